@@ -1,0 +1,1 @@
+// Placeholder unit so that the library always has a source.

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs dar-od from a build folder: in a nested Xephyr window when a display
+# exists, else on Xvfb with a screenshot of the result.
+set -e
+BUILD=${1:-build/release}
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+export ZOR_SYSTEM_DIR="$SRC/data"
+export ZOR_BIN_DIR="$SRC/$BUILD"
+export PATH="$SRC/$BUILD:$PATH"
+if [ -n "$DISPLAY" ] && command -v Xephyr >/dev/null 2>&1; then
+    exec 3>&1
+    Xephyr -displayfd 3 -screen 1280x800 -resizeable 3>/tmp/darod-displayfd.$$ &
+    XPID=$!
+    for i in $(seq 1 100); do [ -s /tmp/darod-displayfd.$$ ] && break; sleep 0.1; done
+    NUM=$(cat /tmp/darod-displayfd.$$); rm -f /tmp/darod-displayfd.$$
+    DISPLAY=":$NUM" "$SRC/$BUILD/dar-od" || true
+    kill $XPID 2>/dev/null || true
+else
+    FD=/tmp/darod-displayfd.$$
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>$FD 2>/dev/null &
+    XPID=$!
+    for i in $(seq 1 100); do [ -s $FD ] && break; sleep 0.1; done
+    NUM=$(cat $FD); rm -f $FD
+    export DISPLAY=":$NUM"
+    "$SRC/$BUILD/dar-od" &
+    WPID=$!
+    # Give it a client to frame, then take the picture.
+    (xterm -geometry 80x24+100+100 >/dev/null 2>&1 &) || true
+    sleep 3
+    if command -v xwd >/dev/null 2>&1; then
+        xwd -root -silent > build/screenshot.xwd && echo "screenshot: build/screenshot.xwd"
+        if command -v convert >/dev/null 2>&1; then convert build/screenshot.xwd build/screenshot.png; fi
+    fi
+    kill $WPID 2>/dev/null || true
+    wait $WPID 2>/dev/null || true
+    kill $XPID 2>/dev/null || true
+fi

@@ -1,0 +1,155 @@
+#include "harness/darod.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace harness {
+
+TestTree::TestTree() {
+    mkdir(home().c_str(), 0700);
+    mkdir(run().c_str(), 0700);
+    CopyTree(std::string(DAROD_SOURCE_DIR) + "/data", system());
+}
+
+Env TestTree::env(const std::string& display) const {
+    Env e;
+    e["DISPLAY"] = display;
+    e["HOME"] = home();
+    e["XDG_RUNTIME_DIR"] = run();
+    e["XDG_CONFIG_HOME"] = home() + "/.config";
+    e["XDG_DATA_HOME"] = home() + "/.local/share";
+    e["ZOR_SYSTEM_DIR"] = system();
+    e["ZOR_BIN_DIR"] = DAROD_BUILD_DIR;
+    std::string path = std::string(DAROD_BUILD_DIR) + ":" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    e["PATH"] = path;
+    e["LANG"] = "C";
+    e["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+    e["UBSAN_OPTIONS"] = "print_stacktrace=1";
+    e["SESSION_MANAGER"] = "";
+    e["DESKTOP_LOCKED"] = "";
+    return e;
+}
+
+DarOd::DarOd(const TestTree& tree, const std::string& display)
+    : tree_(tree), display_(display) {
+    static int seq = 0;
+    ++seq;
+    logFile_ = tree.root() + "/darod-" + std::to_string(seq) + ".log";
+    outFile_ = tree.root() + "/darod-" + std::to_string(seq) + ".out";
+}
+
+DarOd::~DarOd() {
+    if (pid_ > 0 && exitCode_ == -1) Stop();
+}
+
+bool DarOd::Start(const std::vector<std::string>& args, const Env& extraEnv) {
+    Env env = tree_.env(display_);
+    for (const auto& [k, v] : extraEnv) env[k] = v;
+    std::vector<std::string> argv = {DAROD_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = Spawn(argv, env, outFile_, logFile_);
+    exitCode_ = -1;
+    return pid_ > 0;
+}
+
+bool DarOd::Alive() {
+    if (pid_ <= 0 || exitCode_ != -1) return false;
+    int code = harness::WaitExit(pid_, std::chrono::milliseconds(0));
+    if (code != -1) {
+        exitCode_ = code;
+        return false;
+    }
+    return true;
+}
+
+bool DarOd::WaitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return Log().find(text) != std::string::npos; }, timeout);
+}
+
+bool DarOd::WaitForRedirect(std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return Alive() && RootIsRedirected(display_); }, timeout);
+}
+
+int DarOd::WaitExit(std::chrono::milliseconds timeout) {
+    if (exitCode_ != -1) return exitCode_;
+    if (pid_ <= 0) return -1;
+    exitCode_ = harness::WaitExit(pid_, timeout);
+    return exitCode_;
+}
+
+int DarOd::Stop(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return -1;
+    if (exitCode_ != -1) return exitCode_;
+    kill(pid_, SIGTERM);
+    int code = harness::WaitExit(pid_, timeout);
+    if (code == -1) {
+        kill(pid_, SIGKILL);
+        harness::WaitExit(pid_, std::chrono::seconds(5));
+    }
+    // Children dar-od started in its own process group are not ours to
+    // kill; the group of dar-od itself is.
+    kill(-pid_, SIGKILL);
+    exitCode_ = code;
+    return code;
+}
+
+std::string DarOd::Log() const { return ReadFile(logFile_); }
+std::string DarOd::Out() const { return ReadFile(outFile_); }
+
+std::string DarOd::Problems() const {
+    std::string log = Log();
+    for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                            "X Error of failed request", "Assertion failed"}) {
+        size_t p = log.find(bad);
+        if (p != std::string::npos) return log.substr(p, 2000);
+    }
+    return "";
+}
+
+static bool gRedirectBusy = false;
+static int RedirectErrorHandler(Display*, XErrorEvent* e) {
+    if (e->error_code == BadAccess) gRedirectBusy = true;
+    return 0;
+}
+
+bool RootIsRedirected(const std::string& display) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    gRedirectBusy = false;
+    XErrorHandler old = XSetErrorHandler(RedirectErrorHandler);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask);
+    XSync(dpy, False);
+    XSetErrorHandler(old);
+    bool busy = gRedirectBusy;
+    XCloseDisplay(dpy);
+    return busy;
+}
+
+void WmTest::SetUp() {
+    xvfb = std::make_unique<Xvfb>(XvfbArgs());
+    ASSERT_TRUE(xvfb->ok()) << "Xvfb did not start";
+    tree = std::make_unique<TestTree>();
+    wm = std::make_unique<DarOd>(*tree, xvfb->display());
+}
+
+void WmTest::StartWm(const std::vector<std::string>& args, const Env& extraEnv) {
+    ASSERT_TRUE(wm->Start(args, extraEnv));
+    ASSERT_TRUE(wm->WaitForRedirect()) << "dar-od did not claim the root window\n" << wm->Log();
+}
+
+void WmTest::TearDown() {
+    if (!wm) return;
+    if (expectRunningAtEnd && wm->pid() > 0) {
+        EXPECT_TRUE(wm->Alive()) << "dar-od died during the test\n" << wm->Log();
+        EXPECT_EQ(wm->Stop(), 0) << wm->Log();
+    } else if (wm->pid() > 0) {
+        wm->Stop();
+    }
+    EXPECT_EQ(wm->Problems(), "") << wm->Log();
+    wm.reset();
+    tree.reset();
+    xvfb.reset();
+}
+
+}  // namespace harness

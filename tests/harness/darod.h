@@ -1,0 +1,84 @@
+// The real dar-od binary under test, with a throwaway HOME, run folder and
+// system tree, and the fixture that checks it ended cleanly.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/process.h"
+#include "harness/xvfb.h"
+
+namespace harness {
+
+// The throwaway tree: HOME, XDG_RUNTIME_DIR (mode 0700) and a copy of the
+// shipped system configuration tree, and the environment that points the
+// programs at them.
+class TestTree {
+public:
+    TestTree();
+    const std::string& root() const { return tmp_.path(); }
+    std::string home() const { return tmp_ / "home"; }
+    std::string run() const { return tmp_ / "run"; }
+    std::string system() const { return tmp_ / "system"; }
+    Env env(const std::string& display) const;
+
+private:
+    TempDir tmp_;
+};
+
+class DarOd {
+public:
+    DarOd(const TestTree& tree, const std::string& display);
+    ~DarOd();
+    // Starts dar-od with the arguments; extra environment overrides the
+    // tree's (an empty value unsets).
+    bool Start(const std::vector<std::string>& args = {}, const Env& extraEnv = {});
+    bool Alive();
+    // Waits until the log (stderr) contains the text.
+    bool WaitForLog(const std::string& text,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until dar-od holds substructure redirection on the root.
+    bool WaitForRedirect(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for the process to end by itself; its exit code, or -1.
+    int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // SIGTERM and wait; the exit code (SIGKILL and -1 after a time-out).
+    int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    std::string Log() const;
+    std::string Out() const;
+    pid_t pid() const { return pid_; }
+    // Sanitizer reports or fatal X errors in the log, "" when clean.
+    std::string Problems() const;
+
+private:
+    const TestTree& tree_;
+    std::string display_;
+    std::string logFile_, outFile_;
+    pid_t pid_ = -1;
+    int exitCode_ = -1;
+};
+
+// Fixture: own Xvfb, tree and dar-od. Tests call StartWm() (with options) and
+// the tear-down checks that dar-od is alive, ends with 0 on SIGTERM and
+// logged no sanitizer report.
+class WmTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts dar-od and waits for it to claim the root window.
+    void StartWm(const std::vector<std::string>& args = {}, const Env& extraEnv = {});
+    // Set by a test that ends dar-od itself.
+    bool expectRunningAtEnd = true;
+    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<TestTree> tree;
+    std::unique_ptr<DarOd> wm;
+    virtual std::vector<std::string> XvfbArgs() const { return {}; }
+};
+
+// True when another client holds SubstructureRedirect on the root.
+bool RootIsRedirected(const std::string& display);
+
+}  // namespace harness

@@ -1,0 +1,60 @@
+// Child processes of the tests: spawn with an environment, wait with a
+// time-out, stop what the test started (and nothing else).
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+using Env = std::map<std::string, std::string>;
+
+// Starts argv[0] (searched in PATH) with the current environment plus `env`
+// (an empty value removes the variable). stdout and stderr go to the given
+// files ("" keeps them). Returns the pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::string& outFile,
+            const std::string& errFile, const std::string& stdinData = "");
+
+// Waits for the child; returns its exit code, 128+signal when it was killed,
+// or -1 on time-out (the child is left running).
+int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a program to its end (killed after the time-out) and collects output.
+RunResult Run(const std::vector<std::string>& argv, const Env& env = {},
+              const std::string& stdinData = "",
+              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Repeats `cond` until it holds or the time-out passes.
+bool WaitUntil(const std::function<bool()>& cond,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& text);
+
+// A temporary folder removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Copies a folder tree (cp -a).
+bool CopyTree(const std::string& from, const std::string& to);
+
+}  // namespace harness

@@ -1,0 +1,2 @@
+// duz-ezavez: sends one named function to the running window manager.
+int main() { return 1; }
