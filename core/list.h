@@ -1,6 +1,7 @@
 // The own doubly linked list of pointers. The platform library reads and
 // fills List<char> in place, so the record layouts below are fixed.
 #pragma once
+#include <type_traits>
 
 template <class T>
 struct ListNode {
@@ -88,7 +89,7 @@ public:
 
 private:
     static void DeleteItem(T* item, bool isArray) {
-        if constexpr (sizeof(T) == 1) {
+        if constexpr (std::is_same_v<T, char> || std::is_same_v<T, unsigned char>) {
             if (isArray) {
                 delete[] item;
                 return;
