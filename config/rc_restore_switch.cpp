@@ -1,0 +1,3 @@
+#include "config/rc_restore_switch.h"
+
+bool gRestoreRcOnError = true;

@@ -1,0 +1,14 @@
+// The "Indicators" and "Accessories" sections: tray indicators and desktop
+// accessories created while the rc file is read.
+#pragma once
+#include "core/list.h"
+
+class Accessory;
+
+// Creates a tray indicator unless the settings make it pointless; false when
+// it was filtered out.
+bool AddIndicator(const char* name, const char* function, const char* tooltip, const char* image,
+                  const char* imageContext);
+// Creates an accessory and appends it to the desktop's accessory list.
+ListNode<Accessory>* AddAccessory(const char* image, const char* imageContext, const char* position,
+                                  const char* mode);
