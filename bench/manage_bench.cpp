@@ -1,0 +1,192 @@
+// Managing windows: the time from a client's map request until it sees its
+// window mapped inside the frame, one window after another and 200 at once,
+// the time to release them, the X requests and round trips dar-od spends per
+// managed window, and dar-od's resident memory with 200 windows. Each time
+// is also given as a ratio to the same run without a window manager.
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness/process.h"
+#include "harness/xvfb.h"
+#include "xproxy.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSerial = 100;
+constexpr int kBatch = 200;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// Waits for the next event of the type on the window (a test client sees
+// only its own windows' events).
+bool WaitEvent(Display* d, Window w, int type, XEvent* out = nullptr) {
+    auto end = Clock::now() + std::chrono::seconds(10);
+    XEvent ev;
+    while (Clock::now() < end) {
+        if (XCheckTypedWindowEvent(d, w, type, &ev)) {
+            if (out) *out = ev;
+            return true;
+        }
+        struct timeval tv = {0, 20000};
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(d), &fds);
+        XFlush(d);
+        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+    }
+    return false;
+}
+
+Window NewWindow(Display* d, int i) {
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10 + i % 50, 10 + i % 40, 200, 120,
+                                   1, 0, 0xffffff);
+    XSelectInput(d, w, StructureNotifyMask);
+    XStoreName(d, w, "bench");
+    return w;
+}
+
+// Maps and waits until the client sees its window mapped (inside a frame
+// when a window manager runs: the reparent comes first).
+struct Times {
+    double serialPerWindow = 0;
+    double batch = 0;
+    double release = 0;
+};
+
+unsigned RootChildren(Display* d) {
+    Window r, p, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &r, &p, &kids, &n);
+    if (kids) XFree(kids);
+    return n;
+}
+
+Times Measure(Display* d, bool managed) {
+    Times t;
+    const unsigned baseline = RootChildren(d);
+    std::vector<Window> ws;
+    auto start = Clock::now();
+    for (int i = 0; i < kSerial; ++i) {
+        Window w = NewWindow(d, i);
+        XMapWindow(d, w);
+        if (managed) WaitEvent(d, w, ReparentNotify);
+        WaitEvent(d, w, MapNotify);
+        ws.push_back(w);
+    }
+    t.serialPerWindow = Ms(Clock::now() - start) / kSerial;
+    for (Window w : ws) XDestroyWindow(d, w);
+    XSync(d, False);
+    ws.clear();
+
+    for (int i = 0; i < kBatch; ++i) ws.push_back(NewWindow(d, i));
+    XSync(d, False);
+    start = Clock::now();
+    for (Window w : ws) XMapWindow(d, w);
+    for (Window w : ws) WaitEvent(d, w, MapNotify);
+    t.batch = Ms(Clock::now() - start);
+
+    start = Clock::now();
+    for (Window w : ws) XDestroyWindow(d, w);
+    XSync(d, False);
+    if (managed) {
+        // Released when the frames are gone from the root again.
+        harness::WaitUntil([&] { return RootChildren(d) <= baseline; }, std::chrono::seconds(10));
+    }
+    t.release = Ms(Clock::now() - start);
+    return t;
+}
+
+long RssKb(pid_t pid) {
+    std::string s = harness::ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t p = s.find("VmRSS:");
+    return p == std::string::npos ? -1 : std::atol(s.c_str() + p + 6);
+}
+
+bool WmReady(Display* d) {
+    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int fmt;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
+                       &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+}  // namespace
+
+int main() {
+    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24"});
+    if (!xvfb.ok()) {
+        std::fprintf(stderr, "bench: Xvfb did not start\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    Display* d = XOpenDisplay(xvfb.display().c_str());
+    if (!d) return 1;
+    Times bare = Measure(d, false);
+
+    int target = std::atoi(xvfb.display().c_str() + 1);
+    XProxy proxy(target, target + 500);
+    if (!proxy.ok()) {
+        std::fprintf(stderr, "bench: proxy did not start\n");
+        return 1;
+    }
+    harness::TempDir tmp;
+    mkdir((tmp / "home").c_str(), 0700);
+    mkdir((tmp / "run").c_str(), 0700);
+    harness::Env env = {{"DISPLAY", proxy.display()},
+                        {"HOME", tmp / "home"},
+                        {"XDG_RUNTIME_DIR", tmp / "run"},
+                        {"XDG_CONFIG_HOME", tmp / "home/.config"},
+                        {"ZOR_SYSTEM_DIR", std::string(DAROD_SOURCE_DIR) + "/data"},
+                        {"ZOR_BIN_DIR", DAROD_BUILD_DIR},
+                        {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
+                        {"SESSION_MANAGER", ""}};
+    pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
+    if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(20))) {
+        std::fprintf(stderr, "bench: dar-od did not start\n%s", harness::ReadFile(tmp / "log").c_str());
+        kill(wm, SIGKILL);
+        return 1;
+    }
+    proxy.Reset();
+    Times run1 = Measure(d, true);
+    long requests = proxy.requests(), replies = proxy.replies();
+    long rss1 = RssKb(wm);
+    Times run2 = Measure(d, true);
+    long rss2 = RssKb(wm);
+    int windows = 2 * (kSerial + kBatch);
+
+    std::printf("%-38s %12s %12s %8s\n", "", "dar-od", "no WM", "ratio");
+    std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "map, one after another (per window)",
+                run1.serialPerWindow, bare.serialPerWindow, run1.serialPerWindow / bare.serialPerWindow);
+    std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "map, 200 at once", run1.batch, bare.batch,
+                run1.batch / bare.batch);
+    std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "release 200", run1.release, bare.release,
+                run1.release / bare.release);
+    std::printf("%-38s %10.1f\n", "X requests per managed window",
+                static_cast<double>(requests) / (kSerial + kBatch));
+    std::printf("%-38s %10.1f\n", "round trips per managed window",
+                static_cast<double>(replies) / (kSerial + kBatch));
+    std::printf("%-38s %10ld kB (second run %ld kB)\n", "resident memory with 200 windows", rss1, rss2);
+    std::printf("second run: %.3f ms per window, %.3f ms for 200 (%d windows managed)\n",
+                run2.serialPerWindow, run2.batch, windows);
+    bool ok = run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 && rss2 <= rss1 + rss1 / 20;
+    std::printf("targets (<= 1 ms per window, <= 100 ms for 200, memory stable): %s\n",
+                ok ? "met" : "NOT met");
+    kill(wm, SIGTERM);
+    harness::WaitExit(wm, std::chrono::seconds(10));
+    XCloseDisplay(d);
+    return 0;
+}

@@ -1,0 +1,174 @@
+#include "xproxy.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int ConnectUnix(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Parses a byte stream into X packets. The client side starts with the
+// connection set-up; after it, requests carry their length in 4-byte units
+// (0 = the 32-bit length of BIG-REQUESTS follows). The server side starts
+// with the set-up reply; then 32-byte events and errors, and replies (type 1)
+// and generic events (type 35) with extra length.
+struct Stream {
+    bool clientSide = false;
+    bool setupDone = false;
+    std::vector<uint8_t> buf;
+    long packets = 0;  // requests, or replies
+
+    void Feed(const uint8_t* p, size_t n) {
+        buf.insert(buf.end(), p, p + n);
+        size_t off = 0;
+        for (;;) {
+            size_t avail = buf.size() - off;
+            const uint8_t* b = buf.data() + off;
+            size_t len = 0;
+            if (!setupDone) {
+                if (clientSide) {
+                    if (avail < 12) break;
+                    uint16_t an, ad;
+                    std::memcpy(&an, b + 6, 2);
+                    std::memcpy(&ad, b + 8, 2);
+                    len = 12 + ((an + 3u) & ~3u) + ((ad + 3u) & ~3u);
+                } else {
+                    if (avail < 8) break;
+                    uint16_t extra;
+                    std::memcpy(&extra, b + 6, 2);
+                    len = 8 + 4u * extra;
+                }
+                if (avail < len) break;
+                setupDone = true;
+            } else if (clientSide) {
+                if (avail < 4) break;
+                uint16_t l;
+                std::memcpy(&l, b + 2, 2);
+                if (l == 0) {
+                    if (avail < 8) break;
+                    uint32_t big;
+                    std::memcpy(&big, b + 4, 4);
+                    len = 4u * big;
+                } else {
+                    len = 4u * l;
+                }
+                if (len < 4) len = 4;
+                if (avail < len) break;
+                ++packets;
+            } else {
+                if (avail < 32) break;
+                len = 32;
+                if (b[0] == 1 || (b[0] & 0x7f) == 35) {
+                    uint32_t extra;
+                    std::memcpy(&extra, b + 4, 4);
+                    len += 4u * extra;
+                    if (b[0] == 1) ++packets;
+                }
+                if (avail < len) break;
+            }
+            off += len;
+        }
+        buf.erase(buf.begin(), buf.begin() + static_cast<long>(off));
+    }
+};
+
+}  // namespace
+
+XProxy::XProxy(int target, int listen) : target_(target), listen_(listen) {
+    path_ = "/tmp/.X11-unix/X" + std::to_string(listen);
+    unlink(path_.c_str());
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path_.c_str());
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listenFd_, 16) != 0) {
+        close(listenFd_);
+        listenFd_ = -1;
+        return;
+    }
+    thread_ = std::thread([this] { Serve(); });
+}
+
+XProxy::~XProxy() {
+    stop_ = true;
+    if (listenFd_ >= 0) shutdown(listenFd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (listenFd_ >= 0) close(listenFd_);
+    unlink(path_.c_str());
+}
+
+void XProxy::Serve() {
+    // Every connection is forwarded; only the first one (the window manager,
+    // which connects before anything else) is counted.
+    std::vector<std::thread> conns;
+    int index = 0;
+    while (!stop_) {
+        pollfd lp = {listenFd_, POLLIN, 0};
+        if (poll(&lp, 1, 200) <= 0) continue;
+        int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) break;
+        int server = ConnectUnix("/tmp/.X11-unix/X" + std::to_string(target_));
+        if (server < 0) {
+            close(client);
+            continue;
+        }
+        bool counted = index++ == 0;
+        conns.emplace_back([this, client, server, counted] {
+            Pump(client, server, counted);
+            close(client);
+            close(server);
+        });
+    }
+    for (auto& t : conns) t.join();
+}
+
+void XProxy::Pump(int client, int server, bool counted) {
+    Stream up, down;
+    up.clientSide = true;
+    down.clientSide = false;
+    uint8_t buf[65536];
+    pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    while (!stop_) {
+        if (poll(p, 2, 200) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            ssize_t n = read(p[i].fd, buf, sizeof buf);
+            if (n <= 0) return;
+            int to = i == 0 ? server : client;
+            Stream& s = i == 0 ? up : down;
+            long before = s.packets;
+            s.Feed(buf, static_cast<size_t>(n));
+            if (counted && i == 0) requests_ += s.packets - before;
+            if (counted && i == 1) replies_ += s.packets - before;
+            if (!WriteAll(to, buf, static_cast<size_t>(n))) return;
+        }
+    }
+}
