@@ -1,0 +1,242 @@
+// The session, the user and the machine: names, locale, nesting, remote
+// displays, logged-in users and addresses. No display manager is known here.
+#include "zorcore/session.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utmpx.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "zorcore/dirs.h"
+#include "zorcore/platform_log.h"
+#include "zorcore/strings.h"
+#include "zorcore/xdg_base.h"
+
+namespace {
+
+const char* EnvOrNull(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+std::string gSavedName;
+bool gSavedNameRead = false;
+std::string gUserName;
+
+std::string SavedNameFile() {
+    const char* cfg = GetZorDir(ZOR_DIR_CONFIG);
+    return cfg ? std::string(cfg) + "/.sessionname" : std::string();
+}
+
+}  // namespace
+
+int whatZorSession() {
+    const char* d = std::getenv("DISPLAY");
+    if (isSessionRemote(d, nullptr)) return ZOR_SESSION_REMOTE;
+    if (isSessionNested(d, nullptr)) return ZOR_SESSION_NESTED;
+    return ZOR_SESSION_LOCAL;
+}
+
+const char* zorSessionName() {
+    if (const char* v = EnvOrNull("ZOR_SESSION_NAME")) return v;
+    if (const char* v = EnvOrNull("DESKTOP_SESSION")) return v;
+    return "dar-od";
+}
+
+const char* zorSessionConfigSuffix(int) { return ""; }
+
+const char* zorSessionGetSavedName() {
+    if (!gSavedNameRead) {
+        gSavedNameRead = true;
+        gSavedName.clear();
+        std::string file = SavedNameFile();
+        if (FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "r")) {
+            char line[256];
+            if (std::fgets(line, sizeof line, f)) {
+                line[std::strcspn(line, "\r\n")] = '\0';
+                gSavedName = line;
+            }
+            std::fclose(f);
+        }
+    }
+    return gSavedName.c_str();
+}
+
+bool zorSessionSaveName(const char* name) {
+    std::string file = SavedNameFile();
+    if (file.empty() || !name) return false;
+    if (!ZorWriteFileAtomic(file, std::string(name) + "\n", 0600)) return false;
+    gSavedName = name;
+    gSavedNameRead = true;
+    return true;
+}
+
+const char* getUserName() {
+    if (gUserName.empty()) {
+        if (struct passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+            gUserName = pw->pw_name;
+        else if (const char* v = EnvOrNull("USER"))
+            gUserName = v;
+        else if (const char* v = EnvOrNull("LOGNAME"))
+            gUserName = v;
+    }
+    return gUserName.c_str();
+}
+
+bool isUserRoot() { return geteuid() == 0; }
+
+const char* GetSystemLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = EnvOrNull(name)) return v;
+    return "C";
+}
+
+namespace {
+
+// True when a process named Xephyr or Xnest serves display number n (its
+// command line holds ":n").
+bool NestedServerServes(int n) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return false;
+    std::string want = ":" + std::to_string(n);
+    bool found = false;
+    while (!found) {
+        struct dirent* e = readdir(proc);
+        if (!e) break;
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::string dir = std::string("/proc/") + e->d_name;
+        char comm[64] = "";
+        if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+            if (!std::fgets(comm, sizeof comm, f)) comm[0] = '\0';
+            std::fclose(f);
+        }
+        comm[std::strcspn(comm, "\n")] = '\0';
+        if (std::strcmp(comm, "Xephyr") != 0 && std::strcmp(comm, "Xnest") != 0) continue;
+        FILE* f = std::fopen((dir + "/cmdline").c_str(), "r");
+        if (!f) continue;
+        std::string arg;
+        int c;
+        while (!found && (c = std::fgetc(f)) != EOF) {
+            if (c == '\0') {
+                found = arg == want;
+                arg.clear();
+            } else {
+                arg += (char)c;
+            }
+        }
+        std::fclose(f);
+    }
+    closedir(proc);
+    return found;
+}
+
+}  // namespace
+
+bool isSessionNested(const char* displayName, Display* dpy) {
+    if (EnvOrNull("ZOR_NESTED_SESSION")) return true;
+    // Xnest names itself in the vendor string; Xephyr is found by its process.
+    if (dpy) {
+        const char* vendor = ServerVendor(dpy);
+        if (vendor && (std::strstr(vendor, "Xephyr") || std::strstr(vendor, "Xnest"))) return true;
+    }
+    int n = GetDisplayNumberByName(displayName, dpy);
+    return n >= 0 && !isSessionRemote(displayName, dpy) && NestedServerServes(n);
+}
+
+bool isSessionRemote(const char* displayName, Display* dpy) {
+    const char* name = displayName;
+    if (!name && dpy) name = DisplayString(dpy);
+    if (!name) name = std::getenv("DISPLAY");
+    if (!name) return false;
+    const char* colon = std::strrchr(name, ':');
+    if (!colon || colon == name) return false;
+    std::string host(name, colon - name);
+    // Only the local socket is local: a TCP display, even "localhost:10" of a
+    // forwarded connection, goes over the network.
+    return host != "unix" && host[0] != '/';
+}
+
+bool lightPlatform() {
+    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    double mem = (double)pages * (double)pageSize;
+    return (cpus > 0 && cpus < 2) || (pages > 0 && pageSize > 0 && mem < 1024.0 * 1024 * 1024);
+}
+
+bool isAlsaActive() {
+    FILE* f = std::fopen("/proc/asound/cards", "r");
+    if (!f) return false;
+    char line[256];
+    bool card = false;
+    while (!card && std::fgets(line, sizeof line, f)) {
+        const char* p = line;
+        while (*p == ' ') ++p;
+        card = *p >= '0' && *p <= '9';
+    }
+    std::fclose(f);
+    return card;
+}
+
+int numWho(bool* remote) {
+    if (remote) *remote = false;
+    int n = 0;
+    setutxent();
+    while (struct utmpx* u = getutxent()) {
+        if (u->ut_type != USER_PROCESS) continue;
+        ++n;
+        if (remote && u->ut_host[0] && u->ut_host[0] != ':') *remote = true;
+    }
+    endutxent();
+    return n;
+}
+
+int GetDisplayNumberByName(const char* displayName, Display* dpy) {
+    const char* name = displayName;
+    if ((!name || !*name) && dpy) name = DisplayString(dpy);
+    if (!name || !*name) name = std::getenv("DISPLAY");
+    if (!name) return -1;
+    const char* colon = std::strrchr(name, ':');
+    if (!colon || colon[1] < '0' || colon[1] > '9') return -1;
+    return std::atoi(colon + 1);
+}
+
+int GetIPAddrList(List<char>* out, bool all) {
+    if (!out) return 0;
+    struct ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    int n = 0;
+    for (struct ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        if (!(a->ifa_flags & IFF_UP)) continue;
+        if (!all && (a->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN];
+        auto* in = reinterpret_cast<struct sockaddr_in*>(a->ifa_addr);
+        if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+        if (ListFindString(out, text, false)) continue;
+        out->InsertTail(ZorStrDup(text));
+        ++n;
+    }
+    freeifaddrs(list);
+    return n;
+}
+
+bool SendCommandToDM(Display*, const char* line) {
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        if (line && *line) ZorLog("no display manager to send '%s' to", line);
+    }
+    return false;
+}
+
+int GetDMSessionsList(List<char>*) { return 0; }

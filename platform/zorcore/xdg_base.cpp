@@ -1,0 +1,143 @@
+#include "zorcore/xdg_base.h"
+
+#include <errno.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string StripSlashes(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+std::string EnvDir(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? StripSlashes(v) : fallback;
+}
+
+}  // namespace
+
+std::string ZorHome() {
+    const char* h = std::getenv("HOME");
+    if (h && *h) return StripSlashes(h);
+    if (struct passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return StripSlashes(pw->pw_dir);
+    return "/";
+}
+
+std::string ZorConfigHome() { return EnvDir("XDG_CONFIG_HOME", ZorHome() + "/.config"); }
+std::string ZorDataHome() { return EnvDir("XDG_DATA_HOME", ZorHome() + "/.local/share"); }
+
+std::vector<std::string> ZorSplitPathList(const char* env, const char* fallback) {
+    const char* v = env ? std::getenv(env) : nullptr;
+    std::string s = v && *v ? v : (fallback ? fallback : "");
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find(':', start);
+        if (end == std::string::npos) end = s.size();
+        std::string part = StripSlashes(s.substr(start, end - start));
+        if (!part.empty() && part[0] == '/') out.push_back(part);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> ZorDataDirs() {
+    std::vector<std::string> v = {ZorDataHome()};
+    for (auto& d : ZorSplitPathList("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) v.push_back(d);
+    return v;
+}
+
+std::vector<std::string> ZorConfigDirs() { return ZorSplitPathList("XDG_CONFIG_DIRS", "/etc/xdg"); }
+
+bool ZorIsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ZorIsDir(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ZorMakeDirs(const std::string& path, mode_t mode) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return ZorIsDir(path);
+}
+
+bool ZorWriteFileAtomic(const std::string& path, const std::string& text, mode_t mode) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string tmpl = dir + "/.zor-tmp-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    fchmod(fd, mode);
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        ssize_t w = write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0)
+            ok = false;
+        else
+            done += (size_t)w;
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(name.data(), path.c_str()) != 0) {
+        int err = errno;
+        unlink(name.data());
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+bool ZorReadFile(const std::string& path, std::string& text) {
+    text.clear();
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool ZorReadLines(const std::string& path, std::vector<std::string>& lines) {
+    lines.clear();
+    std::string text;
+    if (!ZorReadFile(path, text)) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+// Internal helpers of the platform layer: XDG base folders and small file
+// operations shared by its parts.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// HOME (else the password entry), XDG_CONFIG_HOME and XDG_DATA_HOME with
+// their defaults; no trailing '/'.
+std::string ZorHome();
+std::string ZorConfigHome();
+std::string ZorDataHome();
+
+// The absolute entries of a ':'-separated list in env (fallback when unset
+// or empty), without trailing '/'.
+std::vector<std::string> ZorSplitPathList(const char* env, const char* fallback);
+// XDG_DATA_HOME followed by XDG_DATA_DIRS, the most important first.
+std::vector<std::string> ZorDataDirs();
+// XDG_CONFIG_DIRS, the most important first.
+std::vector<std::string> ZorConfigDirs();
+
+bool ZorIsFile(const std::string& path);
+bool ZorIsDir(const std::string& path);
+// Creates path and its missing parents with mode; true when it is a folder.
+bool ZorMakeDirs(const std::string& path, mode_t mode);
+// The whole file into text; false when it can't be read.
+bool ZorReadFile(const std::string& path, std::string& text);
+// The lines of a file without their line ends; false when it can't be read.
+bool ZorReadLines(const std::string& path, std::vector<std::string>& lines);
+// Writes text to path through a temporary file in the same folder and a
+// rename, keeping the mode of an existing file (else mode less the umask).
+bool ZorWriteFileAtomic(const std::string& path, const std::string& text, mode_t mode);

@@ -1,1 +1,0 @@
-// Placeholder unit so that the library always has a source.
