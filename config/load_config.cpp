@@ -1,0 +1,191 @@
+#include "config/load_config.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/app_attributes.h"
+#include "config/pending_vars.h"
+#include "config/rc_parser.h"
+#include "config/rc_scanner.h"
+#include "config/var_ini.h"
+#include "config/variables.h"
+#include "core/command_line.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "platform/zorcore.h"
+
+bool gShowHidden = false;
+
+namespace {
+
+const char* Suffix() { return gConfigSuffix ? gConfigSuffix : ""; }
+
+std::string MainRcPath(const char* folder) {
+    return std::string(folder ? folder : "") + "/" + gLocaleName + ".rar-orud" + Suffix();
+}
+
+// Parses the stream as `name`; the parser's result. The caller closes the
+// stream; the scanner lets go of it here, keeping the name of the file in
+// which the parse stopped.
+int ParseStream(FILE* f, const char* name) {
+    RcScanFile(f, name);
+    int result = yyparse();
+    char stopped[sizeof gRcCurrentFile];
+    std::memcpy(stopped, gRcCurrentFile, sizeof stopped);
+    int line = gRcLineNumber;
+    RcScanFile(nullptr, stopped);
+    gRcLineNumber = line;
+    return result;
+}
+
+void SetLocaleName(const char* name) {
+    std::strncpy(gLocaleName, name, sizeof gLocaleName - 1);
+    gLocaleName[sizeof gLocaleName - 1] = '\0';
+}
+
+// Tries the user's and then the system's main rc file of the current
+// locale. `opened` tells whether one of them could be read.
+bool ParseMainRcFile(bool* opened) {
+    std::string user = MainRcPath(GetZorDir(ZOR_DIR_CONFIG));
+    if (FILE* f = std::fopen(user.c_str(), "r")) {
+        *opened = true;
+        bool ok = ParseStream(f, user.c_str()) == 0;
+        std::fclose(f);
+        if (!ok) LogMessage("failed yyparse() for %s", user.c_str());
+        return ok;
+    }
+    std::string system = MainRcPath(GetZorDir(ZOR_DIR_SYSTEM));
+    if (FILE* f = std::fopen(system.c_str(), "r")) {
+        *opened = true;
+        bool ok = ParseStream(f, system.c_str()) == 0;
+        std::fclose(f);
+        return ok;
+    }
+    *opened = false;
+    return true;
+}
+
+bool ReadMainRcWithFallbacks() {
+    for (;;) {
+        bool opened = false;
+        bool ok = ParseMainRcFile(&opened);
+        if (opened) return ok;
+        if (strcasestr(gLocaleName, "ru") && strcasecmp(gLocaleName, "ru_RU.UTF-8") != 0)
+            SetLocaleName("ru_RU.UTF-8");
+        else if (std::strcmp(gLocaleName, "en") != 0)
+            SetLocaleName("en");
+        else
+            return true;  // no main file anywhere: every setting keeps its default
+    }
+}
+
+void ReadFileManagerSettings() {
+    char* path = FindQtConfigFile("red-ur.conf");
+    if (!path) return;
+    LogMessage("red-ur settings path=%s", path);
+    CSimpleIniA ini;
+    if (ini.LoadFile(path) >= 0) {
+        const char* v = ini.GetValue("regularWindow", "showHidden", "false");
+        gShowHidden = v && std::strlen(v) >= 4 && std::strncmp(v + 1, "rue", 3) == 0;
+    }
+    delete[] path;
+}
+
+char* NewText(const std::string& s) {
+    char* out = new char[s.size() + 1];
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+std::string HomeFolder() {
+    const char* home = GetZorDir(ZOR_DIR_HOME);
+    return home ? home : "";
+}
+
+}  // namespace
+
+bool ReadConfig(const char* file) {
+    InitVariableDefaults();
+    delete gAppAttrHash;
+    gAppAttrHash = new HashTable<AppAttributes>;
+    if (gNoParse) return true;
+
+    BuildVarHash();
+    bool ok;
+    if (!file) {
+        ok = ReadMainRcWithFallbacks();
+    } else if (FILE* f = std::fopen(file, "r")) {
+        ok = ParseStream(f, file) == 0;
+        std::fclose(f);
+    } else {
+        LogMessage("Can't open rcfile '%s'", file);
+        ok = false;
+    }
+    DeleteVarHash();
+
+    if (!file && ok) {
+        ImportQtSettings(UseQtPalette, UseQtFont, false);
+        if (UseDesktop) ReadFileManagerSettings();
+    }
+    return ok;
+}
+
+int ParseRcFile(const char* path) {
+    // The file may just have been written by another program.
+    sync();
+    BuildVarHash();
+    int result = -1;
+    if (FILE* f = path ? std::fopen(path, "r") : nullptr) {
+        result = ParseStream(f, path);
+        std::fclose(f);
+    }
+    DeleteVarHash();
+    return result;
+}
+
+char* FindQtConfigFile(const char* name) {
+    if (!name) return nullptr;
+    std::string home = HomeFolder();
+    List<char> candidates;
+    auto add = [&](const std::string& s) { candidates.InsertTail(NewText(s)); };
+
+    const char* xdgHome = std::getenv("XDG_CONFIG_HOME");
+    add(std::string(xdgHome && *xdgHome ? xdgHome : (home + "/.config").c_str()) + "/" + name);
+    if (const char* dirs = std::getenv("XDG_CONFIG_DIRS")) {
+        std::string list(dirs, strnlen(dirs, 4095));
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) add(list.substr(start, end - start) + "/" + name);
+            start = end + 1;
+        }
+    }
+    add(home + "/.config/tervona/" + name);
+    add(home + "/.config/Trolltech/" + name);
+    add("/etc/xdg/Trolltech.conf");
+    add("/etc/skel/.config/Trolltech.conf");
+
+    char* found = nullptr;
+    for (ListNode<char>* n = candidates.head; n; n = n->next) {
+        struct stat st;
+        if (!found && stat(n->item, &st) == 0) found = NewText(n->item);
+        delete[] n->item;
+    }
+    return found;
+}
+
+SignalHandler InstallSignalHandler(int signal, SignalHandler handler) {
+    struct sigaction act = {}, old = {};
+    act.sa_handler = handler ? handler : SIG_DFL;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    if (sigaction(signal, &act, &old) != 0) return SIG_ERR;
+    return old.sa_handler;
+}

@@ -1,0 +1,12 @@
+// Least forms of the decoration-theme metrics that the window geometry
+// reads, until the decoration themes define them.
+#pragma once
+
+class DecorTheme;
+extern class DecorTheme* gDecorTheme;  // the loaded decoration theme, null when none
+
+extern int gFrameTopHeight;
+extern int gFrameBottomHeight;
+extern int gFrameLeftWidth;
+extern int gFrameRightWidth;
+extern int gTitleBarHeight;

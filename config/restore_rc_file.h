@@ -1,0 +1,22 @@
+// Repair of a configuration file that could not be parsed.
+#pragma once
+
+// Replaces a damaged configuration file of the user by its system copy.
+// Only files inside the user's configuration folder that have a system
+// counterpart are restored; the damaged file is kept beside it with the
+// suffix ".broken". A theme file "current.themerc<suffix>" is restored from
+// the user's "default.themerc<suffix>". True when the file was restored.
+bool RestoreRcFile(const char* path);
+
+// Copies every "*rc", "*rc.*" and main rc file ("*.rar-orud*") of the system
+// configuration folder and its "theme" folder into the user's configuration
+// folder, then the default
+// theme file over the current one. Replaced user files are kept with the
+// suffix ".broken". True when every copy succeeded.
+bool RestoreAllRcFiles();
+
+// Start-up's repair after a parse error of the main configuration: logs
+// "Zor settings file %s parse error.", restores the file where the parse
+// stopped (the scanner's file name) or, failing that, all rc files, and
+// logs the outcome. The caller then restarts.
+void RepairConfigAfterParseError();

@@ -1,0 +1,17 @@
+// Settings written back at exit into the theme file and the session
+// settings file, so that the next session starts with them.
+#pragma once
+#include <string>
+
+// 1 when every value was written and both files were saved, 0 otherwise.
+int SaveSettings();
+
+// The value as a quoted rc-file string that the scanner reads back
+// unchanged: every '"' gets a backslash. False for a value that cannot be
+// written so (a trailing backslash, which the scanner would take as an
+// escaped quote, or a line break, which the INI file cannot hold).
+bool QuoteRcValue(const char* value, std::string* out);
+
+// Writes text to path through a temporary file in the same folder and a
+// rename, so that a failed write never leaves a half-written file.
+bool WriteFileAtomically(const char* path, const std::string& text);

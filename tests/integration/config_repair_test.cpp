@@ -1,0 +1,128 @@
+// A damaged user configuration is repaired from the system copy and dar-od
+// restarts with it; a file given with --rcfile is never repaired.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "harness/darod.h"
+#include "harness/process.h"
+
+namespace {
+
+using harness::ReadFile;
+using harness::WaitUntil;
+using harness::WriteFile;
+
+class ConfigRepairTest : public harness::WmTest {
+protected:
+    std::string UserDir() const { return tree->home() + "/.zor"; }
+    void WriteUserFile(const std::string& name, const std::string& text) {
+        mkdir(UserDir().c_str(), 0700);
+        mkdir((UserDir() + "/theme").c_str(), 0700);
+        ASSERT_TRUE(WriteFile(UserDir() + "/" + name, text));
+    }
+    // Waits until the process restarted after the repair has read its
+    // configuration again (its signal handlers are in place by then).
+    bool WaitForRestartedStart() {
+        return WaitUntil(
+            [&] {
+                std::string log = wm->Log();
+                size_t restart = log.find("Auto-restart now");
+                return restart != std::string::npos &&
+                       log.find("after config reading", restart) != std::string::npos;
+            },
+            std::chrono::seconds(20));
+    }
+};
+
+constexpr char kBroken[] = "[Variables]\nMenuDelayTime = 250\nClickToFocus = = true\n";
+
+// The locale has no rc file of its own, so the English one is read: the
+// user's copy of it is broken, repaired, and the restarted dar-od runs on.
+TEST_F(ConfigRepairTest, BrokenUserFileIsRestoredAndDarOdRestarts) {
+    WriteUserFile("en.rar-orud", kBroken);
+    std::string path = UserDir() + "/en.rar-orud";
+    StartWm({}, {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    ASSERT_TRUE(wm->WaitForLog("Zor settings file " + path + " parse error.")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("File " + path + " restored")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("Auto-restart now")) << wm->Log();
+    std::string syntax = path + ": 3: syntax error";
+    EXPECT_NE(wm->Log().find(syntax), std::string::npos) << wm->Log();
+
+    EXPECT_EQ(ReadFile(path), ReadFile(tree->system() + "/en.rar-orud"));
+    EXPECT_EQ(ReadFile(path + ".broken"), kBroken);
+    // The restarted process reads the repaired file without complaint and
+    // takes the display again.
+    ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
+    EXPECT_TRUE(wm->WaitForRedirect());
+    std::string log = wm->Log();
+    EXPECT_EQ(log.find("parse error.", log.find("Auto-restart now")), std::string::npos) << log;
+}
+
+TEST_F(ConfigRepairTest, BrokenIncludedThemeFileIsRestoredFromTheDefaultTheme) {
+    WriteUserFile("en.rar-orud", ReadFile(tree->system() + "/en.rar-orud"));
+    WriteUserFile("theme/default.themerc", ReadFile(tree->system() + "/theme/default.themerc"));
+    WriteUserFile("theme/current.themerc", "[Variables]\nTaskbarRows = = 2\n");
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Zor settings file ~/.zor/theme/current.themerc parse error."))
+        << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("File ~/.zor/theme/current.themerc restored")) << wm->Log();
+    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc"),
+              ReadFile(tree->system() + "/theme/default.themerc"));
+    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"),
+              "[Variables]\nTaskbarRows = = 2\n");
+    ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
+    EXPECT_TRUE(wm->WaitForRedirect());
+}
+
+// An error that the parser only sees after the included file ended is
+// reported for the main file; that one equals its system copy, so all
+// settings files are restored instead, the broken theme among them.
+TEST_F(ConfigRepairTest, ErrorSeenAfterAnIncludeRestoresAllFiles) {
+    std::string main = UserDir() + "/en.rar-orud";
+    WriteUserFile("en.rar-orud", ReadFile(tree->system() + "/en.rar-orud"));
+    WriteUserFile("theme/current.themerc", "[Variables]\nTaskbarRows = 1 2\n");
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Cant restore " + main + ". All settings files restored"))
+        << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("Auto-restart now")) << wm->Log();
+    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc"),
+              ReadFile(tree->system() + "/theme/default.themerc"));
+    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"),
+              "[Variables]\nTaskbarRows = 1 2\n");
+    EXPECT_EQ(ReadFile(UserDir() + "/apprc"), ReadFile(tree->system() + "/apprc"));
+    ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
+    EXPECT_TRUE(wm->WaitForRedirect());
+}
+
+TEST_F(ConfigRepairTest, RcFileOptionIsNeverRepaired) {
+    std::string file = tree->root() + "/mine.rc";
+    ASSERT_TRUE(WriteFile(file, kBroken));
+    StartWm({"--rcfile", file});
+    ASSERT_TRUE(wm->WaitForLog(file + ": 3: syntax error")) << wm->Log();
+    EXPECT_TRUE(wm->WaitForRedirect());
+    std::string log = wm->Log();
+    EXPECT_EQ(log.find("parse error."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Auto-restart now"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(file), kBroken);
+    struct stat st;
+    EXPECT_NE(stat((file + ".broken").c_str(), &st), 0);
+}
+
+// The shipped system tree, copied for the user as at a first start, is read
+// without a single complaint: every keyword, value, key and function in it
+// is known.
+TEST_F(ConfigRepairTest, ShippedConfigurationStartsCleanly) {
+    for (const char* f : {"en.rar-orud", "apprc", "keyshortcutrc", "sessrc",
+                          "theme/default.themerc", "theme/current.themerc"})
+        WriteUserFile(f, ReadFile(tree->system() + "/" + f));
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("after config reading")) << wm->Log();
+    std::string log = wm->Log();
+    for (const char* bad : {"syntax error", "unknown variable", "is not ", "invalid color",
+                            "invalid key", "invalid function", "parse error", "Cannot read"})
+        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+}
+
+}  // namespace

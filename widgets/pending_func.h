@@ -1,0 +1,16 @@
+// Least forms of the dialogs the function executor shows, until the dialog
+// classes exist; their owner takes them over (or the callers move to the
+// classes).
+#pragma once
+
+// The shared confirmation dialog: 0 when the user took the first button,
+// 3 for the second, 1 for Escape. Null labels keep the defaults.
+int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel);
+
+// The shared error dialog with one button.
+void ShowErrorDialog(const char* message);
+
+// A choice dialog: the chosen item counted from 1, 0 when cancelled.
+// enabled may be null (all enabled); icons and iconContexts may be null.
+int RunChoiceDialog(const char* title, const char* const* items, const bool* enabled, int count,
+                    const char* const* icons, const char* iconContext, int iconSize);
