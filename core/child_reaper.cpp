@@ -1,0 +1,112 @@
+#include "core/child_reaper.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/list.h"
+#include "core/signals.h"
+#include "core/startup.h"
+#include "services/screen_saver.h"
+
+namespace {
+
+int gChildPipe[2] = {-1, -1};
+
+struct ChildWatch {
+    pid_t pid;
+    ChildExitFunc func;
+    void* data;
+};
+
+List<ChildWatch> gChildWatches;
+
+ChildWatch* FindWatch(pid_t pid) {
+    ListIterator<ChildWatch> it(gChildWatches);
+    while (ChildWatch* w = it.Next())
+        if (w->pid == pid) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+bool InitChildReaper() {
+    if (gChildPipe[0] >= 0) return true;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    gChildPipe[1] = fds[1];
+    gChildPipe[0] = fds[0];
+    return true;
+}
+
+void NotifyChildExited() {
+    int saved = errno;
+    int fd = gChildPipe[1];
+    if (fd >= 0) {
+        char c = 1;
+        // A full pipe already wakes the loop; the byte may be dropped.
+        ssize_t r = write(fd, &c, 1);
+        (void)r;
+    }
+    errno = saved;
+}
+
+int ChildReaperFd() { return gChildPipe[0]; }
+
+void DrainChildReaperPipe() {
+    if (gChildPipe[0] < 0) return;
+    char buf[64];
+    while (read(gChildPipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+bool WatchChild(pid_t pid, ChildExitFunc func, void* data) {
+    if (pid < 1 || !func) return false;
+    if (ChildWatch* w = FindWatch(pid)) {
+        w->func = func;
+        w->data = data;
+        return true;
+    }
+    gChildWatches.InsertTail(new ChildWatch{pid, func, data});
+    return true;
+}
+
+bool UnwatchChild(pid_t pid) {
+    ChildWatch* w = FindWatch(pid);
+    if (!w) return false;
+    gChildWatches.Remove(w);
+    delete w;
+    return true;
+}
+
+int ReapFinishedChildren() {
+    int n = 0;
+    for (;;) {
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid <= 0) break;  // none left finished, no children, or an error
+        ++n;
+        if (ChildWatch* w = FindWatch(pid)) {
+            ChildWatch watch = *w;
+            gChildWatches.Remove(w);
+            delete w;
+            watch.func(pid, status, watch.data);
+        } else {
+            HandleUnclaimedChild(pid, status);
+        }
+    }
+    return n;
+}
+
+// The saver and the locker's password check are claimed by the screen
+// saver; the end of the --execOnly program ends the session.
+void HandleUnclaimedChild(pid_t pid, int status) {
+    (void)status;
+    if (gScreenSaver && gScreenSaver->OnChildExit(pid)) return;
+    if (gExecOnlyPid > 0 && pid == gExecOnlyPid) {
+        if (gScreenSaver) gScreenSaver->StopDBusListener();
+        SendFunctionToSelf("ZORWM_EXIT");
+    }
+}

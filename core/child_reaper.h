@@ -1,0 +1,33 @@
+// The one reaper of finished child processes. The SIGCHLD handler only
+// records the signal (NotifyChildExited writes a byte into a self-pipe);
+// the main loop wakes on the pipe, reaps every finished child and hands
+// each process id to the owner that registered for it, or to the default
+// handling when nobody did.
+#pragma once
+#include <sys/types.h>
+
+// Called with the process id and its wait status; the registration is
+// used up when it runs.
+using ChildExitFunc = void (*)(pid_t pid, int status, void* data);
+
+// Creates the self-pipe (non-blocking, close-on-exec); safe to call again.
+bool InitChildReaper();
+// Async-signal-safe: for the SIGCHLD handler.
+void NotifyChildExited();
+// The pipe's read end for select, -1 before InitChildReaper.
+int ChildReaperFd();
+// Empties the pipe after select reported it readable.
+void DrainChildReaperPipe();
+
+// Registers interest in one child; replaces an earlier registration of
+// the same pid. False for a pid below 1.
+bool WatchChild(pid_t pid, ChildExitFunc func, void* data);
+// Drops the registration; true when there was one.
+bool UnwatchChild(pid_t pid);
+
+// Reaps every finished child without blocking and dispatches each;
+// returns how many were reaped.
+int ReapFinishedChildren();
+
+// The handling of a finished child that nobody registered for.
+void HandleUnclaimedChild(pid_t pid, int status);

@@ -1,0 +1,90 @@
+#include "core/grabs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int gServerGrabCount = 0;
+int gKeyboardGrabCount = 0;
+int gPointerGrabCount = 0;
+
+namespace {
+
+// A debugging switch: unread until the first grab of its kind.
+struct DebugSwitch {
+    const char* variable;
+    int state;  // -1 unread, 0 off, 1 on
+
+    void Read() {
+        if (state < 0) state = getenv(variable) ? 1 : 0;
+    }
+    bool On() const { return state > 0; }
+};
+
+DebugSwitch gServerSwitch = {"ZORWM_DEBUG_GRAB_X", -1};
+DebugSwitch gKeyboardSwitch = {"ZORWM_DEBUG_GRAB_KBD", -1};
+DebugSwitch gPointerSwitch = {"ZORWM_DEBUG_GRAB_MOUSE", -1};
+
+void CountGrab(int& counter, DebugSwitch& sw, const char* kind) {
+    ++counter;
+    if (sw.On()) fprintf(stderr, "dar-od: grab %s count %d\n", kind, counter);
+}
+
+// The release has been sent already; an extra release brings the counter
+// back to 0.
+void CountUngrab(int& counter, const DebugSwitch& sw, const char* kind) {
+    --counter;
+    if (sw.On()) fprintf(stderr, "dar-od: un-grab %s count %d\n", kind, counter);
+    if (counter < 0) {
+        if (sw.On()) fprintf(stderr, "dar-od: extra un-grab %s count %d\n", kind, counter);
+        counter = 0;
+    }
+}
+
+}  // namespace
+
+int GrabServer(Display* dpy) {
+    gServerSwitch.Read();
+    int r = XGrabServer(dpy);
+    CountGrab(gServerGrabCount, gServerSwitch, "x server");
+    return r;
+}
+
+void UngrabServer(Display* dpy) {
+    XUngrabServer(dpy);
+    XFlush(dpy);
+    CountUngrab(gServerGrabCount, gServerSwitch, "x server");
+}
+
+int GrabKeyboard(Display* dpy, Window window, Bool ownerEvents, int pointerMode, int keyboardMode,
+                 Time time) {
+    gKeyboardSwitch.Read();
+    int r = XGrabKeyboard(dpy, window, ownerEvents, pointerMode, keyboardMode, time);
+    CountGrab(gKeyboardGrabCount, gKeyboardSwitch, "kbd");
+    return r;
+}
+
+void UngrabKeyboard(Display* dpy, Time time) {
+    XUngrabKeyboard(dpy, time);
+    XFlush(dpy);
+    CountUngrab(gKeyboardGrabCount, gKeyboardSwitch, "kbd");
+}
+
+int GrabPointer(Display* dpy, Window window, Bool ownerEvents, unsigned int eventMask,
+                int pointerMode, int keyboardMode, Window confineTo, Cursor cursor, Time time) {
+    gPointerSwitch.Read();
+    int r = XGrabPointer(dpy, window, ownerEvents, eventMask, pointerMode, keyboardMode, confineTo,
+                         cursor, time);
+    CountGrab(gPointerGrabCount, gPointerSwitch, "mouse");
+    return r;
+}
+
+void UngrabPointer(Display* dpy, Time time) {
+    XUngrabPointer(dpy, time);
+    XFlush(dpy);
+    CountUngrab(gPointerGrabCount, gPointerSwitch, "mouse");
+}
+
+void ResetGrabCounters() {
+    gServerGrabCount = gKeyboardGrabCount = gPointerGrabCount = 0;
+    gServerSwitch.state = gKeyboardSwitch.state = gPointerSwitch.state = -1;
+}

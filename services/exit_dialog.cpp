@@ -1,0 +1,3 @@
+#include "services/exit_dialog.h"
+
+ExitDialog* gExitDialog = nullptr;

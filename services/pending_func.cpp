@@ -1,0 +1,13 @@
+#include "services/pending_func.h"
+
+#include "core/log.h"
+
+void ScreenSaverStart(class ScreenSaver*) {}
+void ScreenSaverStopLockDpmsTimer(class ScreenSaver*) {}
+void ScreenSaverSetSuspended(class ScreenSaver*, bool) {}
+void DpmsOff() {}
+void DpmsToggle() {}
+bool CheckOpenSessions(int) { return true; }
+void KSMServerSaveCurrentSession(KSMServer*, const char*) {}
+void KSMServerShutdown(KSMServer*, int, int) {}
+bool ShowExitDialog() { return false; }
