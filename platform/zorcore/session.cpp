@@ -240,3 +240,9 @@ bool SendCommandToDM(Display*, const char* line) {
 }
 
 int GetDMSessionsList(List<char>*) { return 0; }
+
+const char* zorSessionLabel() {
+    const char* v = std::getenv("ZOR_MAC_LABEL");
+    if (!v || !*v || std::strchr(v, '/')) return "none";
+    return v;
+}

@@ -10,6 +10,9 @@ enum ZorSessionType { ZOR_SESSION_LOCAL = 0, ZOR_SESSION_NESTED = 1, ZOR_SESSION
 int whatZorSession();
 // Name of the session ($ZOR_SESSION_NAME, else $DESKTOP_SESSION, else "dar-od").
 const char* zorSessionName();
+// Security label of the session ("none" without mandatory access control;
+// ZOR_MAC_LABEL names it for a labelled session).
+const char* zorSessionLabel();
 // Suffix of the configuration file names for a session type ("" for all).
 const char* zorSessionConfigSuffix(int type);
 // Session name saved by the last zorSessionSaveName ("" when none).

@@ -20,7 +20,9 @@ Env TestTree::env(const std::string& display) const {
     e["XDG_CONFIG_HOME"] = home() + "/.config";
     e["XDG_DATA_HOME"] = home() + "/.local/share";
     e["ZOR_SYSTEM_DIR"] = system();
-    e["ZOR_BIN_DIR"] = DAROD_BUILD_DIR;
+    // dar-od's own programs (duz-ezavez) live beside the test binary's copy.
+    std::string duz = DUZ_EZAVEZ_BINARY;
+    e["ZOR_BIN_DIR"] = duz.substr(0, duz.rfind('/'));
     std::string path = std::string(DAROD_BUILD_DIR) + ":" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     e["PATH"] = path;
     e["LANG"] = "C";
@@ -28,6 +30,9 @@ Env TestTree::env(const std::string& display) const {
     e["UBSAN_OPTIONS"] = "print_stacktrace=1";
     e["SESSION_MANAGER"] = "";
     e["DESKTOP_LOCKED"] = "";
+    // Each tree is its own session: the per-user semaphore is named by the
+    // session's label, so parallel tests do not see each other.
+    e["ZOR_MAC_LABEL"] = "test" + root().substr(root().rfind('-') + 1);
     return e;
 }
 
@@ -46,7 +51,8 @@ DarOd::~DarOd() {
 bool DarOd::Start(const std::vector<std::string>& args, const Env& extraEnv) {
     Env env = tree_.env(display_);
     for (const auto& [k, v] : extraEnv) env[k] = v;
-    std::vector<std::string> argv = {DAROD_BINARY};
+    std::vector<std::string> argv = launcher_;
+    argv.push_back(DAROD_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = Spawn(argv, env, outFile_, logFile_);
     exitCode_ = -1;
