@@ -1,0 +1,47 @@
+// Geometry shared by the window and shell code: point and overlap tests, the
+// double-click test, geometry strings, the page of a rectangle and the
+// constraint that keeps a frame on the work area of its screen and page.
+#pragma once
+#include <X11/X.h>
+
+#include <cstdint>
+
+#include "core/rect.h"
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+class Lumo;
+
+bool PointInRect(const Point& p, const Rect& r);
+bool RectInRect(const Rect& inner, const Rect& outer);
+bool RectsOverlap(const Rect& a, const Rect& b);
+inline bool operator==(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+inline bool operator!=(const Rect& a, const Rect& b) { return !(a == b); }
+
+// Which side of the rectangle lies next to the point: -1, 0 or +1, probing
+// around the point by (dx, dy), horizontally first or vertically first.
+int GetRectSideNearPoint(const Point& p, const Rect& r, int dx, int dy, bool horizontalFirst);
+
+// Two presses at (t1, p1) and (t2, p2) form a double click; the slow test
+// accepts the gap between one and five double-click times.
+bool IsDoubleClick(Time t1, Time t2, const Point& p1, const Point& p2, bool slow);
+
+// Parses an X geometry string ("200x100-0+10") into out.
+bool ParseGeometry(const char* text, GeometrySpec* out);
+
+// The page that holds the rectangle's reference point.
+int GetPageAtPoint(const Rect& r);
+
+// The point whose page is asked for: the centre with CenterWindowPos, else
+// the top-left corner.
+Point ReferencePoint(const Rect& r);
+
+// Keeps the frame rectangle on the work area of its screen and page, with
+// the snapping tolerances; false when the rectangle is refused.
+bool ConstrainWindowRect(Rect* r, Lumo* lumo);

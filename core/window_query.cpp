@@ -1,0 +1,285 @@
+#include "core/window_query.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/x_error_trap.h"
+#include "services/screen_saver.h"
+#include "shell/icon.h"
+#include "shell/pager.h"
+#include "shell/property_reader.h"
+#include "shell/taskbar.h"
+#include "wm/atoms.h"
+#include "wm/desktop.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+#include "zorcore/display.h"
+
+Cursor gCursors[kCursorCount] = {};
+
+void CreateCursors() {
+    if (!gDisplay) return;
+    static const unsigned kShapes[kCursorCount] = {XC_left_ptr,
+                                                   XC_sb_h_double_arrow,
+                                                   XC_sb_v_double_arrow,
+                                                   XC_top_left_corner,
+                                                   XC_top_right_corner,
+                                                   XC_bottom_left_corner,
+                                                   XC_bottom_right_corner,
+                                                   XC_watch,
+                                                   XC_fleur,
+                                                   XC_watch,
+                                                   XC_circle};
+    for (int i = 0; i < kCursorCount; ++i)
+        if (!gCursors[i]) gCursors[i] = XCreateFontCursor(gDisplay, kShapes[i]);
+}
+
+namespace {
+// The children of a window, bottom-most first; false when they cannot be
+// listed (the window is gone).
+bool QueryChildren(Window w, Window** children, unsigned* n, Window* parent = nullptr) {
+    Window root = 0, par = 0;
+    *children = nullptr;
+    *n = 0;
+    XErrorTrap trap;
+    if (!XQueryTree(gDisplay, w, &root, &par, children, n)) return false;
+    if (parent) *parent = par;
+    return true;
+}
+
+bool HasProperty(Window w, Atom property) {
+    PropertyReply r;
+    return GetPropertyReply(w, property, 0, 0, AnyPropertyType, false, &r);
+}
+
+// One 32-bit item of the type, nothing left over.
+bool ReadOneItem(Window w, Atom property, Atom type, long* value) {
+    PropertyReply r;
+    if (!GetPropertyReply(w, property, 0, 1, type, false, &r) || !r.Is(type, 32, 1)) return false;
+    *value = *reinterpret_cast<long*>(r.data);
+    return true;
+}
+}  // namespace
+
+Window FindWindowWithProperty(Window w, Atom property) {
+    if (!gDisplay || !w) return 0;
+    if (HasProperty(w, property)) return w;
+    Window* children = nullptr;
+    unsigned n = 0;
+    if (!QueryChildren(w, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = n; i-- > 0 && !found;) found = FindWindowWithProperty(children[i], property);
+    if (children) XFree(children);
+    return found;
+}
+
+Window FindWindowAtPoint(const Point& p, Window w, int depth, Window e1, Window e2, Window e3,
+                         Window e4) {
+    if (!gDisplay || !w || depth <= 0) return 0;
+    if ((e1 && w == e1) || (e2 && w == e2) || (e3 && w == e3) || (e4 && w == e4)) return 0;
+    XWindowAttributes a;
+    {
+        XErrorTrap trap;
+        if (!XGetWindowAttributes(gDisplay, w, &a)) return 0;
+    }
+    if (a.map_state == IsUnmapped) return 0;
+    Rect r{a.x, a.y, static_cast<uint32_t>(a.width), static_cast<uint32_t>(a.height)};
+    if (w != gRoot && !PointInRect(p, r)) return 0;
+    if (HasProperty(w, XA_WM_STATE)) return w;
+    Window* children = nullptr;
+    unsigned n = 0;
+    if (!QueryChildren(w, &children, &n)) return w;
+    Point inner{p.x - (w == gRoot ? 0 : a.x), p.y - (w == gRoot ? 0 : a.y)};
+    Window found = 0;
+    for (unsigned i = n; i-- > 0 && !found;)
+        found = FindWindowAtPoint(inner, children[i], depth - 1, e1, e2, e3, e4);
+    if (children) XFree(children);
+    return found ? found : w;
+}
+
+Window GetTopLevelAncestor(Window w) {
+    if (!gDisplay || !w || w == gRoot) return w;
+    for (int guard = 0; guard < 256; ++guard) {
+        Window* children = nullptr;
+        unsigned n = 0;
+        Window parent = 0;
+        if (!QueryChildren(w, &children, &n, &parent)) return w;
+        if (children) XFree(children);
+        if (parent == gRoot || parent == 0) return w;
+        w = parent;
+    }
+    return w;
+}
+
+Window GetWindowUnderPointer() {
+    if (!gDisplay) return 0;
+    Window root = 0, child = 0;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(gDisplay, gRoot, &root, &child, &rx, &ry, &wx, &wy, &mask)) return 0;
+    return child;
+}
+
+bool IsDesktopIconWindow(Window w) {
+    for (ListNode<Icon>* n = gDesktop.icons.head; n && n->item; n = n->next)
+        if (n->item->window == w) return true;
+    return false;
+}
+
+void GetWindowPid(Window w, int* pid) {
+    if (!w || !pid || !gDisplay) return;
+    long v = 0;
+    if (ReadOneItem(w, XA_NET_WM_PID, XA_CARDINAL, &v)) *pid = static_cast<int>(v);
+}
+
+bool GetUserTime(Window w, Time* time) {
+    if (!w || !gDisplay) return false;
+    long other = 0;
+    if (ReadOneItem(w, XA_NET_WM_USER_TIME_WINDOW, XA_WINDOW, &other) && other)
+        w = static_cast<Window>(other);
+    long v = 0;
+    if (!ReadOneItem(w, XA_NET_WM_USER_TIME, XA_CARDINAL, &v)) return false;
+    if (time) *time = static_cast<Time>(static_cast<unsigned long>(v) & 0xFFFFFFFFul);
+    return true;
+}
+
+bool IsManageableWindow(Window w, int* state) {
+    if (!gDisplay || !w) return false;
+    XWindowAttributes a;
+    {
+        XErrorTrap trap;
+        if (!XGetWindowAttributes(gDisplay, w, &a)) return false;
+    }
+    int s = NormalState;
+    PropertyReply r;
+    if (GetPropertyReply(w, XA_WM_STATE, 0, 2, XA_WM_STATE, false, &r) && r.data &&
+        r.format == 32 && r.count >= 1)
+        s = static_cast<int>(*reinterpret_cast<long*>(r.data));
+    if (state) *state = s;
+    return (s == IconicState || a.map_state != IsUnmapped) && !a.override_redirect;
+}
+
+bool IsOtherClientLeader(Window w, Window other, Window* leader) {
+    if (other == gRoot) return false;
+    Window l = leader ? *leader : 0;
+    if (!l && gDisplay && w) {
+        long v = 0;
+        if (ReadOneItem(w, XA_WM_CLIENT_LEADER, XA_WINDOW, &v)) l = static_cast<Window>(v);
+        if (leader) *leader = l;
+    }
+    if (!l) return true;
+    return l != other;
+}
+
+bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded, Window e1,
+                    Window e2, Window e3, Window e4) {
+    if (out) *out = 0;
+    if (!gDisplay) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(gDisplay, gRoot, gRoot, p.x, p.y, &x, &y, &child);
+    if (!child) return false;
+    if (child == gRoot) {
+        if (out) *out = gRoot;
+        return false;
+    }
+    Window w = FindWindowWithProperty(child, XA_WM_STATE);
+    if (w && w != e1 && w != e2 && w != e3 && w != e4 && !(excluded && excluded->window == w)) {
+        if (out) *out = w;
+        return true;
+    }
+    w = FindWindowAtPoint(p, gRoot, 6, e1, e2, e3, e4);
+    if (w) {
+        if (out) *out = w;
+        return true;
+    }
+    if (withIcons) {
+        for (ListNode<Icon>* n = gDesktop.icons.head; n && n->item; n = n->next) {
+            Icon* icon = n->item;
+            if (icon == excluded) continue;
+            if (PointInRect(p, icon->imageRect) || PointInRect(p, icon->labelRect)) {
+                if (out && icon->AcceptsDrops()) *out = icon->window;
+                return true;
+            }
+        }
+    }
+    if (UseTaskbar && gTaskbar && PointInRect(p, gTaskbar->CurrentRect())) return true;
+    if (UsePager && gPager) return PointInRect(p, gPager->rect);
+    return false;
+}
+
+void SetRootCursor(int index) {
+    if (!gDisplay || index < 0 || index >= kCursorCount) return;
+    XDefineCursor(gDisplay, gRoot, gCursors[index]);
+    if (gFocusLumo && gFocusLumo != gRootLumo && gFocusLumo->client &&
+        gFocusLumo->client != gRoot && !gFocusLumo->clientLost) {
+        XErrorTrap trap;
+        XDefineCursor(gDisplay, gFocusLumo->client, gCursors[index]);
+    }
+    XFlush(gDisplay);
+}
+
+void SetFocusWindow(Window w, int revertTo, Time time, bool announce) {
+    if (!gDisplay) return;
+    if (announce) {
+        long v = static_cast<long>(w);
+        XChangeProperty(gDisplay, gRoot, XA_NET_ACTIVE_WINDOW, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&v), 1);
+    }
+    XErrorTrap trap;
+    XSetInputFocus(gDisplay, w, revertTo, time);
+}
+
+void CollectOnTopWindows(Window* array, int* count) {
+    if (!array || !count) return;
+    if (gDesktop.focusHolder) array[(*count)++] = gDesktop.focusHolder;
+    List<Lumo> vkbd;
+    if (gDesktop.FindVkbdWindows(&vkbd)) {
+        for (ListNode<Lumo>* n = vkbd.head; n && n->item; n = n->next) {
+            Lumo* owner = n->item->transientOwner;
+            if (owner && owner->frame && owner->frame != gRoot) array[(*count)++] = owner->frame;
+            array[(*count)++] = n->item->frame;
+        }
+    } else if (Window w = FindToplevelWindowByName(gDisplay, "der-urav")) {
+        array[(*count)++] = w;
+    }
+    if (gScreenSaver) {
+        if (Window w = gScreenSaver->GetLockerWindow()) array[(*count)++] = w;
+    }
+}
+
+void RestackWindows(Display* dpy, Window* array, int count) {
+    if (!dpy || !array || count <= 0) return;
+    XErrorTrap trap(dpy);
+    XRestackWindows(dpy, array, count);
+}
+
+bool IsEitherKeyDown(KeySym k1, KeySym k2) {
+    if (!gDisplay) return false;
+    char keys[32];
+    XQueryKeymap(gDisplay, keys);
+    for (KeySym k : {k1, k2}) {
+        KeyCode code = k ? XKeysymToKeycode(gDisplay, k) : 0;
+        if (code && (keys[code / 8] & (1 << (code % 8)))) return true;
+    }
+    return false;
+}
+
+char* GetNthField(const char* text, int n, const char* separator) {
+    if (!text || !*text || !separator || !*separator || n < 0) return nullptr;
+    size_t sepLen = std::strlen(separator);
+    const char* start = text;
+    for (int i = 0;; ++i) {
+        const char* end = std::strstr(start, separator);
+        if (!end) return nullptr;
+        if (i == n) return strndup(start, static_cast<size_t>(end - start));
+        start = end + sepLen;
+    }
+}

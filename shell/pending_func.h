@@ -1,0 +1,13 @@
+// Least forms of shell calls that the function executor makes before the
+// menus and tooltips exist; their owner takes them over.
+#pragma once
+
+// Hides every open menu (flags as the menus define them).
+void HideAllMenus(bool keepStartMenu, bool keepContextMenu);
+// Hides every tooltip.
+void HideAllTooltips();
+
+class Icon;
+
+// The selected desktop icons in selection order; at most max, the count.
+int GetSelectedIcons(Icon** out, int max);

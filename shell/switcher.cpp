@@ -1,0 +1,9 @@
+#include "shell/switcher.h"
+
+#include "core/timer.h"
+
+Switcher* gSwitcher = nullptr;
+
+void CreateSwitcherTimerQueue() {
+    if (!gSwitcherTimer) gSwitcherTimer = new Timer;
+}

@@ -1,0 +1,64 @@
+// The Desktop: the root window's contents. It owns the managed windows (in
+// the order they were managed, not the stacking order), keeps the list of
+// windows kept on top, the desktop icons, accessories and wallpaper state,
+// the placement cursor and the focus-holder window.
+#pragma once
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+#include "core/geometry.h"
+#include "core/list.h"
+
+class Lumo;
+class Icon;
+class Accessory;
+class MzImage;
+
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    List<Lumo> windows;
+    List<Icon> icons;
+    List<Lumo> onTopWindows;
+    List<Accessory> accessories;
+    int32_t cascadeX = 0;
+    int32_t cascadeY = 0;
+    MzImage* wallpaper = nullptr;
+    Window focusHolder = 0;
+    Colormap installedColormap = 0;
+    Lumo* colormapOwner = nullptr;
+    char wallpaperDir[4096] = {};
+    List<char> wallpaperNames;
+    bool iconsCreated = false;
+
+    void CreateDummyWindow();
+    void FocusDummyWindow();
+    Lumo* FindWindow(Window client, bool reapply);
+    void PlaceWindow(Point* result, const Point& frameSize, const Point& pageOffset, bool centre);
+    void FocusUnderPointer(bool usePointer);
+    void ManageExistingWindows();
+    // The steps after an existing window's record was built: the window
+    // list, the input hint and the initial state (wmState: its WM_STATE).
+    void AdoptWindow(Lumo* lumo, int wmState);
+    void KeepWindowsOnScreen(bool currentPage);
+    void UpdateMiniatures();
+    void RedrawFrameButtons();
+    void RedrawFrames(bool flag);
+    bool FindVkbdWindows(List<Lumo>* out);
+    void StartAccessories();
+    int CountWindowsOnPage();
+    void RenameIconFile(const char* oldPath, const char* newPath);
+    void RepositionIcons();
+};
+
+extern Desktop gDesktop;
+
+// X error handler that ignores everything (the exit path).
+int IgnoreXErrors(Display* dpy, XErrorEvent* e);
+// SIGCHLD handler that reaps every finished child.
+void ReapChildren(int sig);

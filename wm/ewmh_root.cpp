@@ -1,0 +1,333 @@
+#include "wm/ewmh_root.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "config/app_attributes.h"
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/screens.h"
+#include "core/x_error_trap.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/property_reader.h"
+#include "shell/taskbar.h"
+#include "wm/atoms.h"
+#include "wm/desktop.h"
+#include "wm/lumo.h"
+#include "wm/struts.h"
+
+Window gDndProxyWindow = 0;
+
+namespace {
+void SetCardinals(Window w, Atom property, const long* values, int n) {
+    XChangeProperty(gDisplay, w, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), n);
+}
+
+// Writes the CARDINAL values unless the window holds exactly these already.
+void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n) {
+    PropertyReply r;
+    bool same = GetPropertyReply(w, property, 0, 16, XA_CARDINAL, false, &r) &&
+                r.Is(XA_CARDINAL, 32, static_cast<unsigned long>(n)) &&
+                std::memcmp(r.data, values, n * sizeof(long)) == 0;
+    if (!same) {
+        XErrorTrap trap;
+        SetCardinals(w, property, values, n);
+    }
+}
+
+void PagingGrid(int* columns, int* rows) {
+    *columns = gPaging && gPaging->columns > 0 ? gPaging->columns : 1;
+    *rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
+}
+}  // namespace
+
+void InternMotifHintsAtom() {
+    // Interned with all other atoms by InternAtoms.
+}
+
+void InitEwmh() {
+    InitDesktopProperties();
+    SetCurrentDesktopProperty(0);
+    SetXdndAware(gRoot);
+    SetNetSupported();
+}
+
+void InitDesktopProperties() {
+    if (!gDisplay) return;
+    int columns = 1, rows = 1;
+    PagingGrid(&columns, &rows);
+    long count = static_cast<long>(columns) * rows;
+    SetCardinals(gRoot, XA_NET_NUMBER_OF_DESKTOPS, &count, 1);
+    long geometry[2] = {static_cast<long>(gScreenRect.width),
+                        static_cast<long>(gScreenRect.height)};
+    SetCardinals(gRoot, XA_NET_DESKTOP_GEOMETRY, geometry, 2);
+    UpdateWorkArea(false);
+    long viewport[2] = {0, 0};
+    SetCardinals(gRoot, XA_NET_DESKTOP_VIEWPORT, viewport, 2);
+    char name[] = "dar-od desktop";
+    char* names[] = {name};
+    XTextProperty tp{};
+    if (XStringListToTextProperty(names, 1, &tp)) {
+        XSetTextProperty(gDisplay, gRoot, &tp, XA_NET_DESKTOP_NAMES);
+        XFree(tp.value);
+    }
+    long current = gPaging ? gPaging->PageNumberAt(nullptr) : 0;
+    SetCardinals(gRoot, XA_NET_CURRENT_DESKTOP, &current, 1);
+    long layout[4] = {0, columns, rows, 0};
+    SetCardinals(gRoot, XA_NET_DESKTOP_LAYOUT, layout, 4);
+    long showing = 0;
+    SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &showing, 1);
+}
+
+void SetNetSupported() {
+    if (!gDisplay) return;
+    const Atom kSupported[] = {
+        XA_NET_SUPPORTING_WM_CHECK,
+        XA_NET_SUPPORTED,
+        XA_NET_CLIENT_LIST,
+        XA_NET_ACTIVE_WINDOW,
+        XA_NET_WORKAREA,
+        XA_NET_DESKTOP_NAMES,
+        XA_NET_DESKTOP_VIEWPORT,
+        XA_NET_NUMBER_OF_DESKTOPS,
+        XA_NET_DESKTOP_GEOMETRY,
+        XA_NET_DESKTOP_LAYOUT,
+        XA_NET_CURRENT_DESKTOP,
+        XA_NET_SHOWING_DESKTOP,
+        XA_NET_CLOSE_WINDOW,
+        XA_NET_MOVERESIZE_WINDOW,
+        XA_NET_WM_MOVERESIZE,
+        XA_NET_REQUEST_FRAME_EXTENTS,
+        XA_NET_WM_USER_TIME,
+        XA_NET_WM_USER_TIME_WINDOW,
+        XA_NET_WM_PID,
+        XA_ZOR_WM_PID,
+        XA_NET_FRAME_EXTENTS,
+        XA_NET_WM_DESKTOP,
+        XA_NET_WM_STRUT,
+        XA_NET_WM_STRUT_PARTIAL,
+        XA_NET_WM_STATE,
+        XA_NET_WM_STATE_STICKY,
+        XA_NET_WM_STATE_MAXIMIZED_VERT,
+        XA_NET_WM_STATE_MAXIMIZED_HORZ,
+        XA_NET_WM_STATE_SKIP_TASKBAR,
+        XA_NET_WM_STATE_SKIP_PAGER,
+        XA_NET_WM_STATE_HIDDEN,
+        XA_NET_WM_STATE_FULLSCREEN,
+        XA_NET_WM_STATE_ABOVE,
+        XA_NET_WM_STATE_BELOW,
+        XA_NET_WM_STATE_DEMANDS_ATTENTION,
+        XA_NET_WM_WINDOW_TYPE,
+        XA_NET_WM_WINDOW_TYPE_DESKTOP,
+        XA_NET_WM_WINDOW_TYPE_DOCK,
+        XA_NET_WM_WINDOW_TYPE_TOOLBAR,
+        XA_NET_WM_WINDOW_TYPE_MENU,
+        XA_NET_WM_WINDOW_TYPE_SPLASH,
+        XA_NET_WM_WINDOW_TYPE_NORMAL,
+        XA_NET_WM_NAME,
+        XA_NET_WM_ICON_NAME,
+        XA_NET_WM_ALLOWED_ACTIONS,
+        XA_NET_WM_ACTION_MOVE,
+        XA_NET_WM_ACTION_RESIZE,
+        XA_NET_WM_ACTION_MINIMIZE,
+        XA_NET_WM_ACTION_STICK,
+        XA_NET_WM_ACTION_MAXIMIZE_HORZ,
+        XA_NET_WM_ACTION_MAXIMIZE_VERT,
+        XA_NET_WM_ACTION_CLOSE,
+        XA_KDE_NET_WM_SYSTEM_TRAY_WINDOW_FOR,
+        XA_ZOR_QT5_TRAY_ICON,
+    };
+    std::vector<long> list;
+    for (Atom a : kSupported)
+        if (a != None) list.push_back(static_cast<long>(a));
+    AppAttributes* all = gAppAttrHash ? gAppAttrHash->Find("*") : nullptr;
+    if (all && (all->mask & WF_INIT_MAXIMIZE) && XA_ZOR_NET_WM_PLACEMENT_MAXIMIZED != None)
+        list.push_back(static_cast<long>(XA_ZOR_NET_WM_PLACEMENT_MAXIMIZED));
+    if (XA_NET_WM_BYPASS_COMPOSITOR != None)
+        list.push_back(static_cast<long>(XA_NET_WM_BYPASS_COMPOSITOR));
+    XChangeProperty(gDisplay, gRoot, XA_NET_SUPPORTED, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+}
+
+void SetSupportingWmCheck(Window w) {
+    if (!gDisplay || !w) return;
+    long v = static_cast<long>(w);
+    static const unsigned char kName[] = "dar-od";  // with its NUL: 7 bytes
+    for (Window target : {gRoot, w}) {
+        XChangeProperty(gDisplay, target, XA_NET_SUPPORTING_WM_CHECK, XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&v), 1);
+    }
+    for (Window target : {gRoot, w}) {
+        XChangeProperty(gDisplay, target, XA_NET_WM_NAME, XA_UTF8_STRING, 8, PropModeReplace, kName,
+                        sizeof kName);
+        XChangeProperty(gDisplay, target, XA_WM_NAME, XA_STRING, 8, PropModeReplace, kName,
+                        sizeof kName);
+    }
+}
+
+void SetXdndAware(Window w) {
+    if (!gDisplay || !w) return;
+    long version = 4;
+    if (w == gRoot) {
+        gDndProxyWindow = gDesktop.focusHolder;
+        if (gDndProxyWindow) {
+            long proxy = static_cast<long>(gDndProxyWindow);
+            for (Window target : {gRoot, gDndProxyWindow})
+                XChangeProperty(gDisplay, target, XA_XdndProxy, XA_WINDOW, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(&proxy), 1);
+            XChangeProperty(gDisplay, gDndProxyWindow, XA_XdndAware, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&version), 1);
+        } else {
+            XChangeProperty(gDisplay, gRoot, XA_XdndAware, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&version), 1);
+        }
+    } else {
+        XChangeProperty(gDisplay, w, XA_XdndAware, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&version), 1);
+    }
+    XErrorTrap trap;
+    unsigned char zero = 0;
+    XChangeProperty(gDisplay, w, XA_ZOR_DND_SELECTION, XA_TEXT_URI_LIST, 8, PropModeReplace, &zero,
+                    1);
+    if (trap.Failed()) LogMessage("Can't set property XA_ZOR_DND_SELECTION for window");
+}
+
+void UpdateClientList() {
+    if (!gDisplay) return;
+    std::vector<long> clients;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
+        clients.push_back(static_cast<long>(n->item->client));
+    XChangeProperty(gDisplay, gRoot, XA_NET_CLIENT_LIST, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(clients.data()),
+                    static_cast<int>(clients.size()));
+}
+
+void SetCurrentDesktopProperty(int page) {
+    if (!gDisplay || page < 0) return;
+    long v = page;
+    SetCardinals(gRoot, XA_NET_CURRENT_DESKTOP, &v, 1);
+}
+
+bool GetCardinalProperty(Window w, Atom property, long* value) {
+    long v[2] = {};
+    if (ReadCardinals(w, property, XA_CARDINAL, v, 2) != 1) return false;
+    if (value) *value = v[0];
+    return true;
+}
+
+void SetShowingDesktop(long value) {
+    long current = 0;
+    if (!GetCardinalProperty(gRoot, XA_NET_SHOWING_DESKTOP, &current)) return;
+    if (current == value) return;
+    ExecFunction(value ? ZORWM_MINIMIZE_ALL : ZORWM_RESTORE_ALL);
+    SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &value, 1);
+}
+
+Rect ComputeWorkArea(const Rect& candidate, List<Lumo>& windows, int width, int height) {
+    Rect a = candidate;
+    for (ListNode<Lumo>* n = windows.head; n && n->item; n = n->next) {
+        Lumo* l = n->item;
+        if (!l->HasStrut()) continue;
+        for (const Rect& s : l->strutRects)
+            if (s.width && s.height) ApplyStrutToArea(&a, s, width, height);
+    }
+    return a;
+}
+
+namespace {
+// The taskbar's own strut and the tray orientation; the work area it leaves
+// in *area. False when the taskbar is not considered.
+bool TaskbarArea(Rect* area) {
+    if (!UseTaskbar || !gTaskbar) return false;
+    Taskbar* t = gTaskbar;
+    if (t->tray) {
+        long orientation = (t->position == 0 || t->position == 1) ? 0 : 1;
+        long old[2] = {};
+        if (ReadCardinals(t->tray, XA_NET_SYSTEM_TRAY_ORIENTATION, XA_CARDINAL, old, 2) != 1 ||
+            old[0] != orientation) {
+            XErrorTrap trap;
+            SetCardinals(t->tray, XA_NET_SYSTEM_TRAY_ORIENTATION, &orientation, 1);
+        }
+    }
+    if (!OnTopTaskbar) return false;
+    if (t->hidden)
+        t->GetAutoHideWorkArea(area);
+    else
+        t->GetWorkArea(area);
+    if (t->frame) {
+        long strut[12] = {};
+        const Rect& r = t->CurrentRect();
+        long w = t->hidden ? 2 : static_cast<long>(r.width);
+        long h = t->hidden ? 2 : static_cast<long>(r.height);
+        switch (t->position) {
+            case 0:
+                strut[3] = h, strut[11] = w;
+                break;
+            case 1:
+                strut[2] = h, strut[9] = w;
+                break;
+            case 2:
+                strut[0] = w, strut[5] = h;
+                break;
+            case 3:
+                strut[1] = w, strut[7] = h;
+                break;
+        }
+        SetCardinalsIfChanged(t->frame, XA_NET_WM_STRUT, strut, 4);
+        SetCardinalsIfChanged(t->frame, XA_NET_WM_STRUT_PARTIAL, strut, 12);
+    }
+    return true;
+}
+}  // namespace
+
+void UpdateWorkArea(bool force) {
+    if (gTaskbarLayoutInProgress || !gDisplay) return;
+    Rect a;
+    if (!TaskbarArea(&a)) a = gRootLumo ? gRootLumo->frameRect : gScreenRect;
+    a = ComputeWorkArea(a, gDesktop.windows, DesktopWidth(), DesktopHeight());
+    if (force || a != gWorkArea) {
+        gWorkArea = a;
+        gDesktop.KeepWindowsOnScreen(true);
+        if (UsePager && gPager) gPager->Move();
+        if (gTaskbar && !gTaskbar->hidden && gPaging) gPaging->RaiseBelts();
+        gDesktop.RepositionIcons();
+    }
+    long v[4] = {a.x, a.y, static_cast<long>(a.width), static_cast<long>(a.height)};
+    SetCardinalsIfChanged(gRoot, XA_NET_WORKAREA, v, 4);
+}
+
+bool AcquireTraySelection(Window tray) {
+    if (!gDisplay || !tray) return false;
+    if (gSessionType == 5 || gSessionType == 6) return false;
+    if (gTraySelectionAtom == None) return false;
+    XSetSelectionOwner(gDisplay, gTraySelectionAtom, tray, CurrentTime);
+    if (XGetSelectionOwner(gDisplay, gTraySelectionAtom) != tray) return false;
+    long visual = static_cast<long>(XVisualIDFromVisual(DefaultVisual(gDisplay, gScreen)));
+    XChangeProperty(gDisplay, tray, XA_NET_SYSTEM_TRAY_VISUAL, XA_VISUALID, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&visual), 1);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = gRoot;
+    e.xclient.message_type = XA_MANAGER;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(gTraySelectionAtom);
+    e.xclient.data.l[2] = static_cast<long>(tray);
+    XSendEvent(gDisplay, gRoot, False, StructureNotifyMask, &e);
+    return true;
+}
+
+void ReleaseTraySelection(Window tray) {
+    if (!gDisplay || !tray || gTraySelectionAtom == None) return;
+    if (XGetSelectionOwner(gDisplay, gTraySelectionAtom) == tray)
+        XSetSelectionOwner(gDisplay, gTraySelectionAtom, None, CurrentTime);
+}

@@ -1,0 +1,36 @@
+// The window manager's announcement on the root window (EWMH root
+// properties), the client list, the work area, XDND awareness and the
+// system-tray selection.
+#pragma once
+#include <X11/Xlib.h>
+
+#include "core/rect.h"
+
+class Lumo;
+template <class T>
+class List;
+
+extern Window gDndProxyWindow;
+
+// Start-up: the desktop properties, the current page, XDND on the root and
+// _NET_SUPPORTED. The atoms must be interned before (InternAtoms).
+void InitEwmh();
+void InternMotifHintsAtom();
+void InitDesktopProperties();
+void SetNetSupported();
+void SetSupportingWmCheck(Window w);
+void SetXdndAware(Window w);
+void UpdateClientList();
+void SetCurrentDesktopProperty(int page);
+bool GetCardinalProperty(Window w, Atom property, long* value);
+void SetShowingDesktop(long value);
+
+// Recomputes the work area from the taskbar and the struts of the managed
+// windows and mirrors it in _NET_WORKAREA.
+void UpdateWorkArea(bool force);
+// The work area that the struts of the windows leave of the candidate area
+// on a desktop of width x height.
+Rect ComputeWorkArea(const Rect& candidate, List<Lumo>& windows, int width, int height);
+
+bool AcquireTraySelection(Window tray);
+void ReleaseTraySelection(Window tray);

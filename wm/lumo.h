@@ -1,0 +1,220 @@
+// One managed top-level window: the client window, the frame around it, its
+// geometry, flags and state, and the shell objects attached to it. The root
+// window has one too (gRootLumo), whose client and frame are the root.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xrender.h>
+
+#include <cstdint>
+
+#include "core/geometry.h"
+#include "core/list.h"
+#include "core/rect.h"
+#include "wm/lumo_flags.h"
+
+class MzImage;
+class Tooltip;
+class FrameButton;
+class TaskbarButton;
+class Menu;
+class Miniature;
+struct GeometrySpec;
+
+// The (x, y) codes of one window gravity: 0 the frame's outer edge, -1 the
+// client's near edge, -2 the far side.
+struct GravityOffset {
+    int32_t x;
+    int32_t y;
+};
+extern const GravityOffset gGravityTable[11];
+
+class Lumo {
+public:
+    // A record with every field at its initial value; the managing
+    // constructors fill it.
+    Lumo();
+    // The root window's record: becomes gRootLumo.
+    Lumo(Window root, int32_t rootPid);
+    ~Lumo();
+    // Creates the X contexts of frames and thumbnails (once, at start-up).
+    static void Initialize(bool flag);
+    Lumo(const Lumo&) = delete;
+    Lumo& operator=(const Lumo&) = delete;
+
+    Window client = 0;
+    bool clientLost = false;
+    Rect clientRect;
+    int32_t origBorderWidth = 0;
+    Window frame = 0;
+    Window container = 0;
+    Window corners[4] = {};  // top-left, top-right, bottom-left, bottom-right
+    Window sides[4] = {};    // left, right, top, bottom
+    Window edges[4] = {};    // left, right, top, bottom
+    Window titleBar = 0;
+    Window ctrlButton = 0;
+    Rect frameRect;  // virtual-desktop coordinates
+    Rect titleRect;
+    Rect containerRect;
+    Rect cornerRects[4];
+    Rect sideRects[4];
+    Rect edgeRects[4];
+    Rect ctrlButtonRect;
+    Rect buttonRects[3];
+    uint32_t ownOpacity = 0xFFFFFFFF;
+    bool hasOwnOpacity = false;
+    bool dragOpacityActive = false;
+    uint64_t decoHash = 0;
+    uint64_t flags = WF_UNSET;
+    uint64_t flagsBeforeMaximize = WF_UNSET;
+    uint64_t flagsBeforeFullscreen = WF_UNSET;
+    uint32_t state = 0;
+    uint32_t stateBeforeFullscreen = 0;
+    bool mapped = false;
+    char* name = nullptr;
+    char* program = nullptr;
+    char* shortName = nullptr;
+    char* clientMachine = nullptr;
+    MzImage* smallImage = nullptr;
+    MzImage* largeImage = nullptr;
+    const GeometrySpec* geometry = nullptr;
+    XSizeHints sizeHints;
+    XWMHints* wmHints = nullptr;
+    char* res_name = nullptr;
+    char* res_class = nullptr;
+    char* role = nullptr;
+    char* smClientId = nullptr;
+    Window clientLeader = 0;
+    Pixmap inactiveTitleGradient = 0;
+    Pixmap activeTitleGradient = 0;
+    Tooltip* titleTooltip = nullptr;
+    MzImage* inactiveTitleImage = nullptr;
+    MzImage* activeTitleImage = nullptr;
+    MzImage* inactiveSideImages[4] = {};
+    MzImage* inactiveCornerImages[4] = {};
+    MzImage* activeSideImages[4] = {};
+    MzImage* activeCornerImages[4] = {};
+    Lumo* transientOwner = nullptr;
+    List<Lumo> transients;
+    bool shown = false;
+    Window* colormapWindows = nullptr;
+    int32_t colormapWindowCount = 0;
+    Time lastCtrlButtonPress = 0;
+    Time lastTitleClick = 0;
+    Time lastClientClick = 0;
+    Rect rectBeforeMaximize;
+    bool firstShow = true;
+    uint64_t iconPixmaps[4] = {};  // small pixmap, small mask, large pixmap, large mask
+    int32_t pid = 0;
+    int64_t page = kNoPage;
+    bool remote = false;
+    bool stopped = false;
+    Pixmap stoppedSnapshot = 0;
+    bool frameShapeForced = false;
+    XRenderPictFormat* renderFormat = nullptr;
+    bool hasAlpha = false;
+    Window redirectedWindow = 0;
+    Pixmap minimizedSnapshot = 0;
+    Picture minimizedPicture = 0;
+    int32_t minimizedSnapshotSize[2] = {};
+    Picture framePicture = 0;
+    Picture previewPicture = 0;
+    Picture switcherPicture = 0;
+    Window previewWindow = 0;
+    int32_t thumbBox = 0;
+    XTransform thumbTransform;
+    Damage damage = 0;
+    bool previewShown = false;
+    int32_t shadow = -1;
+    uint32_t attrOpacity = 0xFFFFFFFF;
+    uint32_t clickFocusGrabCount = 0;
+    FrameButton* frameButtons[3] = {};
+    TaskbarButton* taskbarButton = nullptr;
+    Menu* ctrlMenu = nullptr;
+    Miniature* miniature = nullptr;
+    Rect strutRects[4];  // left, right, top, bottom
+    Visual* argbVisual = nullptr;
+    Colormap argbColormap = 0;
+    int32_t keyboardGroup = 0;
+    bool taskbarHiddenForFullscreen = false;
+
+    // Record basics.
+    void InitVariables();
+    bool IsClientLost() const { return clientLost; }
+    void SetClientLost(bool lost, const char* where);
+    bool SetPid(int32_t newPid);
+    void GetClientMachine();
+    bool IsLocalClient() const;
+    void SetFlags(uint32_t mask);
+    void ResetFlags(uint32_t mask);
+    bool HasFlag(uint32_t mask) const { return (flags & mask) != 0; }
+    bool IsInRect(const Rect& r) const;
+    Lumo* GetTopTransientOwner() const;
+    bool HasTransient(const Lumo* other) const;
+    bool IsOtherClientLeader(Window w);
+    bool IsHeightResizable() const;
+    bool IsWidthResizable() const;
+
+    // Frame borders and client geometry.
+    void GetFrameBorders(uint32_t* top, uint32_t* bottom, uint32_t* left, uint32_t* right,
+                         uint32_t* title, uint32_t* edge) const;
+    void SetFrameRect(const Rect& r, bool noNotify, bool currentPage);
+    void SendConfigureNotify();
+    void HandleConfigureRequest(const XConfigureRequestEvent* e, const GravityOffset* gravity);
+    void CirculateWindow(int place);
+
+    // Colormaps.
+    void ChangeColormap(const XColormapEvent* e);
+    void InstallWindowColormaps();
+    void GetColormapWindows();
+
+    // Struts.
+    bool ReadStrut(Atom which);
+    bool HasStrut() const;
+    void ResetStruts();
+
+    // Client properties.
+    void GetWMNormalHints();
+    const GravityOffset* GetGravityOffset(int gravity) const;
+    void GetWMProtocols();
+    void GetTransientForHint();
+    void SetWMState(long wmState);
+    void GetSMClientId();
+    void GetWindowRole();
+    void HandlePropertyNotify(const XPropertyEvent* e);
+
+    // Operations of the frame, stacking, maximising, focus and EWMH state
+    // that the geometry and property code calls.
+    void CalcFrameRect(Rect* out, const Point& origin) const;
+    void ConfigureFrame(bool withClient);
+    void KeepOnScreen(bool currentPage);
+    void Relayout();
+    void RaiseWindow(bool immediately);
+    void LowerWindow();
+    void MapWindow(bool withTransients);
+    void ShowWindow(bool flag);
+    bool RestoreWindow(bool animate, bool withTransients, bool focus);
+    bool MinimizeWindow(bool animate, bool withTransients, bool flag);
+    bool MaximizeWindow(bool animate, bool flag1, bool flag2);
+    void GoToOwnPage();
+    void SetFocus(bool flag);
+    void ReadName();
+    void MakeShortTitle();
+    void DrawTitle(bool active, bool flag);
+    void DrawCtrlButton();
+    void FindWinProps();
+    void UpdateDecoHash(uint32_t value);
+    bool ReadClientOpacity();
+    void SetFrameOpacity();
+};
+
+extern Lumo* gRootLumo;
+extern XContext gLumoContext;
+extern XContext gThumbnailContext;
+
+// Turns the client's Motif hints into decoration bits and sets them.
+void ReadMotifHints(Lumo* lumo);
+// The client's WM_COMMAND joined into the buffer; with no buffer only
+// whether it has one.
+bool GetWindowCommand(Lumo* lumo, char* buffer, int size);

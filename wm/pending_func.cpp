@@ -1,0 +1,3 @@
+#include "wm/pending_func.h"
+
+void LumoMoveToPage(Lumo*, int) {}

@@ -1,0 +1,46 @@
+// The root window's record and the window contexts.
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "functions/shortcut_keys.h"
+#include "services/keyboard_layout.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+#include "zorcore/messages.h"
+
+void Lumo::Initialize(bool) {
+    if (!gLumoContext) gLumoContext = XUniqueContext();
+    if (!gThumbnailContext) gThumbnailContext = XUniqueContext();
+}
+
+Lumo::Lumo(Window root, int32_t rootPid) {
+    InitVariables();
+    gRootLumo = this;
+    client = frame = root;
+    pid = rootPid;
+    frameRect =
+        Rect{0, 0, static_cast<uint32_t>(ZorDesktopWidth), static_cast<uint32_t>(ZorDesktopHeight)};
+    mapped = true;
+    const char* desktop = GetZorWMMessage(92, "Desktop");
+    name = strdup(desktop ? desktop : "Desktop");
+    gFocusLumo = this;
+    if (!gDisplay || !root) {
+        SetFlags(WF_STICKY);
+        return;
+    }
+    if (gLumoContext) XSaveContext(gDisplay, root, gLumoContext, reinterpret_cast<XPointer>(this));
+    if (gShortcutKeys) gShortcutKeys->GrabKeys(root);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(gDisplay, root, &a))
+        XSelectInput(gDisplay, root,
+                     a.your_event_mask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask |
+                         ExposureMask | SubstructureNotifyMask);
+    if (gKeyboardLayout) keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
+    SetFlags(WF_STICKY);
+}
