@@ -113,21 +113,14 @@ std::string DarOd::Problems() const {
     return "";
 }
 
-static bool gRedirectBusy = false;
-static int RedirectErrorHandler(Display*, XErrorEvent* e) {
-    if (e->error_code == BadAccess) gRedirectBusy = true;
-    return 0;
-}
-
+// Reads the union of every client's event mask on the root: taking the
+// redirection for a probe would race with a window manager that starts.
 bool RootIsRedirected(const std::string& display) {
     Display* dpy = XOpenDisplay(display.c_str());
     if (!dpy) return false;
-    gRedirectBusy = false;
-    XErrorHandler old = XSetErrorHandler(RedirectErrorHandler);
-    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask);
-    XSync(dpy, False);
-    XSetErrorHandler(old);
-    bool busy = gRedirectBusy;
+    XWindowAttributes attr;
+    bool busy = XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attr) &&
+                (attr.all_event_masks & SubstructureRedirectMask);
     XCloseDisplay(dpy);
     return busy;
 }

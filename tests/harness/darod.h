@@ -37,6 +37,9 @@ public:
     // Starts dar-od with the arguments; extra environment overrides the
     // tree's (an empty value unsets).
     bool Start(const std::vector<std::string>& args = {}, const Env& extraEnv = {});
+    // Words put in front of the binary by Start (a program that runs it,
+    // such as unshare); empty: the binary runs directly.
+    void SetLauncher(const std::vector<std::string>& words) { launcher_ = words; }
     bool Alive();
     // Waits until the log (stderr) contains the text.
     bool WaitForLog(const std::string& text,
@@ -59,6 +62,7 @@ private:
     std::string logFile_, outFile_;
     pid_t pid_ = -1;
     int exitCode_ = -1;
+    std::vector<std::string> launcher_;
 };
 
 // Fixture: own Xvfb, tree and dar-od. Tests call StartWm() (with options) and

@@ -1,0 +1,318 @@
+#include "core/exec_command.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/variables.h"
+#include "core/busy_state.h"
+#include "core/child_reaper.h"
+#include "core/command_prefix.h"
+#include "core/globals.h"
+#include "core/launch_record.h"
+#include "core/launch_script.h"
+#include "core/log.h"
+#include "core/session_env.h"
+#include "core/startup_notify.h"
+#include "core/window_query.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
+#include "zorcore/paths.h"
+
+SelectionProvider gLaunchSelectionProvider = nullptr;
+
+void PrepareChildProcess() {}
+
+static void ForgetAll();
+void ForgetLaunchedChildren() { ForgetAll(); }
+
+namespace {
+
+constexpr size_t kMaxCommand = 16383;
+// A shell that ends with 126 or 127 this soon after the start could not
+// execute the program.
+constexpr long kEarlyExitMs = 2000;
+
+// A child the launcher watches until it ends.
+struct LaunchedChild {
+    pid_t pid;
+    struct timespec started;
+    bool viaShell;
+    std::string command;
+};
+
+// Every child still watched; the list owns the records.
+class LaunchedChildList : public List<LaunchedChild> {
+public:
+    ~LaunchedChildList() { Clear(true, false); }
+};
+LaunchedChildList gLaunchedChildren;
+
+long MsSince(const struct timespec& t) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - t.tv_sec) * 1000 + (now.tv_nsec - t.tv_nsec) / 1000000;
+}
+
+// A launch that came to nothing: no record, no busy cursor of it.
+void ForgetLaunch(pid_t pid) {
+    DeleteLaunchRecord(FindLaunchRecordByPid(pid));
+    if (gLastLaunchPid == pid) ClearBusyState();
+}
+
+void OnLaunchedChildExit(pid_t pid, int status, void* data) {
+    auto* child = static_cast<LaunchedChild*>(data);
+    gLaunchedChildren.Remove(child);
+    ReleaseLaunchScript(pid);
+    if (child && child->viaShell && WIFEXITED(status) &&
+        (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127) &&
+        MsSince(child->started) <= kEarlyExitMs) {
+        LogMessage("Can't execute '%s'", child->command.c_str());
+        ForgetLaunch(pid);
+    }
+    delete child;
+}
+
+// Failures the user is told about: the normal cursor, the log and, unless
+// quiet, the error dialog.
+void ReportFailure(bool quiet, const char* text) {
+    SetRootCursor(0);
+    LogMessage("%s", text);
+    (void)quiet;
+}
+
+bool StartsWith(const char* s, const char* prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+bool IsTerminalLine(const char* cmd) {
+    return StartsWith(cmd, "xterm") || StartsWith(cmd, "/usr/bin/xterm") ||
+           StartsWith(cmd, "did-azir") || StartsWith(cmd, "/usr/bin/did-azir");
+}
+
+// A chain: ';' followed by at least two more characters.
+bool IsChain(const char* cmd) {
+    for (const char* p = std::strchr(cmd, ';'); p; p = std::strchr(p + 1, ';'))
+        if (p[1] && p[2]) return true;
+    return false;
+}
+
+bool IsQuietProgram(const char* program) {
+    static const char* const kNames[] = {
+        "xrefresh", "xsetroot", "riv-iduzeduve", "xset",      "xkbset", "mv", "cp",
+        "rm",       "ln",       "amixer",        "duz-ezavez"};
+    const char* base = program;
+    if (program[0] == '/') {
+        const char* slash = std::strrchr(program, '/');
+        base = slash + 1;
+    }
+    for (const char* n : kNames)
+        if (!std::strcmp(base, n)) return true;
+    return false;
+}
+
+// True when the shell would do nothing with the line but split it into
+// words: then the program is executed directly.
+bool NeedsShell(const char* cmd, char* const* argv) {
+    if (std::strpbrk(cmd, "$`\\|&;<>(){}*?[]~#!\n\r")) return true;
+    return std::strchr(argv[0], '=') != nullptr;
+}
+
+struct Argv {
+    char** v = nullptr;
+    int count = 0;
+    ~Argv() { FreeArgVector(v); }
+};
+
+[[noreturn]] void RunChild(const char* shellLine, const char* program, char* const* argv,
+                           const char* workDir, int failFd) {
+    setsid();
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) {
+        dup2(null, 0);
+        if (null != 0) close(null);
+    }
+    if (gDmAvailable) {
+        const char* home = GetZorDir(18);
+        std::string log = std::string(home ? home : "") + "/.xsession-errors";
+        struct stat st;
+        if (stat(log.c_str(), &st) == 0 && st.st_size >= 100000001 && truncate(log.c_str(), 0) == 0)
+            LogMessage("log file %s was truncated due to size limit", log.c_str());
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int s = 1; s <= 64; ++s) sigaction(s, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (workDir && *workDir && chdir(workDir) != 0)
+        LogMessage("Can't change to folder %s: %s", workDir, std::strerror(errno));
+    ExportEnvironment(false);
+    char* id = MakeStartupId(gHostName, getpid(), time(nullptr));
+    setenv("DESKTOP_STARTUP_ID", id, 1);
+    std::free(id);
+    const char* rootDisplay = std::getenv("ROOT_DISPLAY");
+    if (!(rootDisplay && *rootDisplay) && gDisplayName) setenv("DISPLAY", gDisplayName, 1);
+    PrepareChildProcess();
+    const char* shell = gShell && *gShell ? gShell : "/bin/bash";
+    if (program) execv(program, argv);
+    // A text file without an interpreter line is a shell script, as the
+    // shell would have run it.
+    if (!program || errno == ENOEXEC)
+        execl(shell, shell, "-c", shellLine, static_cast<char*>(nullptr));
+    char one = 1;
+    ssize_t w = write(failFd, &one, 1);
+    (void)w;
+    _exit(255);
+}
+
+}  // namespace
+
+static void ForgetAll() {
+    while (gLaunchedChildren.head) {
+        LaunchedChild* child = gLaunchedChildren.head->item;
+        gLaunchedChildren.Unlink(gLaunchedChildren.head);
+        UnwatchChild(child->pid);
+        delete child;
+    }
+}
+
+pid_t ExecCommand(const char* command, const char* workDir, bool quiet, bool notify) {
+    return ExecCommandWithFiles(command, workDir, quiet, notify, nullptr);
+}
+
+pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet, bool notify,
+                           const List<char>* files) {
+    if (!command || !*command) {
+        ReportFailure(quiet, GetZorWMMessage(50, "There isn't executable for this item"));
+        return -1;
+    }
+    std::string cmd = RewriteTemplateCommand(command);
+    ExpandSelectionCodes(&cmd, files);
+    StripUnfilledCodes(&cmd);
+
+    if (StartsWith(cmd.c_str(), "EXEC ")) {
+        ExecReplacingWm(cmd.c_str() + 5);
+        return -1;
+    }
+    LaunchTarget target;
+    if (StartsWith(cmd.c_str(), "PAGE") && !ParsePagePrefix(&cmd, &target)) return -1;
+
+    if (cmd.size() + 5 > kMaxCommand) {
+        LogMessage("too long command string: '%s'", cmd.c_str());
+        return -1;
+    }
+
+    char script[4096] = "";
+    bool isScript = false;
+    if (IsChain(cmd.c_str()) && !IsTerminalLine(cmd.c_str())) {
+        if (WriteLaunchScript(cmd.c_str(), script, sizeof script)) {
+            isScript = true;
+        } else {
+            LogMessage("Can't create '%s'", script);
+            script[0] = '\0';
+        }
+    }
+    const std::string line = isScript ? std::string(script) : cmd;
+
+    // The program must exist before anything is started.
+    Argv args;
+    char fullPath[4096] = "";
+    const char* error = nullptr;
+    args.v = MakeArgVector(line.c_str(), &args.count, &error);
+    if (!args.v || args.count < 1) {
+        LogMessage("Can't parse cmd line %s, error:%s", line.c_str(), error ? error : "");
+        ReportFailure(quiet, GetZorWMMessage(77, "Can't parse command line"));
+        if (isScript) DiscardLaunchScript(script);
+        return -1;
+    }
+    const char* program = args.v[0];
+    struct stat st;
+    bool found = program[0] == '/' ? stat(program, &st) == 0
+                                   : FindFileInPATH(program, fullPath, sizeof fullPath);
+    if (program[0] == '/') std::snprintf(fullPath, sizeof fullPath, "%s", program);
+    if (!found) {
+        char text[4200];
+        std::snprintf(text, sizeof text, GetZorWMMessage(52, "Can't find '%s'"), program);
+        ReportFailure(quiet, text);
+        if (isScript) DiscardLaunchScript(script);
+        return -1;
+    }
+    if (notify && IsQuietProgram(program)) notify = false;
+    const bool viaShell = isScript || NeedsShell(line.c_str(), args.v);
+
+    const std::string shellLine = "exec " + line;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        LogMessage("Can't create pipe: %s", std::strerror(errno));
+        if (isScript) DiscardLaunchScript(script);
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        LogMessage("fork() failed!");
+        close(fds[0]);
+        close(fds[1]);
+        if (isScript) DiscardLaunchScript(script);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (isScript) {
+            // Read by sh, so that a run folder mounted without the right to
+            // execute still serves.
+            char sh[] = "/bin/sh";
+            char* shArgv[] = {sh, script, nullptr};
+            RunChild(shellLine.c_str(), sh, shArgv, workDir, fds[1]);
+        }
+        RunChild(shellLine.c_str(), viaShell ? nullptr : fullPath, args.v, workDir, fds[1]);
+    }
+    close(fds[1]);
+    char byte;
+    ssize_t n;
+    do {
+        n = read(fds[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    close(fds[0]);
+
+    // A child that runs through a shell (a script is one) is watched for
+    // the shell's early exit, and a script is removed when its child ends.
+    if (viaShell) {
+        auto* child = new LaunchedChild{pid, {}, viaShell, line};
+        clock_gettime(CLOCK_MONOTONIC, &child->started);
+        if (WatchChild(pid, OnLaunchedChildExit, child))
+            gLaunchedChildren.InsertTail(child);
+        else
+            delete child;
+    }
+    if (isScript) AssignLaunchScript(script, pid);
+
+    if (n == 1) {
+        // The child could not execute its program; the reaper collects it.
+        LogMessage("Can't execute '%s'", line.c_str());
+        SetRootCursor(0);
+        return 0;
+    }
+    if (notify) {
+        StartBusyState();
+        LaunchRecord* record = new LaunchRecord(
+            target.pageX, target.pageY, target.title.empty() ? program : target.title.c_str(),
+            gHostName, pid, time(nullptr));
+        gLaunchRecords.InsertTail(record);
+        AnnounceLaunch(record->startupId);
+        gLastLaunchPid = pid;
+    }
+    std::snprintf(gLastLaunchProgram, sizeof gLastLaunchProgram, "%s", fullPath);
+    return pid;
+}

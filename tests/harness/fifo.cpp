@@ -1,0 +1,30 @@
+#include "harness/fifo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace harness {
+
+std::string FifoPath(const TestTree& tree, const std::string& display) {
+    std::string number = display.substr(display.find(':') + 1);
+    size_t dot = number.find('.');
+    if (dot != std::string::npos) number.resize(dot);
+    return tree.run() + "/dar-od/zorwm-" + number + ".fifo";
+}
+
+bool WriteFifo(const std::string& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    close(fd);
+    return n == static_cast<ssize_t>(bytes.size());
+}
+
+size_t CountInLog(const std::string& log, const std::string& text) {
+    size_t count = 0;
+    for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + text.size()))
+        ++count;
+    return count;
+}
+
+}  // namespace harness

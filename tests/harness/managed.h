@@ -1,0 +1,36 @@
+// Helpers for tests of managed windows: the frame chain of a client, its
+// ICCCM state and the client list, and waits for a window to be managed or
+// released.
+#pragma once
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <vector>
+
+#include "harness/xclient.h"
+
+namespace harness {
+
+// The window's ancestors from its parent up to the root (the root last);
+// empty when the window is gone.
+std::vector<Window> Ancestors(XClient& c, Window w);
+// The top-level window (child of the root) that holds w; 0 when none.
+Window TopLevelOf(XClient& c, Window w);
+// WM_STATE's state field, -1 when absent.
+long WmState(XClient& c, Window w);
+std::vector<Window> ClientList(XClient& c);
+bool InClientList(XClient& c, Window w);
+// Managed: in _NET_CLIENT_LIST, WM_STATE Normal and reparented out of the
+// root.
+bool WaitManaged(XClient& c, Window w, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Released: a child of the root again and out of _NET_CLIENT_LIST.
+bool WaitReleased(XClient& c, Window w,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Geometry relative to the parent; false when the window is gone.
+bool LocalGeometry(XClient& c, Window w, int* x, int* y, unsigned* width, unsigned* height,
+                   unsigned* border = nullptr);
+// Waits until dar-od has handled everything sent before: asks for the frame
+// extents of a fresh window and waits for the answer.
+bool WaitIdle(XClient& c);
+
+}  // namespace harness

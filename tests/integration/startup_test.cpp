@@ -1,0 +1,225 @@
+// Start-up of the real dar-od: the options that end it at once, the display
+// name, the claim of the root window and the session marker.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/darod.h"
+// after gtest: Xlib defines macros such as None and Bool
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "harness/private_run.h"
+#include "harness/xclient.h"
+
+using namespace harness;
+
+namespace {
+
+struct OptionCase {
+    std::vector<std::string> args;
+    std::vector<std::string> outHas;
+    std::string outLacks;
+};
+
+TEST(StartupOptions, InformationalAndBadOptionsExitZero) {
+    TestTree tree;
+    Env env = tree.env(":none-used");
+    const std::vector<OptionCase> cases = {
+        {{"--help"}, {"Usage:\n", "Long-style options:\n", "  --display display_name  "}, ""},
+        {{"--version"}, {"dar-od "}, "Usage:"},
+        {{"--buildopt"},
+         {"Config:\n", "  dar-od base: " + tree.system() + "\n",
+          "  options: [IMLIB2] [SHAPE] [XSMP] [ALSA] [SS] [SSEXT] [RMTCMD]\n"},
+         "Usage:"},
+        {{"--bogus"}, {"invalid option: --bogus\n", "Usage:\n"}, ""},
+        {{"-x"}, {"Usage:\n"}, "invalid option"},
+        {{"-d"}, {"Usage:\n"}, ""},
+        {{"-q", "--rcfile"}, {"Usage:\n"}, ""},
+        {{"--exec"}, {"Usage:\n"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {DAROD_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = harness::Run(argv, env);
+        EXPECT_EQ(r.code, 0) << c.args[0] << "\n" << r.err;
+        for (const auto& text : c.outHas)
+            EXPECT_NE(r.out.find(text), std::string::npos) << c.args[0] << ": " << r.out;
+        if (!c.outLacks.empty()) {
+            EXPECT_EQ(r.out.find(c.outLacks), std::string::npos) << c.args[0] << ": " << r.out;
+        }
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    }
+}
+
+TEST(StartupDisplay, FakeDisplayNameEndsWithZero) {
+    TestTree tree;
+    RunResult byOption = harness::Run({DAROD_BINARY, "--display", ":none"}, tree.env(":0"));
+    EXPECT_EQ(byOption.code, 0);
+    EXPECT_NE(byOption.err.find("dar-od: Fake display name :none, exit\n"), std::string::npos)
+        << byOption.err;
+    RunResult byEnv = harness::Run({DAROD_BINARY}, tree.env(":none"));
+    EXPECT_EQ(byEnv.code, 0);
+    EXPECT_NE(byEnv.err.find("Fake display name :none, exit"), std::string::npos) << byEnv.err;
+}
+
+TEST(StartupDisplay, NoDisplayMeansZeroAndAClosedDisplayEndsWithOne) {
+    if (!PrivateNamespacesAvailable()) GTEST_SKIP() << "no private namespaces here";
+    TestTree tree;
+    mkdir((tree.root() + "/shm").c_str(), 01777);
+    // No X server can be reached from inside: neither :0 nor any other.
+    IsolatedDarOd noDisplay(tree, "", tree.root() + "/shm", true);
+    ASSERT_TRUE(noDisplay.Start({}, {{"DISPLAY", ""}}));
+    EXPECT_EQ(noDisplay.WaitExit(), 1) << noDisplay.Log();
+    EXPECT_NE(noDisplay.Log().find("dar-od: No $DISPLAY set, :0 will be used.\n"),
+              std::string::npos)
+        << noDisplay.Log();
+    EXPECT_NE(noDisplay.Log().find("Can't open display :0"), std::string::npos)
+        << noDisplay.Log();
+
+    IsolatedDarOd closed(tree, ":37", tree.root() + "/shm", true);
+    ASSERT_TRUE(closed.Start({"-d", ":37"}));
+    EXPECT_EQ(closed.WaitExit(), 1) << closed.Log();
+    EXPECT_NE(closed.Log().find("Can't open display :37"), std::string::npos) << closed.Log();
+    EXPECT_EQ(closed.Problems(), "");
+}
+
+// The session marker needs a display and a private /dev/shm per test.
+class SessionMarkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PrivateNamespacesAvailable()) GTEST_SKIP() << "no private namespaces here";
+        xvfb = std::make_unique<Xvfb>();
+        ASSERT_TRUE(xvfb->ok());
+        tree = std::make_unique<TestTree>();
+        shm = tree->root() + "/shm";
+        mkdir(shm.c_str(), 01777);
+        label = tree->env("")["ZOR_MAC_LABEL"];
+        if (label.empty()) label = "none";
+        semaphore = shm + "/sem.user_" + std::to_string(getuid()) + "_label_" + label;
+    }
+    bool SemaphoreExists() const { return access(semaphore.c_str(), F_OK) == 0; }
+    // The ZOR_SESSION property of the root: its type name and text.
+    static bool ReadMarker(XClient& x, std::string* type, std::string* text) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x.dpy(), x.root(), x.atom("ZOR_SESSION"), 0, 64, False,
+                               AnyPropertyType, &actual, &format, &n, &after, &data) != Success ||
+            actual == None) {
+            if (data) XFree(data);
+            return false;
+        }
+        char* name = XGetAtomName(x.dpy(), actual);
+        *type = name ? name : "";
+        if (name) XFree(name);
+        text->assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        return true;
+    }
+    static bool HasFifo(const std::string& dir) {
+        DIR* d = opendir(dir.c_str());
+        if (!d) return false;
+        bool found = false;
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            std::string path = dir + "/" + name;
+            if (lstat(path.c_str(), &st) != 0) continue;
+            if (S_ISFIFO(st.st_mode) || (S_ISDIR(st.st_mode) && HasFifo(path))) found = true;
+        }
+        closedir(d);
+        return found;
+    }
+    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<TestTree> tree;
+    std::string shm, semaphore, label;
+};
+
+TEST_F(SessionMarkerTest, PresentWhileRunningAndGoneAfterAnOrderlyEnd) {
+    IsolatedDarOd wm(*tree, xvfb->display(), shm);
+    ASSERT_TRUE(wm.Start());
+    XClient x(xvfb->display());
+    ASSERT_TRUE(x.ok());
+    std::string type, text;
+    ASSERT_TRUE(WaitUntil([&] { return ReadMarker(x, &type, &text); })) << wm.Log();
+    EXPECT_EQ(type, "STRING");
+    EXPECT_EQ(text, "zor");
+    EXPECT_TRUE(SemaphoreExists()) << semaphore;
+    ASSERT_TRUE(WaitUntil([&] { return wm.Alive() && RootIsRedirected(xvfb->display()); }))
+        << wm.Log();
+    EXPECT_EQ(wm.Stop(), 0) << wm.Log();
+    EXPECT_FALSE(ReadMarker(x, &type, &text));
+    EXPECT_FALSE(SemaphoreExists());
+    EXPECT_EQ(wm.Problems(), "") << wm.Log();
+}
+
+TEST_F(SessionMarkerTest, SecondWindowManagerEndsWithOneAndLeavesNothingBehind) {
+    XClient other(xvfb->display());
+    ASSERT_TRUE(other.ok());
+    XSelectInput(other.dpy(), other.root(), SubstructureRedirectMask);
+    other.Sync();
+    ASSERT_TRUE(RootIsRedirected(xvfb->display()));
+
+    IsolatedDarOd wm(*tree, xvfb->display(), shm);
+    ASSERT_TRUE(wm.Start());
+    EXPECT_EQ(wm.WaitExit(), 1) << wm.Log();
+    std::string type, text;
+    XClient x(xvfb->display());
+    EXPECT_FALSE(ReadMarker(x, &type, &text)) << text;
+    EXPECT_FALSE(SemaphoreExists());
+    EXPECT_FALSE(HasFifo(tree->run()));
+    EXPECT_EQ(wm.Problems(), "") << wm.Log();
+}
+
+TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) {
+    IsolatedDarOd first(*tree, xvfb->display(), shm);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(WaitUntil([&] { return first.Alive() && RootIsRedirected(xvfb->display()); }))
+        << first.Log();
+    ASSERT_TRUE(SemaphoreExists());
+
+    Xvfb otherServer;
+    ASSERT_TRUE(otherServer.ok());
+    TestTree otherTree;
+    IsolatedDarOd second(otherTree, otherServer.display(), shm);
+    // The same user in a session of the same label.
+    ASSERT_TRUE(second.Start({}, {{"ZOR_MAC_LABEL", label}}));
+    EXPECT_TRUE(second.WaitForLog("The same user concurrent session! Continue anyway?"))
+        << second.Log();
+    EXPECT_NE(second.Log().find("Can't create exclusive semaphore /user_"), std::string::npos);
+    // The default answer goes on.
+    EXPECT_TRUE(WaitUntil([&] { return second.Alive() && RootIsRedirected(otherServer.display()); }))
+        << second.Log();
+    EXPECT_EQ(second.Stop(), 0) << second.Log();
+    EXPECT_TRUE(SemaphoreExists()) << "the second session removed the first one's semaphore";
+    EXPECT_TRUE(first.Alive());
+    EXPECT_EQ(first.Stop(), 0) << first.Log();
+    EXPECT_FALSE(SemaphoreExists());
+    EXPECT_EQ(first.Problems(), "") << first.Log();
+    EXPECT_EQ(second.Problems(), "") << second.Log();
+}
+
+TEST_F(SessionMarkerTest, SomeoneElsesSemaphoreIsNoConcurrentSession) {
+    // A semaphore of our name that another user made is not our session.
+    ASSERT_TRUE(WriteFile(semaphore, std::string(32, '\0')));
+    ASSERT_EQ(chown(semaphore.c_str(), getuid() + 4242, getgid()), 0);
+    IsolatedDarOd wm(*tree, xvfb->display(), shm);
+    ASSERT_TRUE(wm.Start());
+    ASSERT_TRUE(WaitUntil([&] { return wm.Alive() && RootIsRedirected(xvfb->display()); }))
+        << wm.Log();
+    ASSERT_TRUE(wm.WaitForLog("upower:")) << wm.Log();
+    EXPECT_NE(wm.Log().find("belongs to someone else"), std::string::npos) << wm.Log();
+    EXPECT_EQ(wm.Log().find("The same user concurrent session!"), std::string::npos) << wm.Log();
+    EXPECT_EQ(wm.Stop(), 0) << wm.Log();
+    // Not ours to remove.
+    EXPECT_TRUE(SemaphoreExists());
+    EXPECT_EQ(wm.Problems(), "") << wm.Log();
+}
+
+}  // namespace
