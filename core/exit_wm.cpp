@@ -1,0 +1,220 @@
+#include "core/exit_wm.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/variables.h"
+#include "core/exec_command.h"
+#include "core/globals.h"
+#include "core/grabs.h"
+#include "core/launch_record.h"
+#include "core/launch_script.h"
+#include "core/log.h"
+#include "config/save_settings.h"
+#include "core/session_marker.h"
+#include "core/session_resources.h"
+#include "core/startup.h"
+#include "core/timer.h"
+#include "functions/function.h"
+#include "functions/remote_command.h"
+#include "platform/zorcore/session.h"
+#include "platform/zordbus.h"
+#include "services/keyboard_layout.h"
+#include "services/screen_saver.h"
+#include "services/session.h"
+#include "services/sound.h"
+#include "shell/paging.h"
+#include "wm/desktop.h"
+#include "wm/lumo.h"
+
+bool gRootObjectsReady = false;
+
+namespace {
+
+int PositiveModulo(int value, int size) {
+    if (size <= 0) return value;
+    int r = value % size;
+    return r < 0 ? r + size : r;
+}
+
+// Where the client window's outer corner goes on the root, so that its
+// inside stays where it is now once it has its own border back (the
+// recorded client rectangle is relative to the frame).
+void ClientRootPosition(Lumo* lumo, int* x, int* y) {
+    Window child;
+    if (!XTranslateCoordinates(gDisplay, lumo->client, gRoot, 0, 0, x, y, &child)) *x = *y = 0;
+    *x -= lumo->origBorderWidth;
+    *y -= lumo->origBorderWidth;
+}
+
+// Gives every client window back to the root window, at its position (a
+// window of another page at the same place on the visible one), with the
+// border width it had before it was framed; then deletes the records.
+void ReleaseClients() {
+    GrabServer(gDisplay);
+    void (*oldChld)(int) = signal(SIGCHLD, ReapChildren);
+    int rootWidth = gRootLumo ? static_cast<int>(gRootLumo->frameRect.width)
+                              : DisplayWidth(gDisplay, gScreen);
+    int rootHeight = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
+                               : DisplayHeight(gDisplay, gScreen);
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
+        Lumo* lumo = n->item;
+        if (lumo == gRootLumo || !lumo->client) continue;
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(gDisplay, lumo->client, &attr)) {
+            lumo->SetClientLost(true, "FinishZorWM()");
+            continue;
+        }
+        int x = 0, y = 0;
+        ClientRootPosition(lumo, &x, &y);
+        if (!lumo->mapped && !(lumo->state & 1)) {
+            x = PositiveModulo(x, rootWidth);
+            y = PositiveModulo(y, rootHeight);
+        }
+        XReparentWindow(gDisplay, lumo->client, gRoot, x, y);
+        XSetWindowBorderWidth(gDisplay, lumo->client, static_cast<unsigned>(lumo->origBorderWidth));
+        XRemoveFromSaveSet(gDisplay, lumo->client);
+    }
+    XSync(gDisplay, False);
+    while (gDesktop.windows.tail) {
+        Lumo* lumo = gDesktop.windows.tail->item;
+        gDesktop.windows.Unlink(gDesktop.windows.tail);
+        if (lumo && lumo != gRootLumo) delete lumo;
+    }
+    UngrabServer(gDisplay);
+    signal(SIGCHLD, oldChld);
+}
+
+// Deletes the root objects and services, clearing each global.
+void DeleteRootObjects() {
+    if (gSession) {
+        delete gSession;
+        gSession = nullptr;
+    }
+    // The FIFO reader, the session-manager server, XSETTINGS and clipboard.
+    ReleaseSessionResources();
+    if (gScreenSaver) {
+        delete gScreenSaver;
+        gScreenSaver = nullptr;
+    }
+    if (gKeyboardLayout) {
+        delete gKeyboardLayout;
+        gKeyboardLayout = nullptr;
+    }
+}
+
+void RunShell(const std::string& command) {
+    pid_t pid = fork();
+    if (pid != 0) return;
+    setsid();
+    PrepareChildProcess();
+    const char* shell = gShell && *gShell ? gShell : "/bin/sh";
+    execl(shell, shell, "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
+
+std::string KillAtExitCommandFor(const char* command, long pid) {
+    std::string text = command ? command : "";
+    size_t p = text.find("%d");
+    if (p != std::string::npos) text.replace(p, 2, std::to_string(pid));
+    return text;
+}
+
+void RunShutdownCommand(const std::string& command) {
+    if (command.empty()) return;
+    if (command.rfind("dm:", 0) == 0) {
+        SendCommandToDM(gDisplay, command.c_str() + 3);
+    } else if (command == "ck:reboot" || command == "ck:halt") {
+        char* error = command == "ck:reboot" ? dbus_CKit_Restart() : dbus_CKit_Stop();
+        if (error) {
+            LogMessage("%s: %s", command.c_str(), error);
+            delete[] error;
+        }
+    } else {
+        ExecCommand(command.c_str(), nullptr, true, false);
+    }
+}
+
+void FinishForExec() {
+    FinishZorWM(true);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void RequestExit() {
+    SetSessionMarker(false);
+    if (gSession && gSession->RequestSave() == 1) return;
+    FinishZorWM(false);
+}
+
+void FinishZorWM(bool restart) {
+    // An exit or restart that a FIFO command asked for runs inside it.
+    RestoreAllowRemoteCmd();
+    SetSessionMarker(false);
+    if (!restart) SaveSettings();
+    PurgeLaunchRecords(0);
+
+    if (!gRootObjectsReady || !gDisplay) {
+        ReleaseSessionResources();
+        if (gDisplay) XCloseDisplay(gDisplay);
+        gDisplay = nullptr;
+        // Nothing else exists yet; an exit ends here too, since the caller
+        // would go on with a closed display.
+        if (restart) return;
+        RemoveLaunchScripts();
+        std::exit(0);
+    }
+
+    XSetErrorHandler(IgnoreXErrors);
+    if (gPaging) {
+        int speed = PagingSpeed;
+        PagingSpeed = 0;
+        gPaging->MoveTo(Point{0, 0}, false);
+        PagingSpeed = speed;
+    }
+    if (gExecOnlyPid > 0) {
+        // The program the session was started for still runs: its windows
+        // stay as they are.
+        ReleaseSessionResources();
+    } else {
+        ReleaseClients();
+        DeleteRootObjects();
+    }
+
+    XSetInputFocus(gDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XUndefineCursor(gDisplay, gRoot);
+    XClearWindow(gDisplay, gRoot);
+    if (gTimer) {
+        gTimer->ResetAllTimeouts();
+        delete gTimer;
+        gTimer = nullptr;
+    }
+    XSync(gDisplay, False);
+
+    if (restart) {
+        // The next process claims the root at once: let go of it now rather
+        // than when the server gets round to the closed connection.
+        XSelectInput(gDisplay, gRoot, NoEventMask);
+        XSync(gDisplay, False);
+        XCloseDisplay(gDisplay);
+        gDisplay = nullptr;
+        return;
+    }
+    PlaySound(SystemExitSound, true);
+    std::string command = gShutdownCommand;
+    RunShutdownCommand(command);
+    if (KillAtExitCmd && *KillAtExitCmd)
+        RunShell(KillAtExitCommandFor(KillAtExitCmd, static_cast<long>(getpid())));
+    XCloseDisplay(gDisplay);
+    gDisplay = nullptr;
+    RemoveLaunchScripts();
+    std::exit(0);
+}

@@ -1,0 +1,86 @@
+#include "core/x_errors.h"
+
+#include <X11/Xproto.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/session_resources.h"
+#include "core/x_error_trap.h"
+
+int gXFixesErrorBase = -1;
+int gDamageErrorBase = -1;
+int gRenderErrorBase = -1;
+
+const char* ExtensionErrorName(int code) {
+    if (gXFixesErrorBase > 0) {
+        if (code == gXFixesErrorBase) return "BadRegion";
+        if (code == gXFixesErrorBase + 1) return "BadBarrier";
+    }
+    if (gDamageErrorBase > 0 && code == gDamageErrorBase) return "BadDamage";
+    if (gRenderErrorBase > 0 && code >= gRenderErrorBase && code <= gRenderErrorBase + 4) {
+        static const char* const kRender[] = {"BadPictFormat", "BadPicture", "BadPictOp",
+                                              "BadGlyphSet", "BadGlyph"};
+        return kRender[code - gRenderErrorBase];
+    }
+    return nullptr;
+}
+
+// Errors that come from racing with clients that have just gone away.
+bool IsExpectedXError(const XErrorEvent* e) {
+    switch (e->error_code) {
+    case BadRequest:
+    case BadWindow:
+    case BadDrawable:
+        return true;
+    default:
+        break;
+    }
+    switch (e->request_code) {
+    case X_ChangeWindowAttributes:
+    case X_GetGeometry:
+    case X_GrabButton:
+    case X_SetInputFocus:
+    case X_InstallColormap:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int WmXErrorHandler(Display* dpy, XErrorEvent* e) {
+    if (XErrorIsTrapped(e)) return 0;
+    const char* extension = ExtensionErrorName(e->error_code);
+    if (!UseDebugger && IsExpectedXError(e)) return 0;
+    if (UseDebugger && extension)
+        LogMessage("err name='%s' error_code=%d major=%d minor=%d serial=%d", extension,
+                   e->error_code, e->request_code, e->minor_code, static_cast<int>(e->serial));
+    char number[32], fallback[48], request[128], text[128];
+    snprintf(number, sizeof number, "%d", e->request_code);
+    snprintf(fallback, sizeof fallback, "Unknown_Code_%d", e->request_code);
+    XGetErrorDatabaseText(dpy, "XRequest", number, fallback, request, sizeof request);
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    LogMessage("%s (0x%lx): %s", request, e->resourceid, text);
+    return 0;
+}
+
+int WmXIOErrorHandler(Display* dpy) {
+    static bool inside = false;
+    if (!inside) {
+        inside = true;
+        // The connection is gone: what the release and the close try on it
+        // must not come back here.
+        XSetIOErrorHandler([](Display*) -> int {
+            LogMessage("Fatal X I/O error catched!");
+            std::exit(1);
+        });
+        ReleaseSessionResources();
+        XCloseDisplay(dpy);
+        gDisplay = nullptr;
+    }
+    LogMessage("Fatal X I/O error catched!");
+    std::exit(1);
+}

@@ -1,0 +1,128 @@
+#include "functions/function.h"
+
+#include "core/busy_state.h"
+#include "core/exec_command.h"
+#include "core/restart.h"
+#include "core/window_query.h"
+#include "functions/arrange_functions.h"
+#include "functions/function_numbers.h"
+#include "functions/session_functions.h"
+#include "platform/zorcore/messages.h"
+#include "services/ksm_server.h"
+#include "services/pending_func.h"
+#include "services/screen_saver.h"
+#include "shell/pending_func.h"
+#include "widgets/pending_func.h"
+
+int32_t gAfterLockFunction = 0;
+std::string gShutdownCommand;
+int16_t gStartPanelViaDBus = 0;
+GeometrySpec gSavedPagerGeometry{0, 0, 0, 0, -2, -2, 15};
+bool gPagerOnTop = false;
+
+namespace {
+
+const char kUserSessionName[] = "saved by user";
+
+// Without the built-in session manager: say so, and offer its settings.
+void NoSessionManager() {
+    int answer = AskConfirmDialog(GetZorWMMessage(148, "No session manager enabled"),
+                                  GetZorWMMessage(99, "Settings..."),
+                                  GetZorWMMessage(137, "Close"));
+    if (answer != 0) return;
+    pid_t pid = ExecCommand("zor-admin-session", nullptr, false, true);
+    if (pid > 0) gLastLaunchPid = pid;
+}
+
+void SaveSession() {
+    if (!gKSMServer) {
+        NoSessionManager();
+        return;
+    }
+    KSMServerSaveCurrentSession(gKSMServer, kUserSessionName);
+}
+
+void RestoreSession() {
+    if (!gKSMServer) {
+        NoSessionManager();
+        return;
+    }
+    SetRootCursor(9);
+    gKSMServer->RestoreSession(kUserSessionName);
+    ClearBusyState();
+}
+
+// Numbers that need a window, a menu or an argument: performed by the
+// window executor, the menus, the icon menu or the FIFO interpreter.
+bool NeedsTarget(uint32_t n) {
+    return n == 30 || n == 31 || (n >= 39 && n <= 55) || n == 64 || n == 84 || n == 85 ||
+           (n >= 87 && n <= 94) || n == 99 || n == 136 || n == 137 || n == 139 || n == 140 ||
+           n == 153 || n == 171 || n == 179 || (n >= 184 && n <= 186);
+}
+
+}  // namespace
+
+int ExecFunction(uint32_t number) {
+    if (number != ZORWM_POPUP_START_MENU) {
+        HideAllMenus(false, false);
+        HideAllTooltips();
+    }
+    if (number > kMaxFunctionNumber) return 0;
+    if (NeedsTarget(number)) return 0;
+
+    switch (number) {
+    case ZORWM_NONE:
+        return 1;
+    case ZORWM_RESTART:
+        RestartWm(false, 0, true);
+    case ZORWM_EXIT:
+    case ZORWM_LOGOUT:
+    case ZORWM_REBOOT:
+    case ZORWM_SHUTDOWN:
+        EndSession(number);
+        return 1;
+    case ZORWM_SAVE_SESSION:
+        SaveSession();
+        return 1;
+    case ZORWM_RESTORE_SESSION:
+        RestoreSession();
+        return 1;
+    case ZORWM_POSTPONE:
+        Postpone();
+        return 1;
+    case ZORWM_LOCK:
+        LockScreen();
+        return 1;
+    case ZORWM_STANDBY:
+    case ZORWM_SUSPEND:
+    case ZORWM_HIBERNATE:
+        SleepAfterLock(static_cast<int32_t>(number));
+        return 1;
+    case ZORWM_DPMS_ON:
+        DpmsOn();
+        return 1;
+    case ZORWM_DPMS_OFF:
+        DpmsOff();
+        return 1;
+    case ZORWM_DPMS_TOGGLE:
+        DpmsToggle();
+        return 1;
+    case ZORWM_CHANGE_USER:
+    case ZORWM_CHANGE_USER_IN_WIN:
+    case ZORWM_CHANGE_USER_IN_CONSOLE:
+    case ZORWM_CHANGE_USER_IN_REMOTE:
+        ChangeUser(number);
+        return 1;
+    case ZORWM_SCREENSAVER_SUSPEND:
+    case ZORWM_SCREENSAVER_RESUME:
+        if (gScreenSaver)
+            ScreenSaverSetSuspended(gScreenSaver, number == ZORWM_SCREENSAVER_SUSPEND);
+        return 1;
+    default:
+        if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
+        if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
+        // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
+        // cursor and tray functions are performed by their own executors.
+        return 0;
+    }
+}

@@ -1,0 +1,92 @@
+// End of session: logout, reboot, halt, or what the exit dialog offers.
+#include <cstring>
+
+#include "config/variables.h"
+#include "core/exit_wm.h"
+#include "core/globals.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
+#include "functions/session_functions.h"
+#include "platform/zorcore/messages.h"
+#include "platform/zordbus.h"
+#include "services/ksm_server.h"
+#include "services/pending_func.h"
+#include "widgets/pending_func.h"
+#include "wm/desktop.h"
+#include "wm/lumo.h"
+
+namespace {
+
+bool IsSet(const char* s) { return s && *s; }
+
+// Reboot (type 1) and halt (type 2): the configured command, else the
+// display manager, else ConsoleKit when it allows it, else nothing.
+int PowerOffRule(int type) {
+    bool reboot = type == 1;
+    const char* command = reboot ? RestartCmd : StopCmd;
+    if (IsSet(command))
+        gShutdownCommand = command;
+    else if (gDmAvailable)
+        gShutdownCommand = reboot ? "dm:shutdown\treboot\ttrynow\n" : "dm:shutdown\thalt\ttrynow\n";
+    else if ((reboot ? dbus_CKit_CanRestart() : dbus_CKit_CanStop()) == 1)
+        gShutdownCommand = reboot ? "ck:reboot" : "ck:halt";
+    return type;
+}
+
+int ManagedWindowCount() {
+    int n = 0;
+    for (ListNode<Lumo>* node = gDesktop.windows.head; node && node->item; node = node->next)
+        if (node->item != gRootLumo) ++n;
+    return n;
+}
+
+}  // namespace
+
+int ShutdownTypeFor(uint32_t number) {
+    gShutdownCommand.clear();
+    switch (number) {
+    case ZORWM_EXIT:
+        if (UseExitDialog) return 3;
+        if (!ShutdownType) return 3;
+        if (std::strcmp(ShutdownType, "none") == 0) return 0;
+        if (std::strcmp(ShutdownType, "default") == 0) return -1;
+        if (std::strcmp(ShutdownType, "reboot") == 0) return PowerOffRule(1);
+        if (std::strcmp(ShutdownType, "halt") == 0) return PowerOffRule(2);
+        return 3;
+    case ZORWM_REBOOT:
+        return PowerOffRule(1);
+    case ZORWM_SHUTDOWN:
+        return PowerOffRule(2);
+    default:
+        return 3;
+    }
+}
+
+void EndSession(uint32_t number) {
+    int type = ShutdownTypeFor(number);
+    if (UseConfirmDialog) {
+        if ((type == 1 || type == 2) && !CheckOpenSessions(1)) {
+            gShutdownCommand.clear();
+            return;
+        }
+        if (ManagedWindowCount() > 0) {
+            int answer = AskConfirmDialog(
+                GetZorWMMessage(12, "Some applications are still running.  Really exit?"),
+                nullptr, nullptr);
+            if (answer != 0) {
+                gShutdownCommand.clear();
+                return;
+            }
+            UseConfirmDialog = false;
+        }
+    }
+    if (!gKSMServer) {
+        if (number == ZORWM_EXIT && UseExitDialog) {
+            ShowExitDialog();
+            return;
+        }
+        RequestExit();
+        return;
+    }
+    KSMServerShutdown(gKSMServer, number == ZORWM_EXIT ? -1 : 0, type);
+}

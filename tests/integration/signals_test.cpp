@@ -1,0 +1,159 @@
+// Signals sent to a running dar-od: orderly end, restart in place, and the
+// crash path with its automatic restart and failure count.
+#include <signal.h>
+#include <unistd.h>
+
+#include "harness/darod.h"
+#include "harness/fifo.h"
+
+using harness::CountInLog;
+using harness::FifoPath;
+using harness::WmTest;
+
+namespace {
+
+class SignalsTest : public WmTest {
+protected:
+    void SetSetting(const std::string& key, const std::string& value) {
+        std::string rc = tree->system() + "/en.rar-orud";
+        std::string text = harness::ReadFile(rc);
+        size_t p = text.find("\n" + key + " =");
+        if (p != std::string::npos) {
+            size_t end = text.find('\n', p + 1);
+            text.replace(p + 1, end - p - 1, key + " = " + value);
+        } else {
+            text += "\n[Variables]\n" + key + " = " + value + "\n";
+        }
+        ASSERT_TRUE(harness::WriteFile(rc, text));
+    }
+
+    // Started, with the FIFO open (the last step before the main loop that
+    // the signals rely on).
+    // With dar-od's own programs where it looks for them, the signals travel
+    // through duz-ezavez and the FIFO.
+    void StartReady(const std::vector<std::string>& args = {}) {
+        std::string tools = DUZ_EZAVEZ_BINARY;
+        StartWm(args, {{"ZOR_BIN_DIR", tools.substr(0, tools.rfind('/'))}});
+        fifo = FifoPath(*tree, xvfb->display());
+        ASSERT_TRUE(harness::WaitUntil([&] { return access(fifo.c_str(), F_OK) == 0; }))
+            << wm->Log();
+    }
+
+    // Waits for the n-th restart line and for the new image to be ready.
+    void WaitForRestart(size_t n) {
+        ASSERT_TRUE(harness::WaitUntil(
+            [&] { return CountInLog(wm->Log(), "restart \"") >= n; }, std::chrono::seconds(20)))
+            << wm->Log();
+        ASSERT_TRUE(harness::WaitUntil(
+            [&] {
+                return access(fifo.c_str(), F_OK) == 0 &&
+                       harness::RootIsRedirected(xvfb->display());
+            },
+            std::chrono::seconds(20)))
+            << wm->Log();
+        // The new process reads the FIFO again once its loop runs.
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            return harness::WriteFifo(fifo, "ZORWM_PING_" + std::to_string(n) + "\n") &&
+                   wm->Log().find("invalid function name: 'ZORWM_PING_" + std::to_string(n)) !=
+                       std::string::npos;
+        })) << wm->Log();
+    }
+
+    std::string RestartLine(size_t n) {
+        std::string log = wm->Log();
+        size_t p = 0;
+        for (size_t i = 0; i < n; ++i) {
+            p = log.find("restart \"", i ? p + 1 : 0);
+            if (p == std::string::npos) return "";
+        }
+        return log.substr(p, log.find('\n', p) - p);
+    }
+
+    std::string fifo;
+};
+
+TEST_F(SignalsTest, TerminationSignalsEndInOrder) {
+    // Sent by another process, SIGILL and SIGABRT ask for an end like SIGTERM.
+    for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGILL, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        StartReady();
+        ASSERT_EQ(kill(wm->pid(), sig), 0);
+        EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+        EXPECT_NE(access(fifo.c_str(), F_OK), 0) << "FIFO left behind";
+        EXPECT_EQ(wm->Problems(), "") << wm->Log();
+        EXPECT_EQ(wm->Log().find("Can't start duz-ezavez"), std::string::npos) << wm->Log();
+        if (HasFailure()) break;
+        // The server lets go of the old connection's redirection first.
+        ASSERT_TRUE(harness::WaitUntil([&] { return !harness::RootIsRedirected(xvfb->display()); }));
+        wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+    }
+    expectRunningAtEnd = false;
+}
+
+TEST_F(SignalsTest, HangUpRestartsTheSameProcess) {
+    StartReady({"-q"});
+    pid_t pid = wm->pid();
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    WaitForRestart(1);
+    EXPECT_TRUE(wm->Alive());
+    EXPECT_EQ(wm->pid(), pid);
+    EXPECT_EQ(wm->Log().find("Can't start duz-ezavez"), std::string::npos) << wm->Log();
+    std::string line = RestartLine(1);
+    EXPECT_NE(line.find(" -q "), std::string::npos) << line;
+    EXPECT_NE(line.find(" -r "), std::string::npos) << line;
+    EXPECT_EQ(line.find(" -c "), std::string::npos) << line;
+    // A second restart does not pile up the marker.
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    WaitForRestart(2);
+    EXPECT_EQ(CountInLog(RestartLine(2), " -r "), 1u) << RestartLine(2);
+}
+
+TEST_F(SignalsTest, CrashRestartsAndCountsFailures) {
+    StartReady();
+    pid_t pid = wm->pid();
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+    WaitForRestart(1);
+    EXPECT_EQ(wm->pid(), pid);
+    std::string log = wm->Log();
+    EXPECT_NE(log.find("dar-od: Segmentation fault"), std::string::npos) << log;
+    EXPECT_NE(log.find("Automatically restarting..."), std::string::npos) << log;
+    EXPECT_NE(RestartLine(1).find(" -r  -c  1 "), std::string::npos) << RestartLine(1);
+
+    ASSERT_EQ(kill(pid, SIGBUS), 0);
+    WaitForRestart(2);
+    EXPECT_NE(wm->Log().find("dar-od: Bus error"), std::string::npos);
+    EXPECT_NE(RestartLine(2).find(" -r  -c  2 "), std::string::npos) << RestartLine(2);
+
+    ASSERT_EQ(kill(pid, SIGFPE), 0);
+    WaitForRestart(3);
+    EXPECT_NE(RestartLine(3).find(" -r  -c  3 "), std::string::npos) << RestartLine(3);
+
+    // The count has reached MaxRestartOnFailureCount (3): the next crash ends.
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+    EXPECT_EQ(wm->WaitExit(), 66) << wm->Log();
+    EXPECT_NE(wm->Log().find("Failure count reaches maximum 3. Start dar-od again."),
+              std::string::npos)
+        << wm->Log();
+    EXPECT_NE(access(fifo.c_str(), F_OK), 0) << "FIFO left behind";
+    expectRunningAtEnd = false;
+}
+
+TEST_F(SignalsTest, CrashWithoutAutomaticRestartEndsWithOne) {
+    SetSetting("MaxRestartOnFailureCount", "0");
+    StartReady();
+    ASSERT_EQ(kill(wm->pid(), SIGSEGV), 0);
+    EXPECT_EQ(wm->WaitExit(), 1) << wm->Log();
+    EXPECT_EQ(wm->Log().find("restart \""), std::string::npos);
+    expectRunningAtEnd = false;
+}
+
+TEST_F(SignalsTest, LosingTheDisplayEndsWithOne) {
+    StartReady();
+    xvfb.reset();
+    EXPECT_EQ(wm->WaitExit(), 1) << wm->Log();
+    EXPECT_NE(wm->Log().find("Fatal X I/O error catched!"), std::string::npos) << wm->Log();
+    EXPECT_NE(access(fifo.c_str(), F_OK), 0) << "FIFO left behind";
+    expectRunningAtEnd = false;
+}
+
+}  // namespace
