@@ -59,8 +59,8 @@ const char* Decimal(long value, char* buf) {
     char tmp[24];
     int n = 0;
     bool negative = value < 0;
-    unsigned long v = negative ? 0UL - static_cast<unsigned long>(value)
-                               : static_cast<unsigned long>(value);
+    unsigned long v =
+        negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
         tmp[n++] = static_cast<char>('0' + v % 10);
         v /= 10;
@@ -184,12 +184,23 @@ void PrintBacktraceWithDebugger(const char* program) {
 void CrashSignalHandler(int sig) {
     RestoreDefault(sig);
     switch (sig) {
-    case SIGSEGV: LogRaw("Segmentation fault"); break;
-    case SIGBUS: LogRaw("Bus error"); break;
-    case SIGFPE: LogRaw("Floating point exception"); break;
-    case SIGILL: LogRaw("Illegal instruction"); break;
-    case SIGABRT: LogRaw("Aborted"); break;
-    default: break;
+        case SIGSEGV:
+            LogRaw("Segmentation fault");
+            break;
+        case SIGBUS:
+            LogRaw("Bus error");
+            break;
+        case SIGFPE:
+            LogRaw("Floating point exception");
+            break;
+        case SIGILL:
+            LogRaw("Illegal instruction");
+            break;
+        case SIGABRT:
+            LogRaw("Aborted");
+            break;
+        default:
+            break;
     }
     if (UseDebugger) {
         LogRaw("Starting debugger (gdb)...");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/save_settings.h"
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
@@ -15,7 +16,6 @@
 #include "core/launch_record.h"
 #include "core/launch_script.h"
 #include "core/log.h"
-#include "config/save_settings.h"
 #include "core/session_marker.h"
 #include "core/session_resources.h"
 #include "core/startup.h"
@@ -58,8 +58,8 @@ void ClientRootPosition(Lumo* lumo, int* x, int* y) {
 void ReleaseClients() {
     GrabServer(gDisplay);
     void (*oldChld)(int) = signal(SIGCHLD, ReapChildren);
-    int rootWidth = gRootLumo ? static_cast<int>(gRootLumo->frameRect.width)
-                              : DisplayWidth(gDisplay, gScreen);
+    int rootWidth =
+        gRootLumo ? static_cast<int>(gRootLumo->frameRect.width) : DisplayWidth(gDisplay, gScreen);
     int rootHeight = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
                                : DisplayHeight(gDisplay, gScreen);
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {

@@ -47,15 +47,15 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
         return;
     }
     switch (sig) {
-    case SIGCHLD:
-        NotifyChildExited();
-        return;
-    case SIGHUP:
-        gHupPending = 1;
-        break;
-    default:
-        if (!gTermPending) gTermPending = sig;
-        break;
+        case SIGCHLD:
+            NotifyChildExited();
+            return;
+        case SIGHUP:
+            gHupPending = 1;
+            break;
+        default:
+            if (!gTermPending) gTermPending = sig;
+            break;
     }
     WakeMainLoop();
 }

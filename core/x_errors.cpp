@@ -32,22 +32,22 @@ const char* ExtensionErrorName(int code) {
 // Errors that come from racing with clients that have just gone away.
 bool IsExpectedXError(const XErrorEvent* e) {
     switch (e->error_code) {
-    case BadRequest:
-    case BadWindow:
-    case BadDrawable:
-        return true;
-    default:
-        break;
+        case BadRequest:
+        case BadWindow:
+        case BadDrawable:
+            return true;
+        default:
+            break;
     }
     switch (e->request_code) {
-    case X_ChangeWindowAttributes:
-    case X_GetGeometry:
-    case X_GrabButton:
-    case X_SetInputFocus:
-    case X_InstallColormap:
-        return true;
-    default:
-        return false;
+        case X_ChangeWindowAttributes:
+        case X_GetGeometry:
+        case X_GrabButton:
+        case X_SetInputFocus:
+        case X_InstallColormap:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -8,9 +8,9 @@ extern int gXFixesErrorBase;
 extern int gDamageErrorBase;
 extern int gRenderErrorBase;
 
-// The global X error handler (Xlib names its type XErrorHandler): errors of trapped requests and the expected
-// results of racing with vanished clients are ignored; the rest is logged.
-// Never ends the program. Returns 0.
+// The global X error handler (Xlib names its type XErrorHandler): errors of trapped requests and
+// the expected results of racing with vanished clients are ignored; the rest is logged. Never ends
+// the program. Returns 0.
 int WmXErrorHandler(Display* dpy, XErrorEvent* e);
 
 // Releases the session resources, closes the display, logs and ends the

@@ -26,9 +26,9 @@ const char kUserSessionName[] = "saved by user";
 
 // Without the built-in session manager: say so, and offer its settings.
 void NoSessionManager() {
-    int answer = AskConfirmDialog(GetZorWMMessage(148, "No session manager enabled"),
-                                  GetZorWMMessage(99, "Settings..."),
-                                  GetZorWMMessage(137, "Close"));
+    int answer =
+        AskConfirmDialog(GetZorWMMessage(148, "No session manager enabled"),
+                         GetZorWMMessage(99, "Settings..."), GetZorWMMessage(137, "Close"));
     if (answer != 0) return;
     pid_t pid = ExecCommand("zor-admin-session", nullptr, false, true);
     if (pid > 0) gLastLaunchPid = pid;
@@ -71,58 +71,58 @@ int ExecFunction(uint32_t number) {
     if (NeedsTarget(number)) return 0;
 
     switch (number) {
-    case ZORWM_NONE:
-        return 1;
-    case ZORWM_RESTART:
-        RestartWm(false, 0, true);
-    case ZORWM_EXIT:
-    case ZORWM_LOGOUT:
-    case ZORWM_REBOOT:
-    case ZORWM_SHUTDOWN:
-        EndSession(number);
-        return 1;
-    case ZORWM_SAVE_SESSION:
-        SaveSession();
-        return 1;
-    case ZORWM_RESTORE_SESSION:
-        RestoreSession();
-        return 1;
-    case ZORWM_POSTPONE:
-        Postpone();
-        return 1;
-    case ZORWM_LOCK:
-        LockScreen();
-        return 1;
-    case ZORWM_STANDBY:
-    case ZORWM_SUSPEND:
-    case ZORWM_HIBERNATE:
-        SleepAfterLock(static_cast<int32_t>(number));
-        return 1;
-    case ZORWM_DPMS_ON:
-        DpmsOn();
-        return 1;
-    case ZORWM_DPMS_OFF:
-        DpmsOff();
-        return 1;
-    case ZORWM_DPMS_TOGGLE:
-        DpmsToggle();
-        return 1;
-    case ZORWM_CHANGE_USER:
-    case ZORWM_CHANGE_USER_IN_WIN:
-    case ZORWM_CHANGE_USER_IN_CONSOLE:
-    case ZORWM_CHANGE_USER_IN_REMOTE:
-        ChangeUser(number);
-        return 1;
-    case ZORWM_SCREENSAVER_SUSPEND:
-    case ZORWM_SCREENSAVER_RESUME:
-        if (gScreenSaver)
-            ScreenSaverSetSuspended(gScreenSaver, number == ZORWM_SCREENSAVER_SUSPEND);
-        return 1;
-    default:
-        if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
-        if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
-        // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
-        // cursor and tray functions are performed by their own executors.
-        return 0;
+        case ZORWM_NONE:
+            return 1;
+        case ZORWM_RESTART:
+            RestartWm(false, 0, true);
+        case ZORWM_EXIT:
+        case ZORWM_LOGOUT:
+        case ZORWM_REBOOT:
+        case ZORWM_SHUTDOWN:
+            EndSession(number);
+            return 1;
+        case ZORWM_SAVE_SESSION:
+            SaveSession();
+            return 1;
+        case ZORWM_RESTORE_SESSION:
+            RestoreSession();
+            return 1;
+        case ZORWM_POSTPONE:
+            Postpone();
+            return 1;
+        case ZORWM_LOCK:
+            LockScreen();
+            return 1;
+        case ZORWM_STANDBY:
+        case ZORWM_SUSPEND:
+        case ZORWM_HIBERNATE:
+            SleepAfterLock(static_cast<int32_t>(number));
+            return 1;
+        case ZORWM_DPMS_ON:
+            DpmsOn();
+            return 1;
+        case ZORWM_DPMS_OFF:
+            DpmsOff();
+            return 1;
+        case ZORWM_DPMS_TOGGLE:
+            DpmsToggle();
+            return 1;
+        case ZORWM_CHANGE_USER:
+        case ZORWM_CHANGE_USER_IN_WIN:
+        case ZORWM_CHANGE_USER_IN_CONSOLE:
+        case ZORWM_CHANGE_USER_IN_REMOTE:
+            ChangeUser(number);
+            return 1;
+        case ZORWM_SCREENSAVER_SUSPEND:
+        case ZORWM_SCREENSAVER_RESUME:
+            if (gScreenSaver)
+                ScreenSaverSetSuspended(gScreenSaver, number == ZORWM_SCREENSAVER_SUSPEND);
+            return 1;
+        default:
+            if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
+            if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
+            // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
+            // cursor and tray functions are performed by their own executors.
+            return 0;
     }
 }

@@ -93,8 +93,8 @@ enum FunctionNumber : uint32_t {
     ZORWM_POPDOWN_ALL_MENU = 86,
     kMenuKeyPrevItem = 87,  // unnamed: menu keyboard: previous item
     kMenuKeyNextItem = 88,  // unnamed: menu keyboard: next item
-    kMenuKeyRight = 89,  // unnamed: menu keyboard: open sub-menu / right
-    kMenuKeyLeft = 90,  // unnamed: menu keyboard: close sub-menu / left
+    kMenuKeyRight = 89,     // unnamed: menu keyboard: open sub-menu / right
+    kMenuKeyLeft = 90,      // unnamed: menu keyboard: close sub-menu / left
     ZORWM_SEPARATOR = 91,
     kMenuItemSubmenu = 92,  // unnamed: item that opens a sub-menu
     kMenuItemCommand = 93,  // unnamed: item or key that runs a command line

@@ -19,9 +19,12 @@ void InitModifierMasks() {
             if (!code) continue;
             KeySym sym = XkbKeycodeToKeysym(gDisplay, code, 0, 0);
             unsigned bit = 1u << mod;
-            if (sym == XK_Alt_L || sym == XK_Alt_R) gAltMask = bit;
-            else if (sym == XK_Meta_L || sym == XK_Meta_R) gMetaMask = bit;
-            else if (sym == XK_Num_Lock) gNumLockMask = bit;
+            if (sym == XK_Alt_L || sym == XK_Alt_R)
+                gAltMask = bit;
+            else if (sym == XK_Meta_L || sym == XK_Meta_R)
+                gMetaMask = bit;
+            else if (sym == XK_Num_Lock)
+                gNumLockMask = bit;
         }
     }
     XFreeModifiermap(map);

@@ -24,10 +24,14 @@ bool IsSet(const char* s) { return s && *s; }
 // The command setting of a power function, or null.
 const char* PowerCommand(int32_t f) {
     switch (f) {
-    case ZORWM_STANDBY: return StandbyCmd;
-    case ZORWM_SUSPEND: return SuspendCmd;
-    case ZORWM_HIBERNATE: return HibernateCmd;
-    default: return nullptr;
+        case ZORWM_STANDBY:
+            return StandbyCmd;
+        case ZORWM_SUSPEND:
+            return SuspendCmd;
+        case ZORWM_HIBERNATE:
+            return HibernateCmd;
+        default:
+            return nullptr;
     }
 }
 
@@ -49,8 +53,8 @@ void Postpone() {
                             GetZorWMMessage(7, "Suspend"), GetZorWMMessage(8, "Hibernate")};
     const char* icons[4] = {"lock_lock.png", "lock_standby.png", "lock_suspend.png",
                             "lock_hibernate.png"};
-    int choice = RunChoiceDialog(GetZorWMMessage(18, "Postpone session"), items, enabled, 4,
-                                 icons, nullptr, 48);
+    int choice = RunChoiceDialog(GetZorWMMessage(18, "Postpone session"), items, enabled, 4, icons,
+                                 nullptr, 48);
     static const uint32_t kFunctions[5] = {0, ZORWM_LOCK, ZORWM_STANDBY, ZORWM_SUSPEND,
                                            ZORWM_HIBERNATE};
     if (choice >= 1 && choice <= 4) ExecFunction(kFunctions[choice]);

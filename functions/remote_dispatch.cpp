@@ -94,40 +94,41 @@ void PageFunction(uint32_t number, const char* arg) {
     int page = n - 1;
     int pages = gPaging->columns * gPaging->rows;
     if (page < 0 || page >= pages) {
-        if (pages >= 2) ShowErrorDialog(GetZorWMMessage(44, "Pager or required page is unavailable"));
+        if (pages >= 2)
+            ShowErrorDialog(GetZorWMMessage(44, "Pager or required page is unavailable"));
         return;
     }
     int current = gPaging->PageNumberAt(nullptr);
     switch (number) {
-    case ZORWM_GOTO_PAGING:
-        if (page == current) {
-            ExecFunction(ZORWM_TOGGLE_MINIMIZE_ALL_INSCR);
+        case ZORWM_GOTO_PAGING:
+            if (page == current) {
+                ExecFunction(ZORWM_TOGGLE_MINIMIZE_ALL_INSCR);
+                return;
+            }
+            gPaging->GotoPage(page);
+            gDesktop.FocusUnderPointer(false);
+            return;
+        case ZORWM_MOVE_TO_PAGE: {
+            Lumo* lumo = gFocusLumo;
+            if (!lumo || lumo == gRootLumo) return;
+            if (!lumo->mapped) lumo->ShowWindow(false);
+            LumoMoveToPage(lumo, page);
+            if (ShiftHeld() || lumo->HasFlag(WF_STICKY))
+                gPaging->GotoPage(page);
+            else
+                gDesktop.FocusUnderPointer(false);
             return;
         }
-        gPaging->GotoPage(page);
-        gDesktop.FocusUnderPointer(false);
-        return;
-    case ZORWM_MOVE_TO_PAGE: {
-        Lumo* lumo = gFocusLumo;
-        if (!lumo || lumo == gRootLumo) return;
-        if (!lumo->mapped) lumo->ShowWindow(false);
-        LumoMoveToPage(lumo, page);
-        if (ShiftHeld() || lumo->HasFlag(WF_STICKY))
-            gPaging->GotoPage(page);
-        else
-            gDesktop.FocusUnderPointer(false);
-        return;
-    }
-    case ZORWM_ICON_SEND_TO_PAGE:
-        if (page == current) return;
-        SendIconsToPage(n);
-        if (ShiftHeld())
-            gPaging->GotoPage(page);
-        else
-            gDesktop.FocusUnderPointer(false);
-        return;
-    default:
-        return;
+        case ZORWM_ICON_SEND_TO_PAGE:
+            if (page == current) return;
+            SendIconsToPage(n);
+            if (ShiftHeld())
+                gPaging->GotoPage(page);
+            else
+                gDesktop.FocusUnderPointer(false);
+            return;
+        default:
+            return;
     }
 }
 
@@ -178,21 +179,21 @@ bool DispatchRemoteFunction(uint32_t number, char* arg) {
         return true;
     }
     switch (number) {
-    case ZORWM_MOVE_TO_PAGE:
-    case ZORWM_GOTO_PAGING:
-    case ZORWM_ICON_SEND_TO_PAGE:
-        PageFunction(number, arg);
-        return true;
-    case ZORWM_WINDOW_SET_FOCUS:
-        SetFocusByWindowId(arg);
-        return true;
-    case ZORWM_UPDATE_VAL:
-        UpdateValueLine(arg);
-        return true;
-    case ZORWM_UPDATE_ICONFILENAME:
-        RenameIconFileLine(arg);
-        return true;
-    default:
-        return false;
+        case ZORWM_MOVE_TO_PAGE:
+        case ZORWM_GOTO_PAGING:
+        case ZORWM_ICON_SEND_TO_PAGE:
+            PageFunction(number, arg);
+            return true;
+        case ZORWM_WINDOW_SET_FOCUS:
+            SetFocusByWindowId(arg);
+            return true;
+        case ZORWM_UPDATE_VAL:
+            UpdateValueLine(arg);
+            return true;
+        case ZORWM_UPDATE_ICONFILENAME:
+            RenameIconFileLine(arg);
+            return true;
+        default:
+            return false;
     }
 }

@@ -45,20 +45,20 @@ int ManagedWindowCount() {
 int ShutdownTypeFor(uint32_t number) {
     gShutdownCommand.clear();
     switch (number) {
-    case ZORWM_EXIT:
-        if (UseExitDialog) return 3;
-        if (!ShutdownType) return 3;
-        if (std::strcmp(ShutdownType, "none") == 0) return 0;
-        if (std::strcmp(ShutdownType, "default") == 0) return -1;
-        if (std::strcmp(ShutdownType, "reboot") == 0) return PowerOffRule(1);
-        if (std::strcmp(ShutdownType, "halt") == 0) return PowerOffRule(2);
-        return 3;
-    case ZORWM_REBOOT:
-        return PowerOffRule(1);
-    case ZORWM_SHUTDOWN:
-        return PowerOffRule(2);
-    default:
-        return 3;
+        case ZORWM_EXIT:
+            if (UseExitDialog) return 3;
+            if (!ShutdownType) return 3;
+            if (std::strcmp(ShutdownType, "none") == 0) return 0;
+            if (std::strcmp(ShutdownType, "default") == 0) return -1;
+            if (std::strcmp(ShutdownType, "reboot") == 0) return PowerOffRule(1);
+            if (std::strcmp(ShutdownType, "halt") == 0) return PowerOffRule(2);
+            return 3;
+        case ZORWM_REBOOT:
+            return PowerOffRule(1);
+        case ZORWM_SHUTDOWN:
+            return PowerOffRule(2);
+        default:
+            return 3;
     }
 }
 
@@ -71,8 +71,8 @@ void EndSession(uint32_t number) {
         }
         if (ManagedWindowCount() > 0) {
             int answer = AskConfirmDialog(
-                GetZorWMMessage(12, "Some applications are still running.  Really exit?"),
-                nullptr, nullptr);
+                GetZorWMMessage(12, "Some applications are still running.  Really exit?"), nullptr,
+                nullptr);
             if (answer != 0) {
                 gShutdownCommand.clear();
                 return;

@@ -63,42 +63,42 @@ bool ShortCutKey::Matches(uint32_t code, uint32_t state) const {
 bool ShortCutKey::Exec(uint32_t code, uint32_t state, Menu* menu) {
     if (!Matches(code, state)) return false;
     switch (function) {
-    case ZORWM_SWITCH_TASK:
-    case ZORWM_SWITCH_TASK_BACK:
-    case ZORWM_RESTORE_PAGER:
-        gSwitcherKeycode = keycode;
-        gSwitcherKeyState = state;
-        ExecFunction(function);
-        return true;
-    case kMenuItemCommand:
-        if (command) RunKeyCommand(command);
-        return true;
-    case ZORWM_EXEC_ICON:
-    case ZORWM_ICON_OPEN_WITH:
-    case ZORWM_ICON_SEND_TO_EMAIL:
-    case ZORWM_ICON_PROPERTIES:
-    case ZORWM_ICON_SEND_TO_HOME:
-    case ZORWM_ICON_SEND_TO_MYDOC:
-    case ZORWM_ICON_SEND_TO_STARTMENU:
-    case ZORWM_ICON_SEND_TO_AUTOSTART:
-    case ZORWM_ICON_SEND_TO_TOOLBAR:
-    case ZORWM_ICON_SEND_TO_FLOPPY:
-    case ZORWM_ICON_SEND_TO_FOLDER:
-    case ZORWM_ICON_UP:
-    case ZORWM_ICON_DOWN:
-    case ZORWM_ICON_LEFT:
-    case ZORWM_ICON_RIGHT:
-    case ZORWM_ICON_RENAME:
-        return false;
-    case ZORWM_DELETE_ICON:
-    case ZORWM_ICON_SEND_TO_TRASH:
-    case ZORWM_ICON_CUT:
-    case ZORWM_ICON_COPY:
-    case ZORWM_ICON_PASTE:
-        return menu && ExecStartMenuItemFunction(function, menu) == 1;
-    default:
-        ExecMenuFunction(function, menu);
-        return true;
+        case ZORWM_SWITCH_TASK:
+        case ZORWM_SWITCH_TASK_BACK:
+        case ZORWM_RESTORE_PAGER:
+            gSwitcherKeycode = keycode;
+            gSwitcherKeyState = state;
+            ExecFunction(function);
+            return true;
+        case kMenuItemCommand:
+            if (command) RunKeyCommand(command);
+            return true;
+        case ZORWM_EXEC_ICON:
+        case ZORWM_ICON_OPEN_WITH:
+        case ZORWM_ICON_SEND_TO_EMAIL:
+        case ZORWM_ICON_PROPERTIES:
+        case ZORWM_ICON_SEND_TO_HOME:
+        case ZORWM_ICON_SEND_TO_MYDOC:
+        case ZORWM_ICON_SEND_TO_STARTMENU:
+        case ZORWM_ICON_SEND_TO_AUTOSTART:
+        case ZORWM_ICON_SEND_TO_TOOLBAR:
+        case ZORWM_ICON_SEND_TO_FLOPPY:
+        case ZORWM_ICON_SEND_TO_FOLDER:
+        case ZORWM_ICON_UP:
+        case ZORWM_ICON_DOWN:
+        case ZORWM_ICON_LEFT:
+        case ZORWM_ICON_RIGHT:
+        case ZORWM_ICON_RENAME:
+            return false;
+        case ZORWM_DELETE_ICON:
+        case ZORWM_ICON_SEND_TO_TRASH:
+        case ZORWM_ICON_CUT:
+        case ZORWM_ICON_COPY:
+        case ZORWM_ICON_PASTE:
+            return menu && ExecStartMenuItemFunction(function, menu) == 1;
+        default:
+            ExecMenuFunction(function, menu);
+            return true;
     }
 }
 
@@ -167,7 +167,8 @@ bool ShortCutKeyList::Exec(uint32_t keycode, uint32_t state, Menu* menu) {
 }
 
 bool ShortCutKeyList::ExecIcon(uint32_t keycode, uint32_t state, IconMenu* iconMenu) {
-    return RunFirstMatch(this, [&](ShortCutKey* k) { return k->ExecIcon(keycode, state, iconMenu); });
+    return RunFirstMatch(this,
+                         [&](ShortCutKey* k) { return k->ExecIcon(keycode, state, iconMenu); });
 }
 
 // Icon functions that act on the selected icons work only when the desktop
@@ -195,13 +196,20 @@ void CreateShortcutKeyLists() {
             KeySym sym;
             uint32_t function;
         } kMenuKeys[] = {
-            {XK_Escape, ZORWM_POPDOWN_MENU},   {XK_Alt_L, ZORWM_POPDOWN_ALL_MENU},
-            {XK_Alt_R, ZORWM_POPDOWN_ALL_MENU}, {XK_Meta_L, ZORWM_POPDOWN_ALL_MENU},
-            {XK_Meta_R, ZORWM_POPDOWN_ALL_MENU}, {XK_Up, kMenuKeyPrevItem},
-            {XK_Down, kMenuKeyNextItem},        {XK_Right, kMenuKeyRight},
-            {XK_Left, kMenuKeyLeft},            {XK_Return, kMenuKeyExecItem},
-            {XK_KP_Up, kMenuKeyPrevItem},       {XK_KP_Down, kMenuKeyNextItem},
-            {XK_KP_Right, kMenuKeyRight},       {XK_KP_Left, kMenuKeyLeft},
+            {XK_Escape, ZORWM_POPDOWN_MENU},
+            {XK_Alt_L, ZORWM_POPDOWN_ALL_MENU},
+            {XK_Alt_R, ZORWM_POPDOWN_ALL_MENU},
+            {XK_Meta_L, ZORWM_POPDOWN_ALL_MENU},
+            {XK_Meta_R, ZORWM_POPDOWN_ALL_MENU},
+            {XK_Up, kMenuKeyPrevItem},
+            {XK_Down, kMenuKeyNextItem},
+            {XK_Right, kMenuKeyRight},
+            {XK_Left, kMenuKeyLeft},
+            {XK_Return, kMenuKeyExecItem},
+            {XK_KP_Up, kMenuKeyPrevItem},
+            {XK_KP_Down, kMenuKeyNextItem},
+            {XK_KP_Right, kMenuKeyRight},
+            {XK_KP_Left, kMenuKeyLeft},
             {XK_KP_Enter, kMenuKeyExecItem},
         };
         for (const auto& k : kMenuKeys) gMenuShortcutKeys->AddKeysym(k.sym, 0, k.function);

@@ -1,6 +1,8 @@
 // Change of user: a second session on a new console through the display
 // manager, an existing display-manager session, or a nested X server with a
 // local or remote login screen.
+#include "functions/user_change.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +21,6 @@
 #include "functions/function_numbers.h"
 #include "functions/program_spawn.h"
 #include "functions/session_functions.h"
-#include "functions/user_change.h"
 #include "platform/zorcore/messages.h"
 #include "platform/zorcore/paths.h"
 #include "platform/zorcore/session.h"
@@ -167,9 +168,9 @@ void NestedSession(Target target, int ownDisplay) {
             97, "Too many opened X sessions. Check .X1**-lock and .X11-unix/X1** in /tmp"));
         return;
     }
-    std::vector<std::string> args = NestedServerArguments(
-        gHaveXephyr, target == kNestedLocal, address, w, h, display, ownDisplay,
-        gHaveXephyr ? XephyrArgs : XnestArgs);
+    std::vector<std::string> args =
+        NestedServerArguments(gHaveXephyr, target == kNestedLocal, address, w, h, display,
+                              ownDisplay, gHaveXephyr ? XephyrArgs : XnestArgs);
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -221,8 +222,7 @@ int FreeNestedDisplay(int ownDisplay, int* counter) {
 
 std::vector<std::string> NestedServerArguments(bool xephyr, bool localLogin,
                                                const std::string& address, int width, int height,
-                                               int display, int ownDisplay,
-                                               const char* extraArgs) {
+                                               int display, int ownDisplay, const char* extraArgs) {
     std::vector<std::string> a;
     a.emplace_back(xephyr ? kXephyr : kXnest);
     if (localLogin) a.emplace_back("-once");
@@ -241,8 +241,8 @@ std::vector<std::string> NestedServerArguments(bool xephyr, bool localLogin,
     }
     a.emplace_back(xephyr ? "-title" : "-name");
     char title[256];
-    std::snprintf(title, sizeof title, "XDMCP: %s (:%d-%d)",
-                  localLogin ? address.c_str() : "...", display, ownDisplay);
+    std::snprintf(title, sizeof title, "XDMCP: %s (:%d-%d)", localLogin ? address.c_str() : "...",
+                  display, ownDisplay);
     a.emplace_back(title);
     a.push_back(":" + std::to_string(display));
     for (size_t p = 0; p < extra.size();) {

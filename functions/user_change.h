@@ -14,5 +14,4 @@ int FreeNestedDisplay(int ownDisplay, int* counter);
 // The nested X server's argument vector, one element per word.
 std::vector<std::string> NestedServerArguments(bool xephyr, bool localLogin,
                                                const std::string& address, int width, int height,
-                                               int display, int ownDisplay,
-                                               const char* extraArgs);
+                                               int display, int ownDisplay, const char* extraArgs);

@@ -1,12 +1,13 @@
 // The command FIFO of a running dar-od: where it lives, how lines are read,
 // and the end of the window manager through duz-ezavez.
+#include "harness/fifo.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <sstream>
 
 #include "harness/darod.h"
-#include "harness/fifo.h"
 #include "harness/xclient.h"
 
 using harness::CountInLog;
@@ -45,17 +46,18 @@ protected:
         ASSERT_TRUE(harness::WaitUntil([&] {
             struct stat st;
             return lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-        }))
-            << "no FIFO at " << fifo << "\n" << wm->Log();
+        })) << "no FIFO at "
+            << fifo << "\n"
+            << wm->Log();
     }
 
     // Sends the bytes and waits until the log shows the line expected.
     void Send(const std::string& bytes, const std::string& expectInLog) {
         size_t before = CountInLog(wm->Log(), expectInLog);
         ASSERT_TRUE(WriteFifo(fifo, bytes)) << fifo;
-        EXPECT_TRUE(harness::WaitUntil(
-            [&] { return CountInLog(wm->Log(), expectInLog) > before; }))
-            << "expected '" << expectInLog << "'\n" << wm->Log();
+        EXPECT_TRUE(harness::WaitUntil([&] { return CountInLog(wm->Log(), expectInLog) > before; }))
+            << "expected '" << expectInLog << "'\n"
+            << wm->Log();
     }
 
     std::string fifo;
@@ -131,7 +133,8 @@ TEST_F(FifoTest, BadLinesAreLoggedAndDropped) {
 TEST_F(FifoTest, FunctionListGoesToStandardOutput) {
     StartWithFifo();
     Send("ZORWM_FUNC_LIST with an argument\n", "Available functions: ");
-    ASSERT_TRUE(harness::WaitUntil([&] { return wm->Out().find("ZORWM_TRAY_TOGGLE") != std::string::npos; }));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return wm->Out().find("ZORWM_TRAY_TOGGLE") != std::string::npos; }));
     std::istringstream out(wm->Out());
     std::string line;
     std::vector<std::string> names;
@@ -154,8 +157,8 @@ TEST_F(FifoTest, ExitThroughDuzEzavezEndsWithZeroAndRemovesTheFifo) {
     Window w = client.CreateWindow(50, 60, 200, 100, "fifo-exit");
     client.Map(w);
     client.Sync();
-    bool framed = client.WaitFor([&] { return client.Parent(w) != client.root(); },
-                                 std::chrono::seconds(3));
+    bool framed =
+        client.WaitFor([&] { return client.Parent(w) != client.root(); }, std::chrono::seconds(3));
 
     int x0 = 0, y0 = 0;
     unsigned w0 = 0, h0 = 0;
@@ -193,8 +196,7 @@ TEST_F(FifoTest, ExitRunsTheShutdownCommandAndKillAtExitCommand) {
     ASSERT_TRUE(WriteFifo(fifo, "ZORWM_SHUTDOWN\n"));
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     expectRunningAtEnd = false;
-    EXPECT_TRUE(harness::WaitUntil([&] { return access(halted.c_str(), F_OK) == 0; }))
-        << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] { return access(halted.c_str(), F_OK) == 0; })) << wm->Log();
     std::string withPid = killed + std::to_string(pid);
     EXPECT_TRUE(harness::WaitUntil([&] { return access(withPid.c_str(), F_OK) == 0; }))
         << wm->Log();

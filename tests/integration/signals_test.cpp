@@ -41,8 +41,8 @@ protected:
 
     // Waits for the n-th restart line and for the new image to be ready.
     void WaitForRestart(size_t n) {
-        ASSERT_TRUE(harness::WaitUntil(
-            [&] { return CountInLog(wm->Log(), "restart \"") >= n; }, std::chrono::seconds(20)))
+        ASSERT_TRUE(harness::WaitUntil([&] { return CountInLog(wm->Log(), "restart \"") >= n; },
+                                       std::chrono::seconds(20)))
             << wm->Log();
         ASSERT_TRUE(harness::WaitUntil(
             [&] {
@@ -84,7 +84,8 @@ TEST_F(SignalsTest, TerminationSignalsEndInOrder) {
         EXPECT_EQ(wm->Log().find("Can't start duz-ezavez"), std::string::npos) << wm->Log();
         if (HasFailure()) break;
         // The server lets go of the old connection's redirection first.
-        ASSERT_TRUE(harness::WaitUntil([&] { return !harness::RootIsRedirected(xvfb->display()); }));
+        ASSERT_TRUE(
+            harness::WaitUntil([&] { return !harness::RootIsRedirected(xvfb->display()); }));
         wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
     }
     expectRunningAtEnd = false;

@@ -27,8 +27,8 @@ namespace {
 class ExecTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {ScreenSaver, StandbyCmd, SuspendCmd, XOSDisplaySleepCmd, ShutdownType,
-                  StopCmd, RestartCmd};
+        saved_ = {ScreenSaver,  StandbyCmd, SuspendCmd, XOSDisplaySleepCmd,
+                  ShutdownType, StopCmd,    RestartCmd};
         savedLock_ = LockScreenWhenSwitch;
         savedExitDialog_ = UseExitDialog;
         savedDm_ = gDmAvailable;
@@ -144,14 +144,15 @@ TEST_F(ExecTest, ShutdownTypeAndCommand) {
         StopCmd = c.stopCmd ? Text(c.stopCmd) : nullptr;
         RestartCmd = c.restartCmd ? Text(c.restartCmd) : nullptr;
         gShutdownCommand = "left over";
-        EXPECT_EQ(ShutdownTypeFor(c.number), c.expectedType) << c.number << " " << (c.type ? c.type : "");
+        EXPECT_EQ(ShutdownTypeFor(c.number), c.expectedType)
+            << c.number << " " << (c.type ? c.type : "");
         EXPECT_EQ(gShutdownCommand, c.expectedCommand) << c.number;
     }
 }
 
 TEST(RemoteDispatch, RefusedNumbers) {
-    for (uint32_t n : {30u, 31u, 39u, 54u, 84u, 85u, 87u, 94u, 130u, 136u, 152u, 154u, 161u,
-                       180u, 183u, 184u, 186u})
+    for (uint32_t n : {30u, 31u, 39u, 54u, 84u, 85u, 87u, 94u, 130u, 136u, 152u, 154u, 161u, 180u,
+                       183u, 184u, 186u})
         EXPECT_FALSE(DispatchRemoteFunction(n, nullptr)) << n;
     EXPECT_TRUE(DispatchRemoteFunction(0, nullptr));
     // Arguments that say nothing do nothing, but are accepted.
@@ -183,7 +184,8 @@ TEST(SignalClassification, FaultsTakeTheCrashPath) {
         EXPECT_TRUE(IsFaultSignal(sig, &fromSelf)) << sig;
         EXPECT_FALSE(IsFaultSignal(sig, &fromOther)) << sig;
     }
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) EXPECT_FALSE(IsFaultSignal(sig, &fromKernel));
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        EXPECT_FALSE(IsFaultSignal(sig, &fromKernel));
 }
 
 TEST(XErrors, RacesWithVanishedClientsAreExpected) {
@@ -192,11 +194,16 @@ TEST(XErrors, RacesWithVanishedClientsAreExpected) {
         int request;
         bool expected;
     } cases[] = {
-        {BadWindow, X_ConfigureWindow, true},   {BadDrawable, X_CopyArea, true},
-        {BadRequest, 200, true},                {BadMatch, X_ChangeWindowAttributes, true},
-        {BadValue, X_GetGeometry, true},        {BadAccess, X_GrabButton, true},
-        {BadMatch, X_SetInputFocus, true},      {BadColor, X_InstallColormap, true},
-        {BadAccess, X_GrabKey, false},          {BadValue, X_ConfigureWindow, false},
+        {BadWindow, X_ConfigureWindow, true},
+        {BadDrawable, X_CopyArea, true},
+        {BadRequest, 200, true},
+        {BadMatch, X_ChangeWindowAttributes, true},
+        {BadValue, X_GetGeometry, true},
+        {BadAccess, X_GrabButton, true},
+        {BadMatch, X_SetInputFocus, true},
+        {BadColor, X_InstallColormap, true},
+        {BadAccess, X_GrabKey, false},
+        {BadValue, X_ConfigureWindow, false},
         {BadAlloc, X_CreatePixmap, false},
     };
     for (const Case& c : cases) {
@@ -234,8 +241,8 @@ TEST(UserChange, NestedServerArgumentVector) {
               (V{"/usr/bin/Xephyr", "-once", "-query", "127.0.0.1", "-title",
                  "XDMCP: 127.0.0.1 (:101-0)", ":101", "-parent", "42"}));
     EXPECT_EQ(NestedServerArguments(false, true, "127.0.0.1", 800, 600, 100, 0, "-sss"),
-              (V{"/usr/bin/Xnest", "-once", "-query", "127.0.0.1", "-geometry", "800x600",
-                 "-name", "XDMCP: 127.0.0.1 (:100-0)", ":100", "-sss"}));
+              (V{"/usr/bin/Xnest", "-once", "-query", "127.0.0.1", "-geometry", "800x600", "-name",
+                 "XDMCP: 127.0.0.1 (:100-0)", ":100", "-sss"}));
 }
 
 TEST(UserChange, RemoteLoginSetting) {
