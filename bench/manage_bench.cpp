@@ -146,12 +146,22 @@ int main() {
     harness::TempDir tmp;
     mkdir((tmp / "home").c_str(), 0700);
     mkdir((tmp / "run").c_str(), 0700);
+    // The shipped configuration, with the map effect off: it takes its
+    // frames (10 steps of 10 ms) by design and would be measured instead of
+    // the manage path.
+    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
+    {
+        std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
+        size_t p = rc.find("GradWindowMapSpeed = ");
+        if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
+        harness::WriteFile(tmp / "system/en.rar-orud", rc);
+    }
     harness::Env env = {{"DISPLAY", proxy.display()},
                         {"HOME", tmp / "home"},
                         {"XDG_RUNTIME_DIR", tmp / "run"},
                         {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                        {"ZOR_SYSTEM_DIR", std::string(DAROD_SOURCE_DIR) + "/data"},
-                        {"ZOR_BIN_DIR", DAROD_BUILD_DIR},
+                        {"ZOR_SYSTEM_DIR", tmp / "system"},
+                        {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
                         {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
                         {"SESSION_MANAGER", ""}};
     pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");

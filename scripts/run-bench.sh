@@ -3,7 +3,7 @@
 set -e
 BUILD=${1:-build/bench}
 found=0
-for b in "$BUILD"/bench/bench_*; do
+for b in "$BUILD"/bin/bench_*; do
     [ -x "$b" ] || continue
     found=1
     echo "== $b"

@@ -5,15 +5,15 @@ set -e
 BUILD=${1:-build/release}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 export ZOR_SYSTEM_DIR="$SRC/data"
-export ZOR_BIN_DIR="$SRC/$BUILD"
-export PATH="$SRC/$BUILD:$PATH"
+export ZOR_BIN_DIR="$SRC/$BUILD/bin"
+export PATH="$SRC/$BUILD/bin:$PATH"
 if [ -n "$DISPLAY" ] && command -v Xephyr >/dev/null 2>&1; then
     exec 3>&1
     Xephyr -displayfd 3 -screen 1280x800 -resizeable 3>/tmp/darod-displayfd.$$ &
     XPID=$!
     for i in $(seq 1 100); do [ -s /tmp/darod-displayfd.$$ ] && break; sleep 0.1; done
     NUM=$(cat /tmp/darod-displayfd.$$); rm -f /tmp/darod-displayfd.$$
-    DISPLAY=":$NUM" "$SRC/$BUILD/dar-od" || true
+    DISPLAY=":$NUM" "$SRC/$BUILD/bin/dar-od" || true
     kill $XPID 2>/dev/null || true
 else
     FD=/tmp/darod-displayfd.$$
@@ -22,7 +22,7 @@ else
     for i in $(seq 1 100); do [ -s $FD ] && break; sleep 0.1; done
     NUM=$(cat $FD); rm -f $FD
     export DISPLAY=":$NUM"
-    "$SRC/$BUILD/dar-od" &
+    "$SRC/$BUILD/bin/dar-od" &
     WPID=$!
     # Give it a client to frame, then take the picture.
     (xterm -geometry 80x24+100+100 >/dev/null 2>&1 &) || true
