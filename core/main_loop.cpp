@@ -333,7 +333,10 @@ bool Event::MainLoop() {
         // A timer action may have read events into Xlib's queue (a round
         // trip) or left requests unsent: neither may wait for the next wake.
         if (XQLength(gDisplay) > 0) continue;
+        // Flushing may itself read events into the queue (while it waits to
+        // write); those would never wake select.
         XFlush(gDisplay);
+        if (XEventsQueued(gDisplay, QueuedAlready) > 0) continue;
 
         BuildFdSets(s);
         int r = select(s.maxFd + 1, &s.rd, &s.wr, nullptr, timeout);

@@ -81,10 +81,9 @@ void EndSession(uint32_t number) {
         }
     }
     if (!gKSMServer) {
-        if (number == ZORWM_EXIT && UseExitDialog) {
-            ShowExitDialog();
-            return;
-        }
+        // Without an exit dialog to show, the end goes ahead as if the
+        // dialog were switched off.
+        if (number == ZORWM_EXIT && UseExitDialog && ShowExitDialog()) return;
         RequestExit();
         return;
     }
