@@ -1,7 +1,8 @@
 // Arranging, minimising, restoring and closing many windows at once, on all
 // pages or on the current screen.
-#include "core/screens.h"
 #include "functions/arrange_functions.h"
+
+#include "core/screens.h"
 #include "functions/function_numbers.h"
 #include "shell/paging.h"
 #include "wm/arrange.h"
@@ -40,55 +41,55 @@ int ExecArrangeFunction(uint32_t n) {
     const Rect Z{};
     List<Lumo>* w = &gDesktop.windows;
     switch (n) {
-    case ZORWM_OVERLAP:
-    case ZORWM_OVERLAP_INSCR:
-        OverlapWindows(w, n == ZORWM_OVERLAP, S);
-        return 1;
-    case ZORWM_TILE_HORZ:
-    case ZORWM_TILE_HORZ_INSCR:
-        TileWindowsHorz(w, n == ZORWM_TILE_HORZ, S);
-        return 1;
-    case ZORWM_TILE_VERT:
-    case ZORWM_TILE_VERT_INSCR:
-        TileWindowsVert(w, n == ZORWM_TILE_VERT, S);
-        return 1;
-    case ZORWM_TILE_MATRIX:
-    case ZORWM_TILE_MATRIX_INSCR:
-        TileWindowsMatrix(w, n == ZORWM_TILE_MATRIX, S);
-        return 1;
-    case ZORWM_MINIMIZE_ALL:
-        MinimizeAllWindows(w, true, Z);
-        return 1;
-    case ZORWM_MINIMIZE_ALL_INSCR:
-        MinimizeAllWindows(w, false, S);
-        return 1;
-    case ZORWM_RESTORE_ALL:
-        RestoreAllWindows(w, true, Z);
-        return 1;
-    case ZORWM_RESTORE_ALL_INSCR:
-        RestoreAllWindows(w, false, S);
-        return 1;
-    case ZORWM_CLOSE_ALL:
-        CloseAllWindows(w, true, Z);
-        return 1;
-    case ZORWM_CLOSE_ALL_INSCR:
-        CloseAllWindows(w, false, S);
-        return 1;
-    case ZORWM_TOGGLE_MINIMIZE_ALL:
-        if (!AnyClientWindow()) return 1;
-        if (AnyShownWindow(nullptr))
+        case ZORWM_OVERLAP:
+        case ZORWM_OVERLAP_INSCR:
+            OverlapWindows(w, n == ZORWM_OVERLAP, S);
+            return 1;
+        case ZORWM_TILE_HORZ:
+        case ZORWM_TILE_HORZ_INSCR:
+            TileWindowsHorz(w, n == ZORWM_TILE_HORZ, S);
+            return 1;
+        case ZORWM_TILE_VERT:
+        case ZORWM_TILE_VERT_INSCR:
+            TileWindowsVert(w, n == ZORWM_TILE_VERT, S);
+            return 1;
+        case ZORWM_TILE_MATRIX:
+        case ZORWM_TILE_MATRIX_INSCR:
+            TileWindowsMatrix(w, n == ZORWM_TILE_MATRIX, S);
+            return 1;
+        case ZORWM_MINIMIZE_ALL:
             MinimizeAllWindows(w, true, Z);
-        else
-            RestoreAllWindows(w, true, Z);
-        return 1;
-    case ZORWM_TOGGLE_MINIMIZE_ALL_INSCR:
-        if (!AnyClientWindow()) return 1;
-        if (AnyShownWindow(&S))
+            return 1;
+        case ZORWM_MINIMIZE_ALL_INSCR:
             MinimizeAllWindows(w, false, S);
-        else
+            return 1;
+        case ZORWM_RESTORE_ALL:
+            RestoreAllWindows(w, true, Z);
+            return 1;
+        case ZORWM_RESTORE_ALL_INSCR:
             RestoreAllWindows(w, false, S);
-        return 1;
-    default:
-        return -1;
+            return 1;
+        case ZORWM_CLOSE_ALL:
+            CloseAllWindows(w, true, Z);
+            return 1;
+        case ZORWM_CLOSE_ALL_INSCR:
+            CloseAllWindows(w, false, S);
+            return 1;
+        case ZORWM_TOGGLE_MINIMIZE_ALL:
+            if (!AnyClientWindow()) return 1;
+            if (AnyShownWindow(nullptr))
+                MinimizeAllWindows(w, true, Z);
+            else
+                RestoreAllWindows(w, true, Z);
+            return 1;
+        case ZORWM_TOGGLE_MINIMIZE_ALL_INSCR:
+            if (!AnyClientWindow()) return 1;
+            if (AnyShownWindow(&S))
+                MinimizeAllWindows(w, false, S);
+            else
+                RestoreAllWindows(w, false, S);
+            return 1;
+        default:
+            return -1;
     }
 }

@@ -14,23 +14,23 @@ int ExecFocusFunction(uint32_t n) {
         return 1;
     }
     switch (n) {
-    case ZORWM_SWITCH_TASK:
-    case ZORWM_SWITCH_TASK_BACK:
-    case ZORWM_SWITCHER_TOGGLE:
-        // The window switcher comes with the shell.
-        return 1;
-    case ZORWM_CHANGE_WIN:
-    case ZORWM_CHANGE_WIN_BACK:
-        gFocusMgr.RotateFocus(n == ZORWM_CHANGE_WIN);
-        return 1;
-    case ZORWM_CHANGE_WIN_INSCR:
-    case ZORWM_CHANGE_WIN_BACK_INSCR:
-        gFocusMgr.RotateFocusInScreen(n == ZORWM_CHANGE_WIN_INSCR);
-        return 1;
-    case ZORWM_DESKTOP_FOCUS:
-        if (gRootLumo) gRootLumo->SetFocus(true);
-        return 1;
-    default:
-        return -1;
+        case ZORWM_SWITCH_TASK:
+        case ZORWM_SWITCH_TASK_BACK:
+        case ZORWM_SWITCHER_TOGGLE:
+            // The window switcher comes with the shell.
+            return 1;
+        case ZORWM_CHANGE_WIN:
+        case ZORWM_CHANGE_WIN_BACK:
+            gFocusMgr.RotateFocus(n == ZORWM_CHANGE_WIN);
+            return 1;
+        case ZORWM_CHANGE_WIN_INSCR:
+        case ZORWM_CHANGE_WIN_BACK_INSCR:
+            gFocusMgr.RotateFocusInScreen(n == ZORWM_CHANGE_WIN_INSCR);
+            return 1;
+        case ZORWM_DESKTOP_FOCUS:
+            if (gRootLumo) gRootLumo->SetFocus(true);
+            return 1;
+        default:
+            return -1;
     }
 }

@@ -11,6 +11,7 @@
 #include "functions/window_ops.h"
 #include "services/sound.h"
 #include "shell/pending_func.h"
+#include "widgets/pending_stack.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
@@ -106,41 +107,41 @@ void ToggleDecorations(Lumo* l) {
 
 uint32_t ToggledBit(uint32_t n) {
     switch (n) {
-    case ZORWM_TOGGLE_FOCUS:
-        return WF_NO_FOCUS;
-    case ZORWM_TOGGLE_BORDER:
-        return WF_BORDER;
-    case ZORWM_TOGGLE_BORDER_EDGE:
-        return WF_BORDER_EDGE;
-    case ZORWM_TOGGLE_BUTTON1:
-        return WF_BUTTON1;
-    case ZORWM_TOGGLE_BUTTON2:
-        return WF_BUTTON2;
-    case ZORWM_TOGGLE_BUTTON3:
-        return WF_BUTTON3;
-    case ZORWM_TOGGLE_CTRLBTN:
-        return WF_CTRLBTN;
-    case ZORWM_TOGGLE_TBUTTON:
-        return WF_NO_TBUTTON;
-    case ZORWM_TOGGLE_TITLE:
-        return WF_TITLE;
-    default:
-        return 0;
+        case ZORWM_TOGGLE_FOCUS:
+            return WF_NO_FOCUS;
+        case ZORWM_TOGGLE_BORDER:
+            return WF_BORDER;
+        case ZORWM_TOGGLE_BORDER_EDGE:
+            return WF_BORDER_EDGE;
+        case ZORWM_TOGGLE_BUTTON1:
+            return WF_BUTTON1;
+        case ZORWM_TOGGLE_BUTTON2:
+            return WF_BUTTON2;
+        case ZORWM_TOGGLE_BUTTON3:
+            return WF_BUTTON3;
+        case ZORWM_TOGGLE_CTRLBTN:
+            return WF_CTRLBTN;
+        case ZORWM_TOGGLE_TBUTTON:
+            return WF_NO_TBUTTON;
+        case ZORWM_TOGGLE_TITLE:
+            return WF_TITLE;
+        default:
+            return 0;
     }
 }
 
 int ExpandMask(uint32_t n) {
     switch (n) {
-    case ZORWM_EXPAND_LEFT:
-        return kExpandLeft;
-    case ZORWM_EXPAND_RIGHT:
-        return kExpandRight;
-    case ZORWM_EXPAND_UP:
-        return kExpandUp;
-    case ZORWM_EXPAND_DOWN:
-        return kExpandDown;
-    default:
-        return kExpandLeft | kExpandRight | kExpandUp | kExpandDown;
+        case ZORWM_EXPAND_LEFT:
+            return kExpandLeft;
+        case ZORWM_EXPAND_RIGHT:
+            return kExpandRight;
+        case ZORWM_EXPAND_UP:
+            return kExpandUp;
+        case ZORWM_EXPAND_DOWN:
+            return kExpandDown;
+        default:
+            return kExpandLeft | kExpandRight | kExpandUp | kExpandDown;
     }
 }
 
@@ -156,9 +157,11 @@ void SetOnTop(Lumo* l, bool on) {
     }
 }
 
-// Frame buttons are drawn by the frame look; until a window has them there
-// is no look to change.
-void SetMaximizeButtonKind(Lumo*, int) {}
+// Windows get their frame buttons with the frame look; one without a
+// maximise button has no look to change.
+void SetMaximizeButtonKind(Lumo* l, int kind) {
+    if (l->frameButtons[1]) SetFrameButtonKind(l->frameButtons[1], kind);
+}
 
 int ExecWindowOp(uint32_t n, Lumo* l) {
     if (n == ZORWM_POPUP_START_MENU) {
@@ -171,81 +174,82 @@ int ExecWindowOp(uint32_t n, Lumo* l) {
     const bool root = l == gRootLumo;
     if (root && n != ZORWM_CLOSE && n != ZORWM_WINDOW_SET_FOCUS) return 1;
     switch (n) {
-    case ZORWM_MINIMIZE:
-        l->MinimizeWindow(true, true, true);
-        break;
-    case ZORWM_MAXIMIZE:
-        if (!l->mapped || (l->state & WS_MAXIMIZED)) break;
-        if (l->MaximizeWindow(true, true, false)) SetMaximizeButtonKind(l, 3);
-        break;
-    case ZORWM_RESTORE:
-        if ((l->state & WS_MAXIMIZED) && !(l->state & WS_MINIMIZED)) SetMaximizeButtonKind(l, 1);
-        l->RestoreWindow(true, true, true);
-        break;
-    case ZORWM_EXPAND:
-    case ZORWM_EXPAND_LEFT:
-    case ZORWM_EXPAND_RIGHT:
-    case ZORWM_EXPAND_UP:
-    case ZORWM_EXPAND_DOWN:
-        l->ExpandWindow(ExpandMask(n), true);
-        break;
-    case ZORWM_MOVE:
-    case ZORWM_RESIZE:
-        // Interactive move and resize come with the frame's pointer handling.
-        break;
-    case ZORWM_RAISE:
-        l->RaiseWindow(true);
-        break;
-    case ZORWM_LOWER:
-        l->LowerWindow();
-        break;
-    case ZORWM_CLOSE:
-        CloseWindow(l);
-        break;
-    case ZORWM_KILL:
-        KillClient(l);
-        break;
-    case ZORWM_TOGGLE_ONTOP:
-        ToggleOnTop(l);
-        break;
-    case ZORWM_TOGGLE_ONBOTTOM:
-        ToggleOnBottom(l);
-        break;
-    case ZORWM_TOGGLE_STICKY:
-        ToggleSticky(l);
-        break;
-    case ZORWM_TOGGLE_DECOR:
-        ToggleDecorations(l);
-        break;
-    case ZORWM_RUN_ONE_MORE:
-        RunOneMore(l);
-        break;
-    case ZORWM_CREATE_DESKTOP_ICON:
-        // Desktop icons for windows come with the desktop-icon editor.
-        break;
-    case ZORWM_STOP_CONT:
-        StopOrContinue(l);
-        break;
-    case ZORWM_SWALLOW:
-        SwallowWindow(l);
-        break;
-    case ZORWM_TBTN_LEFT:
-    case ZORWM_TBTN_RIGHT:
-        MoveTaskButton(l, n == ZORWM_TBTN_LEFT);
-        break;
-    case ZORWM_WINDOW_SET_FOCUS:
-        if (root) return ExecFunction(ZORWM_DESKTOP_FOCUS);
-        l->SetFocus(true);
-        if (AutoRaise) l->RaiseWindow(false);
-        break;
-    case ZORWM_WINPROP_ADD:
-    case ZORWM_WINPROP_DEL:
-    case ZORWM_WINPROP_EDIT:
-        WindowPropertyRule(n, l);
-        break;
-    default:
-        if (const uint32_t bit = ToggledBit(n)) ToggleFlag(l, bit);
-        break;
+        case ZORWM_MINIMIZE:
+            l->MinimizeWindow(true, true, true);
+            break;
+        case ZORWM_MAXIMIZE:
+            if (!l->mapped || (l->state & WS_MAXIMIZED)) break;
+            if (l->MaximizeWindow(true, true, false)) SetMaximizeButtonKind(l, 3);
+            break;
+        case ZORWM_RESTORE:
+            if ((l->state & WS_MAXIMIZED) && !(l->state & WS_MINIMIZED))
+                SetMaximizeButtonKind(l, 1);
+            l->RestoreWindow(true, true, true);
+            break;
+        case ZORWM_EXPAND:
+        case ZORWM_EXPAND_LEFT:
+        case ZORWM_EXPAND_RIGHT:
+        case ZORWM_EXPAND_UP:
+        case ZORWM_EXPAND_DOWN:
+            l->ExpandWindow(ExpandMask(n), true);
+            break;
+        case ZORWM_MOVE:
+        case ZORWM_RESIZE:
+            // Interactive move and resize come with the frame's pointer handling.
+            break;
+        case ZORWM_RAISE:
+            l->RaiseWindow(true);
+            break;
+        case ZORWM_LOWER:
+            l->LowerWindow();
+            break;
+        case ZORWM_CLOSE:
+            CloseWindow(l);
+            break;
+        case ZORWM_KILL:
+            KillClient(l);
+            break;
+        case ZORWM_TOGGLE_ONTOP:
+            ToggleOnTop(l);
+            break;
+        case ZORWM_TOGGLE_ONBOTTOM:
+            ToggleOnBottom(l);
+            break;
+        case ZORWM_TOGGLE_STICKY:
+            ToggleSticky(l);
+            break;
+        case ZORWM_TOGGLE_DECOR:
+            ToggleDecorations(l);
+            break;
+        case ZORWM_RUN_ONE_MORE:
+            RunOneMore(l);
+            break;
+        case ZORWM_CREATE_DESKTOP_ICON:
+            // Desktop icons for windows come with the desktop-icon editor.
+            break;
+        case ZORWM_STOP_CONT:
+            StopOrContinue(l);
+            break;
+        case ZORWM_SWALLOW:
+            SwallowWindow(l);
+            break;
+        case ZORWM_TBTN_LEFT:
+        case ZORWM_TBTN_RIGHT:
+            MoveTaskButton(l, n == ZORWM_TBTN_LEFT);
+            break;
+        case ZORWM_WINDOW_SET_FOCUS:
+            if (root) return ExecFunction(ZORWM_DESKTOP_FOCUS);
+            l->SetFocus(true);
+            if (AutoRaise) l->RaiseWindow(false);
+            break;
+        case ZORWM_WINPROP_ADD:
+        case ZORWM_WINPROP_DEL:
+        case ZORWM_WINPROP_EDIT:
+            WindowPropertyRule(n, l);
+            break;
+        default:
+            if (const uint32_t bit = ToggledBit(n)) ToggleFlag(l, bit);
+            break;
     }
     return 1;
 }

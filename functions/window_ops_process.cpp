@@ -72,7 +72,8 @@ void StopOrContinue(Lumo* l) {
 void SwallowWindow(Lumo* l) {
     if (!UseTaskbar || !gTaskbar || l->HasFlag(WF_TRANSIENT) || (l->state & WS_MINIMIZED)) return;
     char line[64];
-    std::snprintf(line, sizeof line, "zor-kdocker -t -w %lu", static_cast<unsigned long>(l->client));
+    std::snprintf(line, sizeof line, "zor-kdocker -t -w %lu",
+                  static_cast<unsigned long>(l->client));
     const pid_t pid = ExecCommand(line, nullptr, false, true);
     if (pid > 0) gLastLaunchPid = pid;
 }

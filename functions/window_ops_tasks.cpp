@@ -41,8 +41,8 @@ const char* RuleKey(const Lumo* l) {
 }
 
 void StartEditor(const char* option, const std::string& argument) {
-    const std::string line = ShellQuoteWord(kWinPropsProgram) + " " + ShellQuoteWord(option) +
-                             " " + ShellQuoteWord(argument.c_str());
+    const std::string line = ShellQuoteWord(kWinPropsProgram) + " " + ShellQuoteWord(option) + " " +
+                             ShellQuoteWord(argument.c_str());
     const pid_t pid = ExecCommand(line.c_str(), nullptr, false, true);
     if (pid > 0) gLastLaunchPid = pid;
 }

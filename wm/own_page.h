@@ -1,0 +1,8 @@
+// The page that holds a window.
+#pragma once
+#include <cstdint>
+
+// The origin of the page of size pageSize that holds the coordinate, by
+// floor division: -1 lies on the page at -pageSize, -pageSize on that same
+// page too. A page size below 1 gives 0.
+int32_t PageOriginOf(int32_t coordinate, int32_t pageSize);
