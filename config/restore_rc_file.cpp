@@ -71,6 +71,10 @@ bool CopyFile(const std::string& src, const std::string& dst, bool keepOld) {
     std::string text;
     if (!ReadWholeFile(src, &text)) return false;
     if (keepOld && Exists(dst)) {
+        // Already the copy (an earlier restore made it): replacing the
+        // backup with it would lose the user's own file kept there.
+        std::string old;
+        if (IsRegularFile(dst) && ReadWholeFile(dst, &old) && old == text) return true;
         std::string backup = dst + ".broken";
         // A hard link keeps the old file under its backup name while the
         // rename of the new copy replaces the original atomically.

@@ -23,6 +23,14 @@ struct ChildWatch {
 
 List<ChildWatch> gChildWatches;
 
+// The end of the --execOnly program ends the session, however it was
+// started (a program run through the shell is watched by the launcher).
+void EndSessionAfterExecOnly(pid_t pid) {
+    if (gExecOnlyPid <= 0 || pid != gExecOnlyPid) return;
+    if (gScreenSaver) gScreenSaver->StopDBusListener();
+    SendFunctionToSelf("ZORWM_EXIT");
+}
+
 ChildWatch* FindWatch(pid_t pid) {
     ListIterator<ChildWatch> it(gChildWatches);
     while (ChildWatch* w = it.Next())
@@ -93,6 +101,7 @@ int ReapFinishedChildren() {
             gChildWatches.Remove(w);
             delete w;
             watch.func(pid, status, watch.data);
+            EndSessionAfterExecOnly(pid);
         } else {
             HandleUnclaimedChild(pid, status);
         }
@@ -105,8 +114,5 @@ int ReapFinishedChildren() {
 void HandleUnclaimedChild(pid_t pid, int status) {
     (void)status;
     if (gScreenSaver && gScreenSaver->OnChildExit(pid)) return;
-    if (gExecOnlyPid > 0 && pid == gExecOnlyPid) {
-        if (gScreenSaver) gScreenSaver->StopDBusListener();
-        SendFunctionToSelf("ZORWM_EXIT");
-    }
+    EndSessionAfterExecOnly(pid);
 }

@@ -144,9 +144,14 @@ ZorDesktopEntry::~ZorDesktopEntry() = default;
 bool ZorDesktopEntry::load() {
     lines_.clear();
     loaded_ = false;
+    unreadable_ = false;
     if (path_.empty()) return false;
     std::vector<std::string> text_lines;
-    if (!ZorReadLines(path_, text_lines)) return false;
+    if (!ZorReadLines(path_, text_lines)) {
+        struct stat st;
+        unreadable_ = lstat(path_.c_str(), &st) == 0;
+        return false;
+    }
     std::string group;
     bool hasMain = false;
     for (const std::string& text : text_lines) {
@@ -174,6 +179,10 @@ bool ZorDesktopEntry::load() {
 
 bool ZorDesktopEntry::save(int) {
     if (path_.empty()) return false;
+    if (unreadable_) {
+        ZorLog("can't write %s: its contents could not be read", path_.c_str());
+        return false;
+    }
     bool hasMain = false;
     for (const auto& l : lines_)
         if (l.group == kMainGroup) hasMain = true;

@@ -87,6 +87,9 @@ private:
     std::string path_;
     std::vector<Line> lines_;
     bool loaded_ = false;
+    // The file exists but could not be read: saving would replace what it
+    // holds with what little is known.
+    bool unreadable_ = false;
 };
 
 // Appends the paths of the application entries ($XDG_DATA_HOME and

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,7 +33,17 @@ bool SaveDesktopItemPosition(const char* folder, const char* name, int x, int y)
     int lockFd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (lockFd >= 0) zorLockFile(lockFd, true, true);
     std::vector<std::string> lines;
-    ZorReadLines(path, lines);  // a missing file starts empty
+    // A missing file starts empty; one that exists but cannot be read is
+    // left as it is rather than replaced by this one section.
+    struct stat st;
+    if (!ZorReadLines(path, lines) && lstat(path.c_str(), &st) == 0) {
+        ZorLog("Can't read %s, position of %s not saved", path.c_str(), name);
+        if (lockFd >= 0) {
+            zorUnlockFile(lockFd);
+            close(lockFd);
+        }
+        return false;
+    }
     std::string section = "IconPosition::" + std::string(name);
     // Drop the old section with its keys, keep everything else in order.
     std::vector<std::string> out;

@@ -135,7 +135,7 @@ const char* xdg_mime_get_mime_type_for_file(const char* path, struct stat* given
                "ELF",
                4)) {
         // e_type 3 is a shared object, which is also how PIE programs look.
-        bool exec = buf[16] == 2 || (buf[16] == 3 && (st.st_mode & S_IXUSR));
+        bool exec = n > 16 && (buf[16] == 2 || (buf[16] == 3 && (st.st_mode & S_IXUSR)));
         return exec ? "application/x-executable" : "application/x-sharedlib";
     }
     if (starts("#!", 2)) {

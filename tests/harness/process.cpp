@@ -19,7 +19,7 @@ namespace harness {
 pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::string& outFile,
             const std::string& errFile, const std::string& stdinData) {
     int in[2] = {-1, -1};
-    if (pipe(in) != 0) return -1;
+    if (pipe2(in, O_CLOEXEC) != 0) return -1;
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -28,11 +28,17 @@ pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::str
         close(in[1]);
         if (!outFile.empty()) {
             int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) dup2(fd, 1);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                close(fd);
+            }
         }
         if (!errFile.empty()) {
             int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) dup2(fd, 2);
+            if (fd >= 0) {
+                dup2(fd, 2);
+                close(fd);
+            }
         }
         for (const auto& [k, v] : env) {
             if (v.empty())

@@ -1,4 +1,6 @@
 // The named-function table, its name hash and the Shift twins.
+#include "functions/function_table.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,8 +8,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "functions/function_table.h"
 
 namespace {
 
@@ -40,12 +40,21 @@ TEST_F(FunctionTableTest, LookupIsExact) {
         const char* name;
         int64_t number;
     } cases[] = {
-        {"ZORWM_NONE", 0},        {"ZORWM_SEPARATOR", 91},  {"ZORWM_RESTART", 1},
-        {"ZORWM_EXIT", 2},        {"ZORWM_LOCK", 9},        {"ZORWM_UPDATE_VAL", 171},
-        {"ZORWM_UPDATE_WINPROP", 187}, {"ZORWM_TRAY_TOGGLE", 192},
+        {"ZORWM_NONE", 0},
+        {"ZORWM_SEPARATOR", 91},
+        {"ZORWM_RESTART", 1},
+        {"ZORWM_EXIT", 2},
+        {"ZORWM_LOCK", 9},
+        {"ZORWM_UPDATE_VAL", 171},
+        {"ZORWM_UPDATE_WINPROP", 187},
+        {"ZORWM_TRAY_TOGGLE", 192},
         {"ZORWM_ICON_FOLDER_CREATE", 144},
-        {"ZORWM_LOCK ", -1},      {"zorwm_lock", -1},       {"", -1},
-        {nullptr, -1},            {"ZORWM_FUNC_LIST", -1},  {"ZORWM_", -1},
+        {"ZORWM_LOCK ", -1},
+        {"zorwm_lock", -1},
+        {"", -1},
+        {nullptr, -1},
+        {"ZORWM_FUNC_LIST", -1},
+        {"ZORWM_", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindFunctionNumber(c.name), c.number) << (c.name ? c.name : "(null)");
@@ -107,9 +116,8 @@ TEST_F(FunctionTableTest, ShiftTwins) {
     struct Case {
         uint32_t number, mask, expected;
     } cases[] = {
-        {59, 1, 61}, {61, 1, 59}, {60, 1, 62}, {62, 1, 60}, {59, 4, 59}, {22, 1, 22},
-        {65, 1, 66}, {66, 1, 65}, {79, 1, 80}, {80, 1, 79}, {79, 0, 79}, {0, 1, 0},
-        {75, 5, 76},
+        {59, 1, 61}, {61, 1, 59}, {60, 1, 62}, {62, 1, 60}, {59, 4, 59}, {22, 1, 22}, {65, 1, 66},
+        {66, 1, 65}, {79, 1, 80}, {80, 1, 79}, {79, 0, 79}, {0, 1, 0},   {75, 5, 76},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapFunctionCode(c.number, c.mask), c.expected) << c.number << " mask " << c.mask;

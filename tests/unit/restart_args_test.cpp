@@ -27,7 +27,10 @@ TEST(RestartArgs, Rewriting) {
         Args out;
     } cases[] = {
         // The old restart marker and count go, the display stays.
-        {{"dar-od", "-r", "-c", "2", "-d", ":1"}, false, 3, {"dar-od", "-d", ":1", "-r", "-c", "3"}},
+        {{"dar-od", "-r", "-c", "2", "-d", ":1"},
+         false,
+         3,
+         {"dar-od", "-d", ":1", "-r", "-c", "3"}},
         {{"dar-od"}, false, 0, {"dar-od", "-r"}},
         {{"dar-od"}, false, 1, {"dar-od", "-r", "-c", "1"}},
         {{"/usr/bin/dar-od", "-f", "rc"}, true, 2, {"/usr/bin/dar-od", "-f", "rc", "-r", "-n"}},
@@ -62,7 +65,8 @@ TEST(RestartArgs, ProgramName) {
     EXPECT_EQ(RestartProgram("/etc/alternatives/x-session-manager", &replaced),
               "/etc/alternatives/x-session-manager");
     EXPECT_FALSE(replaced);
-    EXPECT_EQ(RestartProgram("/opt/x/start-wm", &replaced), std::string(GetZorBinDir()) + "/dar-od");
+    EXPECT_EQ(RestartProgram("/opt/x/start-wm", &replaced),
+              std::string(GetZorBinDir()) + "/dar-od");
     EXPECT_TRUE(replaced);
 }
 

@@ -1,0 +1,102 @@
+// Every named function sent through the command FIFO, bare and with odd
+// arguments, while client windows are managed: the window manager logs
+// what it refuses and stays up without a sanitizer report.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "harness/darod.h"
+#include "harness/fifo.h"
+#include "harness/xclient.h"
+
+using namespace harness;
+
+namespace {
+
+class AuditRemoteFunctionsTest : public WmTest {};
+
+TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning) {
+    // Nothing may ask a question or end the session.
+    std::string rc = tree->system() + "/en.rar-orud";
+    std::string text = ReadFile(rc);
+    for (const char* key : {"UseExitDialog", "UseConfirmDialog"}) {
+        size_t p = text.find(std::string("\n") + key + " =");
+        ASSERT_NE(p, std::string::npos) << key;
+        text.replace(p + 1, text.find('\n', p + 1) - p - 1, std::string(key) + " = false");
+    }
+    ASSERT_TRUE(WriteFile(rc, text));
+    StartWm();
+    std::string fifo = FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(WaitUntil([&] {
+        struct stat st;
+        return lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    })) << wm->Log();
+
+    XClient x(xvfb->display());
+    ASSERT_TRUE(x.ok());
+    Window a = x.CreateWindow(10, 10, 200, 150, "first", "first", "First");
+    Window b = x.CreateWindow(300, 200, 200, 150, "second", "second", "Second");
+    x.Map(a);
+    x.Map(b);
+    ASSERT_TRUE(x.WaitFor([&] { return x.Parent(a) != x.root() && x.Parent(b) != x.root(); }))
+        << wm->Log();
+
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_FUNC_LIST\n"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return wm->Out().find("ZORWM_TRAY_TOGGLE") != std::string::npos; }));
+    std::istringstream out(wm->Out());
+    std::string line;
+    std::vector<std::string> names;
+    while (std::getline(out, line))
+        if (line.rfind("    ZORWM_", 0) == 0) names.push_back(line.substr(4));
+    ASSERT_GT(names.size(), 100u);
+
+    // Functions that end or replace the session, lock it, switch users,
+    // or stop, kill or close the test's own clients.
+    const std::set<std::string> skipped = {"ZORWM_EXIT",
+                                           "ZORWM_LOGOUT",
+                                           "ZORWM_REBOOT",
+                                           "ZORWM_SHUTDOWN",
+                                           "ZORWM_RESTART",
+                                           "ZORWM_KILL",
+                                           "ZORWM_CLOSE",
+                                           "ZORWM_STOP_CONT",
+                                           "ZORWM_LOCK",
+                                           "ZORWM_STANDBY",
+                                           "ZORWM_SUSPEND",
+                                           "ZORWM_HIBERNATE",
+                                           "ZORWM_CHANGE_USER",
+                                           "ZORWM_CHANGE_USER_IN_WIN",
+                                           "ZORWM_CHANGE_USER_IN_CONSOLE",
+                                           "ZORWM_CHANGE_USER_IN_REMOTE",
+                                           "ZORWM_POSTPONE",
+                                           "ZORWM_RUN_ONE_MORE",
+                                           "ZORWM_SWALLOW",
+                                           "ZORWM_DPMS_OFF",
+                                           "ZORWM_DPMS_TOGGLE"};
+    const char* const args[] = {
+        "",   " ",    " first", " Second", " 0",      " -1",      " 99999999999",
+        " 2", " a|b", " |",     " x y z",  " %s%n%s", " ../../x", " 18446744073709551617"};
+    int sent = 0;
+    for (const std::string& name : names) {
+        if (skipped.count(name)) continue;
+        std::string batch;
+        for (const char* arg : args) batch += name + arg + "\n";
+        ASSERT_TRUE(WriteFifo(fifo, batch)) << name;
+        // One marker per function: it is logged once everything before it ran.
+        std::string marker = "AUDIT_DONE_" + std::to_string(++sent);
+        ASSERT_TRUE(WriteFifo(fifo, marker + "\n"));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return wm->Log().find("'" + marker + "'") != std::string::npos || !wm->Alive(); },
+            std::chrono::seconds(20)))
+            << "no answer after " << name << "\n"
+            << wm->Log();
+        ASSERT_TRUE(wm->Alive()) << "died after " << name << "\n" << wm->Log();
+        ASSERT_EQ(wm->Problems(), "") << "after " << name;
+    }
+    EXPECT_GT(sent, 150);
+}
+
+}  // namespace
