@@ -48,8 +48,8 @@ bool WaitEvent(Display* d, Window w, int type, XEvent* out = nullptr) {
 }
 
 Window NewWindow(Display* d, int i) {
-    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10 + i % 50, 10 + i % 40, 200, 120,
-                                   1, 0, 0xffffff);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10 + i % 50, 10 + i % 40, 200, 120, 1,
+                                   0, 0xffffff);
     XSelectInput(d, w, StructureNotifyMask);
     XStoreName(d, w, "bench");
     return w;
@@ -166,7 +166,8 @@ int main() {
                         {"SESSION_MANAGER", ""}};
     pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
     if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(20))) {
-        std::fprintf(stderr, "bench: dar-od did not start\n%s", harness::ReadFile(tmp / "log").c_str());
+        std::fprintf(stderr, "bench: dar-od did not start\n%s",
+                     harness::ReadFile(tmp / "log").c_str());
         kill(wm, SIGKILL);
         return 1;
     }
@@ -180,7 +181,8 @@ int main() {
 
     std::printf("%-38s %12s %12s %8s\n", "", "dar-od", "no WM", "ratio");
     std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "map, one after another (per window)",
-                run1.serialPerWindow, bare.serialPerWindow, run1.serialPerWindow / bare.serialPerWindow);
+                run1.serialPerWindow, bare.serialPerWindow,
+                run1.serialPerWindow / bare.serialPerWindow);
     std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "map, 200 at once", run1.batch, bare.batch,
                 run1.batch / bare.batch);
     std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "release 200", run1.release, bare.release,
@@ -189,7 +191,8 @@ int main() {
                 static_cast<double>(requests) / (kSerial + kBatch));
     std::printf("%-38s %10.1f\n", "round trips per managed window",
                 static_cast<double>(replies) / (kSerial + kBatch));
-    std::printf("%-38s %10ld kB (second run %ld kB)\n", "resident memory with 200 windows", rss1, rss2);
+    std::printf("%-38s %10ld kB (second run %ld kB)\n", "resident memory with 200 windows", rss1,
+                rss2);
     std::printf("second run: %.3f ms per window, %.3f ms for 200 (%d windows managed)\n",
                 run2.serialPerWindow, run2.batch, windows);
     bool ok = run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 && rss2 <= rss1 + rss1 / 20;

@@ -1,31 +1,407 @@
-// Window life-cycle events. Until windows are managed, a client gets what
-// it asks for, so no client waits: a MapRequest maps the window and a
-// ConfigureRequest is passed on as asked.
-#include "core/event.h"
-#include "core/globals.h"
-#include "core/x_error_trap.h"
-#include "wm/configure_request.h"
+// Window life-cycle events: what is managed, docked, shown again or
+// released, and in which order the window operations run. Every request on
+// a client window runs inside an error trap: the client may be gone.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
-void Event::HandleMapRequest(XMapRequestEvent* ev) {
-    XErrorTrap trap(gDisplay);
-    XMapWindow(gDisplay, ev->window);
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "config/variables.h"
+#include "core/busy_state.h"
+#include "core/command_line.h"
+#include "core/event.h"
+#include "core/exec_command.h"
+#include "core/globals.h"
+#include "core/grabs.h"
+#include "core/log.h"
+#include "core/screens.h"
+#include "core/window_query.h"
+#include "core/window_title.h"
+#include "core/x_error_trap.h"
+#include "platform/zorcore/display.h"
+#include "services/screen_saver.h"
+#include "services/sound.h"
+#include "shell/pager.h"
+#include "shell/pending_func.h"
+#include "shell/taskbar.h"
+#include "shell/taskbar_button.h"
+#include "wm/atoms.h"
+#include "wm/client_messages.h"
+#include "wm/client_properties.h"
+#include "wm/configure_request.h"
+#include "wm/desktop.h"
+#include "wm/ewmh_root.h"
+#include "wm/ewmh_state.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+#include "wm/pending_manage.h"
+#include "wm/window_attributes.h"
+
+namespace {
+
+Lumo* LumoOf(Window w) {
+    if (!gDisplay || !w || !gLumoContext) return nullptr;
+    XPointer data = nullptr;
+    if (XFindContext(gDisplay, w, gLumoContext, &data) != 0) return nullptr;
+    return reinterpret_cast<Lumo*>(data);
 }
 
-void Event::HandleMapNotify(XMapEvent* ev) { (void)ev; }
-void Event::HandleUnmapNotify(XUnmapEvent* ev) { (void)ev; }
-void Event::HandleDestroyNotify(XDestroyWindowEvent* ev) { (void)ev; }
+int PositiveModulo(int value, int size) {
+    if (size <= 0) return value;
+    int r = value % size;
+    return r < 0 ? r + size : r;
+}
+
+bool IsVirtualKeyboard(const List<Lumo>& list, const Lumo* l, Window w) {
+    for (ListNode<Lumo>* n = list.head; n && n->item; n = n->next)
+        if (n->item == l || n->item->client == w) return true;
+    return false;
+}
+
+bool IsNamedVirtualKeyboard(Window w) {
+    return w && gDisplay && FindToplevelWindowByName(gDisplay, "der-urav") == w;
+}
+
+void ReleaseSaveSet(Lumo* l) {
+    if (l->clientLost || !l->client) return;
+    XErrorTrap trap;
+    XRemoveFromSaveSet(gDisplay, l->client);
+}
+
+// Unlinks a record that is given up without the release steps (a window
+// that turned override-redirect, or one closed at once) and frees it. The
+// destructor takes it out of the focus lists and clears gFocusLumo.
+void DropRecord(Lumo* l) {
+    ReleaseSaveSet(l);
+    gDesktop.windows.Remove(l);
+    if (l->taskbarButton) l->taskbarButton->Unmap();
+    delete l;
+    UpdateClientList();
+}
+
+// A window flagged to be closed at once: left at the bottom-right corner of
+// the work area and asked to close.
+void CloseAtOnce(Lumo* l) {
+    {
+        XErrorTrap trap;
+        XReparentWindow(gDisplay, l->client, gRoot, gWorkArea.x + static_cast<int>(gWorkArea.width),
+                        gWorkArea.y + static_cast<int>(gWorkArea.height));
+    }
+    l->SendMessage(XA_WM_DELETE_WINDOW);
+    DropRecord(l);
+}
+
+void ShowNewWindow(Lumo* l) {
+    bool minimize = false;
+    if (l->wmHints) {
+        if (!l->HasFlag(WF_FOCUS_ON_CLICK) && (l->wmHints->flags & InputHint) && !l->wmHints->input)
+            l->SetFlags(WF_NO_FOCUS);
+        if ((l->wmHints->flags & StateHint) && l->wmHints->initial_state == IconicState)
+            minimize = true;
+    }
+    if (!minimize && l->HasFlag(WF_INIT_MINIMIZE)) minimize = true;
+    if (minimize) {
+        if (!l->MinimizeWindow(false, true, true)) l->ShowWindow(false);
+        return;
+    }
+    if (l->HasFlag(WF_FULLSCREEN) || l->HasFlag(WF_INIT_MAXIMIZE)) {
+        if (l->MaximizeWindow(false, false, l->HasFlag(WF_FULLSCREEN))) {
+            // The maximise button turns into the restore button with the
+            // frame buttons.
+        } else {
+            l->ShowWindow(false);
+        }
+        return;
+    }
+    if (l->state & WS_MINIMIZED) {
+        if (!l->RestoreWindow(false, false, true)) l->ShowWindow(false);
+    } else {
+        l->ShowWindow(false);
+    }
+}
+
+}  // namespace
+
+void Event::HandleMapRequest(XMapRequestEvent* ev) {
+    HideAllMenus(false, false);
+    const Window w = ev->window;
+    if (!gDisplay || w == gRoot) return;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    {
+        XErrorTrap trap;
+        if (!XGetGeometry(gDisplay, w, &root, &x, &y, &width, &height, &border, &depth)) return;
+    }
+    if (static_cast<int16_t>(width) < 0 || static_cast<int16_t>(height) < 0) {
+        LogMessage("window size is probably invalid: %d(%d)x%d(%d)", width,
+                   static_cast<int16_t>(width), height, static_cast<int16_t>(height));
+        return;
+    }
+    Lumo* l = gDesktop.FindWindow(w, false);
+    bool isNew = false;
+    if (!l) {
+        int pid = 0;
+        GetWindowPid(w, &pid);
+        CheckBusyPid(pid);
+        char* title = GetWindowTitle(w, false, nullptr);
+        XClassHint hint{nullptr, nullptr};
+        {
+            XErrorTrap trap;
+            XGetClassHint(gDisplay, w, &hint);
+        }
+        Indicator* ind = FindExternalTrayItem(title, &hint);
+        if (!ind) ind = FindIndicatorByName(title, &hint);
+        bool docked = false;
+        if (ind) {
+            ind->Dock(w, pid);
+            docked = true;
+        } else if (IsTrayWindow(w, title, hint.res_name, hint.res_class, nullptr)) {
+            docked = DockNewTrayWindow(w, pid);
+        }
+        if (docked) {
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            std::free(title);
+            return;
+        }
+        // The record takes the names instead of reading them again.
+        OfferWindowNames(w, title, hint.res_name, hint.res_class);
+        l = new Lumo(w, false, pid);
+        if (l->IsClientLost()) {
+            UnmanageWindow(l, w);
+            return;
+        }
+        gDesktop.windows.InsertTail(l);
+        isNew = true;
+    }
+    if (l->HasFlag(WF_CLOSE_SOON)) {
+        CloseAtOnce(l);
+        return;
+    }
+    ShowNewWindow(l);
+    if (l->taskbarButton) l->taskbarButton->Map();
+
+    if (l->state & WS_MINIMIZED) {
+        gFocusMgr.unmapped.Remove(l);
+        gFocusMgr.unmapped.InsertTail(l);
+    } else if (ClickToFocus || FocusOnMap) {
+        Time t = 1;
+        if (!isNew || !GetUserTime(w, &t) || t != 0) l->SetFocus(true);
+    }
+    UpdateClientList();
+    if (l->HasStrut()) UpdateWorkArea(false);
+    if (l->HasFlag(WF_ONBOTTOM)) {
+        SetStackingState(l, 0x400);
+        l->LowerWindow();
+    }
+    l->UpdateDecoHash(1);
+    PlaySound(OpenSound, false);
+}
+
+void Event::HandleMapNotify(XMapEvent* ev) {
+    const Window w = ev->window;
+    Lumo* l = LumoOf(w);
+    // The frame and its parts are mapped by the window manager itself: their
+    // MapNotify (seen on the root) may come after the window was minimised
+    // again, and must not show it.
+    if (l && l != gRootLumo && w != l->client) return;
+    if (l) {
+        if (ev->override_redirect && l != gRootLumo) {
+            // The window turned override-redirect: it is given up as it is.
+            {
+                XErrorTrap trap;
+                XSelectInput(gDisplay, w, NoEventMask);
+                Window root = 0;
+                int x = 0, y = 0;
+                unsigned width, height, border, depth;
+                if (XGetGeometry(gDisplay, w, &root, &x, &y, &width, &height, &border, &depth))
+                    XReparentWindow(gDisplay, w, gRoot, x, y);
+            }
+            DropRecord(l);
+            return;
+        }
+        List<Lumo> vkbd;
+        gDesktop.FindVkbdWindows(&vkbd);
+        const bool isVkbd = vkbd.count > 0 && IsVirtualKeyboard(vkbd, l, w);
+        if (isVkbd) gFocusLumo = l;
+        if (!l->mapped) {
+            HideAllMenus(true, false);
+            HideAllTooltips();
+            GrabServer(gDisplay);
+            if (l->state & WS_MINIMIZED) {
+                l->RestoreWindow(false, false, true);
+            } else {
+                l->ShowWindow(false);
+                if (l->taskbarButton) l->taskbarButton->Map();
+                if (!l->clientLost) {
+                    XErrorTrap trap;
+                    XAddToSaveSet(gDisplay, l->client);
+                }
+            }
+            if (!isVkbd && (ClickToFocus || FocusOnMap)) l->SetFocus(true);
+            UngrabServer(gDisplay);
+        }
+        if (isVkbd) l->YieldFocus(true);
+    } else if (gTaskbar && ev->event == gRoot && ev->override_redirect &&
+               !gTaskbar->IsTaskbarWindow(w) && IsNamedVirtualKeyboard(w)) {
+        if (gFocusLumo)
+            RestoreFocus();
+        else
+            gDesktop.FocusUnderPointer(false);
+    }
+    if (gScreenSaver && gScreenSaver->GetLocker() && w != gScreenSaver->GetLockerWindow()) {
+        std::vector<Window> windows(static_cast<size_t>(4 + 2 * gDesktop.windows.count));
+        int count = 0;
+        CollectOnTopWindows(windows.data(), &count);
+        bool present = false;
+        for (int i = 0; i < count; ++i) present = present || windows[i] == w;
+        if (!present) windows[count++] = w;
+        RestackWindows(gDisplay, windows.data(), count);
+    }
+}
+
+void Event::HandleUnmapNotify(XUnmapEvent* ev) {
+    const Window w = ev->window;
+    GrabServer(gDisplay);
+    Lumo* l = LumoOf(w);
+    if (l == gRootLumo) l = nullptr;
+    // Only the client's own unmap releases it, not that of a frame part.
+    if (l && l->client != w) {
+        UngrabServer(gDisplay);
+        return;
+    }
+    if (l && !l->clientLost) {
+        l->SetWMState(WithdrawnState);
+        const int rw = gRootLumo ? static_cast<int>(gRootLumo->frameRect.width)
+                                 : static_cast<int>(gScreenRect.width);
+        const int rh = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
+                                 : static_cast<int>(gScreenRect.height);
+        XErrorTrap trap;
+        XReparentWindow(gDisplay, l->client, gRoot, PositiveModulo(l->clientRect.x, rw),
+                        PositiveModulo(l->clientRect.y, rh));
+        // The client gets back the border it had before it was framed; a
+        // withdrawn window carries no page or window state of ours.
+        XSetWindowBorderWidth(gDisplay, l->client, static_cast<unsigned>(l->origBorderWidth));
+        XDeleteProperty(gDisplay, l->client, XA_NET_WM_DESKTOP);
+        XDeleteProperty(gDisplay, l->client, XA_NET_WM_STATE);
+        XUnmapWindow(gDisplay, l->client);
+    }
+    if (w != gRoot) UnmanageWindow(l, w);
+    UngrabServer(gDisplay);
+}
+
+void Event::HandleDestroyNotify(XDestroyWindowEvent* ev) {
+    GrabServer(gDisplay);
+    Lumo* l = LumoOf(ev->window);
+    if (l && l != gRootLumo && l->client == ev->window) {
+        l->SetClientLost(true, "DestroyNotify");
+        UnmanageWindow(l, ev->window);
+    }
+    UngrabServer(gDisplay);
+}
+
+void Event::UnmanageWindow(Lumo* l, Window w) {
+    if (UsePager && gPager) {
+        if (!OneClickRun)
+            gPager->HideCloseButton();
+        else if (l && l->miniature)
+            l->miniature->HideCloseButton();
+    }
+    if (w && gDisplay && !(l && w == l->client && l->clientLost)) {
+        XErrorTrap trap;
+        XSelectInput(gDisplay, w, NoEventMask);
+    }
+    if (l && l->mapped) l->UnmapWindow(false);
+    if (w && UseTaskbar) {
+        if (Indicator* ind = FindIndicatorByWindow(w, true)) {
+            delete ind;
+            if (gTaskbar && !gTaskbar->hidden) {
+                gTaskbar->LayoutTray(0);
+                gTaskbar->RedrawBackground(0);
+            }
+            if (!l) {
+                gDesktop.FocusUnderPointer(false);
+                return;
+            }
+        }
+    }
+    if (!l) {
+        if (w && IsNamedVirtualKeyboard(w)) RestoreFocus();
+        return;
+    }
+    const bool hadStrut = l->HasStrut();
+    ReleaseSaveSet(l);
+
+    bool focusMoved = false;
+    List<Lumo> vkbd;
+    gDesktop.FindVkbdWindows(&vkbd);
+    for (ListNode<Lumo>* n = vkbd.head; n && n->item; n = n->next)
+        if (n->item->client == w) gFocusLumo = l;
+    if (gFocusLumo == l) {
+        l->YieldFocus(true);
+        focusMoved = true;
+    }
+    gFocusMgr.unmapped.Remove(l);
+    gFocusMgr.mapped.Remove(l);
+    gDesktop.windows.Remove(l);
+    if (l->taskbarButton) l->taskbarButton->Unmap();
+    delete l;
+
+    UpdateClientList();
+    if (focusMoved && !ClickToFocus) gDesktop.FocusUnderPointer(true);
+    if (hadStrut) UpdateWorkArea(false);
+
+    if (gQuitOnLastWin && gDesktop.windows.count == 0 && gFocusMgr.mapped.count == 0 &&
+        gFocusMgr.unmapped.count == 0) {
+        LogMessage("'quitOnLastWin' arg is set, no windows - quit from zor");
+        UseConfirmDialog = false;
+        UseExitDialog = false;
+        ExecCommand("/usr/bin/duz-ezavez ZORWM_EXIT", nullptr, true, true);
+    }
+}
 
 // Managed windows follow the window manager's policy; any other window
 // gets what it asks for.
-void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) { HandleClientConfigureRequest(ev); }
+void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) {
+    HandleClientConfigureRequest(ev);
+    Lumo* l = gDesktop.FindWindow(ev->window, false);
+    if (l && l->previewWindow && l->previewShown) {
+        XUnmapWindow(gDisplay, l->previewWindow);
+        l->previewShown = false;
+    }
+}
 
-void Event::HandleCirculateRequest(XCirculateRequestEvent* ev) { (void)ev; }
-void Event::HandlePropertyNotify(XPropertyEvent* ev) { (void)ev; }
-void Event::HandleColormapNotify(XColormapEvent* ev) { (void)ev; }
-void Event::HandleClientMessageEvent(XClientMessageEvent* ev) { (void)ev; }
-void Event::HandleShapeNotify(XEvent* ev) { (void)ev; }
+void Event::HandleCirculateRequest(XCirculateRequestEvent* ev) { HandleClientCirculateRequest(ev); }
 
-void Event::UnmanageWindow(Lumo* lumo, Window window) {
-    (void)lumo;
-    (void)window;
+void Event::HandlePropertyNotify(XPropertyEvent* ev) { HandleClientPropertyNotify(ev); }
+
+void Event::HandleColormapNotify(XColormapEvent* ev) {
+    HandleClientColormapNotify(ev);
+    Lumo* l = gDesktop.FindWindow(ev->window, false);
+    if (l && l->clientLost) UnmanageWindow(l, ev->window);
+}
+
+void Event::HandleClientMessageEvent(XClientMessageEvent* ev) {
+    Lumo* l = LumoOf(ev->window);
+    if (l && ev->message_type == XA_WM_CHANGE_STATE && ev->data.l[0] == IconicState) {
+        l->MinimizeWindow(true, true, true);
+        return;
+    }
+    HandleClientMessage(l, ev);
+}
+
+void Event::HandleShapeNotify(XEvent* ev) {
+    auto* se = reinterpret_cast<XShapeEvent*>(ev);
+    if (se->kind != ShapeBounding) return;
+    if (Lumo* l = LumoOf(se->window)) {
+        l->ShapeFrame(false);
+        if (l->previewWindow && l->previewShown) {
+            XUnmapWindow(gDisplay, l->previewWindow);
+            l->previewShown = false;
+        }
+    }
 }

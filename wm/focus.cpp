@@ -1,23 +1,273 @@
-// The focus window. Until frames exist the focus goes straight to the
-// client, or to the focus holder for the desktop.
+// Focus changes: the X input focus, the focused look of frame, task button
+// and miniature, the focus history, WM_TAKE_FOCUS, _NET_ACTIVE_WINDOW, the
+// click-to-focus grab, the focused-frame shadow and the keyboard group of
+// each window.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
+#include "config/variables.h"
 #include "core/globals.h"
+#include "core/geometry.h"
+#include "core/log.h"
+#include "core/screens.h"
 #include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
+#include "functions/shortcut_keys.h"
+#include "services/keyboard_layout.h"
+#include "shell/icon.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/property_reader.h"
+#include "shell/taskbar.h"
+#include "shell/taskbar_button.h"
+#include "wm/atoms.h"
 #include "wm/desktop.h"
+#include "wm/ewmh_state.h"
+#include "wm/focus_history.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/pending_stack.h"
+#include "wm/stacking.h"
 
 FocusMgr gFocusMgr;
 Lumo* gFocusLumo = nullptr;
 
+namespace {
+
+// Runs the layout function of keyboard group 0 to 3.
+void ApplyKeyboardGroup(int32_t group) {
+    static const uint32_t kGroupFunctions[4] = {ZORWM_BASE_KB, ZORWM_ALT_KB, ZORWM_ALT2_KB,
+                                                ZORWM_ALT3_KB};
+    if (group >= 0 && group < 4) ExecFunction(kGroupFunctions[group]);
+}
+
+bool IsDesktop(const Lumo* l) { return l == gRootLumo; }
+
+// The task button that shows the window's focus: its own, or for windows
+// without one that of its topmost transient owner.
+TaskbarButton* FocusTaskButton(Lumo* l) {
+    bool own = !l->HasFlag(WF_NO_TBUTTON) &&
+               !(l->HasFlag(WF_TRANSIENT) && TransientNotMinimizable) && l->taskbarButton;
+    if (own) return l->taskbarButton;
+    Lumo* owner = l->GetTopTransientOwner();
+    return owner ? owner->taskbarButton : nullptr;
+}
+
+void DrawFrameFocus(Lumo* l, bool active) {
+    l->DrawTitle(active, false);
+    SetLumoFrameFocusLook(l, active);
+}
+
+bool Usable(const Lumo* l) { return l->mapped && !l->IsClientLost(); }
+
+// Page of a frame, by its reference point.
+int PageOf(const Lumo* l) { return GetPageAtPoint(l->frameRect); }
+
+}  // namespace
+
 void Lumo::SetFocus(bool force) {
+    if (this != gRootLumo && gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
     if (!force && gFocusLumo == this) return;
-    gFocusLumo = this;
-    if (this == gRootLumo || client == gRoot || !client) {
-        gDesktop.FocusDummyWindow();
+    if (!HasFlag(WF_NO_FOCUS)) {
+        if (gFocusLumo && gFocusLumo != this) gFocusMgr.ResetFocus(gFocusLumo);
+        gFocusMgr.SetFocus(this);
+    }
+    if (this != gRootLumo) {
+        if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
+        if (UsePager && OnTopPager && gPager) gPager->Raise();
+    }
+    if (OwnKbPerWindow && gKeyboardLayout && this != gRootLumo &&
+        static_cast<uint32_t>(keyboardGroup) != gKeyboardLayout->currentGroup)
+        ApplyKeyboardGroup(keyboardGroup);
+}
+
+void FocusMgr::SetFocus(Lumo* l) {
+    if (!l) {
+        AssertFailed("focus_mgr", 36);
         return;
     }
-    if (clientLost || HasFlag(WF_NO_FOCUS)) return;
-    SetFocusWindow(client, RevertToParent, CurrentTime, true);
+    if (l->HasFlag(WF_NO_FOCUS)) return;
+    gFocusLumo = l;
+    if (IsDesktop(l)) {
+        gDesktop.FocusDummyWindow();
+        if (gShortcutKeys && gDisplay) gShortcutKeys->GrabKeys(gRoot);
+        l->InstallWindowColormaps();
+        return;
+    }
+    const bool usable = Usable(l);
+    if (usable) {
+        if (AutoRaise && l == gAutoRaiseLumo) {
+            bool release = l->clickFocusGrabCount == 0;
+            if (l->clickFocusGrabCount > 0 && --l->clickFocusGrabCount == 0) release = true;
+            if (release && gDisplay) {
+                XErrorTrap trap;
+                XUngrabButton(gDisplay, AnyButton, AnyModifier, l->client);
+                l->GrabButtons();
+            }
+        }
+        SetFocusWindow(l->client, RevertToParent, CurrentTime, true);
+        l->InstallWindowColormaps();
+        DrawFrameFocus(l, true);
+    }
+    TaskbarButton* button = FocusTaskButton(l);
+    if (button) {
+        button->active = true;
+        button->pressed = true;
+        button->Draw();
+    }
+    if (UsePager && l->miniature) {
+        l->miniature->active = true;
+        l->miniature->UpdateThumbnail();
+    }
+    mapped.Remove(l);
+    mapped.InsertHead(l);
+    if (l->HasFlag(WF_TAKE_FOCUS)) l->SendMessage(XA_WM_TAKE_FOCUS);
+
+    // The focused frame gets the focus shadow; a frame that has none keeps none.
+    if (gDisplay && l->frame && l->frame != gRoot) {
+        long v[2] = {};
+        if (ReadCardinals(l->frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, v, 2) == 1)
+            l->shadow = static_cast<int32_t>(v[0]);
+        else
+            l->shadow = -1;
+        if (l->shadow != 0) {
+            long shadow = FocusShadow;
+            XErrorTrap trap;
+            XChangeProperty(gDisplay, l->frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&shadow), 1);
+        }
+    }
+    if (!usable && gDisplay) {
+        long v = static_cast<long>(l->client);
+        XChangeProperty(gDisplay, gRoot, XA_NET_ACTIVE_WINDOW, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&v), 1);
+    }
+    RemoveNetWmState(l, 0x800);
+    if (button && button->blinking) button->SetBlinking(false);
+}
+
+void FocusMgr::ResetFocus(Lumo* l) {
+    if (!l) {
+        AssertFailed("focus_mgr", 148);
+        return;
+    }
+    if (gKeyboardLayout) l->keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
+    gFocusLumo = nullptr;
+    if (IsDesktop(l)) {
+        if (gShortcutKeys && gDisplay) gShortcutKeys->UngrabKeys(gRoot);
+        return;
+    }
+    if (Usable(l) && gDisplay) {
+        // The first click into the unfocused client comes to the window
+        // manager, which focuses and raises the window.
+        XErrorTrap trap;
+        XGrabButton(gDisplay, AnyButton, AnyModifier, l->client, True, ButtonPressMask,
+                    GrabModeSync, GrabModeAsync, None, gCursors[0]);
+        ++l->clickFocusGrabCount;
+    }
+    DrawFrameFocus(l, false);
+    if (TaskbarButton* button = FocusTaskButton(l)) {
+        button->active = false;
+        button->pressed = false;
+        button->Draw();
+    }
+    if (UsePager && l->miniature) {
+        l->miniature->active = false;
+        l->miniature->UpdateThumbnail();
+    }
+    if (gDisplay && l->frame && l->frame != gRoot) {
+        XErrorTrap trap;
+        if (l->shadow == -1) {
+            XDeleteProperty(gDisplay, l->frame, XA_KDE_WM_WINDOW_SHADOW);
+        } else {
+            long shadow = l->shadow;
+            XChangeProperty(gDisplay, l->frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32,
+                            PropModeReplace, reinterpret_cast<unsigned char*>(&shadow), 1);
+        }
+    }
+}
+
+void Lumo::YieldFocus(bool takeKeyboardGroup) {
+    if (takeKeyboardGroup && gKeyboardLayout)
+        keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
+    if (gFocusMgr.mapped.Remove(this)) gFocusMgr.mapped.InsertTail(this);
+    if (gFocusLumo != this) return;
+    Lumo* desktop = gRootLumo;
+    ListNode<Lumo>* head = gFocusMgr.mapped.head;
+    Lumo* h = head ? head->item : nullptr;
+    if (!h || h == this || !ClickToFocus || h == gRootLumo) {
+        if (desktop) desktop->SetFocus(true);
+        return;
+    }
+    const int page = PageOf(this);
+    Lumo* next = PickFocusSuccessor(
+        gFocusMgr.mapped, this, [page](Lumo* l) { return PageOf(l) == page; },
+        [](Lumo* l) { return l->HasFlag(WF_STICKY); });
+    if (!next) {
+        if (desktop) desktop->SetFocus(true);
+        return;
+    }
+    if (next->mapped) {
+        next->SetFocus(true);
+        next->RaiseWindow(true);
+        next->GoToOwnPage();
+    } else {
+        next->RestoreWindow(true, true, true);
+        next->GoToOwnPage();
+    }
+}
+
+void RestoreFocus() {
+    Lumo* l = gFocusLumo;
+    if (!l) return;
+    if (l == gRootLumo)
+        gDesktop.FocusDummyWindow();
+    else if (!l->IsClientLost())
+        SetFocusWindow(l->client, RevertToParent, CurrentTime, true);
+    if (OwnKbPerWindow && gKeyboardLayout &&
+        static_cast<uint32_t>(l->keyboardGroup) != gKeyboardLayout->currentGroup)
+        ApplyKeyboardGroup(l->keyboardGroup);
+}
+
+void FocusMgr::RotateFocus(bool forward) {
+    Lumo* target = RotateFocusHistory(mapped, forward);
+    if (!target) target = gRootLumo;
+    if (!target) return;
+    if (!target->mapped) AssertFailed("focus_mgr", 245);
+    target->SetFocus(true);
+    target->RaiseWindow(true);
+    target->GoToOwnPage();
+}
+
+void FocusMgr::RotateFocusInScreen(bool forward) {
+    Rect page{0, 0, gWorkArea.width, gWorkArea.height};
+    if (gPaging) {
+        page.x = gPaging->origin.x;
+        page.y = gPaging->origin.y;
+    }
+    auto qualifies = [page](Lumo* l) {
+        return l != gRootLumo && !l->HasFlag(WF_STICKY) && RectsOverlap(l->frameRect, page);
+    };
+    bool focusQualifies = gFocusLumo && gFocusLumo != gRootLumo && qualifies(gFocusLumo);
+    Lumo* target = RotateFocusHistoryIn(mapped, forward, focusQualifies, qualifies);
+    if (!target) target = gRootLumo;
+    if (!target) return;
+    if (!target->mapped) AssertFailed("focus_mgr", 298);
+    target->SetFocus(true);
+    target->RaiseWindow(true);
+}
+
+void FocusMgr::PrintList() {
+    std::printf("FOCUS: %s\n", gFocusLumo && gFocusLumo->name ? gFocusLumo->name : "");
+    std::printf("MAP LIST: ");
+    for (ListNode<Lumo>* n = mapped.head; n; n = n->next)
+        std::printf("%s -> ", n->item && n->item->name ? n->item->name : "");
+    std::printf("\nUNMAP LIST: ");
+    for (ListNode<Lumo>* n = unmapped.head; n; n = n->next)
+        std::printf("%s -> ", n->item && n->item->name ? n->item->name : "");
+    std::printf("\n\n");
 }

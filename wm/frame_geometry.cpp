@@ -1,12 +1,116 @@
-// Frame geometry. Windows are not framed yet: the frame rectangle follows
-// the client rectangle and nothing is reconfigured.
+// Frame geometry: the rectangles of the frame parts, the frame rectangle of
+// a client rectangle, moving and resizing the whole frame and keeping a
+// window on screen.
+#include "wm/frame_geometry.h"
+
+#include <X11/Xlib.h>
+
+#include "config/pending_wm.h"
 #include "config/variables.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/log.h"
 #include "core/screens.h"
+#include "core/x_error_trap.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/taskbar.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 
 int gTitleGap = 3;
 
+int gFrameTopLeftWidth = 18, gFrameTopLeftHeight = 18;
+int gFrameTopRightWidth = 18, gFrameTopRightHeight = 18;
+int gFrameBottomLeftWidth = 18, gFrameBottomLeftHeight = 18;
+int gFrameBottomRightWidth = 18, gFrameBottomRightHeight = 18;
+int gMenuButtonWidth = 16, gMenuButtonHeight = 16;
+int gMinimizeButtonWidth = 16, gMinimizeButtonHeight = 14;
+int gMaximizeButtonWidth = 16, gMaximizeButtonHeight = 14;
+int gCloseButtonWidth = 16, gCloseButtonHeight = 14;
+
+namespace {
+Rect MakeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    // A part never gets an empty or negative size.
+    return Rect{x, y, static_cast<uint32_t>(w < 1 ? 1 : w), static_cast<uint32_t>(h < 1 ? 1 : h)};
+}
+
+Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+}  // namespace
+
+void Lumo::CalcFramePos(const Rect& fr, Rect* container, Rect* title, Rect* cornerOut,
+                        Rect* sideOut, Rect* edgeOut, Rect* ctrl, Rect* buttons) const {
+    uint32_t top, bottom, left, right, ti, edge;
+    GetFrameBorders(&top, &bottom, &left, &right, &ti, &edge);
+    const int32_t W = static_cast<int32_t>(fr.width), H = static_cast<int32_t>(fr.height);
+    const int32_t T = static_cast<int32_t>(top), Bo = static_cast<int32_t>(bottom);
+    const int32_t L = static_cast<int32_t>(left), R = static_cast<int32_t>(right);
+    const int32_t TI = static_cast<int32_t>(ti), E = static_cast<int32_t>(edge);
+    const bool B = HasFlag(WF_BORDER);
+    const int32_t TB = gTitleBarHeight;
+    const int32_t lw = gFrameLeftWidth, rw = gFrameRightWidth;
+    const int32_t th = gFrameTopHeight, bh = gFrameBottomHeight;
+
+    Rect cont = MakeRect(L, T + TI + E, W - L - R, H - T - Bo - TI - E);
+    Rect tit = MakeRect(B ? lw : 0, B ? th : 0, W - (B ? lw + rw : 0), TB);
+
+    int32_t cw[4], ch[4];
+    if (gDecorTheme) {
+        cw[0] = gFrameTopLeftWidth, ch[0] = gFrameTopLeftHeight;
+        cw[1] = gFrameTopRightWidth, ch[1] = gFrameTopRightHeight;
+        cw[2] = gFrameBottomLeftWidth, ch[2] = gFrameBottomLeftHeight;
+        cw[3] = gFrameBottomRightWidth, ch[3] = gFrameBottomRightHeight;
+    } else {
+        ch[0] = ch[1] = th + TB;
+        ch[2] = ch[3] = bh + TB;
+        cw[0] = cw[2] = lw + TB;
+        cw[1] = cw[3] = rw + TB;
+    }
+    Rect c[4] = {MakeRect(0, 0, cw[0], ch[0]), MakeRect(W - cw[1], 0, cw[1], ch[1]),
+                 MakeRect(0, H - ch[2], cw[2], ch[2]),
+                 MakeRect(W - cw[3], H - ch[3], cw[3], ch[3])};
+    Rect s[4] = {
+        MakeRect(0, ch[0], lw, H - ch[0] - ch[2]), MakeRect(W - rw, ch[1], rw, H - ch[1] - ch[3]),
+        MakeRect(cw[0], 0, W - cw[0] - cw[1], th), MakeRect(cw[2], H - bh, W - cw[2] - cw[3], bh)};
+    const int32_t X0 = B ? lw : 0;
+    const int32_t G = HasFlag(WF_TITLE) ? gTitleGap : gEdgeWidth;
+    const int32_t edgeHeight = H - TI - T - Bo - G + 1;
+    const int32_t innerWidth = W - (B ? lw + rw : 0);
+    Rect e[4] = {MakeRect(X0, T + TI + G, gEdgeWidth, edgeHeight),
+                 MakeRect(W - R, T + TI + G, gEdgeWidth, edgeHeight),
+                 MakeRect(X0, T + TI, innerWidth, G), MakeRect(X0, H - Bo, innerWidth, gEdgeWidth)};
+
+    const int32_t tw = static_cast<int32_t>(tit.width), tHeight = static_cast<int32_t>(tit.height);
+    Rect cb = MakeRect(2, (tHeight - gMenuButtonHeight) / 2, gMenuButtonWidth, gMenuButtonHeight);
+    int32_t closeX = tw - gCloseButtonWidth;
+    int32_t maxX = tw - 4 - gMaximizeButtonWidth - gCloseButtonWidth;
+    int32_t minX = tw - 4 - gMinimizeButtonWidth - gMaximizeButtonWidth - gCloseButtonWidth;
+    if (!HasFlag(WF_BUTTON3)) {
+        minX = maxX;
+        maxX = closeX;
+    }
+    if (!HasFlag(WF_BUTTON2)) minX = maxX;
+    Rect bt[3] = {MakeRect(minX, (tHeight - gMinimizeButtonHeight) / 2, gMinimizeButtonWidth,
+                           gMinimizeButtonHeight),
+                  MakeRect(maxX, (tHeight - gMaximizeButtonHeight) / 2, gMaximizeButtonWidth,
+                           gMaximizeButtonHeight),
+                  MakeRect(closeX, (tHeight - gCloseButtonHeight) / 2, gCloseButtonWidth,
+                           gCloseButtonHeight)};
+
+    if (container) *container = cont;
+    if (title) *title = tit;
+    if (ctrl) *ctrl = cb;
+    for (int i = 0; i < 4; ++i) {
+        if (cornerOut) cornerOut[i] = c[i];
+        if (sideOut) sideOut[i] = s[i];
+        if (edgeOut) edgeOut[i] = e[i];
+    }
+    if (buttons)
+        for (int i = 0; i < 3; ++i) buttons[i] = bt[i];
+}
+
+// The frame rectangle that holds a client rectangle, without gravity or
+// page snapping (the re-fit of Desktop::FindWindow).
 void Lumo::CalcFrameRect(Rect* out, const Point& origin) const {
     if (!out) return;
     uint32_t top, bottom, left, right, title, edge;
@@ -17,5 +121,155 @@ void Lumo::CalcFrameRect(Rect* out, const Point& origin) const {
     out->height = clientRect.height + top + bottom + title + edge;
 }
 
-void Lumo::ConfigureFrame(bool) {}
-void Lumo::KeepOnScreen(bool) {}
+void Lumo::CalcFrameRect(const Rect& r, bool addWorkArea, bool constrain, bool noSnapping) {
+    uint32_t top, bottom, left, right, title, edge;
+    GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+    const GravityOffset* g = GetGravityOffset(-1);
+    const int32_t bw = origBorderWidth;
+    const int32_t T = static_cast<int32_t>(top + title + edge);
+    const int32_t Bo = static_cast<int32_t>(bottom);
+
+    Point o = VisibleOrigin();
+    if (!noSnapping) {
+        Point ref{r.x, r.y};
+        if (CenterWindowPos)
+            ref = Point{r.x + static_cast<int32_t>(r.width / 2),
+                        r.y + static_cast<int32_t>(r.height / 2)};
+        SnapToPage(&o, ref, static_cast<int>(gScreenRect.width),
+                   static_cast<int>(gScreenRect.height));
+    }
+    const bool sticky = HasFlag(WF_STICKY);
+    int32_t fx = (addWorkArea ? gWorkArea.x : 0) + r.x + (sticky ? o.x : 0) +
+                 (static_cast<int32_t>(left) - bw) * g->x;
+    int32_t fy = (addWorkArea ? gWorkArea.y : 0) + r.y + (sticky ? o.y : 0);
+    if (g->y == -1) fy += bw - T;
+    if (g->y == -2) fy += 2 * bw - (T + Bo);
+    if (UseTaskbar && gTaskbar) {
+        const Rect& tr = gTaskbar->CurrentRect();
+        if ((gTaskbar->position == 0 || gTaskbar->position == 1) && g->y == -2)
+            fy -= static_cast<int32_t>(tr.height);
+        if ((gTaskbar->position == 2 || gTaskbar->position == 3) && g->x == -2)
+            fx -= static_cast<int32_t>(tr.width);
+    }
+    if (fx < o.x) fx = o.x;
+    if (fy < o.y) fy = o.y;
+    frameRect.x = fx;
+    frameRect.y = fy;
+    frameRect.width = r.width + left + right;
+    frameRect.height = r.height + top + title + edge + bottom;
+    if (!constrain) return;
+
+    ConstrainFrameRect(this, r.width, r.height);
+}
+
+void ConstrainFrameRect(Lumo* l, uint32_t clientWidth, uint32_t clientHeight) {
+    uint32_t top, bottom, left, right, title, edge;
+    l->GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+    const XSizeHints& h = l->sizeHints;
+    uint32_t minW = 0, minH = 0;
+    if (h.min_width >= 1 && static_cast<uint32_t>(h.min_width) == clientWidth)
+        minW = left + static_cast<uint32_t>(h.min_width) + right;
+    if (h.min_height >= 1 && static_cast<uint32_t>(h.min_height) == clientHeight)
+        minH = top + static_cast<uint32_t>(h.min_height) + bottom + title + edge;
+    Rect c = l->frameRect;
+    ConstrainWindowRect(&c, l);
+    if (c.width < minW) c.width = minW;
+    if (c.height < minH) c.height = minH;
+    if (c != l->frameRect) l->SetFrameRect(c, true, true);
+}
+
+void Lumo::ConfigureFrame(bool withClient) {
+    if (!gDisplay || !frame) return;
+    const uint32_t oldTitleWidth = titleRect.width;
+    CalcFramePos(frameRect, &containerRect, &titleRect, cornerRects, sideRects, edgeRects,
+                 &ctrlButtonRect, buttonRects);
+    const Point o = VisibleOrigin();
+    XMoveResizeWindow(gDisplay, frame, frameRect.x - o.x, frameRect.y - o.y, frameRect.width,
+                      frameRect.height);
+    if (container)
+        XMoveResizeWindow(gDisplay, container, containerRect.x, containerRect.y,
+                          containerRect.width, containerRect.height);
+    if (withClient && client && !clientLost) {
+        XErrorTrap trap;
+        XResizeWindow(gDisplay, client, containerRect.width, containerRect.height);
+    }
+    auto place = [](Window w, const Rect& r) {
+        if (w) XMoveResizeWindow(gDisplay, w, r.x, r.y, r.width, r.height);
+    };
+    if (HasFlag(WF_BORDER))
+        for (int i = 0; i < 4; ++i) {
+            place(sides[i], sideRects[i]);
+            place(corners[i], cornerRects[i]);
+        }
+    if (HasFlag(WF_BORDER_EDGE))
+        for (int i = 0; i < 4; ++i) place(edges[i], edgeRects[i]);
+    if (HasFlag(WF_TITLE)) {
+        place(ctrlButton, ctrlButtonRect);
+        place(titleBar, titleRect);
+        if (titleRect.width != oldTitleWidth) {
+            if (GradTitlebar) {
+                if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);
+                if (activeTitleGradient) XFreePixmap(gDisplay, activeTitleGradient);
+                inactiveTitleGradient = activeTitleGradient = 0;
+            }
+            MakeShortTitle();
+            DrawTitle(true, false);
+        }
+    }
+    if (UsePager && gPager && miniature) {
+        Rect pr;
+        gPager->RealToPagerRect(&pr, frameRect);
+        miniature->MoveResize(pr);
+    }
+    UpdateDecoHash(0);
+}
+
+void Lumo::KeepOnScreen(bool currentPage) {
+    if (!gPaging) {
+        AssertFailed("frame", 1097);
+        return;
+    }
+    Point o = gPaging->origin;
+    const bool bigState = (state & (WS_MAXIMIZED | WS_FULLSCREEN)) != 0;
+    if (currentPage) {
+        if (!bigState) {
+            Point corner{frameRect.x - o.x, frameRect.y - o.y};
+            if (!OneClickRun && PointInRect(corner, gWorkArea)) return;
+            const Rect before = frameRect;
+            const Point pageBefore = gPaging->origin;
+            CalcFrameRect(clientRect, true, OneClickRun, true);
+            SendConfigureNotify();
+            if (frameRect != before && gPaging->origin == pageBefore && frame && gDisplay) {
+                XMoveWindow(gDisplay, frame, frameRect.x - o.x, frameRect.y - o.y);
+                if (UsePager && gPager && miniature) {
+                    Rect pr;
+                    gPager->RealToPagerRect(&pr, frameRect);
+                    miniature->MoveResize(pr);
+                }
+            }
+            return;
+        }
+    } else {
+        SnapToPage(&o, ReferencePoint(frameRect), static_cast<int>(gScreenRect.width),
+                   static_cast<int>(gScreenRect.height));
+        if (!bigState) {
+            SetFrameRect(frameRect, false, false);
+            return;
+        }
+    }
+    // A maximised or fullscreen window fills its area again; the size rules
+    // of maximising land with the maximise code.
+    if (!mapped) return;
+    Rect area = (state & WS_FULLSCREEN) && gRootLumo ? gRootLumo->frameRect : gWorkArea;
+    Rect r = area;
+    r.x += o.x;
+    r.y += o.y;
+    SetFrameRect(r, true, true);
+    ConfigureFrame(true);
+    SendConfigureNotify();
+}
+
+void Lumo::AnimateFrame(const Rect&, const Rect&) {
+    // The move effect lands with the stacking animations; without it the
+    // frame simply is at its target.
+}

@@ -26,19 +26,7 @@ XContext gThumbnailContext = 0;
 
 Lumo::Lumo() { InitVariables(); }
 
-Lumo::~Lumo() {
-    std::free(name);
-    std::free(program);
-    std::free(shortName);
-    std::free(clientMachine);
-    if (wmHints) XFree(wmHints);
-    if (res_name) XFree(res_name);
-    if (res_class) XFree(res_class);
-    if (role) XFree(role);
-    if (smClientId) XFree(smClientId);
-    if (colormapWindows) XFree(colormapWindows);
-    transients.Clear(false, false);
-}
+// The destructor releases the frame and the links: wm/release.cpp.
 
 void Lumo::InitVariables() {
     client = 0;

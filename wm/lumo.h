@@ -40,6 +40,9 @@ public:
     ~Lumo();
     // Creates the X contexts of frames and thumbnails (once, at start-up).
     static void Initialize(bool flag);
+    // Manages a client window (existing: adopted at start-up); clientLost
+    // tells afterwards whether the client vanished meanwhile.
+    Lumo(Window clientWindow, bool existing, int32_t clientPid);
     Lumo(const Lumo&) = delete;
     Lumo& operator=(const Lumo&) = delete;
 
@@ -139,6 +142,33 @@ public:
     int32_t keyboardGroup = 0;
     bool taskbarHiddenForFullscreen = false;
 
+    // Managing and releasing the client.
+    bool InitClient(bool existing);
+    void ReparentClient();
+    void AdoptTransients();
+    void SendMessage(Atom atom);
+    // Frame parts: rectangles, windows, mapping.
+    void CalcFramePos(const Rect& frame, Rect* container, Rect* title, Rect* cornerOut,
+                      Rect* sideOut, Rect* edgeOut, Rect* ctrl, Rect* buttons) const;
+    void CalcFrameRect(const Rect& r, bool addWorkArea, bool constrain, bool noSnapping);
+    void CreateFrame(const Rect& r);
+    void CreateContainer(const Rect& r);
+    void CreateSides(const Rect* rects);
+    void CreateCorners(const Rect* rects);
+    void CreateEdges(const Rect* rects);
+    void CreateTitle(const Rect& r);
+    void CreateCtrlButton(const Rect& r);
+    void SetSideCursors(bool undefineFirst);
+    void SetCornerCursors(bool undefineFirst);
+    void MapBorders();
+    void MapTitle();
+    void UnmapFrame(bool withTransients);
+    void AnimateFrame(const Rect& from, const Rect& to);
+    void UnmapWindow(bool withTransients);
+    void YieldFocus(bool flag);
+    // The window-property text of the window (free with delete[]).
+    char* GetWinPropString() const;
+
     // Record basics.
     void InitVariables();
     bool IsClientLost() const { return clientLost; }
@@ -197,6 +227,18 @@ public:
     bool RestoreWindow(bool animate, bool withTransients, bool focus);
     bool MinimizeWindow(bool animate, bool withTransients, bool flag);
     bool MaximizeWindow(bool animate, bool flag1, bool flag2);
+    // The frame rectangle that fills the area with the given size hints
+    // (limit: the size cap, or null for the work area's).
+    Rect CalcMaximizedRect(const Rect& area, int32_t maxWidth, int32_t maxHeight,
+                           int32_t incWidth, int32_t incHeight, int32_t baseWidth,
+                           int32_t baseHeight, const Rect* limit) const;
+    // 1 right of the primary screen, 2 below it, 0 otherwise.
+    int GetScreenArea() const;
+    // Directions: 1 left, 2 right, 4 up, 8 down.
+    bool ExpandWindow(int directions, bool animate);
+    // SIGSTOP or SIGCONT to the client's process group.
+    int32_t SetStopped(bool stop);
+    void ToggleStopped();
     void GoToOwnPage();
     void SetFocus(bool flag);
     void ReadName();
@@ -207,6 +249,30 @@ public:
     void UpdateDecoHash(uint32_t value);
     bool ReadClientOpacity();
     void SetFrameOpacity();
+
+    // Stacking, mapping and shape (wm/stacking*.cpp).
+    void AutoRaise();
+    void CollectRestackWindows(Window* restack, Miniature** miniatures, int* collected,
+                               int capacity, int prefix);
+    void RestoreAndRaise(bool restore);
+    void AnimateMoveResize(Window w, bool growing, int style, int steps, const Rect& target,
+                           const Rect& source);
+    void InitShape(bool force);
+    void ShapeFrame(bool force);
+
+    // Pointer handling on frames (W the event window, P the root position
+    // of the last press).
+    void OnButton1Press(Window w, Time time, const Point& p, unsigned int state);
+    void OnBorderPress(Window w, Time time, const Point& p, unsigned int state);
+    void OnMenuButtonPress(Window w, Time time, const Point& p, unsigned int state);
+    void OnButtonRelease(Window w);
+    void OnPointerMotion(Window w, const Point& p, XMotionEvent* ev);
+    void OnTitleMotion(Window w, const Point& p);
+    void RestartTooltip(Window w);
+    void OnEnter(Window w, unsigned int state);
+    void OnLeave(Window w);
+    void GrabButtons();
+    bool MoveToPage(int64_t newPage);
 };
 
 extern Lumo* gRootLumo;

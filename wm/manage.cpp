@@ -1,4 +1,289 @@
+// Managing a client window: the record is built from the client's
+// properties, given its first geometry and a frame, and the client is
+// reparented into the frame.
 #include "wm/manage.h"
 
-// Windows are not framed yet: existing and new windows stay as they are.
-Lumo* NewManagedLumo(Window, bool, int) { return nullptr; }
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "config/pending_wm.h"
+#include "config/variables.h"
+#include "core/busy_state.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/grabs.h"
+#include "core/launch_record.h"
+#include "core/log.h"
+#include "core/screens.h"
+#include "core/x_error_trap.h"
+#include "functions/shortcut_keys.h"
+#include "services/keyboard_layout.h"
+#include "services/session.h"
+#include "shell/menu.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/property_reader.h"
+#include "shell/taskbar_button.h"
+#include "wm/atoms.h"
+#include "wm/desktop.h"
+#include "wm/ewmh_state.h"
+#include "wm/frame_geometry.h"
+#include "wm/lumo.h"
+#include "wm/pending_manage.h"
+#include "wm/window_type.h"
+
+namespace {
+constexpr int32_t kNotGiven = static_cast<int32_t>(0x80000001u);
+
+Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+}  // namespace
+
+Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
+    InitVariables();
+    client = clientWindow;
+    pid = clientPid;
+    GrabServer(gDisplay);
+
+    ReadStrut(None);
+    if (gDisplay && client) {
+        XErrorTrap trap;
+        wmHints = XGetWMHints(gDisplay, client);
+    }
+    GetWMNormalHints();
+    ReadMotifHints(this);
+    ApplyEwmhHints(this);
+    ctrlMenu = gCtrlMenu;
+    FindWinProps();
+    GetWMProtocols();
+    GetTransientForHint();
+    InitNetWmState(this);
+
+    if (!InitClient(existing)) {
+        UngrabServer(gDisplay);
+        return;
+    }
+    if (state & WS_FULLSCREEN) ResetFlags(0xFF);
+
+    Rect c, t, cr[4], s[4], e[4], cb, b[3];
+    CalcFramePos(frameRect, &c, &t, cr, s, e, &cb, b);
+    CreateFrame(frameRect);
+    CreateContainer(c);
+    CreateSides(s);
+    CreateCorners(cr);
+    CreateEdges(e);
+    CreateTitle(t);
+    CreateCtrlButton(cb);
+    containerRect = c;
+    for (int i = 0; i < 4; ++i) {
+        cornerRects[i] = cr[i];
+        sideRects[i] = s[i];
+        edgeRects[i] = e[i];
+    }
+    for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
+    if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
+    // The frame buttons and the icons come with their widgets.
+
+    InitShape(false);
+    taskbarButton = new TaskbarButton;
+    taskbarButton->UpdateIcon();
+
+    if (HasFlag(WF_SHADOW) && frame) {
+        long v = shadow;
+        XChangeProperty(gDisplay, frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&v), 1);
+    }
+    // The attribute opacity (WF_OPACITY) wins over the client's own.
+    if (HasFlag(WF_OPACITY) || ReadClientOpacity()) SetFrameOpacity();
+
+    ReparentClient();
+    if (UsePager && gPager && !HasFlag(WF_NO_PAGER)) miniature = new Miniature(this, frameRect);
+    if (gShortcutKeys && client) gShortcutKeys->GrabKeys(client);
+    AdoptTransients();
+    if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
+        SelectKeyEventsOnTree(client, false);
+    UngrabServer(gDisplay);
+
+    keyboardGroup = gKeyboardLayout ? static_cast<int32_t>(gKeyboardLayout->currentGroup) : 0;
+    if (page >= 0 && page != kNoPage) MoveToPage(page);
+    ConfigureFrame(true);
+    SendConfigureNotify();
+}
+
+bool Lumo::InitClient(bool existing) {
+    GetClientMachine();
+    remote = !IsLocalClient();
+    XWindowAttributes a;
+    bool ok = false;
+    if (gDisplay && client) {
+        XErrorTrap trap;
+        ok = XGetWindowAttributes(gDisplay, client, &a) != 0;
+    }
+    if (!ok) {
+        clientLost = true;
+        return false;
+    }
+    if (a.depth == 32) {
+        argbVisual = a.visual;
+        renderFormat = XRenderFindVisualFormat(gDisplay, argbVisual);
+        if (renderFormat)
+            hasAlpha = renderFormat->type == PictTypeDirect && renderFormat->direct.alphaMask != 0;
+    }
+    origBorderWidth = a.border_width;
+    if (a.border_width != 0) {
+        XErrorTrap trap;
+        XSetWindowBorderWidth(gDisplay, client, 0);
+    }
+    GetSMClientId();
+    GetWindowRole();
+
+    int32_t width = a.width, height = a.height, ax = a.x, ay = a.y;
+    if (gSession) {
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        uint32_t savedFlags = 0;
+        if (gSession->FindSavedWindow(smClientId, role, res_class, res_name, name, &sx, &sy, &sw,
+                                      &sh, &savedFlags)) {
+            ax = sx, ay = sy, width = sw, height = sh;
+            flags = savedFlags;
+            existing = true;
+        }
+    }
+
+    // The page of a launch: only a window that can match a record is asked
+    // for its start-up id.
+    int32_t ox = kNotGiven, oy = kNotGiven;
+    if (gLaunchRecords.count > 0) {
+        unsigned long length = 0;
+        char* id = reinterpret_cast<char*>(ReadPropertyData(client, XA_NET_STARTUP_ID, &length, 8));
+        LaunchRecord* rec = nullptr;
+        if (id && length >= 2 && id[0]) {
+            char* text = strndup(id, length);
+            if (text) rec = FindLaunchRecordById(text);
+            std::free(text);
+        }
+        if (id) XFree(id);
+        if (!rec) {
+            XClassHint hint{res_name, res_class};
+            rec = FindLaunchRecordByClass(name, &hint);
+        }
+        if (rec) {
+            if (gLastLaunchPid > 0 && rec->pid == gLastLaunchPid) ClearBusyState();
+            ox = rec->pageX;
+            oy = rec->pageY;
+            DeleteLaunchRecord(rec);
+        }
+    }
+    if (ox == kNotGiven || oy == kNotGiven) {
+        const Point o = VisibleOrigin();
+        ox = o.x;
+        oy = o.y;
+    }
+    PurgeLaunchRecords(HourGlassTime < 1 ? 30 : HourGlassTime / 1000);
+    if (gDecorTheme) ResetFlags(WF_BORDER_EDGE);
+
+    const bool sticky = HasFlag(WF_STICKY);
+    const bool keepsPosition = existing || HasFlag(WF_DESKTOP_TYPE) || HasFlag(WF_TRANSIENT) ||
+                               (sizeHints.flags & (USPosition | PPosition));
+    const GeometrySpec* g = HasFlag(WF_GEOMETRY) ? geometry : nullptr;
+    if (keepsPosition || g) {
+        if (g && (g->mask & WidthValue)) width = static_cast<int32_t>(g->width);
+        if (g && (g->mask & HeightValue)) height = static_cast<int32_t>(g->height);
+        if (!keepsPosition && g) {
+            if (g->mask & XValue)
+                ax = (g->mask & XNegative) ? g->x + ZorDesktopWidth - width : g->x;
+            if (g->mask & YValue)
+                ay = (g->mask & YNegative) ? g->y + ZorDesktopHeight - height : g->y;
+        }
+        clientRect = Rect{ax + (sticky ? 0 : ox), ay + (sticky ? 0 : oy),
+                          static_cast<uint32_t>(width > 0 ? width : 1),
+                          static_cast<uint32_t>(height > 0 ? height : 1)};
+        CalcFrameRect(clientRect, true, true, true);
+        clientRect.x = frameRect.x - gWorkArea.x;
+        clientRect.y = frameRect.y - gWorkArea.y;
+    } else {
+        uint32_t top, bottom, left, right, title, edge;
+        GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+        const uint32_t cw = static_cast<uint32_t>(width > 0 ? width : 1);
+        const uint32_t ch = static_cast<uint32_t>(height > 0 ? height : 1);
+        frameRect.width = cw + left + right;
+        frameRect.height = ch + top + bottom + title + edge;
+        Point placed;
+        gDesktop.PlaceWindow(
+            &placed,
+            Point{static_cast<int32_t>(frameRect.width), static_cast<int32_t>(frameRect.height)},
+            Point{ox, oy}, HasFlag(WF_MODAL) && ModalDialogCentered);
+        frameRect.x = placed.x;
+        frameRect.y = placed.y;
+        clientRect = Rect{placed.x - gWorkArea.x - (sticky ? ox : 0),
+                          placed.y - gWorkArea.y - (sticky ? oy : 0), cw, ch};
+        if (FitWindowsToScreen) ConstrainFrameRect(this, cw, ch);
+    }
+    flagsBeforeMaximize = flagsBeforeFullscreen = flags;
+    return true;
+}
+
+void Lumo::ReparentClient() {
+    if (!gDisplay || !client || !container) return;
+    XErrorTrap trap;
+    XReparentWindow(gDisplay, client, container, 0, 0);
+    XSetWindowAttributes a{};
+    a.event_mask = EnterWindowMask | LeaveWindowMask | StructureNotifyMask | PropertyChangeMask |
+                   ColormapChangeMask;
+    a.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask;
+    XChangeWindowAttributes(gDisplay, client, CWEventMask | CWDontPropagate, &a);
+    if (!gLumoContext ||
+        XSaveContext(gDisplay, client, gLumoContext, reinterpret_cast<XPointer>(this)) != 0)
+        LogMessage("Can't save context for window");
+    // The save set keeps the client alive should the window manager die.
+    XAddToSaveSet(gDisplay, client);
+}
+
+void Lumo::AdoptTransients() {
+    if (!gDisplay) return;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
+        Lumo* t = n->item;
+        if (t == this || !t->HasFlag(WF_TRANSIENT) || t->transientOwner || t->clientLost) continue;
+        Window owner = 0;
+        Status ok;
+        {
+            XErrorTrap trap;
+            ok = XGetTransientForHint(gDisplay, t->client, &owner);
+        }
+        if (!ok || owner != client) continue;
+        t->transientOwner = this;
+        if (HasFlag(WF_ONTOP) && !t->HasFlag(WF_ONTOP)) {
+            t->SetFlags(WF_ONTOP);
+            t->ResetFlags(WF_ONBOTTOM);
+            gDesktop.onTopWindows.Remove(t);
+            gDesktop.onTopWindows.InsertTail(t);
+            SetStackingState(t, 0x200);
+        }
+        transients.Remove(t);
+        transients.InsertTail(t);
+        if (HasFlag(WF_STICKY)) t->SetFlags(WF_STICKY);
+    }
+}
+
+void Lumo::SendMessage(Atom atom) {
+    if (!gDisplay || !client || client == gRoot || clientLost) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = client;
+    ev.xclient.message_type = XA_WM_PROTOCOLS;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(atom);
+    ev.xclient.data.l[1] = CurrentTime;
+    XErrorTrap trap;
+    XSendEvent(gDisplay, client, False, NoEventMask, &ev);
+}
+
+Lumo* NewManagedLumo(Window w, bool adopted, int pid) {
+    Lumo* l = new Lumo(w, adopted, pid);
+    if (!l->IsClientLost()) return l;
+    delete l;
+    return nullptr;
+}

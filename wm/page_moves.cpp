@@ -1,4 +1,4 @@
 // Page moves of windows. There is one page until the page grid is built.
 #include "wm/lumo.h"
 
-void Lumo::GoToOwnPage() {}
+// Lumo::GoToOwnPage lives in wm/own_page.cpp.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/pending_wm.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "functions/shortcut_keys.h"
@@ -14,9 +15,18 @@
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
 
-void Lumo::Initialize(bool) {
-    if (!gLumoContext) gLumoContext = XUniqueContext();
-    if (!gThumbnailContext) gThumbnailContext = XUniqueContext();
+// Creates the window contexts (first) and (re)loads the frame metrics. The
+// frame images load with the frame look.
+void Lumo::Initialize(bool first) {
+    if (first) {
+        if (!gLumoContext) gLumoContext = XUniqueContext();
+        if (!gThumbnailContext) gThumbnailContext = XUniqueContext();
+    }
+    gTitleBarHeight = FrameTitleHeight;
+    if (!gDecorTheme) {
+        gFrameLeftWidth = gFrameRightWidth = gFrameBottomHeight = FrameBorderWidth + 4;
+        gFrameTopHeight = FrameBorderWidth + 2;
+    }
 }
 
 Lumo::Lumo(Window root, int32_t rootPid) {

@@ -1,12 +1,309 @@
-// Stacking and mapping. Windows are not framed yet: these keep the record's
-// flags and do not touch the server.
-#include "wm/lumo.h"
+// Raising, lowering, mapping and unmapping of managed frames. The X server
+// holds the stacking order; a raise rebuilds the part of it that matters:
+// the windows kept above everything, the on-top windows with their
+// transients, and the raised window with its transients.
+#include "wm/stacking.h"
 
-void Lumo::Relayout() {}
-void Lumo::RaiseWindow(bool) {}
-void Lumo::LowerWindow() {}
-void Lumo::MapWindow(bool) { mapped = true; }
-void Lumo::ShowWindow(bool) {
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <vector>
+
+#include "config/variables.h"
+#include "core/callback.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/timer.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
+#include "functions/window_function.h"
+#include "services/screen_saver.h"
+#include "shell/menu.h"
+#include "shell/pager.h"
+#include "shell/taskbar.h"
+#include "wm/desktop.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+#include "widgets/pending_stack.h"
+#include "wm/pending_stack.h"
+
+Lumo* gAutoRaiseLumo = nullptr;
+
+bool IsStartPanelWindow(const Lumo* l) {
+    return (l->res_class && std::strcmp(l->res_class, "Vud-iradi-dezed") == 0) ||
+           (l->res_name && std::strcmp(l->res_name, "vud-iradi-dezed") == 0);
+}
+
+namespace {
+
+bool IsOnScreenKeyboard(const Lumo* l) {
+    return (l->res_class && std::strcmp(l->res_class, "der-urav") == 0) ||
+           (l->res_name && std::strcmp(l->res_name, "der-urav") == 0);
+}
+
+bool ScreenLocked() { return gScreenSaver && gScreenSaver->GetLocker(); }
+
+// Windows the taskbar and pager keep above the managed frames.
+void AppendShellPrefix(Window* restack, int* count) {
+    if (UsePager && OnTopPager && gPager) {
+        bool embedded = !gPager->IsMaximized() && EmbeddedPager && gTaskbar &&
+                        gTaskbar->pagerWindow;
+        if (!embedded && gPager->window) restack[(*count)++] = gPager->window;
+    }
+    if (UseTaskbar && OnTopTaskbar && gTaskbar && gTaskbar->frame)
+        restack[(*count)++] = gTaskbar->frame;
+}
+
+// Sinks the window's miniature to just above the pager's background.
+void LowerMiniature(Lumo* l) {
+    if (!UsePager || !l->miniature || !gPager || !gPager->container) return;
+    Window rootRet = 0, parentRet = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(gDisplay, gPager->container, &rootRet, &parentRet, &children, &count)) return;
+    if (count < 2) {
+        AssertFailed("window", 534);
+    } else {
+        if (children[0] != gPager->background) AssertFailed("window", 537);
+        Window order[2] = {children[1], l->miniature->window};
+        if (order[1]) RestackWindows(gDisplay, order, 2);
+    }
+    if (children) XFree(children);
+}
+
+void RaiseShell() {
+    if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
+    if (UsePager && OnTopPager && gPager) gPager->Raise();
+}
+
+}  // namespace
+
+void Lumo::RaiseWindow(bool immediately) {
+    if (this == gRootLumo) return;
+    if (HasFlag(WF_ONBOTTOM)) {
+        gAutoRaiseLumo = this;
+        return;
+    }
+    if (!immediately && ::AutoRaise && AutoRaiseDelay > 0 && gTimer) {
+        // Bound to this record so that releasing the record cancels it.
+        gTimer->SetTimeout(static_cast<uint64_t>(AutoRaiseDelay),
+                           new Callback<Lumo>(this, &Lumo::AutoRaise));
+        return;
+    }
+    if (!mapped || !gDisplay) {
+        gAutoRaiseLumo = this;
+        return;
+    }
+    const int capacity = gDesktop.windows.count;
+    std::vector<Window> restack(static_cast<size_t>(capacity + kRestackSpare), 0);
+    std::vector<Miniature*> miniatures;
+    if (!HasFlag(WF_NO_PAGER)) miniatures.assign(static_cast<size_t>(capacity) + 1, nullptr);
+    Miniature** minis = miniatures.empty() ? nullptr : miniatures.data();
+
+    int prefix = 0;
+    CollectOnTopWindows(restack.data(), &prefix);
+    AppendShellPrefix(restack.data(), &prefix);
+
+    int collected = 0;
+    if (!HasFlag(WF_ONTOP)) {
+        bool met = false;
+        ListIterator<Lumo> it(gDesktop.onTopWindows);
+        while (Lumo* l = it.Prev()) {
+            if (!l->mapped) continue;
+            l->CollectRestackWindows(restack.data(), minis, &collected, capacity, prefix);
+            if (l == this) met = true;
+        }
+        if (!met) CollectRestackWindows(restack.data(), minis, &collected, capacity, prefix);
+    } else {
+        CollectRestackWindows(restack.data(), minis, &collected, capacity, prefix);
+    }
+
+    const int total = prefix + collected;
+    if (total > 0) {
+        XErrorTrap trap;
+        XRaiseWindow(gDisplay, restack[static_cast<size_t>(total - 1)]);
+        RestackWindows(gDisplay, restack.data(), total);
+    }
+    if (UsePager && minis && minis[0]) {
+        minis[0]->Raise();
+        RestackMiniatures(minis, collected);
+    }
+    RaiseShell();
+    gAutoRaiseLumo = this;
+}
+
+void Lumo::AutoRaise() {
+    // The record may have lost the focus meanwhile; it is read only when it
+    // still holds it.
+    if (gFocusLumo != this || !mapped) return;
+    if (ctrlMenu && ctrlMenu->shown) return;
+    RaiseWindow(true);
+}
+
+void Lumo::CollectRestackWindows(Window* restack, Miniature** miniatures, int* collected,
+                                 int capacity, int prefix) {
+    if (!restack || !collected) return;
+    for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next) {
+        Lumo* t = n->item;
+        if (t == this) continue;
+        if (t->mapped) t->CollectRestackWindows(restack, miniatures, collected, capacity, prefix);
+    }
+    const int used = prefix + *collected;
+    for (int i = 0; i < used; ++i)
+        if (restack[i] == frame) return;
+    if (*collected >= capacity) {
+        // The array holds one entry per managed window: a longer walk
+        // means a transient loop or a stale list. Nothing more is stored.
+        AssertFailed("window", 471);
+        return;
+    }
+    restack[used] = frame;
+    if (UsePager && miniatures && miniature) miniatures[*collected] = miniature;
+    ++*collected;
+}
+
+void Lumo::RestoreAndRaise(bool restore) {
+    if (!restore) {
+        ExecWindowFunction(ZORWM_RESTORE, this);
+        return;
+    }
+    if ((state & WS_MAXIMIZED) && !(state & WS_MINIMIZED)) {
+        if (frameButtons[1])
+            SetFrameButtonKind(frameButtons[1], 1);
+        else
+            AssertFailed("window", 434);
+    }
+    RestoreWindow(false, false, false);
+    RaiseWindow(true);
+}
+
+void Lumo::LowerWindow() {
+    if (this == gRootLumo || HasFlag(WF_ONTOP) || !mapped || !gDisplay) return;
+    Window rootRet = 0, parentRet = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(gDisplay, gRoot, &rootRet, &parentRet, &children, &count)) return;
+    Lumo* lowest = nullptr;
+    for (unsigned int i = 0; i < count && !lowest; ++i) {
+        XPointer data = nullptr;
+        if (gLumoContext && XFindContext(gDisplay, children[i], gLumoContext, &data) == 0 && data)
+            lowest = reinterpret_cast<Lumo*>(data);
+    }
+    if (children) XFree(children);
+    if (!lowest || lowest == gRootLumo) return;
+    if (lowest == this) {
+        // Already the lowest frame; a frame that was never raised (kept at
+        // the bottom from its first map) may still lie above the window
+        // manager's own windows, so it goes to the very bottom.
+        XErrorTrap trap;
+        XLowerWindow(gDisplay, frame);
+        return;
+    }
+    Window pair[2] = {lowest->frame, frame};
+    RestackWindows(gDisplay, pair, 2);
+    LowerMiniature(this);
+}
+
+void Lumo::MapWindow(bool withTransients) {
+    mapped = true;
+    if (!gDisplay) return;
+    MapBorders();
+    MapTitle();
+    if (container) XMapRaised(gDisplay, container);
+    XWindowAttributes a;
+    bool ok;
+    {
+        XErrorTrap trap;
+        ok = client && XGetWindowAttributes(gDisplay, client, &a) != 0;
+        if (ok) {
+            // The window manager does not want to see the client's own map.
+            XSelectInput(gDisplay, client,
+                         a.your_event_mask & ~(StructureNotifyMask | SubstructureNotifyMask));
+            XMapWindow(gDisplay, client);
+            XSelectInput(gDisplay, client, a.your_event_mask);
+        }
+    }
+    if (!ok) {
+        SetClientLost(true, "MapWindow()");
+        return;
+    }
+    const Rect none{};
+    if (frame && frame != gRoot) {
+        if (StartMenuMapSpeed > 0 && IsStartPanelWindow(this)) {
+            XResizeWindow(gDisplay, frame, 1, 1);
+            XMapRaised(gDisplay, frame);
+            int n = GradWindowMapSpeed >= 1 ? GradWindowMapSpeed : StartMenuMapSpeed + 3;
+            AnimateMoveResize(frame, true, 6, n, none, none);
+        } else if (IsOnScreenKeyboard(this)) {
+            if (gLightPlatform) {
+                XMapWindow(gDisplay, frame);
+            } else {
+                XResizeWindow(gDisplay, frame, 1, 1);
+                XMapRaised(gDisplay, frame);
+                AnimateMoveResize(frame, true, 8, GradWindowMapSpeed >= 1 ? GradWindowMapSpeed : 10,
+                                  none, none);
+            }
+        } else if (GradWindowMapStyle != 0 && GradWindowMapSpeed >= 1 && !ScreenLocked()) {
+            XResizeWindow(gDisplay, frame, 1, 1);
+            XMapWindow(gDisplay, frame);
+            AnimateMoveResize(frame, true, GradWindowMapStyle, GradWindowMapSpeed, none, none);
+        } else {
+            XMapWindow(gDisplay, frame);
+        }
+    }
+    SetWMState(NormalState);
+    if (UsePager && miniature) miniature->Map();
+    if (!withTransients) return;
+    for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next)
+        if (n->item != this && n->item->shown) n->item->MapWindow(true);
+}
+
+void Lumo::ShowWindow(bool withTransients) {
+    if (mapped) return;
+    if (firstShow) {
+        RaiseWindow(true);
+        firstShow = false;
+    }
+    MapWindow(withTransients);
     shown = true;
-    firstShow = false;
+    RaiseWindow(true);
+    if (HasFlag(WF_NO_FOCUS)) return;
+    if (TransientNotMinimizable && HasFlag(WF_TRANSIENT)) return;
+    gFocusMgr.unmapped.Remove(this);
+    if (!gFocusMgr.mapped.Contains(this)) gFocusMgr.mapped.InsertHead(this);
+}
+
+void Lumo::UnmapWindow(bool withTransients) {
+    if (!mapped) return;
+    if (ctrlMenu && ctrlMenu->shown) ctrlMenu->Hide();
+    const Rect none{};
+    if (StartMenuMapSpeed >= 1 && IsStartPanelWindow(this)) {
+        if (gCompositorPid == 0)
+            AnimateMoveResize(frame, false, 6,
+                              GradWindowMapSpeed >= 1 ? GradWindowMapSpeed : StartMenuMapSpeed + 3,
+                              none, none);
+    } else if (IsOnScreenKeyboard(this)) {
+        if (!gLightPlatform)
+            AnimateMoveResize(frame, false, 8, GradWindowMapSpeed >= 1 ? GradWindowMapSpeed : 10,
+                              none, none);
+    } else {
+        AnimateMoveResize(frame, false, GradWindowMapStyle, GradWindowMapSpeed, none, none);
+    }
+    UnmapFrame(withTransients);
+    shown = false;
+    if (TransientNotMinimizable && HasFlag(WF_TRANSIENT)) return;
+    gFocusMgr.mapped.Remove(this);
+    gFocusMgr.unmapped.Remove(this);
+    gFocusMgr.unmapped.InsertTail(this);
+}
+
+void Lumo::Relayout() {
+    SetFrameRect(frameRect, false, true);
+    MapBorders();
+    MapTitle();
+    if (state & WS_MAXIMIZED) RaiseWindow(true);
+    // The client follows the frame: a decoration change changes its size.
+    ConfigureFrame(true);
 }

@@ -56,7 +56,9 @@ bool InClientList(XClient& c, Window w) {
 
 bool WaitManaged(XClient& c, Window w, std::chrono::milliseconds timeout) {
     return c.WaitFor(
-        [&] { return InClientList(c, w) && WmState(c, w) == NormalState && c.Parent(w) != c.root(); },
+        [&] {
+            return InClientList(c, w) && WmState(c, w) == NormalState && c.Parent(w) != c.root();
+        },
         timeout);
 }
 
@@ -71,6 +73,11 @@ bool LocalGeometry(XClient& c, Window w, int* x, int* y, unsigned* width, unsign
     if (!XGetGeometry(c.dpy(), w, &root, x, y, width, height, &bw, &depth)) return false;
     if (border) *border = bw;
     return true;
+}
+
+bool WaitForWmCheck(XClient& c) {
+    return c.WaitFor([&] { return c.GetWindows(c.root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },
+                     std::chrono::seconds(20));
 }
 
 bool WaitIdle(XClient& c) {

@@ -22,13 +22,16 @@ std::vector<Window> ClientList(XClient& c);
 bool InClientList(XClient& c, Window w);
 // Managed: in _NET_CLIENT_LIST, WM_STATE Normal and reparented out of the
 // root.
-bool WaitManaged(XClient& c, Window w, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitManaged(XClient& c, Window w,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Released: a child of the root again and out of _NET_CLIENT_LIST.
 bool WaitReleased(XClient& c, Window w,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Geometry relative to the parent; false when the window is gone.
 bool LocalGeometry(XClient& c, Window w, int* x, int* y, unsigned* width, unsigned* height,
                    unsigned* border = nullptr);
+// Waits until dar-od has announced itself (_NET_SUPPORTING_WM_CHECK).
+bool WaitForWmCheck(XClient& c);
 // Waits until dar-od has handled everything sent before: asks for the frame
 // extents of a fresh window and waits for the answer.
 bool WaitIdle(XClient& c);

@@ -1,0 +1,285 @@
+// The built-in colours and graphics contexts, the three built-in menus and
+// the root objects of the window manager in their fixed order.
+#include "core/root_objects.h"
+
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "config/named_menus.h"
+#include "config/variables.h"
+#include "core/command_line.h"
+#include "core/exec_command.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/window_query.h"
+#include "functions/remote_command.h"
+#include "services/keyboard_layout.h"
+#include "services/ksm_server.h"
+#include "services/screen_saver.h"
+#include "services/session.h"
+#include "services/sound.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/taskbar.h"
+#include "widgets/pending_stack.h"
+#include "wm/desktop.h"
+#include "wm/ewmh_root.h"
+#include "wm/lumo.h"
+#include "zorcore/messages.h"
+#include "zorcore/paths.h"
+
+XColor gPresetColors[kPresetColorCount] = {};
+XColor gBlackColor = {};
+XColor gWhiteColor = {};
+GC gGC = nullptr;
+GC gXorGC = nullptr;
+GC gDashGC = nullptr;
+
+namespace {
+
+bool AllocRGB(XColor* c, unsigned short r, unsigned short g, unsigned short b,
+              const XColor& fallback) {
+    XColor x{};
+    x.red = r;
+    x.green = g;
+    x.blue = b;
+    x.flags = DoRed | DoGreen | DoBlue;
+    if (gDisplay && XAllocColor(gDisplay, gColormap, &x)) {
+        *c = x;
+        return true;
+    }
+    *c = fallback;
+    return false;
+}
+
+// The three built-in menus: static chains, their labels from the message
+// catalogue.
+struct BuiltinItem {
+    int message;
+    const char* label;
+    uint32_t function;
+};
+
+MenuItem* BuildChain(MenuItem* items, const BuiltinItem* table, int n) {
+    static char kEmpty[] = "";
+    for (int i = 0; i < n; ++i) {
+        MenuItem& m = items[i];
+        const char* text = table[i].message > 0 ? GetZorWMMessage(table[i].message, table[i].label)
+                                                : table[i].label;
+        m.name = const_cast<char*>(text ? text : table[i].label);
+        m.icon = m.iconContext = m.exec = kEmpty;
+        m.function = table[i].function;
+        m.x = m.y = -1;
+        m.next = i + 1 < n ? &items[i + 1] : nullptr;
+        m.children = nullptr;
+        m.flags = MI_STATIC;
+        m.desktopFile = m.workDir = nullptr;
+    }
+    return items;
+}
+
+const BuiltinItem kCtrlItems[] = {{117, "Restore", 24},  {118, "Move", 30},     {119, "Resize", 31},
+                                  {120, "Minimize", 22}, {121, "Maximize", 23}, {122, "Lower", 33},
+                                  {0, "", 91},           {123, "Close", 34},    {124, "Kill", 35}};
+const BuiltinItem kIconItems[] = {
+    {125, "Execute", 136}, {126, "Delete", 147}, {0, "", 91}, {127, "Properties", 140}};
+const BuiltinItem kDndItems[] = {
+    {24, "Copy", 180}, {23, "Move", 181}, {0, "", 91}, {4, "Cancel", 183}};
+
+MenuItem gCtrlChain[9];
+MenuItem gIconChain[4];
+MenuItem gDndChain[4];
+bool gChainsBuilt = false;
+
+void BuildBuiltinMenus() {
+    if (!gChainsBuilt) {
+        BuildChain(gCtrlChain, kCtrlItems, 9);
+        BuildChain(gIconChain, kIconItems, 4);
+        BuildChain(gDndChain, kDndItems, 4);
+        gChainsBuilt = true;
+    }
+    if (!gCtrlMenuItems) gCtrlMenuItems = gCtrlChain;
+    if (!gIconMenuItems) gIconMenuItems = gIconChain;
+    if (!gDndMenuItems) gDndMenuItems = gDndChain;
+}
+
+bool SameRGB(const XColor& a, const XColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The screen saver named by ScreenSaver: "internal", or a program that
+// exists.
+void StartScreenSaverObject() {
+    if (!ScreenSaver || !*ScreenSaver) return;
+    if (std::strcmp(ScreenSaver, "internal") != 0) {
+        char word[8192];
+        std::snprintf(word, sizeof word, "%s", ScreenSaver);
+        if (char* blank = std::strchr(word, ' ')) *blank = '\0';
+        struct stat st;
+        bool found = word[0] == '/' ? stat(word, &st) == 0 : FindFileInPATH(word);
+        if (!found) {
+            LogMessage("Can't find screen saver program %s", word);
+            ScreenSaver = nullptr;
+            return;
+        }
+    }
+    gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
+}
+
+void StartSessionManagement() {
+    if (gExecOnlyProgram && *gExecOnlyProgram) UseSM = false;
+    if (!UseSM) return;
+    // Literals: never freed by the setting code, which frees only its own
+    // copies.
+    if (!RemoteExecCmd) RemoteExecCmd = const_cast<char*>("ssh");
+    if (!LoginMode) LoginMode = const_cast<char*>("default");
+    if (!ShutdownType) ShutdownType = const_cast<char*>("default");
+    IceSetIOErrorHandler([](IceConn) {});
+    gKSMServer = new KSMServer;
+    if (gKSMServer->failed) {
+        LogMessage("Failed to start session management server part");
+        delete gKSMServer;
+        gKSMServer = nullptr;
+    }
+    gSession = new Session(gClientIdOption);
+    gSession->LoadStateFile();
+    LogMessage("Session management started");
+}
+
+}  // namespace
+
+void AllocNamedColors() {
+    if (!gDisplay) return;
+    gBlackColor = XColor{};
+    gBlackColor.pixel = BlackPixel(gDisplay, gScreen);
+    gWhiteColor = XColor{};
+    gWhiteColor.pixel = WhitePixel(gDisplay, gScreen);
+    gWhiteColor.red = gWhiteColor.green = gWhiteColor.blue = 65535;
+    XColor* p = gPresetColors;
+    AllocRGB(&p[kColorGray], 49344, 49344, 49344, gWhiteColor);
+    AllocRGB(&p[kColorDarkGray], 24672, 24672, 24672, gBlackColor);
+    AllocRGB(&p[kColorBlue], 0, 0, 32896, gBlackColor);
+    AllocRGB(&p[kColorLightBlue], 42662, 51914, 61680, p[kColorBlue]);
+    AllocRGB(&p[kColorRoyalBlue], 14906, 28270, 42405, p[kColorBlue]);
+    AllocRGB(&p[kColorYellow], 62965, 56283, 38293, gWhiteColor);
+    AllocRGB(&p[kColorLightYellow], 65535, 65535, 57825, gWhiteColor);
+    XColor exact{};
+    if (!XAllocNamedColor(gDisplay, gColormap, "red", &p[kColorRed], &exact))
+        AllocRGB(&p[kColorRed], 65535, 0, 0, gBlackColor);
+
+    for (XColor* c :
+         {&ButtonColor, &ButtonActiveColor, &DialogColor, &FrameColor, &FrameActiveColor,
+          &MenuColor, &MenuColor2, &PagerColor, &PagerColor2, &SwitcherColor, &TaskbarColor,
+          &TitleStringColor, &TitlebarColor2, &MACLevelColor0})
+        *c = p[kColorGray];
+    for (XColor* c : {&TitlebarColor, &PagerActiveColor}) *c = p[kColorDarkGray];
+    for (XColor* c : {&ButtonStringColor, &ButtonStringActiveColor, &ClockStringColor,
+                      &DialogStringColor, &IconForeColor, &MACLevelStringColor, &MenuStringColor,
+                      &MiniatureColor, &StartMenuLogoColor, &SwitcherStringColor,
+                      &TaskbarStringColor, &TaskbarStringActiveColor, &TooltipStringColor})
+        *c = gBlackColor;
+    for (XColor* c : {&CursorColor, &IconBackColor, &IconStringColor, &IconStringActiveColor,
+                      &MenuStringActiveColor, &MiniatureActiveColor, &SwitcherStringActiveColor,
+                      &TitleStringActiveColor})
+        *c = gWhiteColor;
+    for (XColor* c :
+         {&DesktopActiveColor, &MenuActiveColor, &SwitcherActiveColor, &TitlebarActiveColor})
+        *c = p[kColorBlue];
+    TitlebarActiveColor2 = p[kColorLightBlue];
+    DesktopColor = DesktopColor2 = p[kColorRoyalBlue];
+    MACLevelColor1 = p[kColorYellow];
+    TooltipColor = p[kColorLightYellow];
+    for (XColor* c : {&MACLevelColor2, &MACLevelColor3, &MACLevelColor4, &MACLevelColor5,
+                      &MACLevelColor6, &MACLevelColor7})
+        *c = p[kColorRed];
+}
+
+void CreateGCs() {
+    if (!gDisplay || gGC) return;
+    gGC = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    XGCValues v{};
+    v.function = GXinvert;
+    v.foreground = gPresetColors[kColorDarkGray].pixel;
+    v.line_width = 1;
+    v.line_style = LineOnOffDash;
+    v.subwindow_mode = IncludeInferiors;
+    gXorGC = XCreateGC(gDisplay, gRoot,
+                       GCFunction | GCForeground | GCLineWidth | GCLineStyle | GCSubwindowMode, &v);
+    static const char kDashes[] = {1, 1};
+    XSetDashes(gDisplay, gXorGC, 0, kDashes, 2);
+    gDashGC = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    XSetDashes(gDisplay, gDashGC, 0, kDashes, 2);
+    XSetLineAttributes(gDisplay, gDashGC, 1, LineOnOffDash, CapButt, JoinMiter);
+}
+
+void FreeGCs() {
+    if (!gDisplay) return;
+    for (GC* gc : {&gGC, &gXorGC, &gDashGC}) {
+        if (*gc) XFreeGC(gDisplay, *gc);
+        *gc = nullptr;
+    }
+}
+
+void InitWm() {
+    BuildBuiltinMenus();
+    // The default icons come with the images.
+    if (!gKeyboardLayout) gKeyboardLayout = new KeyboardLayout;
+
+    Lumo::Initialize(true);
+    BuildDpmsCallbacks();
+
+    if (GradTitlebar && ((SameRGB(TitlebarColor, TitlebarColor2) &&
+                          SameRGB(TitlebarActiveColor, TitlebarActiveColor2)) ||
+                         gDepth <= 8))
+        GradTitlebar = false;
+    if (gDepth <= 8) MenuTransparency = MenuTransparency2 = 0;
+
+    if (!gRootLumo) {
+        int rootPid = 0;
+        GetWindowPid(gRoot, &rootPid);
+        new Lumo(gRoot, rootPid);
+    }
+    if (UseTaskbar) CreateTaskbar();
+    if (!gPaging) gPaging = new Paging(TopLeftPage, PagingSize);
+    if (UsePager && !gPager) CreatePager(false);
+
+    gCompositorPid = 0;
+    if (gCompositeEnabled && CompositeManager && *CompositeManager) {
+        gCompositorPid = ExecCommand(CompositeManager, nullptr, false, true);
+        if (gCompositorPid <= 0) {
+            LogMessage("Can't start %s", CompositeManager);
+            gCompositorPid = 0;
+        }
+    }
+    StartScreenSaverObject();
+    PlaySound(SystemStartSound, false);
+    StartRemoteCommand();
+
+    InternMotifHintsAtom();
+    InitEwmh();
+    SetSupportingWmCheck(gDesktop.focusHolder);
+
+    if (UsePager && gPager && EmbeddedPager) gPager->Map();
+    if (UseTaskbar && gTaskbar) {
+        gTaskbarLayoutInProgress = true;
+        gTaskbar->SetPosition(TaskbarPosition, 0);
+    }
+    StartSessionManagement();
+
+    gDesktop.ManageExistingWindows();
+    gDesktop.RepositionIcons();
+    gDesktop.StartAccessories();
+
+    if (UseTaskbar && gTaskbar) {
+        gTaskbar->Map();
+        gTaskbarLayoutInProgress = false;
+        gTaskbar->ArrangeButtons(true, true, true);
+    }
+    if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
+        SelectKeyEventsOnTree(gRoot, false);
+    SetFocusWindow(gRoot, RevertToParent, CurrentTime, true);
+}

@@ -1,0 +1,276 @@
+// The client-message dispatcher: EWMH requests of clients and pagers,
+// frame extents, the page and the active window, the tray opcodes and the
+// start-up notification pieces. Every value comes from another client and
+// is checked before it is used.
+#include "wm/client_messages.h"
+
+#include <X11/Xatom.h>
+
+#include <cstring>
+
+#include "config/variables.h"
+#include "core/busy_state.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
+#include "functions/window_function.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/pending_stack.h"
+#include "shell/taskbar.h"
+#include "shell/taskbar_button.h"
+#include "wm/atoms.h"
+#include "wm/desktop.h"
+#include "wm/ewmh_root.h"
+#include "wm/ewmh_state.h"
+#include "wm/lumo.h"
+#include "wm/pending_stack.h"
+#include "wm/startup_messages.h"
+
+// The resource-id range of this connection (last: it defines min and max).
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+int gMoveResizeCursor = -1;
+
+namespace {
+
+struct Direction {
+    int side;
+    int cursor;
+};
+constexpr Direction kDirections[12] = {
+    {5, 3}, {1, 2}, {9, 4}, {8, 1}, {10, 6}, {2, 2}, {6, 5}, {4, 1}, {10, 8}, {10, 8}, {10, 8}, {10, 0},
+};
+
+Lumo* LumoOf(Window w) {
+    XPointer data = nullptr;
+    if (!w || !gLumoContext || XFindContext(gDisplay, w, gLumoContext, &data) != 0) return nullptr;
+    return reinterpret_cast<Lumo*>(data);
+}
+
+// The window was created on this connection.
+bool IsOwnWindow(Window w) {
+    return (w & ~gDisplay->resource_mask) == gDisplay->resource_base;
+}
+
+void LogIgnored(Atom type) {
+    char* name = nullptr;
+    {
+        XErrorTrap trap;
+        name = XGetAtomName(gDisplay, type);
+    }
+    LogMessage("SendEvent(%s) from client ignored", name ? name : "unknown atom name");
+    if (name) XFree(name);
+}
+
+void MoveResizeWindow(Lumo* l, const long* d) {
+    if (l->state & WS_MAXIMIZED) {
+        LogMessage("_NET_MOVERESIZE_WINDOW ingnored for maximized window");
+        return;
+    }
+    const GravityOffset* gravity = l->GetGravityOffset(static_cast<int>(d[0] & 0xFF));
+    XConfigureRequestEvent req{};
+    req.type = ConfigureRequest;
+    req.display = gDisplay;
+    req.parent = gRoot;
+    req.window = l->client;
+    if (d[0] & 0x100) {
+        req.value_mask |= CWX;
+        req.x = static_cast<int>(d[1]);
+    }
+    if (d[0] & 0x200) {
+        req.value_mask |= CWY;
+        req.y = static_cast<int>(d[2]);
+    }
+    if (d[0] & 0x400) {
+        req.value_mask |= CWWidth;
+        req.width = static_cast<int>(d[3]);
+    }
+    if (d[0] & 0x800) {
+        req.value_mask |= CWHeight;
+        req.height = static_cast<int>(d[4]);
+    }
+    l->HandleConfigureRequest(&req, gravity);
+    if (l->previewWindow && l->previewShown) {
+        XErrorTrap trap;
+        XUnmapWindow(gDisplay, l->previewWindow);
+        l->previewShown = false;
+    }
+}
+
+void StartMoveResize(Lumo* l, const long* d) {
+    if (l->state & WS_MAXIMIZED) {
+        LogMessage("_NET_WM_MOVERESIZE ingnored for maximized window");
+        return;
+    }
+    int side = 0, cursor = 0;
+    const long dir = d[2];
+    if (!MoveResizeDirection(dir, &side, &cursor)) return;
+    const int x = static_cast<int>(d[0]);
+    const int y = static_cast<int>(d[1]);
+    if (dir != 11) l->state |= WS_DRAGGING;
+    SetRootCursor(cursor);
+    if ((dir >= 0 && dir <= 7) || dir == 9) {
+        gMoveResizeCursor = cursor;
+        ResizeLumoInteractively(l, x, y, side, dir != 9);
+        gMoveResizeCursor = -1;
+    } else if (dir == 8 || dir == 10) {
+        gMoveResizeCursor = cursor;
+        MoveLumoInteractively(l, x, y, dir != 10);
+        gMoveResizeCursor = -1;
+    } else {
+        gMoveResizeCursor = -1;
+    }
+    if (cursor != 0) SetRootCursor(0);
+}
+
+// Pages run from 0 to columns x rows - 1; -1 is every page.
+bool PageInGrid(long page, bool allowAll) {
+    int columns = gPaging && gPaging->columns > 0 ? gPaging->columns : 1;
+    int rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
+    if (allowAll && page == -1) return true;
+    return page >= 0 && page < static_cast<long>(columns) * rows;
+}
+
+void WriteFrameExtents(Window w, Lumo* l) {
+    uint32_t top = 0, bottom = 0, left = 0, right = 0, title = 0, edge = 0;
+    if (l) {
+        l->GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+    } else {
+        // A window asking before it is managed: the extents of a frame with
+        // every decoration.
+        Lumo estimate;
+        estimate.flags = WF_ALL_DECORATIONS;
+        estimate.GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+    }
+    long v[4] = {static_cast<long>(left), static_cast<long>(right),
+                 static_cast<long>(top + title + edge), static_cast<long>(bottom)};
+    XErrorTrap trap;
+    XChangeProperty(gDisplay, w, XA_NET_FRAME_EXTENTS, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(v), 4);
+}
+
+void HandleTray(XClientMessageEvent* ev) {
+    const long* d = ev->data.l;
+    const bool toTray = (gTaskbar && gTaskbar->tray && ev->window == gTaskbar->tray) ||
+                        ev->window == gRoot;
+    if (toTray && ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32 &&
+        d[1] == 0) {
+        Window icon = static_cast<Window>(static_cast<unsigned long>(d[2]));
+        if (FindIndicatorByWindow(icon, false) || FindExternalTrayIcon(icon)) return;
+        if (!MayDockTrayWindow(icon)) {
+            LogMessage("tray: dock request for window 0x%lx refused", icon);
+            return;
+        }
+        int pid = 0;
+        GetWindowPid(icon, &pid);
+        CheckBusyPid(pid);
+        DockExternalTrayIcon(icon, pid);
+        return;
+    }
+    Indicator* indicator = FindIndicatorByWindow(ev->window, false);
+    if (!indicator) indicator = FindExternalTrayIcon(ev->window);
+    if (!indicator || indicator->client != ev->window) return;
+    if (ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32) {
+        switch (d[1]) {
+        case 2: TrayCancelMessage(indicator); break;
+        case 123: TrayShowMessage(indicator, d[2] > 0 ? d[2] : -1); break;
+        case 1: TrayBeginMessage(indicator, d[2], d[3], d[4]); break;
+        default:
+            LogMessage("Unknown client message tray opcode %d", static_cast<int>(d[1]));
+            break;
+        }
+        return;
+    }
+    if (ev->message_type == XA_NET_SYSTEM_TRAY_MESSAGE_DATA && ev->format == 8) {
+        char text[21] = {};
+        std::memcpy(text, ev->data.b, 20);
+        TrayAppendMessageData(indicator, text);
+        return;
+    }
+    LogMessage("Unknown client message type");
+}
+
+bool IsWindowRequest(Atom t) {
+    return t == XA_NET_WM_STATE || t == XA_NET_SHOWING_DESKTOP || t == XA_NET_WM_DESKTOP ||
+           t == XA_NET_CLOSE_WINDOW || t == XA_NET_MOVERESIZE_WINDOW || t == XA_NET_WM_MOVERESIZE;
+}
+
+}  // namespace
+
+bool MoveResizeDirection(long direction, int* side, int* cursor) {
+    if (direction < 0 || direction > 11) return false;
+    if (side) *side = kDirections[direction].side;
+    if (cursor) *cursor = kDirections[direction].cursor;
+    return true;
+}
+
+bool MayDockTrayWindow(Window w) {
+    if (!w || w == gRoot || !gDisplay) return false;
+    if (IsOwnWindow(w)) return false;
+    Lumo* l = LumoOf(w);
+    if (l && l->client != w) return false;
+    if (l == gRootLumo && l) return false;
+    return true;
+}
+
+void HandleWindowClientMessage(Lumo* l, Atom type, const long* d) {
+    if (!l || !d) return;
+    if (type == XA_NET_WM_STATE) {
+        HandleNetWmStateChange(l, d[0], static_cast<Atom>(d[1]), static_cast<Atom>(d[2]));
+    } else if (type == XA_NET_SHOWING_DESKTOP && l == gRootLumo) {
+        SetShowingDesktop(d[0] ? 1 : 0);
+    } else if (type == XA_NET_WM_DESKTOP) {
+        // 0xFFFFFFFF may arrive sign-extended or not.
+        long page = static_cast<int32_t>(static_cast<uint32_t>(d[0]));
+        if (l != gRootLumo && PageInGrid(page, true)) l->MoveToPage(page);
+    } else if (type == XA_NET_CLOSE_WINDOW) {
+        if (l != gRootLumo) ExecWindowFunction(ZORWM_CLOSE, l);
+    } else if (type == XA_NET_MOVERESIZE_WINDOW) {
+        if (l != gRootLumo) MoveResizeWindow(l, d);
+    } else if (type == XA_NET_WM_MOVERESIZE) {
+        if (l != gRootLumo) StartMoveResize(l, d);
+    } else {
+        LogIgnored(type);
+    }
+}
+
+void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
+    if (!ev || !gDisplay) return;
+    const Atom type = ev->message_type;
+    const long* d = ev->data.l;
+    if (type == None) return;
+    if (IsWindowRequest(type)) {
+        if (lumo) HandleWindowClientMessage(lumo, type, d);
+        return;
+    }
+    if (type == XA_NET_REQUEST_FRAME_EXTENTS) {
+        if (ev->window && ev->window != gRoot) WriteFrameExtents(ev->window, lumo);
+    }
+    if (type == XA_NET_CURRENT_DESKTOP) {
+        long page = static_cast<int32_t>(static_cast<uint32_t>(d[0]));
+        if (gPaging && PageInGrid(page, false)) {
+            gPaging->GotoPage(static_cast<int>(page));
+            SetCurrentDesktopProperty(static_cast<int>(page));
+            gDesktop.FocusUnderPointer(false);
+        }
+        return;
+    }
+    if (type == XA_NET_ACTIVE_WINDOW) {
+        if (lumo) lumo->SetFocus(false);
+        return;
+    }
+    if (UseTaskbar &&
+        (type == XA_NET_SYSTEM_TRAY_OPCODE || type == XA_NET_SYSTEM_TRAY_MESSAGE_DATA)) {
+        HandleTray(ev);
+        return;
+    }
+    if (type == XA_NET_STARTUP_INFO_BEGIN || type == XA_NET_STARTUP_INFO) {
+        HandleStartupInfoMessage(ev);
+        return;
+    }
+}

@@ -1,0 +1,11 @@
+// Frame geometry helpers shared by the manage path and the frame code.
+#pragma once
+#include <cstdint>
+
+class Lumo;
+
+// Keeps the window's frame rectangle on its screen and page; a frame that
+// would get narrower or lower than the client's minimum size (when that
+// minimum equals the client size given) is enlarged to it. The record is
+// updated (without a ConfigureNotify) only when the rectangle changed.
+void ConstrainFrameRect(Lumo* lumo, uint32_t clientWidth, uint32_t clientHeight);

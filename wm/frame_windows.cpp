@@ -1,0 +1,215 @@
+// The part windows of a frame: creating them, their resize cursors, and
+// mapping them by the decoration flags.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <initializer_list>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/root_objects.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "wm/lumo.h"
+
+namespace {
+constexpr long kFrameEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                              LeaveWindowMask | ExposureMask | SubstructureRedirectMask |
+                              FocusChangeMask;
+constexpr long kContainerEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                                  LeaveWindowMask | ExposureMask | SubstructureRedirectMask;
+constexpr long kBorderEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                               LeaveWindowMask | Button1MotionMask | Button2MotionMask |
+                               ExposureMask;
+constexpr long kTitleEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                              LeaveWindowMask | PointerMotionMask | Button1MotionMask |
+                              ExposureMask;
+
+void Register(Window w, Lumo* lumo) {
+    if (w && gLumoContext)
+        XSaveContext(gDisplay, w, gLumoContext, reinterpret_cast<XPointer>(lumo));
+}
+
+// A child part of the frame. An ARGB client's parts that sit inside the
+// frame but outside the container use the screen's default depth.
+Window CreatePart(Lumo* lumo, Window parent, const Rect& r, long events, unsigned long background,
+                  bool defaultVisual) {
+    XSetWindowAttributes a{};
+    a.event_mask = events;
+    unsigned long mask = CWEventMask | CWBackPixel;
+    a.background_pixel = background;
+    int depth = CopyFromParent;
+    Visual* visual = CopyFromParent;
+    if (lumo->argbVisual && defaultVisual) {
+        depth = gDepth;
+        visual = gVisual;
+        a.background_pixel = BlackPixel(gDisplay, gScreen);
+        a.border_pixel = BlackPixel(gDisplay, gScreen);
+        a.colormap = gColormap;
+        mask |= CWBorderPixel | CWColormap;
+    }
+    Window w = XCreateWindow(gDisplay, parent, r.x, r.y, r.width, r.height, 0, depth, InputOutput,
+                             visual, mask, &a);
+    Register(w, lumo);
+    return w;
+}
+}  // namespace
+
+void Lumo::CreateFrame(const Rect& r) {
+    if (!gDisplay) return;
+    Point o{};
+    if (gPaging)
+        o = gPaging->origin;
+    else
+        AssertFailed("frame", 48);
+    XSetWindowAttributes a{};
+    a.event_mask = kFrameEvents;
+    a.background_pixel = FrameColor.pixel;
+    unsigned long mask = CWEventMask | CWBackPixel;
+    int depth = CopyFromParent;
+    Visual* visual = CopyFromParent;
+    if (argbVisual) {
+        depth = 32;
+        visual = argbVisual;
+        argbColormap = XCreateColormap(gDisplay, gRoot, argbVisual, AllocNone);
+        a.colormap = argbColormap;
+        a.background_pixel = 0;
+        a.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    frame = XCreateWindow(gDisplay, gRoot, r.x - o.x, r.y - o.y, r.width, r.height, 0, depth,
+                          InputOutput, visual, mask, &a);
+    Register(frame, this);
+}
+
+void Lumo::CreateContainer(const Rect& r) {
+    if (!gDisplay || !frame) return;
+    XSetWindowAttributes a{};
+    a.event_mask = kContainerEvents;
+    a.background_pixel = FrameColor.pixel;
+    unsigned long mask = CWEventMask | CWBackPixel;
+    if (argbVisual) {
+        a.background_pixel = 0;
+        a.border_pixel = 0;
+        a.colormap = argbColormap;
+        mask |= CWBorderPixel | CWColormap;
+    }
+    container = XCreateWindow(gDisplay, frame, r.x, r.y, r.width, r.height, 0, CopyFromParent,
+                              InputOutput, CopyFromParent, mask, &a);
+    Register(container, this);
+}
+
+void Lumo::CreateSides(const Rect* rects) {
+    if (!gDisplay || !frame) return;
+    for (int i = 0; i < 4; ++i)
+        sides[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true);
+    SetSideCursors(false);
+}
+
+void Lumo::CreateCorners(const Rect* rects) {
+    if (!gDisplay || !frame) return;
+    for (int i = 0; i < 4; ++i)
+        corners[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true);
+    SetCornerCursors(false);
+}
+
+void Lumo::CreateEdges(const Rect* rects) {
+    if (!gDisplay || !frame) return;
+    for (int i = 0; i < 4; ++i)
+        edges[i] = CreatePart(this, frame, rects[i], ExposureMask, FrameColor.pixel, true);
+}
+
+void Lumo::CreateTitle(const Rect& r) {
+    if (!gDisplay || !frame) return;
+    titleRect = r;
+    titleBar = CreatePart(this, frame, r, kTitleEvents, gPresetColors[kColorDarkGray].pixel, true);
+    MakeShortTitle();
+}
+
+void Lumo::SetSideCursors(bool undefineFirst) {
+    if (!gDisplay) return;
+    if (undefineFirst)
+        for (Window w : sides)
+            if (w) XUndefineCursor(gDisplay, w);
+    if (IsHeightResizable()) {
+        if (sides[2]) XDefineCursor(gDisplay, sides[2], gCursors[2]);
+        if (sides[3]) XDefineCursor(gDisplay, sides[3], gCursors[2]);
+    }
+    if (IsWidthResizable()) {
+        if (sides[0]) XDefineCursor(gDisplay, sides[0], gCursors[1]);
+        if (sides[1]) XDefineCursor(gDisplay, sides[1], gCursors[1]);
+    }
+}
+
+void Lumo::SetCornerCursors(bool undefineFirst) {
+    if (!gDisplay) return;
+    if (undefineFirst)
+        for (Window w : corners)
+            if (w) XUndefineCursor(gDisplay, w);
+    if (!IsHeightResizable() || !IsWidthResizable()) return;
+    for (int i = 0; i < 4; ++i)
+        if (corners[i]) XDefineCursor(gDisplay, corners[i], gCursors[3 + i]);
+}
+
+void Lumo::MapBorders() {
+    if (!gDisplay || !frame) return;
+    const bool border = HasFlag(WF_BORDER), edge = HasFlag(WF_BORDER_EDGE);
+    for (int i = 0; i < 4; ++i) {
+        for (Window w : {sides[i], corners[i]}) {
+            if (!w) continue;
+            if (border)
+                XMapWindow(gDisplay, w);
+            else
+                XUnmapWindow(gDisplay, w);
+        }
+        if (!edges[i]) continue;
+        if (edge)
+            XMapWindow(gDisplay, edges[i]);
+        else
+            XUnmapWindow(gDisplay, edges[i]);
+    }
+}
+
+void Lumo::MapTitle() {
+    if (!gDisplay || !titleBar) return;
+    if (!HasFlag(WF_TITLE)) {
+        XUnmapWindow(gDisplay, titleBar);
+        return;
+    }
+    XMapRaised(gDisplay, titleBar);
+    if (ctrlButton) {
+        if (HasFlag(WF_CTRLBTN))
+            XMapWindow(gDisplay, ctrlButton);
+        else
+            XUnmapWindow(gDisplay, ctrlButton);
+    }
+    // The frame buttons are shown by their own objects once they exist.
+    if (HasFlag(WF_BUTTON3)) SetFlags(WF_BUTTON3);
+}
+
+void Lumo::UnmapFrame(bool withTransients) {
+    mapped = false;
+    if (!clientLost && gDisplay && client) {
+        XErrorTrap trap;
+        XWindowAttributes a;
+        if (XGetWindowAttributes(gDisplay, client, &a)) {
+            // Our own unmap must not come back as the client's withdrawal.
+            XSelectInput(gDisplay, client,
+                         a.your_event_mask & ~(StructureNotifyMask | SubstructureNotifyMask));
+            XUnmapWindow(gDisplay, client);
+            XSelectInput(gDisplay, client, a.your_event_mask);
+            if (frame) XUnmapWindow(gDisplay, frame);
+        }
+    }
+    if (UsePager && miniature) miniature->Unmap();
+    if (previewWindow && gDisplay) {
+        XUnmapWindow(gDisplay, previewWindow);
+        previewShown = false;
+    }
+    if (!withTransients) return;
+    for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next)
+        if (n->item->shown && n->item != this) n->item->UnmapFrame(true);
+}

@@ -1,0 +1,134 @@
+// Least forms until their owners offer them. The frame-part operations are
+// weak so that the frame code's own definitions replace them.
+#include "wm/pending_stack.h"
+
+#include <X11/Xlib.h>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/window_query.h"
+#include "shell/menu.h"
+#include "wm/focus_manager.h"
+#include "wm/stacking.h"
+#include "core/x_error_trap.h"
+#include "wm/ewmh_state.h"
+#include "wm/lumo.h"
+
+__attribute__((weak)) void Lumo::MapBorders() {}
+__attribute__((weak)) void Lumo::MapTitle() {}
+
+__attribute__((weak)) void Lumo::UnmapFrame(bool withTransients) {
+    mapped = false;
+    if (!gDisplay) return;
+    XErrorTrap trap;
+    if (client && !clientLost) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(gDisplay, client, &a)) {
+            XSelectInput(gDisplay, client,
+                         a.your_event_mask & ~(StructureNotifyMask | SubstructureNotifyMask));
+            XUnmapWindow(gDisplay, client);
+            XSelectInput(gDisplay, client, a.your_event_mask);
+        }
+    }
+    if (frame && frame != gRoot) XUnmapWindow(gDisplay, frame);
+    if (!withTransients) return;
+    for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next)
+        if (n->item != this && n->item->shown) n->item->UnmapFrame(true);
+}
+
+void MoveLumoInteractively(Lumo*, int, int, bool) {}
+void ResizeLumoInteractively(Lumo*, int, int, int, bool) {}
+void SetLumoFrameFocusLook(Lumo*, bool) {}
+
+// Pointer handling on frames: focus and raise on a click, focus follows
+// the pointer when asked. Moves, resizes, menus and tooltips come with the
+// frame's own pointer code.
+__attribute__((weak)) void Lumo::OnButton1Press(Window w, Time, const Point&, unsigned int) {
+    if (this == gRootLumo) {
+        if (gFocusLumo != this) SetFocus(true);
+        return;
+    }
+    if (gFocusLumo != this) {
+        SetFocus(true);
+    } else if (!clientLost) {
+        if (clickFocusGrabCount > 1) {
+            --clickFocusGrabCount;
+        } else {
+            clickFocusGrabCount = 0;
+            XErrorTrap trap;
+            XUngrabButton(gDisplay, AnyButton, AnyModifier, client);
+            GrabButtons();
+        }
+        SetFocusWindow(client, RevertToParent, CurrentTime, true);
+    }
+    if (ClickingRaises || w != client) RaiseWindow(true);
+    else if (::AutoRaise && gAutoRaiseLumo != this) RaiseWindow(true);
+}
+
+__attribute__((weak)) void Lumo::OnBorderPress(Window, Time, const Point&, unsigned int) {
+    if (::AutoRaise && gFocusLumo && gFocusLumo != gAutoRaiseLumo) gFocusLumo->RaiseWindow(true);
+}
+
+__attribute__((weak)) void Lumo::OnMenuButtonPress(Window, Time, const Point&, unsigned int) {
+    if (this == gRootLumo) {
+        if (gFocusLumo != this) SetFocus(true);
+        return;
+    }
+    if (gFocusLumo != this) SetFocus(true);
+    if (mapped) RaiseWindow(true);
+}
+
+__attribute__((weak)) void Lumo::OnButtonRelease(Window) { state &= ~WS_DRAGGING; }
+__attribute__((weak)) void Lumo::OnPointerMotion(Window, const Point&, XMotionEvent*) {}
+__attribute__((weak)) void Lumo::OnTitleMotion(Window, const Point&) {}
+__attribute__((weak)) void Lumo::RestartTooltip(Window) {}
+
+__attribute__((weak)) void Lumo::OnEnter(Window, unsigned int modifiers) {
+    if (NoFocusChangeMask == 0 || (modifiers & NoFocusChangeMask) == NoFocusChangeMask) return;
+    if (ClickToFocus || (NoDesktopFocus && this == gRootLumo)) return;
+    if ((state & WS_MINIMIZED) || HasFlag(WF_FOCUS_ON_CLICK) || gFocusLumo == this) return;
+    if (IsAnyMenuMapped()) return;
+    if (::AutoRaise) RaiseWindow(false);
+    SetFocus(true);
+}
+
+__attribute__((weak)) void Lumo::OnLeave(Window) {}
+
+__attribute__((weak)) void Lumo::GrabButtons() {
+    if (!gDisplay || !client || client == gRoot || clientLost) return;
+    unsigned int mods = AllMouseOps ? AnyModifier : (AltMouseOps ? Mod1Mask : 0);
+    if (!AllMouseOps && !AltMouseOps) return;
+    XErrorTrap trap;
+    for (unsigned int b = Button1; b <= Button3; ++b)
+        XGrabButton(gDisplay, b, mods, client, True, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                    None, gCursors[0]);
+}
+
+// One page is all the grid has until pages switch: the page is recorded and
+// announced.
+__attribute__((weak)) bool Lumo::MoveToPage(int64_t newPage) {
+    if (this == gRootLumo) return false;
+    if (newPage < 0) {
+        SetFlags(WF_STICKY);
+        SetWmDesktop(this, kAllPages);
+    } else {
+        ResetFlags(WF_STICKY);
+        SetWmDesktop(this, newPage);
+    }
+    return true;
+}
+
+__attribute__((weak)) void Lumo::SendMessage(Atom atom) {
+    if (!gDisplay || !client || client == gRoot || clientLost) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = client;
+    ev.xclient.message_type = XInternAtom(gDisplay, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(atom);
+    ev.xclient.data.l[1] = CurrentTime;
+    XErrorTrap trap;
+    XSendEvent(gDisplay, client, False, 0, &ev);
+}
+
+bool MoveLumoToPage(Lumo* lumo, int64_t page) { return lumo && lumo->MoveToPage(page); }

@@ -1,0 +1,116 @@
+// Releasing a managed window's record: everything the record holds goes,
+// and nothing that outlives it may still point at it (timers, focus lists,
+// the on-top list, the window contexts, the transients' owner links).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/timer.h"
+#include "core/x_error_trap.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
+#include "shell/menu.h"
+#include "shell/pager.h"
+#include "shell/taskbar_button.h"
+#include "wm/desktop.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+
+namespace {
+void ForgetContext(Window w) {
+    if (w && gDisplay && gLumoContext) XDeleteContext(gDisplay, w, gLumoContext);
+}
+
+void FreePixmap(Pixmap* p) {
+    if (*p && gDisplay) XFreePixmap(gDisplay, *p);
+    *p = 0;
+}
+
+template <class T>
+void FreeX(T** p) {
+    if (*p) XFree(*p);
+    *p = nullptr;
+}
+}  // namespace
+
+Lumo::~Lumo() {
+    // A deferred raise or a delayed stop must never run on a freed record.
+    for (Timer* t : {gTimer, gSwitcherTimer, gDialogTimer})
+        if (t) t->CancelBoundTo<Lumo>(this);
+
+    if (!OnTopTaskbar && taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
+    if (colormapWindowCount != 0 && colormapWindows) XFree(colormapWindows);
+    colormapWindows = nullptr;
+    colormapWindowCount = 0;
+
+    if (this == gRootLumo) {
+        if (ctrlMenu && ctrlMenu != gCtrlMenu) delete ctrlMenu;
+        ctrlMenu = nullptr;
+        delete taskbarButton;
+        taskbarButton = nullptr;
+        if (gDisplay && gLumoContext && client) XDeleteContext(gDisplay, client, gLumoContext);
+        if (gFocusLumo == this) gFocusLumo = nullptr;
+        gRootLumo = nullptr;
+    } else {
+        delete miniature;
+        miniature = nullptr;
+        if (!clientLost && gDisplay && client) {
+            XErrorTrap trap;
+            XUngrabButton(gDisplay, AnyButton, AnyModifier, client);
+        }
+        if (gFocusLumo == this) gFocusLumo = nullptr;
+        gFocusMgr.unmapped.Remove(this);
+        gFocusMgr.mapped.Remove(this);
+
+        for (Window w : {frame, container, client, titleBar, ctrlButton}) ForgetContext(w);
+        for (int i = 0; i < 4; ++i) {
+            ForgetContext(corners[i]);
+            ForgetContext(sides[i]);
+            ForgetContext(edges[i]);
+        }
+
+        FreePixmap(&inactiveTitleGradient);
+        FreePixmap(&activeTitleGradient);
+        for (int i : {0, 2}) {
+            if (iconPixmaps[i] && gDisplay) XFreePixmap(gDisplay, iconPixmaps[i]);
+            iconPixmaps[i] = 0;
+        }
+        FreePixmap(&stoppedSnapshot);
+
+        FreeX(&wmHints);
+        FreeX(&res_name);
+        FreeX(&res_class);
+        FreeX(&role);
+        FreeX(&smClientId);
+
+        delete taskbarButton;
+        taskbarButton = nullptr;
+
+        if (transientOwner) transientOwner->transients.Remove(this);
+        transientOwner = nullptr;
+        for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next)
+            if (n->item->transientOwner == this) n->item->transientOwner = nullptr;
+
+        // Unlinked whatever its flags say now: a dangling entry would be
+        // restacked later.
+        gDesktop.onTopWindows.Remove(this);
+        if (gDesktop.colormapOwner == this) gDesktop.colormapOwner = nullptr;
+
+        if (frame && gDisplay) XDestroyWindow(gDisplay, frame);
+        frame = 0;
+        if (ctrlMenu && ctrlMenu->owner == this) ctrlMenu->SetOwner(nullptr);
+    }
+
+    std::free(name);
+    std::free(program);
+    std::free(shortName);
+    std::free(clientMachine);
+    name = program = shortName = clientMachine = nullptr;
+    if (argbColormap && gDisplay) XFreeColormap(gDisplay, argbColormap);
+    argbColormap = 0;
+    transients.Clear(false, false);
+}

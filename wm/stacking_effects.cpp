@@ -1,0 +1,185 @@
+// The stepwise effect: the frame grows when mapped and shrinks when
+// unmapped, in one of ten styles; style 9 moves between two rectangles for
+// cascading, tiling and page moves.
+#include "wm/stacking_effects.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/x_error_trap.h"
+#include "shell/paging.h"
+#include "shell/taskbar.h"
+#include "shell/taskbar_button.h"
+#include "wm/lumo.h"
+#include "wm/stacking.h"
+
+namespace {
+
+uint32_t Scaled(uint32_t d, int i, int n, bool growing) {
+    int64_t v = growing ? static_cast<int64_t>(d) * i / n : static_cast<int64_t>(d) * (n + 1 - i) / n;
+    return v < 1 ? 1u : static_cast<uint32_t>(v);
+}
+
+int RoundAway(double v, bool up) { return static_cast<int>(up ? v + 0.5 : v - 0.5); }
+
+}  // namespace
+
+EffectPlan PlanEffect(int style, bool growing, int n, const Rect& f, const Point& from,
+                      const Point& offset, const Rect& source, const Rect& target) {
+    EffectPlan plan;
+    if (style < 0 || style > 9 || n < 1) style = 0;
+    if (style == 0) {
+        if (growing) plan.steps.push_back(f);
+        return plan;
+    }
+    plan.resizeOnly = style == 1 || style == 2;
+    if (style == 9) {
+        const Rect& s = source;
+        const Rect& t = target;
+        if (s.x == t.x && s.y == t.y && s.width == t.width && s.height == t.height) return plan;
+        int mx = RoundAway(static_cast<double>(t.x - s.x) / n, s.x < t.x);
+        int my = RoundAway(static_cast<double>(t.y - s.y) / n, s.y < t.y);
+        for (int i = 1; i < n; ++i) {
+            double w = s.width + (static_cast<double>(t.width) - s.width) * i / n;
+            double h = s.height + (static_cast<double>(t.height) - s.height) * i / n;
+            plan.steps.push_back(Rect{s.x + (i - 1) * mx, s.y + (i - 1) * my,
+                                      static_cast<uint32_t>(w), static_cast<uint32_t>(h)});
+        }
+        plan.steps.push_back(t);
+        return plan;
+    }
+    Point start{f.x, f.y}, end{f.x, f.y};
+    if (style == 6) {
+        start = growing ? from : Point{f.x, f.y};
+        end = growing ? Point{f.x, f.y} : from;
+    }
+    const int mx = (end.x - start.x) / n;
+    const int my = (end.y - start.y) / n;
+    for (int i = 1; i <= n; ++i) {
+        uint32_t sw = Scaled(f.width, i, n, growing);
+        uint32_t sh = Scaled(f.height, i, n, growing);
+        Rect r{f.x, f.y, f.width, f.height};
+        switch (style) {
+        case 1: r.height = sh; break;
+        case 2: r.width = sw; break;
+        case 3:
+            r.height = sh;
+            r.y = f.y + (static_cast<int>(f.height) - static_cast<int>(sh)) / 2;
+            break;
+        case 4:
+            r.width = sw;
+            r.x = f.x + (static_cast<int>(f.width) - static_cast<int>(sw)) / 2;
+            break;
+        case 5:
+            r.width = sw;
+            r.height = sh;
+            r.x = f.x + (static_cast<int>(f.width) - static_cast<int>(sw)) / 2;
+            r.y = f.y + (static_cast<int>(f.height) - static_cast<int>(sh)) / 2;
+            break;
+        case 6:
+            r.width = sw;
+            r.height = sh;
+            if (i < n) {
+                r.x = start.x + offset.x + (i - 1) * mx;
+                r.y = start.y + offset.y + (i - 1) * my;
+            } else {
+                r.x = end.x;
+                r.y = end.y;
+            }
+            break;
+        case 7:
+            r.width = sw;
+            r.x = f.x + static_cast<int>(f.width) - static_cast<int>(sw);
+            break;
+        case 8:
+            r.height = sh;
+            r.y = f.y + static_cast<int>(f.height) - static_cast<int>(sh);
+            break;
+        default: break;
+        }
+        plan.steps.push_back(r);
+    }
+    return plan;
+}
+
+namespace {
+
+// Root position of a window's top-left corner; false when it has none.
+bool RootCorner(Window w, Point* out) {
+    if (!w) return false;
+    XErrorTrap trap;
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(gDisplay, w, gRoot, 0, 0, &x, &y, &child)) return false;
+    *out = Point{x, y};
+    return true;
+}
+
+}  // namespace
+
+void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const Rect& target,
+                             const Rect& source) {
+    if (!w || !gDisplay) return;
+    const bool transient = HasFlag(WF_TRANSIENT) || transientOwner;
+    if (transient) {
+        if (steps < 1) return;
+        style = 1;
+    }
+    Rect screen = frameRect;
+    if (gPaging) {
+        screen.x -= gPaging->origin.x;
+        screen.y -= gPaging->origin.y;
+    }
+    Point from{0, 0}, offset{0, 0};
+    Rect src = source;
+    if (style == 6 && steps >= 1) {
+        Window ref = 0;
+        const bool startPanel = IsStartPanelWindow(this);
+        if (startPanel && gRootLumo && gRootLumo->taskbarButton)
+            ref = gRootLumo->taskbarButton->window;
+        else if (startPanel && gTaskbar)
+            ref = gTaskbar->frame;
+        else if (taskbarButton)
+            ref = taskbarButton->window;
+        bool haveRef = RootCorner(ref, &from);
+        if (!haveRef) {
+            Window r = 0, c = 0;
+            int rx = 0, ry = 0, wx = 0, wy = 0;
+            unsigned int mask = 0;
+            XQueryPointer(gDisplay, gRoot, &r, &c, &rx, &ry, &wx, &wy, &mask);
+            from = Point{rx, ry};
+        }
+        if (from.x < 0 || from.y < 0) {
+            style = 5;
+        } else if (haveRef && gTaskbar) {
+            const Rect& tr = gTaskbar->CurrentRect();
+            const int n = steps;
+            switch (gTaskbar->position) {
+            case 0: offset.y = -static_cast<int>(tr.height + screen.height / n); break;
+            case 1: offset.y = static_cast<int>(tr.height + screen.height / n); break;
+            case 2: offset.x = static_cast<int>(tr.width + screen.width / n); break;
+            case 3: offset.x = -static_cast<int>(tr.width + screen.width / n); break;
+            default: break;
+            }
+        }
+    } else if (style == 9 && steps >= 1) {
+        if (src.width == 0 || src.height == 0) {
+            Point p{};
+            RootCorner(w, &p);
+            src = Rect{p.x, p.y, frameRect.width, frameRect.height};
+        }
+        if (src.x < 0 || src.y < 0) style = 5;
+    }
+    EffectPlan plan = PlanEffect(style, growing, steps, screen, from, offset, src, target);
+    XErrorTrap trap;
+    for (const Rect& r : plan.steps) {
+        if (plan.resizeOnly)
+            XResizeWindow(gDisplay, w, r.width, r.height);
+        else
+            XMoveResizeWindow(gDisplay, w, r.x, r.y, r.width, r.height);
+        XFlush(gDisplay);
+        if (plan.steps.size() > 1) usleep(10000);
+    }
+}
