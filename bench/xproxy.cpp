@@ -152,6 +152,7 @@ void XProxy::Serve() {
 
 void XProxy::Pump(int client, int server, bool counted) {
     Stream up, down;
+    bool waiting = false;
     up.clientSide = true;
     down.clientSide = false;
     uint8_t buf[65536];
@@ -166,8 +167,15 @@ void XProxy::Pump(int client, int server, bool counted) {
             Stream& s = i == 0 ? up : down;
             long before = s.packets;
             s.Feed(buf, static_cast<size_t>(n));
-            if (counted && i == 0) requests_ += s.packets - before;
-            if (counted && i == 1) replies_ += s.packets - before;
+            if (counted && i == 0) {
+                requests_ += s.packets - before;
+                if (s.packets > before) waiting = true;
+            }
+            // Replies that answer one burst of requests are one round trip.
+            if (counted && i == 1 && s.packets > before && waiting) {
+                ++replies_;
+                waiting = false;
+            }
             if (!WriteAll(to, buf, static_cast<size_t>(n))) return;
         }
     }

@@ -1,6 +1,6 @@
 // A counting X protocol proxy: listens as a display of its own, forwards
 // every byte to the real server and counts the requests a client sends and
-// the replies it waits for (each reply is one round trip for Xlib).
+// the round trips it makes (replies that answer one burst of requests).
 #pragma once
 #include <atomic>
 #include <string>

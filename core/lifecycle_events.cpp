@@ -23,6 +23,7 @@
 #include "core/x_error_trap.h"
 #include "platform/zorcore/display.h"
 #include "services/screen_saver.h"
+#include "shell/property_reader.h"
 #include "services/sound.h"
 #include "shell/pager.h"
 #include "shell/pending_func.h"
@@ -62,7 +63,8 @@ bool IsVirtualKeyboard(const List<Lumo>& list, const Lumo* l, Window w) {
 }
 
 bool IsNamedVirtualKeyboard(Window w) {
-    return w && gDisplay && FindToplevelWindowByName(gDisplay, "der-urav") == w;
+    // Only top-level windows reach here: its own name tells.
+    return w && WindowNamed(w, "der-urav");
 }
 
 void ReleaseSaveSet(Lumo* l) {
@@ -144,6 +146,8 @@ void Event::HandleMapRequest(XMapRequestEvent* ev) {
     Lumo* l = gDesktop.FindWindow(w, false);
     bool isNew = false;
     if (!l) {
+        // The new window's properties come in one batch.
+        PropertyPrefetch prefetch(w);
         int pid = 0;
         GetWindowPid(w, &pid);
         CheckBusyPid(pid);
@@ -246,8 +250,8 @@ void Event::HandleMapNotify(XMapEvent* ev) {
             UngrabServer(gDisplay);
         }
         if (isVkbd) l->YieldFocus(true);
-    } else if (gTaskbar && ev->event == gRoot && ev->override_redirect &&
-               !gTaskbar->IsTaskbarWindow(w) && IsNamedVirtualKeyboard(w)) {
+    } else if (ev->event == gRoot && ev->override_redirect && NoteOverrideRedirectMapped(w) &&
+               gTaskbar && !gTaskbar->IsTaskbarWindow(w)) {
         if (gFocusLumo)
             RestoreFocus();
         else
@@ -266,6 +270,7 @@ void Event::HandleMapNotify(XMapEvent* ev) {
 
 void Event::HandleUnmapNotify(XUnmapEvent* ev) {
     const Window w = ev->window;
+    NoteTopLevelGone(w);
     GrabServer(gDisplay);
     Lumo* l = LumoOf(w);
     if (l == gRootLumo) l = nullptr;
@@ -295,6 +300,7 @@ void Event::HandleUnmapNotify(XUnmapEvent* ev) {
 }
 
 void Event::HandleDestroyNotify(XDestroyWindowEvent* ev) {
+    NoteTopLevelGone(ev->window);
     GrabServer(gDisplay);
     Lumo* l = LumoOf(ev->window);
     if (l && l != gRootLumo && l->client == ev->window) {

@@ -237,6 +237,68 @@ void SetFocusWindow(Window w, int revertTo, Time time, bool announce) {
     XSetInputFocus(gDisplay, w, revertTo, time);
 }
 
+bool WindowNamed(Window w, const char* name) {
+    if (!gDisplay || !w || !name) return false;
+    XErrorTrap trap;
+    bool match = false;
+    char* wmName = nullptr;
+    if (XFetchName(gDisplay, w, &wmName) && wmName) {
+        match = std::strcmp(wmName, name) == 0;
+        XFree(wmName);
+    }
+    if (match) return true;
+    XClassHint hint{};
+    if (XGetClassHint(gDisplay, w, &hint)) {
+        match = hint.res_name && std::strcmp(hint.res_name, name) == 0;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    return match;
+}
+
+Window FindUnmanagedToplevelByName(const char* name) {
+    if (!gDisplay || !name || !*name) return 0;
+    XErrorTrap trap;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(gDisplay, gRoot, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        // Frames (and the root's own windows) are known locally: asking the
+        // server for their names would cost two round trips per window.
+        XPointer ctx = nullptr;
+        if (XFindContext(gDisplay, children[i], gLumoContext, &ctx) == 0) continue;
+        if (WindowNamed(children[i], name)) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The unmanaged (override-redirect) on-screen keyboard, followed through
+// the root's map, unmap and destroy events after one scan at the first use:
+// raising a window must not ask the server for every top-level's name.
+static Window gUnmanagedVkbd = 0;
+static bool gUnmanagedVkbdScanned = false;
+
+bool NoteOverrideRedirectMapped(Window w) {
+    if (!WindowNamed(w, "der-urav")) return false;
+    gUnmanagedVkbd = w;
+    gUnmanagedVkbdScanned = true;
+    return true;
+}
+
+void NoteTopLevelGone(Window w) {
+    if (w && w == gUnmanagedVkbd) gUnmanagedVkbd = 0;
+}
+
+static Window UnmanagedVkbdWindow() {
+    if (!gUnmanagedVkbdScanned) {
+        gUnmanagedVkbdScanned = true;
+        gUnmanagedVkbd = FindUnmanagedToplevelByName("der-urav");
+    }
+    return gUnmanagedVkbd;
+}
+
 void CollectOnTopWindows(Window* array, int* count) {
     if (!array || !count) return;
     if (gDesktop.focusHolder) array[(*count)++] = gDesktop.focusHolder;
@@ -247,7 +309,7 @@ void CollectOnTopWindows(Window* array, int* count) {
             if (owner && owner->frame && owner->frame != gRoot) array[(*count)++] = owner->frame;
             array[(*count)++] = n->item->frame;
         }
-    } else if (Window w = FindToplevelWindowByName(gDisplay, "der-urav")) {
+    } else if (Window w = UnmanagedVkbdWindow()) {
         array[(*count)++] = w;
     }
     if (gScreenSaver) {

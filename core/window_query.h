@@ -37,6 +37,15 @@ void SetFocusWindow(Window w, int revertTo, Time time, bool announce);
 // Appends the windows that stay above all others; the array needs room for
 // the focus holder, the locker and an owner and a frame per virtual keyboard.
 void CollectOnTopWindows(Window* array, int* count);
+// Whether the window's WM_NAME or resource name is the text.
+bool WindowNamed(Window w, const char* name);
+// The first top-level window of that name that is not a frame of ours; the
+// managed ones are found by their titles instead.
+Window FindUnmanagedToplevelByName(const char* name);
+// Followers of the unmanaged on-screen keyboard: a top-level that maps as
+// override-redirect (true when it is the keyboard), and one that goes away.
+bool NoteOverrideRedirectMapped(Window w);
+void NoteTopLevelGone(Window w);
 void RestackWindows(Display* dpy, Window* array, int count);
 
 bool IsEitherKeyDown(KeySym k1, KeySym k2);

@@ -5,7 +5,7 @@ set -e
 PKGS="
 build-essential g++ cmake ninja-build pkg-config make git
 flex bison
-libx11-dev libxext-dev libxrender-dev libxcomposite-dev libxdamage-dev
+libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrender-dev libxcomposite-dev libxdamage-dev
 libxfixes-dev libxinerama-dev libxrandr-dev libxss-dev libxtst-dev libxi-dev
 libxpm-dev libxft-dev libfontconfig-dev libxcursor-dev libimlib2-dev
 libsm-dev libice-dev libdbus-1-dev libasound2-dev libpam0g-dev libsimpleini-dev

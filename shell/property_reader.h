@@ -47,3 +47,21 @@ unsigned char* ReadPropertyData(Window w, Atom property, unsigned long* count, i
 // any); the number of items read, 0 when absent or of another type or
 // format. Values land in out[0..n).
 int ReadCardinals(Window w, Atom property, Atom type, long* out, int maxItems);
+
+// While one lives, the properties of a window that the code asked for when
+// the last window was managed are fetched in one batch (one round trip
+// instead of one each) and each is served once from the batch; a property
+// asked for that was not fetched is read from the server and fetched with
+// the next batch. A property is served from the batch only once, so a value
+// the window manager writes itself is read back from the server.
+class PropertyPrefetch {
+public:
+    explicit PropertyPrefetch(Window w);
+    ~PropertyPrefetch();
+    PropertyPrefetch(const PropertyPrefetch&) = delete;
+    PropertyPrefetch& operator=(const PropertyPrefetch&) = delete;
+
+private:
+    bool active_ = false;
+};
+

@@ -282,6 +282,7 @@ void Lumo::SendMessage(Atom atom) {
 }
 
 Lumo* NewManagedLumo(Window w, bool adopted, int pid) {
+    PropertyPrefetch prefetch(w);
     Lumo* l = new Lumo(w, adopted, pid);
     if (!l->IsClientLost()) return l;
     delete l;
