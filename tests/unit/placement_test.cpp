@@ -14,6 +14,7 @@
 #include "config/variables.h"
 #include "core/screens.h"
 #include "harness/wm_screen.h"
+#include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
@@ -170,6 +171,10 @@ TEST_F(PlacementTest, FindWindowKeepsTheManagedOrder) {
 TEST_F(PlacementTest, AdoptedWindowsGetTheirInitialState) {
     ClickToFocus = true;
     ThumbSize = 0;
+    // The pages exist before any window is adopted.
+    Paging paging(IntPair{0, 0}, IntPair{1, 1});
+    Paging* savedPaging = gPaging;
+    gPaging = &paging;
     // Iconic in its WM_STATE: minimised, last in the unmapped list.
     Lumo* iconic = new Lumo;
     owned.push_back(iconic);
@@ -187,7 +192,7 @@ TEST_F(PlacementTest, AdoptedWindowsGetTheirInitialState) {
     gDesktop.AdoptWindow(passive, NormalState);
     EXPECT_TRUE(passive->HasFlag(WF_NO_FOCUS));
     EXPECT_TRUE(passive->shown);
-    EXPECT_EQ(gFocusLumo, passive);  // asked; the focus code refuses it
+    EXPECT_NE(gFocusLumo, passive);  // a window that takes no input is not focused
     Lumo* maxi = new Lumo;
     owned.push_back(maxi);
     maxi->flags = WF_INIT_MAXIMIZE;
@@ -204,6 +209,7 @@ TEST_F(PlacementTest, AdoptedWindowsGetTheirInitialState) {
     EXPECT_EQ(gDesktop.windows.count, 3);
     gFocusMgr.unmapped.Clear(false, false);
     gFocusLumo = nullptr;
+    gPaging = savedPaging;
 }
 
 TEST_F(PlacementTest, CountWindowsOnPage) {
