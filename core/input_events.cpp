@@ -1,26 +1,304 @@
-// Pointer, keyboard and exposure events. Until the owners of the windows
-// exist these handlers only keep the X server from waiting: a frozen
-// pointer is released after a press.
+// Pointer, keyboard and exposure events: each goes to the object that owns
+// its window (a frame's record, the locker panel, the taskbar, the pager or
+// the page belts); key presses also drive the layout switch keys, Alt+F3,
+// the lone Super key and the three shortcut-key lists.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/log.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
+#include "functions/shortcut_keys.h"
+#include "services/keyboard_layout.h"
+#include "services/screen_saver.h"
+#include "shell/icon.h"
+#include "shell/menu.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/pending_func.h"
+#include "shell/taskbar.h"
+#include "wm/desktop.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
 
-void Event::HandleExpose(XExposeEvent* ev) { (void)ev; }
-void Event::HandleEnterNotify(XCrossingEvent* ev) { (void)ev; }
-void Event::HandleLeaveNotify(XCrossingEvent* ev) { (void)ev; }
-void Event::HandleMotionNotify(XMotionEvent* ev) { (void)ev; }
+// A lone Super_L or Super_R press was swallowed and waits for its release.
+bool gSuperKeyArmed = false;
+
+namespace {
+
+// Whether the last key press ran a binding (cleared at every release).
+bool gKeyPressConsumed = false;
+
+Lumo* LumoOf(Window w, XContext context) {
+    XPointer data = nullptr;
+    if (!w || !context || XFindContext(gDisplay, w, context, &data) != 0 || !data) return nullptr;
+    return reinterpret_cast<Lumo*>(data);
+}
+
+Lumo* LumoOf(Window w) { return LumoOf(w, gLumoContext); }
+
+Panel* ActiveLocker() { return gScreenSaver ? gScreenSaver->GetLocker() : nullptr; }
+
+KeySym FirstKeysym(unsigned int keycode) {
+    return XkbKeycodeToKeysym(gDisplay, static_cast<KeyCode>(keycode), 0, 0);
+}
+
+Menu* RootMenu() {
+    Menu* m = gRootLumo ? gRootLumo->ctrlMenu : nullptr;
+    if (m) m->SetOwner(gRootLumo);
+    return m;
+}
+
+bool TryGlobalKeys(XKeyEvent* ev, Menu* owner) {
+    bool ran = gShortcutKeys && gShortcutKeys->Exec(ev->keycode, ev->state, owner);
+    gKeyPressConsumed = ran;
+    return ran;
+}
+
+// A key no window took: the desktop's bindings, or those of the selected
+// desktop icons.
+void KeyFallback(XKeyEvent* ev) {
+    if (gSelectedIcons.count == 0) {
+        TryGlobalKeys(ev, RootMenu());
+        return;
+    }
+    if (!gIconMenu || !gSelectedIcons.head || !gSelectedIcons.head->item) AssertFailed("event", 0);
+    if (gShortcutKeys)
+        gKeyPressConsumed = gShortcutKeys->ExecIcon(ev->keycode, ev->state, gIconMenu);
+}
+
+}  // namespace
+
+void Event::HandleExpose(XExposeEvent* ev) {
+    const Window w = ev->window;
+    bool found = false;
+    if (Panel* p = ActiveLocker(); p && w == gScreenSaver->GetLockerWindow()) {
+        p->Redraw();
+        found = true;
+    } else if (Lumo* l = LumoOf(w); l || (ThumbSize != 0 && (l = LumoOf(w, gThumbnailContext)))) {
+        if (l != gRootLumo) l->DrawTitle(l == gFocusLumo, false);
+        found = true;
+    } else if ((UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) ||
+               (UsePager && gPager && gPager->IsPagerWindow(w))) {
+        found = true;
+    }
+    if (!found) return;
+    XEvent drop;
+    while (XCheckWindowEvent(gDisplay, w, ExposureMask, &drop)) {
+    }
+}
+
+void Event::HandleEnterNotify(XCrossingEvent* ev) {
+    const Window w = ev->window;
+    if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) return;
+    XEvent leave;
+    if (XCheckTypedWindowEvent(gDisplay, w, LeaveNotify, &leave)) {
+        // The pointer only passed through.
+        if (leave.xcrossing.mode == NotifyNormal && leave.xcrossing.detail != NotifyInferior)
+            return;
+    }
+    if (Lumo* l = LumoOf(w)) {
+        l->OnEnter(w, ev->state);
+        return;
+    }
+    if (gPaging && gPaging->IsBeltWindow(w)) {
+        HideAllMenus(false, false);
+        gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
+    }
+}
+
+void Event::HandleLeaveNotify(XCrossingEvent* ev) {
+    if (Lumo* l = LumoOf(ev->window)) l->OnLeave(ev->window);
+}
+
+void Event::HandleMotionNotify(XMotionEvent* ev) {
+    const Window w = ev->window;
+    const Point press{pressX, pressY};
+    if (Lumo* l = LumoOf(w)) {
+        XEvent drop;
+        while (XCheckMaskEvent(gDisplay, Button1MotionMask, &drop)) {
+        }
+        if (ev->state & Button1Mask)
+            l->OnPointerMotion(w, press, ev);
+        else if (ev->state & Button2Mask)
+            l->OnTitleMotion(w, press);
+        else
+            l->RestartTooltip(w);
+    }
+}
 
 void Event::HandleButtonPress(XButtonEvent* ev) {
-    (void)ev;
+    const Window w = ev->window;
+    const Point root{ev->x_root, ev->y_root};
+    if (gIconRenamePid != 0) {
+        Lumo* l = LumoOf(w);
+        bool keyboard = l && l->name && std::string(l->name) == "der-urav";
+        if (!keyboard) {
+            kill(-gIconRenamePid, SIGTERM);
+            gIconRenamePid = 0;
+        }
+    }
+    if (Panel* p = ActiveLocker()) {
+        p->OnButtonPress(ev);
+        XAllowEvents(gDisplay, ReplayPointer, CurrentTime);
+        return;
+    }
+    Lumo* l = LumoOf(w);
+    switch (ev->button) {
+        case Button1:
+            if (l) {
+                l->OnButton1Press(w, ev->time, root, ev->state);
+            } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
+                if (OneClickRun && !gPager->IsMaximized()) {
+                    ExecFunction(ZORWM_MAXIMIZE_PAGER);
+                    return;
+                }
+            } else if (UsePager && gPager && gPager->IsMaximized() &&
+                       !(UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w))) {
+                ExecFunction(ZORWM_RESTORE_PAGER);
+            }
+            break;
+        case Button3:
+            if (l) l->OnMenuButtonPress(w, ev->time, root, ev->state);
+            break;
+        case Button2:
+            if (l) l->OnBorderPress(w, ev->time, root, ev->state);
+            break;
+        default:
+            break;
+    }
+    // A press caught by a synchronous grab (click to focus) goes on to the
+    // client.
     XAllowEvents(gDisplay, ReplayPointer, CurrentTime);
 }
 
-void Event::HandleButtonRelease(XButtonEvent* ev) { (void)ev; }
-void Event::HandleKeyPress(XKeyEvent* ev) { (void)ev; }
-void Event::HandleKeyRelease(XKeyEvent* ev) { (void)ev; }
-void Event::HandleFocusIn(XFocusChangeEvent* ev) { (void)ev; }
-void Event::HandleFocusOut(XFocusChangeEvent* ev) { (void)ev; }
+void Event::HandleButtonRelease(XButtonEvent* ev) {
+    if (ev->button != Button1) return;
+    if (Lumo* l = LumoOf(ev->window)) l->OnButtonRelease(ev->window);
+}
+
+void Event::HandleKeyPress(XKeyEvent* ev) {
+    if (gKeyboardLayout && gKeyboardLayout->combosEnabled) {
+        KeySym sym = XLookupKeysym(ev, 0);
+        for (KeyCombo& combo : gKeyboardLayout->combos) combo.OnPress(gKeyboardLayout, sym, 0);
+    }
+    const KeySym sym0 = FirstKeysym(ev->keycode);
+    if (sym0 == XK_F3) {
+        if (ev->state & Mod1Mask) {
+            SendButton3AtPointer(gRoot, true);
+            SendButton3AtPointer(gRoot, false);
+        }
+        gSuperKeyArmed = false;
+    } else if (sym0 == XK_Super_L || sym0 == XK_Super_R) {
+        if (!gSuperKeyArmed) {
+            // Swallowed: a lone Super key acts on its release.
+            gSuperKeyArmed = true;
+            return;
+        }
+    } else {
+        gSuperKeyArmed = false;
+    }
+    if (Panel* p = ActiveLocker()) {
+        p->OnKeyPress(ev);
+        return;
+    }
+    const Window w = ev->window;
+    if (Lumo* l = LumoOf(w); l && l != gRootLumo) {
+        if (l->ctrlMenu) l->ctrlMenu->SetOwner(l);
+        TryGlobalKeys(ev, l->ctrlMenu);
+        return;
+    }
+    if (w == gRoot) {
+        if (TryGlobalKeys(ev, RootMenu())) return;
+        KeyFallback(ev);
+        return;
+    }
+    if (w == gDesktop.focusHolder) {
+        KeyFallback(ev);
+        return;
+    }
+    if (UsePager && gPager && gPager->IsPagerWindow(w) && gPagerShortcutKeys)
+        gKeyPressConsumed = gPagerShortcutKeys->Exec(ev->keycode, ev->state, nullptr);
+}
+
+void Event::HandleKeyRelease(XKeyEvent* ev) {
+    if (gKeyboardLayout && gKeyboardLayout->combosEnabled) {
+        const uint32_t before = gKeyboardLayout->currentGroup;
+        KeySym sym = XLookupKeysym(ev, 0);
+        bool ran = false;
+        for (KeyCombo& combo : gKeyboardLayout->combos)
+            if (combo.OnRelease(gKeyboardLayout, sym, !ran)) ran = true;
+        if (gKeyboardLayout->currentGroup != before) {
+            gKeyboardLayout->SetGroup(gKeyboardLayout->currentGroup);
+            if (UseTaskbar && gTaskbar) gTaskbar->UpdateKbIndicator();
+        }
+    }
+    const KeySym sym0 = FirstKeysym(ev->keycode);
+    if ((sym0 == XK_Super_L || sym0 == XK_Super_R) && gSuperKeyArmed) {
+        // The lone Super key: its bindings without the Super modifier run now.
+        XKeyEvent press = *ev;
+        press.state &= ~static_cast<unsigned int>(Mod4Mask);
+        HandleKeyPress(&press);
+    }
+    gSuperKeyArmed = false;
+    gKeyPressConsumed = false;
+}
+
+void Event::HandleFocusIn(XFocusChangeEvent* ev) {
+    Lumo* l = LumoOf(ev->window);
+    if (l && l != gRootLumo && ev->mode == NotifyUngrab && !l->IsClientLost())
+        SetFocusWindow(l->client, RevertToParent, CurrentTime, true);
+}
+
+void Event::HandleFocusOut(XFocusChangeEvent* ev) {
+    // Pointer and inferior details only tell about windows inside the focus
+    // window: the window keeps the focus.
+    if (ev->detail == NotifyPointer || ev->detail == NotifyInferior) return;
+    Lumo* l = LumoOf(ev->window);
+    if (l && l == gFocusLumo && ev->mode == NotifyNormal) gFocusMgr.ResetFocus(l);
+}
 
 void Event::SendButton3AtPointer(Window root, bool press) {
-    (void)root;
-    (void)press;
+    Window rootRet = 0, child = 0, target = root;
+    int rx = 0, ry = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(gDisplay, root, &rootRet, &child, &rx, &ry, &x, &y, &mask)) return;
+    {
+        XErrorTrap trap;
+        for (int depth = 0; child && child != root && depth < 64; ++depth) {
+            target = child;
+            Window next = 0;
+            if (!XQueryPointer(gDisplay, target, &rootRet, &next, &rx, &ry, &x, &y, &mask)) break;
+            child = next;
+        }
+    }
+    XEvent e{};
+    e.xbutton.type = press ? ButtonPress : ButtonRelease;
+    e.xbutton.serial = 0;
+    e.xbutton.send_event = True;
+    e.xbutton.display = gDisplay;
+    e.xbutton.window = target;
+    e.xbutton.root = rootRet;
+    e.xbutton.subwindow = 0;
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.x_root = rx;
+    e.xbutton.y_root = ry;
+    e.xbutton.state = press ? 0 : Button3Mask;
+    e.xbutton.button = Button3;
+    e.xbutton.same_screen = True;
+    XErrorTrap trap;
+    XSendEvent(gDisplay, target, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
 }

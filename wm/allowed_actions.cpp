@@ -30,11 +30,11 @@ void SetAllowedActions(Lumo* lumo) {
     Menu* menu = lumo->ctrlMenu ? lumo->ctrlMenu : gCtrlMenu;
     if (menu) menu->SetOwner(lumo);
     long atoms[8];
-    int n = AllowedActionAtoms(
-        [menu](int f) { return !menu || menu->IsFunctionEnabled(f, -1); }, atoms);
+    int n = AllowedActionAtoms([menu](int f) { return !menu || menu->IsFunctionEnabled(f, -1); },
+                               atoms);
     XErrorTrap trap;
-    XChangeProperty(gDisplay, lumo->client, XA_NET_WM_ALLOWED_ACTIONS, XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(atoms), n);
+    XChangeProperty(gDisplay, lumo->client, XA_NET_WM_ALLOWED_ACTIONS, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(atoms), n);
 }
 
 void UpdateAllowedActions(Lumo* lumo) {

@@ -43,7 +43,8 @@ struct Direction {
     int cursor;
 };
 constexpr Direction kDirections[12] = {
-    {5, 3}, {1, 2}, {9, 4}, {8, 1}, {10, 6}, {2, 2}, {6, 5}, {4, 1}, {10, 8}, {10, 8}, {10, 8}, {10, 0},
+    {5, 3}, {1, 2}, {9, 4},  {8, 1},  {10, 6}, {2, 2},
+    {6, 5}, {4, 1}, {10, 8}, {10, 8}, {10, 8}, {10, 0},
 };
 
 Lumo* LumoOf(Window w) {
@@ -53,9 +54,7 @@ Lumo* LumoOf(Window w) {
 }
 
 // The window was created on this connection.
-bool IsOwnWindow(Window w) {
-    return (w & ~gDisplay->resource_mask) == gDisplay->resource_base;
-}
+bool IsOwnWindow(Window w) { return (w & ~gDisplay->resource_mask) == gDisplay->resource_base; }
 
 void LogIgnored(Atom type) {
     char* name = nullptr;
@@ -156,10 +155,9 @@ void WriteFrameExtents(Window w, Lumo* l) {
 
 void HandleTray(XClientMessageEvent* ev) {
     const long* d = ev->data.l;
-    const bool toTray = (gTaskbar && gTaskbar->tray && ev->window == gTaskbar->tray) ||
-                        ev->window == gRoot;
-    if (toTray && ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32 &&
-        d[1] == 0) {
+    const bool toTray =
+        (gTaskbar && gTaskbar->tray && ev->window == gTaskbar->tray) || ev->window == gRoot;
+    if (toTray && ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32 && d[1] == 0) {
         Window icon = static_cast<Window>(static_cast<unsigned long>(d[2]));
         if (FindIndicatorByWindow(icon, false) || FindExternalTrayIcon(icon)) return;
         if (!MayDockTrayWindow(icon)) {
@@ -177,12 +175,18 @@ void HandleTray(XClientMessageEvent* ev) {
     if (!indicator || indicator->client != ev->window) return;
     if (ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32) {
         switch (d[1]) {
-        case 2: TrayCancelMessage(indicator); break;
-        case 123: TrayShowMessage(indicator, d[2] > 0 ? d[2] : -1); break;
-        case 1: TrayBeginMessage(indicator, d[2], d[3], d[4]); break;
-        default:
-            LogMessage("Unknown client message tray opcode %d", static_cast<int>(d[1]));
-            break;
+            case 2:
+                TrayCancelMessage(indicator);
+                break;
+            case 123:
+                TrayShowMessage(indicator, d[2] > 0 ? d[2] : -1);
+                break;
+            case 1:
+                TrayBeginMessage(indicator, d[2], d[3], d[4]);
+                break;
+            default:
+                LogMessage("Unknown client message tray opcode %d", static_cast<int>(d[1]));
+                break;
         }
         return;
     }

@@ -13,19 +13,32 @@
 
 Atom NetWmStateAtom(int bit) {
     switch (bit) {
-    case 0: return XA_NET_WM_STATE_MODAL;
-    case 1: return XA_NET_WM_STATE_STICKY;
-    case 2: return XA_NET_WM_STATE_MAXIMIZED_VERT;
-    case 3: return XA_NET_WM_STATE_MAXIMIZED_HORZ;
-    case 4: return XA_NET_WM_STATE_SHADED;
-    case 5: return XA_NET_WM_STATE_SKIP_TASKBAR;
-    case 6: return XA_NET_WM_STATE_SKIP_PAGER;
-    case 7: return XA_NET_WM_STATE_HIDDEN;
-    case 8: return XA_NET_WM_STATE_FULLSCREEN;
-    case 9: return XA_NET_WM_STATE_ABOVE;
-    case 10: return XA_NET_WM_STATE_BELOW;
-    case 11: return XA_NET_WM_STATE_DEMANDS_ATTENTION;
-    default: return None;
+        case 0:
+            return XA_NET_WM_STATE_MODAL;
+        case 1:
+            return XA_NET_WM_STATE_STICKY;
+        case 2:
+            return XA_NET_WM_STATE_MAXIMIZED_VERT;
+        case 3:
+            return XA_NET_WM_STATE_MAXIMIZED_HORZ;
+        case 4:
+            return XA_NET_WM_STATE_SHADED;
+        case 5:
+            return XA_NET_WM_STATE_SKIP_TASKBAR;
+        case 6:
+            return XA_NET_WM_STATE_SKIP_PAGER;
+        case 7:
+            return XA_NET_WM_STATE_HIDDEN;
+        case 8:
+            return XA_NET_WM_STATE_FULLSCREEN;
+        case 9:
+            return XA_NET_WM_STATE_ABOVE;
+        case 10:
+            return XA_NET_WM_STATE_BELOW;
+        case 11:
+            return XA_NET_WM_STATE_DEMANDS_ATTENTION;
+        default:
+            return None;
     }
 }
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "config/variables.h"
-#include "core/globals.h"
 #include "core/geometry.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/window_query.h"

@@ -60,7 +60,6 @@ Lumo* PickFocusSuccessor(List<Lumo>& history, Lumo* leaving,
     if (!head || !head->item || head->item == leaving) return nullptr;
     if (samePage(head->item)) return head->item;
     for (ListNode<Lumo>* n = head->next; n; n = n->next)
-        if (n->item && n->item != leaving && (sticky(n->item) || samePage(n->item)))
-            return n->item;
+        if (n->item && n->item != leaving && (sticky(n->item) || samePage(n->item))) return n->item;
     return nullptr;
 }

@@ -1,5 +1,5 @@
-// Least forms until their owners offer them. The frame-part operations are
-// weak so that the frame code's own definitions replace them.
+// Least forms until their owners offer them. The pointer operations of the
+// frames are weak so that the frame's own pointer code replaces them.
 #include "wm/pending_stack.h"
 
 #include <X11/Xlib.h>
@@ -7,34 +7,12 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/window_query.h"
-#include "shell/menu.h"
-#include "wm/focus_manager.h"
-#include "wm/stacking.h"
 #include "core/x_error_trap.h"
+#include "shell/menu.h"
 #include "wm/ewmh_state.h"
+#include "wm/focus_manager.h"
 #include "wm/lumo.h"
-
-__attribute__((weak)) void Lumo::MapBorders() {}
-__attribute__((weak)) void Lumo::MapTitle() {}
-
-__attribute__((weak)) void Lumo::UnmapFrame(bool withTransients) {
-    mapped = false;
-    if (!gDisplay) return;
-    XErrorTrap trap;
-    if (client && !clientLost) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(gDisplay, client, &a)) {
-            XSelectInput(gDisplay, client,
-                         a.your_event_mask & ~(StructureNotifyMask | SubstructureNotifyMask));
-            XUnmapWindow(gDisplay, client);
-            XSelectInput(gDisplay, client, a.your_event_mask);
-        }
-    }
-    if (frame && frame != gRoot) XUnmapWindow(gDisplay, frame);
-    if (!withTransients) return;
-    for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next)
-        if (n->item != this && n->item->shown) n->item->UnmapFrame(true);
-}
+#include "wm/stacking.h"
 
 void MoveLumoInteractively(Lumo*, int, int, bool) {}
 void ResizeLumoInteractively(Lumo*, int, int, int, bool) {}
@@ -48,9 +26,10 @@ __attribute__((weak)) void Lumo::OnButton1Press(Window w, Time, const Point&, un
         if (gFocusLumo != this) SetFocus(true);
         return;
     }
-    if (gFocusLumo != this) {
-        SetFocus(true);
-    } else if (!clientLost) {
+    if (gFocusLumo != this) SetFocus(true);
+    if (gFocusLumo == this && !clientLost) {
+        // The click-to-focus grab has done its work: the client gets its
+        // plain button grabs back.
         if (clickFocusGrabCount > 1) {
             --clickFocusGrabCount;
         } else {
@@ -61,8 +40,10 @@ __attribute__((weak)) void Lumo::OnButton1Press(Window w, Time, const Point&, un
         }
         SetFocusWindow(client, RevertToParent, CurrentTime, true);
     }
-    if (ClickingRaises || w != client) RaiseWindow(true);
-    else if (::AutoRaise && gAutoRaiseLumo != this) RaiseWindow(true);
+    if (ClickingRaises || w != client)
+        RaiseWindow(true);
+    else if (::AutoRaise && gAutoRaiseLumo != this)
+        RaiseWindow(true);
 }
 
 __attribute__((weak)) void Lumo::OnBorderPress(Window, Time, const Point&, unsigned int) {
@@ -118,17 +99,5 @@ __attribute__((weak)) bool Lumo::MoveToPage(int64_t newPage) {
     return true;
 }
 
-__attribute__((weak)) void Lumo::SendMessage(Atom atom) {
-    if (!gDisplay || !client || client == gRoot || clientLost) return;
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = client;
-    ev.xclient.message_type = XInternAtom(gDisplay, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(atom);
-    ev.xclient.data.l[1] = CurrentTime;
-    XErrorTrap trap;
-    XSendEvent(gDisplay, client, False, 0, &ev);
-}
 
 bool MoveLumoToPage(Lumo* lumo, int64_t page) { return lumo && lumo->MoveToPage(page); }

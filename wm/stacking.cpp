@@ -23,10 +23,10 @@
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
+#include "widgets/pending_stack.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "widgets/pending_stack.h"
 #include "wm/pending_stack.h"
 
 Lumo* gAutoRaiseLumo = nullptr;
@@ -48,8 +48,8 @@ bool ScreenLocked() { return gScreenSaver && gScreenSaver->GetLocker(); }
 // Windows the taskbar and pager keep above the managed frames.
 void AppendShellPrefix(Window* restack, int* count) {
     if (UsePager && OnTopPager && gPager) {
-        bool embedded = !gPager->IsMaximized() && EmbeddedPager && gTaskbar &&
-                        gTaskbar->pagerWindow;
+        bool embedded =
+            !gPager->IsMaximized() && EmbeddedPager && gTaskbar && gTaskbar->pagerWindow;
         if (!embedded && gPager->window) restack[(*count)++] = gPager->window;
     }
     if (UseTaskbar && OnTopTaskbar && gTaskbar && gTaskbar->frame)

@@ -18,7 +18,8 @@
 namespace {
 
 uint32_t Scaled(uint32_t d, int i, int n, bool growing) {
-    int64_t v = growing ? static_cast<int64_t>(d) * i / n : static_cast<int64_t>(d) * (n + 1 - i) / n;
+    int64_t v =
+        growing ? static_cast<int64_t>(d) * i / n : static_cast<int64_t>(d) * (n + 1 - i) / n;
     return v < 1 ? 1u : static_cast<uint32_t>(v);
 }
 
@@ -62,42 +63,47 @@ EffectPlan PlanEffect(int style, bool growing, int n, const Rect& f, const Point
         uint32_t sh = Scaled(f.height, i, n, growing);
         Rect r{f.x, f.y, f.width, f.height};
         switch (style) {
-        case 1: r.height = sh; break;
-        case 2: r.width = sw; break;
-        case 3:
-            r.height = sh;
-            r.y = f.y + (static_cast<int>(f.height) - static_cast<int>(sh)) / 2;
-            break;
-        case 4:
-            r.width = sw;
-            r.x = f.x + (static_cast<int>(f.width) - static_cast<int>(sw)) / 2;
-            break;
-        case 5:
-            r.width = sw;
-            r.height = sh;
-            r.x = f.x + (static_cast<int>(f.width) - static_cast<int>(sw)) / 2;
-            r.y = f.y + (static_cast<int>(f.height) - static_cast<int>(sh)) / 2;
-            break;
-        case 6:
-            r.width = sw;
-            r.height = sh;
-            if (i < n) {
-                r.x = start.x + offset.x + (i - 1) * mx;
-                r.y = start.y + offset.y + (i - 1) * my;
-            } else {
-                r.x = end.x;
-                r.y = end.y;
-            }
-            break;
-        case 7:
-            r.width = sw;
-            r.x = f.x + static_cast<int>(f.width) - static_cast<int>(sw);
-            break;
-        case 8:
-            r.height = sh;
-            r.y = f.y + static_cast<int>(f.height) - static_cast<int>(sh);
-            break;
-        default: break;
+            case 1:
+                r.height = sh;
+                break;
+            case 2:
+                r.width = sw;
+                break;
+            case 3:
+                r.height = sh;
+                r.y = f.y + (static_cast<int>(f.height) - static_cast<int>(sh)) / 2;
+                break;
+            case 4:
+                r.width = sw;
+                r.x = f.x + (static_cast<int>(f.width) - static_cast<int>(sw)) / 2;
+                break;
+            case 5:
+                r.width = sw;
+                r.height = sh;
+                r.x = f.x + (static_cast<int>(f.width) - static_cast<int>(sw)) / 2;
+                r.y = f.y + (static_cast<int>(f.height) - static_cast<int>(sh)) / 2;
+                break;
+            case 6:
+                r.width = sw;
+                r.height = sh;
+                if (i < n) {
+                    r.x = start.x + offset.x + (i - 1) * mx;
+                    r.y = start.y + offset.y + (i - 1) * my;
+                } else {
+                    r.x = end.x;
+                    r.y = end.y;
+                }
+                break;
+            case 7:
+                r.width = sw;
+                r.x = f.x + static_cast<int>(f.width) - static_cast<int>(sw);
+                break;
+            case 8:
+                r.height = sh;
+                r.y = f.y + static_cast<int>(f.height) - static_cast<int>(sh);
+                break;
+            default:
+                break;
         }
         plan.steps.push_back(r);
     }
@@ -157,11 +163,20 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
             const Rect& tr = gTaskbar->CurrentRect();
             const int n = steps;
             switch (gTaskbar->position) {
-            case 0: offset.y = -static_cast<int>(tr.height + screen.height / n); break;
-            case 1: offset.y = static_cast<int>(tr.height + screen.height / n); break;
-            case 2: offset.x = static_cast<int>(tr.width + screen.width / n); break;
-            case 3: offset.x = -static_cast<int>(tr.width + screen.width / n); break;
-            default: break;
+                case 0:
+                    offset.y = -static_cast<int>(tr.height + screen.height / n);
+                    break;
+                case 1:
+                    offset.y = static_cast<int>(tr.height + screen.height / n);
+                    break;
+                case 2:
+                    offset.x = static_cast<int>(tr.width + screen.width / n);
+                    break;
+                case 3:
+                    offset.x = -static_cast<int>(tr.width + screen.width / n);
+                    break;
+                default:
+                    break;
             }
         }
     } else if (style == 9 && steps >= 1) {

@@ -98,8 +98,8 @@ void ApplyTransient(Lumo* l, bool dialog) {
         ok = XGetTransientForHint(gDisplay, l->client, &owner);
     }
     if (!ok) return;
-    bool transient = dialog || (owner && owner != gRoot && owner != l->client &&
-                                l->IsOtherClientLeader(owner));
+    bool transient =
+        dialog || (owner && owner != gRoot && owner != l->client && l->IsOtherClientLeader(owner));
     if (!transient) return;
     Set(l, WF_TRANSIENT | (TransientNotMinimizable ? WF_NO_TBUTTON : 0));
 }

@@ -1,0 +1,135 @@
+// The stacking order of the frames as XQueryTree shows it: transients lie
+// directly above their owners, on-top windows stay above a raised window,
+// on-bottom windows below the rest; lowering the lowest or an on-top window
+// changes nothing.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "harness/ewmh_client.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+
+using harness::StackPosition;
+
+namespace {
+
+class StackingTest : public harness::EwmhTest {
+protected:
+    // Raise or lower as a client asks for it (a ConfigureRequest).
+    void Restack(Window w, int mode) {
+        XWindowChanges ch{};
+        ch.stack_mode = mode;
+        XConfigureWindow(x->dpy(), w, CWStackMode, &ch);
+        XFlush(x->dpy());
+        Idle();
+    }
+    int Pos(Window w) { return StackPosition(*x, w); }
+};
+
+TEST_F(StackingTest, TransientsOnTopAndOnBottomWindowsKeepTheirLayers) {
+    Start();
+    Window bottom = Open("bottom", {}, {"_NET_WM_STATE_BELOW"});
+    Window above = Open("above", {}, {"_NET_WM_STATE_ABOVE"});
+    Window owner = Open("owner");
+    Window child = Open("child", {}, {}, owner);
+    Window grandchild = Open("grandchild", {}, {}, child);
+    Window other = Open("other");
+    Idle();
+    ASSERT_GE(Pos(bottom), 0);
+
+    // A new normal window stays below the on-top window.
+    EXPECT_LT(Pos(other), Pos(above));
+    // The owner raised: its transients come with it, directly above it.
+    Restack(owner, Above);
+    EXPECT_EQ(Pos(child), Pos(owner) + 1);
+    EXPECT_EQ(Pos(grandchild), Pos(child) + 1);
+    EXPECT_GT(Pos(owner), Pos(other));
+    EXPECT_LT(Pos(grandchild), Pos(above));
+    // Raising the on-bottom window leaves it below every other frame.
+    Restack(bottom, Above);
+    for (Window w : {above, owner, child, grandchild, other}) EXPECT_LT(Pos(bottom), Pos(w));
+    // Raising the other window again puts it above the owner's family but
+    // still below the on-top window.
+    Restack(other, Above);
+    EXPECT_GT(Pos(other), Pos(grandchild));
+    EXPECT_LT(Pos(other), Pos(above));
+}
+
+TEST_F(StackingTest, LoweringTheLowestOrAnOnTopWindowChangesNothing) {
+    Start();
+    Window first = Open("first");
+    Window second = Open("second");
+    Window above = Open("above", {}, {"_NET_WM_STATE_ABOVE"});
+    Idle();
+    const std::vector<Window> before = harness::RootStack(*x);
+    Restack(first, Below);  // already the lowest frame
+    EXPECT_EQ(harness::RootStack(*x), before);
+    Restack(above, Below);
+    EXPECT_EQ(harness::RootStack(*x), before);
+    // Lowering the higher normal window puts it just below the lowest frame.
+    Restack(second, Below);
+    EXPECT_EQ(Pos(second) + 1, Pos(first));
+    EXPECT_GT(Pos(above), Pos(first));
+}
+
+TEST_F(StackingTest, WmctrlAboveAndBelowMoveTheWindowBetweenLayers) {
+    Start();
+    Window a = Open("win-a");
+    Window b = Open("win-b");
+    Idle();
+    ASSERT_GT(Pos(b), Pos(a));
+    char id[32];
+    snprintf(id, sizeof id, "0x%lx", a);
+    Wmctrl({"-i", "-r", id, "-b", "add,above"});
+    ASSERT_TRUE(x->WaitFor(
+        [&] { return harness::HasAtom(*x, a, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
+    EXPECT_GT(Pos(a), Pos(b));
+    Restack(b, Above);
+    EXPECT_GT(Pos(a), Pos(b));
+    Wmctrl({"-i", "-r", id, "-b", "remove,above"});
+    ASSERT_TRUE(x->WaitFor(
+        [&] { return !harness::HasAtom(*x, a, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
+    Restack(b, Above);
+    EXPECT_GT(Pos(b), Pos(a));
+    Wmctrl({"-i", "-r", id, "-b", "toggle,below"});
+    ASSERT_TRUE(x->WaitFor(
+        [&] { return harness::HasAtom(*x, a, "_NET_WM_STATE", "_NET_WM_STATE_BELOW"); }));
+    Restack(a, Above);
+    EXPECT_LT(Pos(a), Pos(b));
+}
+
+TEST_F(StackingTest, AutoRaiseComesAfterTheDelayAndNotForAWindowThatWent) {
+    Start({"ClickToFocus = false", "AutoRaise = true", "AutoRaiseDelay = 150"});
+    Window a = Open("auto-a", {}, {}, 0, 10, 40, 250, 200);
+    Window b = Open("auto-b", {}, {}, 0, 500, 40, 250, 200);
+    Idle();
+    ASSERT_GT(Pos(b), Pos(a));
+    auto pointAt = [&](Window w) {
+        int cx, cy;
+        unsigned cw, ch;
+        ASSERT_TRUE(x->RootGeometry(w, &cx, &cy, &cw, &ch));
+        harness::Run(
+            {"xdotool", "mousemove", std::to_string(cx + cw / 2), std::to_string(cy + ch / 2)},
+            tree->env(xvfb->display()));
+    };
+    // Entering A focuses it and raises it once the delay has passed.
+    pointAt(a);
+    EXPECT_TRUE(x->WaitFor([&] { return Pos(a) > Pos(b); })) << wm->Log();
+    // Entering B schedules its raise; B goes away before the delay ends and
+    // its pending raise goes with it (the tear-down checks that dar-od
+    // survived without a sanitizer report).
+    pointAt(b);
+    XDestroyWindow(x->dpy(), b);
+    XFlush(x->dpy());
+    EXPECT_TRUE(x->WaitFor([&] { return !harness::InClientList(*x, b); }));
+    Window c = Open("auto-c", {}, {}, 0, 500, 300, 100, 100);
+    Idle();
+    EXPECT_GE(Pos(c), 0);
+}
+
+}  // namespace
