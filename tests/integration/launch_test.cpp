@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness/darod.h"
+#include "harness/managed.h"
 // after gtest: Xlib defines macros such as None and Bool
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -115,8 +116,8 @@ TEST_F(LaunchTest, ExecOnlyProgramThatCannotStartEndsTheSession) {
 
 // A program started after start-up with notification (here by a shortcut
 // key) shows the busy cursor on the root window until the busy time runs
-// out, with the program still running. Disabled until a shortcut key
-// reaches its command in the running window manager.
+// out, with the program still running. Disabled: the key runs its command,
+// but the busy cursor is not seen on the root yet (to be looked into).
 TEST_F(LaunchTest, DISABLED_BusyCursorUntilTheBusyTimeRunsOut) {
     XClient x(xvfb->display());
     ASSERT_TRUE(x.ok());
@@ -126,6 +127,8 @@ TEST_F(LaunchTest, DISABLED_BusyCursorUntilTheBusyTimeRunsOut) {
     WriteFile(tree->home() + "/.zor/keyshortcutrc",
               "[ShortCutKeys]\nCtrl|Alt|F9 = \"" + rec + "\"\n");
     StartWm();
+    // The keys are grabbed once start-up is done.
+    ASSERT_TRUE(harness::WaitIdle(x)) << wm->Log();
     const CursorImage watch = FontCursorImage(x.dpy(), XC_watch);
     const CursorImage normal = FontCursorImage(x.dpy(), XC_left_ptr);
     ASSERT_FALSE(watch.pixels.empty()) << "no XFixes";
