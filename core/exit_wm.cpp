@@ -31,6 +31,7 @@
 #include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/window_gravity.h"
 
 bool gRootObjectsReady = false;
 
@@ -42,17 +43,28 @@ int PositiveModulo(int value, int size) {
     return r < 0 ? r + size : r;
 }
 
-// Where the client window's outer corner goes on the root, so that its
-// inside stays where it is now once it has its own border back (the
-// recorded client rectangle is relative to the frame).
+// Where the client window's outer corner goes on the root: the reference
+// point of its window gravity stays where the frame has it now (the frame's
+// outer corner for NorthWest, the client's inside for Static), so that the
+// next window manager puts its frame where this one was.
 void ClientRootPosition(Lumo* lumo, int* x, int* y) {
-    Window child;
-    if (!XTranslateCoordinates(gDisplay, lumo->client, gRoot, 0, 0, x, y, &child)) *x = *y = 0;
-    *x -= lumo->origBorderWidth;
-    *y -= lumo->origBorderWidth;
+    Window root;
+    int fx = 0, fy = 0;
+    unsigned fw, fh, frameBorder = 0, depth;
+    if (!lumo->frame ||
+        !XGetGeometry(gDisplay, lumo->frame, &root, &fx, &fy, &fw, &fh, &frameBorder, &depth)) {
+        const Point o = gPaging ? gPaging->origin : Point{};
+        fx = lumo->frameRect.x - o.x;
+        fy = lumo->frameRect.y - o.y;
+        frameBorder = 0;
+    }
+    const Point shift =
+        FrameGravityShift(lumo, lumo->origBorderWidth, static_cast<int32_t>(frameBorder));
+    *x = fx - shift.x;
+    *y = fy - shift.y;
 }
 
-// Gives every client window back to the root window, at its position (a
+// Gives every client window back to the root window where its frame is (a
 // window of another page at the same place on the visible one), with the
 // border width it had before it was framed; then deletes the records.
 void ReleaseClients() {

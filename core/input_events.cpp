@@ -36,6 +36,8 @@
 bool gSuperKeyArmed = false;
 
 namespace {
+// Queued events up to which an exposure drops the later ones of its window.
+constexpr int kExposeScanLimit = 256;
 
 // Whether the last key press ran a binding (cleared at every release).
 bool gKeyPressConsumed = false;
@@ -94,6 +96,10 @@ void Event::HandleExpose(XExposeEvent* ev) {
         found = true;
     }
     if (!found) return;
+    // Later exposures of the window are dropped, unless a flood of events is
+    // queued (many windows mapped at once): scanning the whole queue for
+    // each exposure would then cost far more than the redraws it saves.
+    if (XQLength(gDisplay) > kExposeScanLimit) return;
     XEvent drop;
     while (XCheckWindowEvent(gDisplay, w, ExposureMask, &drop)) {
     }

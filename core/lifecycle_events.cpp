@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "config/variables.h"
@@ -23,10 +24,11 @@
 #include "core/x_error_trap.h"
 #include "platform/zorcore/display.h"
 #include "services/screen_saver.h"
-#include "shell/property_reader.h"
 #include "services/sound.h"
+#include "shell/icccm_readers.h"
 #include "shell/pager.h"
 #include "shell/pending_func.h"
+#include "shell/property_reader.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -131,32 +133,28 @@ void Event::HandleMapRequest(XMapRequestEvent* ev) {
     HideAllMenus(false, false);
     const Window w = ev->window;
     if (!gDisplay || w == gRoot) return;
+    Lumo* l = gDesktop.FindWindow(w, false);
+    // A new window's geometry, attributes and properties come in one batch,
+    // which serves the whole map request.
+    std::optional<PropertyPrefetch> prefetch;
+    if (!l) prefetch.emplace(w);
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    {
-        XErrorTrap trap;
-        if (!XGetGeometry(gDisplay, w, &root, &x, &y, &width, &height, &border, &depth)) return;
-    }
+    if (!ReadWindowGeometry(w, &root, &x, &y, &width, &height, &border, &depth)) return;
     if (static_cast<int16_t>(width) < 0 || static_cast<int16_t>(height) < 0) {
         LogMessage("window size is probably invalid: %d(%d)x%d(%d)", width,
                    static_cast<int16_t>(width), height, static_cast<int16_t>(height));
         return;
     }
-    Lumo* l = gDesktop.FindWindow(w, false);
     bool isNew = false;
     if (!l) {
-        // The new window's properties come in one batch.
-        PropertyPrefetch prefetch(w);
         int pid = 0;
         GetWindowPid(w, &pid);
         CheckBusyPid(pid);
         char* title = GetWindowTitle(w, false, nullptr);
         XClassHint hint{nullptr, nullptr};
-        {
-            XErrorTrap trap;
-            XGetClassHint(gDisplay, w, &hint);
-        }
+        ReadClassHint(w, &hint);
         Indicator* ind = FindExternalTrayItem(title, &hint);
         if (!ind) ind = FindIndicatorByName(title, &hint);
         bool docked = false;
@@ -175,6 +173,7 @@ void Event::HandleMapRequest(XMapRequestEvent* ev) {
         // The record takes the names instead of reading them again.
         OfferWindowNames(w, title, hint.res_name, hint.res_class);
         l = new Lumo(w, false, pid);
+        prefetch->KeepClientPropertiesOnly();
         if (l->IsClientLost()) {
             UnmanageWindow(l, w);
             return;
@@ -293,6 +292,7 @@ void Event::HandleUnmapNotify(XUnmapEvent* ev) {
         XSetWindowBorderWidth(gDisplay, l->client, static_cast<unsigned>(l->origBorderWidth));
         XDeleteProperty(gDisplay, l->client, XA_NET_WM_DESKTOP);
         XDeleteProperty(gDisplay, l->client, XA_NET_WM_STATE);
+        NotePropertyWritten(l->client, XA_NET_WM_STATE);
         XUnmapWindow(gDisplay, l->client);
     }
     if (w != gRoot) UnmanageWindow(l, w);

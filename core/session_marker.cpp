@@ -71,6 +71,10 @@ bool ExclusiveSemaphore(bool create) {
 bool ConcurrentSessionFound() { return gConcurrentFound; }
 
 void SetSessionMarker(bool on) {
+    // The semaphore is taken before the marker is shown and given back after
+    // it is gone: whoever sees the marker finds the semaphore.
+    const bool semaphore = !(gExecProgram && gExecOnlyProgram);
+    if (on && semaphore) ExclusiveSemaphore(true);
     if (gDisplay && gRoot) {
         if (XA_ZOR_SESSION == None) XA_ZOR_SESSION = XInternAtom(gDisplay, "ZOR_SESSION", False);
         if (on) {
@@ -86,5 +90,5 @@ void SetSessionMarker(bool on) {
         }
         XFlush(gDisplay);
     }
-    if (!(gExecProgram && gExecOnlyProgram)) ExclusiveSemaphore(on);
+    if (!on && semaphore) ExclusiveSemaphore(false);
 }

@@ -1,5 +1,6 @@
 #include "core/window_title.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <strings.h>
 
@@ -9,6 +10,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
+#include "shell/icccm_readers.h"
 #include "shell/property_reader.h"
 #include "wm/atoms.h"
 #include "zorcore/strings.h"
@@ -32,11 +34,7 @@ char* EwmhName(Window w, Atom property) {
 // that cannot be converted.
 char* IcccmName(Window w, bool icon, bool* failed) {
     XTextProperty tp{};
-    Status got;
-    {
-        XErrorTrap trap;
-        got = icon ? XGetWMIconName(gDisplay, w, &tp) : XGetWMName(gDisplay, w, &tp);
-    }
+    const bool got = ReadTextProperty(w, icon ? XA_WM_ICON_NAME : XA_WM_NAME, &tp);
     if (!got || !tp.value || tp.nitems == 0) {
         if (tp.value) XFree(tp.value);
         return nullptr;

@@ -11,7 +11,9 @@ struct Range {
     XErrorTrap* owner = nullptr;
     bool used = false;
 };
-constexpr int kRanges = 64;
+// Enough for the traps of many windows managed between two round trips
+// (an error arrives at the latest with the reply to a later request).
+constexpr int kRanges = 1024;
 Range gRanges[kRanges];
 int gNextRange = 0;
 }  // namespace

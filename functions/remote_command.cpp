@@ -45,14 +45,19 @@ void RemoteCommand::Open() {
         LogMessage("ERROR: folder of '%s' is not private, command FIFO disabled", path);
         return;
     }
-    unlink(path);
-    if (mkfifo(path, 0600) != 0) {
+    // The FIFO is made and opened under a temporary name and then renamed
+    // into place: a writer that finds it at its path always finds it read
+    // (a non-blocking open for writing fails while nobody reads).
+    std::string made = std::string(path) + ".new";
+    unlink(made.c_str());
+    if (mkfifo(made.c_str(), 0600) != 0) {
         LogMessage("ERROR: mkfifo(%s,0600): %s", path, strerror(errno));
         return;
     }
-    int d = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    int d = open(made.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (d < 0) {
         LogMessage("ERROR: open '%s': %s", path, strerror(errno));
+        unlink(made.c_str());
         return;
     }
     // What was opened must be the FIFO just made: ours, not open to others.
@@ -61,6 +66,15 @@ void RemoteCommand::Open() {
         (st.st_mode & 077) != 0) {
         LogMessage("ERROR: open '%s': not a private FIFO of this user", path);
         close(d);
+        unlink(made.c_str());
+        return;
+    }
+    // Whatever lay at the path (a stale FIFO or file of an earlier run) is
+    // replaced in one step.
+    if (rename(made.c_str(), path) != 0) {
+        LogMessage("ERROR: rename '%s': %s", path, strerror(errno));
+        close(d);
+        unlink(made.c_str());
         return;
     }
     fd = d;

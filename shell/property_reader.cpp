@@ -2,7 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/extensions/shape.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "wm/atoms.h"
 
 namespace {
 // Properties larger than this (in 32-bit units) are refused: no client has
@@ -29,6 +33,78 @@ Window gPrefetchWindow = 0;
 std::vector<Prefetched> gPrefetched;
 // The properties asked for while a window was being managed.
 std::vector<Atom> gLearnedAtoms;
+// The window's attributes and geometry from the same batch; null when the
+// window was gone. The event mask is ours and follows what we select.
+xcb_get_window_attributes_reply_t* gPrefetchAttributes = nullptr;
+xcb_get_geometry_reply_t* gPrefetchGeometry = nullptr;
+long gPrefetchEventMask = 0;
+// The SHAPE extension's QueryExtents of the window (no xcb binding of the
+// extension is used: the request is one window id).
+xcb_extension_t gShapeExtension = {"SHAPE", 0};
+struct ShapeExtentsReply {
+    uint8_t responseType, pad0;
+    uint16_t sequence;
+    uint32_t length;
+    uint8_t boundingShaped, clipShaped, pad1[2];
+    int16_t boundingX, boundingY;
+    uint16_t boundingWidth, boundingHeight;
+    int16_t clipX, clipY;
+    uint16_t clipWidth, clipHeight;
+};
+ShapeExtentsReply* gPrefetchShape = nullptr;
+
+void DropAttributes() {
+    std::free(gPrefetchAttributes);
+    std::free(gPrefetchGeometry);
+    gPrefetchAttributes = nullptr;
+    gPrefetchGeometry = nullptr;
+}
+
+// Sends SHAPE QueryExtents; 0 when the server has no SHAPE.
+unsigned SendShapeQueryExtents(xcb_connection_t* c, xcb_window_t w) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &gShapeExtension);
+    if (!ext || !ext->present) return 0;
+    static const xcb_protocol_request_t request = {2, &gShapeExtension, 5 /* QueryExtents */, 0};
+    // The header (opcodes and length) is filled in by xcb.
+    struct {
+        uint8_t major, minor;
+        uint16_t length;
+        uint32_t window;
+    } body = {0, 0, 0, w};
+    struct iovec parts[4];
+    parts[2].iov_base = &body;
+    parts[2].iov_len = sizeof body;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = 0;
+    return xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &request);
+}
+
+// Properties that only the client sets: the window manager never writes
+// them, so the batch copy stays the value for the whole manage and may be
+// served as often as it is asked for. Any other property is served once.
+bool ClientOwned(Atom a) {
+    return a == XA_WM_NAME || a == XA_WM_ICON_NAME || a == XA_WM_CLASS ||
+           a == XA_WM_TRANSIENT_FOR || a == XA_WM_HINTS || a == XA_WM_NORMAL_HINTS ||
+           a == XA_WM_COMMAND || a == XA_WM_CLIENT_MACHINE || a == XA_WM_PROTOCOLS ||
+           a == XA_WM_CLIENT_LEADER || a == XA_WM_WINDOW_ROLE || a == XA_NET_WM_NAME ||
+           a == XA_NET_WM_ICON_NAME || a == XA_NET_WM_PID || a == XA_NET_WM_WINDOW_TYPE ||
+           a == XA_MOTIF_WM_HINTS || a == XA_NET_WM_USER_TIME || a == XA_NET_WM_USER_TIME_WINDOW ||
+           a == XA_NET_STARTUP_ID || a == XA_NET_WM_STRUT || a == XA_NET_WM_STRUT_PARTIAL ||
+           a == XA_ZOR_QT5_TRAY_ICON || a == XA_KDE_NET_WM_SYSTEM_TRAY_WINDOW_FOR ||
+           // Written by the window manager only through SetNetWmState, which
+           // drops the batch copy (NotePropertyWritten).
+           a == XA_NET_WM_STATE;
+}
+
+Visual* VisualOfId(VisualID id) {
+    for (int s = 0; s < ScreenCount(gDisplay); ++s) {
+        Screen* sc = ScreenOfDisplay(gDisplay, s);
+        for (int d = 0; d < sc->ndepths; ++d)
+            for (int v = 0; v < sc->depths[d].nvisuals; ++v)
+                if (sc->depths[d].visuals[v].visualid == id) return &sc->depths[d].visuals[v];
+    }
+    return nullptr;
+}
 
 // Serves a request from the batch, with XGetWindowProperty's results;
 // false when the batch cannot answer it (the server is asked then).
@@ -48,24 +124,37 @@ bool ServeFromBatch(Window w, Atom property, long offset, long length, Atom type
     for (auto& p : gPrefetched) {
         if (p.atom != property) continue;
         xcb_get_property_reply_t* rep = p.reply;
-        p.atom = None;  // served once
-        p.reply = nullptr;
+        const bool keep = ClientOwned(property);
+        if (!keep) {
+            p.atom = None;  // served once
+            p.reply = nullptr;
+        }
+        // Frees the reply unless it stays in the batch.
+        auto done = [&](bool result) {
+            if (!keep) std::free(rep);
+            return result;
+        };
         if (!rep) return false;
         bool absent = rep->type == XCB_NONE;
         bool typeOk = type == AnyPropertyType || rep->type == type;
         const int format = rep->format;
         const size_t unit = format == 32 ? 4 : format == 16 ? 2 : 1;
         const size_t total = static_cast<size_t>(xcb_get_property_value_length(rep));
-        if (!absent && (!typeOk || (format != 8 && format != 16 && format != 32) ||
-                        rep->bytes_after != 0)) {
-            std::free(rep);
-            return false;
-        }
+        if (!absent && ((format != 8 && format != 16 && format != 32) || rep->bytes_after != 0))
+            return done(false);
         r->data = nullptr;
         r->type = rep->type;
         r->format = format;
         r->count = 0;
         r->after = 0;
+        if (!absent && !typeOk) {
+            // What the server answers for another type: the actual type and
+            // format, no items, the whole length left over (Xlib still hands
+            // out an empty, NUL-ended buffer).
+            r->after = total;
+            r->data = static_cast<unsigned char*>(std::calloc(1, 1));
+            return done(r->data != nullptr);
+        }
         if (!absent) {
             size_t want = static_cast<size_t>(length) * 4;
             size_t bytes = total < want ? total : want;
@@ -75,14 +164,13 @@ bool ServeFromBatch(Window w, Atom property, long offset, long length, Atom type
             // Xlib's layout: longs for format 32, and a NUL after the data.
             size_t outBytes = items * ItemSize(format);
             auto* out = static_cast<unsigned char*>(std::malloc(outBytes + 1));
-            if (!out) {
-                std::free(rep);
-                return false;
-            }
-            const unsigned char* src = static_cast<const unsigned char*>(xcb_get_property_value(rep));
+            if (!out) return done(false);
+            const unsigned char* src =
+                static_cast<const unsigned char*>(xcb_get_property_value(rep));
             if (format == 32) {
                 for (size_t i = 0; i < items; ++i) {
-                    uint32_t v;
+                    // Sign-extended, as Xlib stores 32-bit items in longs.
+                    int32_t v;
                     std::memcpy(&v, src + 4 * i, 4);
                     long l = static_cast<long>(v);
                     std::memcpy(out + i * sizeof(long), &l, sizeof(long));
@@ -100,8 +188,7 @@ bool ServeFromBatch(Window w, Atom property, long offset, long length, Atom type
             out[outBytes] = 0;
             r->data = out;
         }
-        std::free(rep);
-        return true;
+        return done(true);
     }
     // Not in the batch: learn it for the next window.
     bool known = false;
@@ -117,16 +204,37 @@ PropertyPrefetch::PropertyPrefetch(Window w) {
     if (!c) return;
     active_ = true;
     gPrefetchWindow = w;
+    const auto xw = static_cast<xcb_window_t>(w);
+    xcb_get_window_attributes_cookie_t attrCookie = xcb_get_window_attributes(c, xw);
+    xcb_get_geometry_cookie_t geomCookie = xcb_get_geometry(c, xw);
+    const unsigned shapeSequence = gHasShape ? SendShapeQueryExtents(c, xw) : 0;
     std::vector<xcb_get_property_cookie_t> cookies;
     cookies.reserve(gLearnedAtoms.size());
     for (Atom a : gLearnedAtoms)
-        cookies.push_back(xcb_get_property(c, 0, static_cast<xcb_window_t>(w),
-                                           static_cast<xcb_atom_t>(a), XCB_GET_PROPERTY_TYPE_ANY, 0,
+        cookies.push_back(xcb_get_property(c, 0, xw, static_cast<xcb_atom_t>(a),
+                                           XCB_GET_PROPERTY_TYPE_ANY, 0,
                                            static_cast<uint32_t>(kMaxUnits)));
+    xcb_generic_error_t* err = nullptr;
+    gPrefetchAttributes = xcb_get_window_attributes_reply(c, attrCookie, &err);
+    std::free(err);
+    err = nullptr;
+    gPrefetchGeometry = xcb_get_geometry_reply(c, geomCookie, &err);
+    std::free(err);
+    if (shapeSequence) {
+        err = nullptr;
+        gPrefetchShape =
+            static_cast<ShapeExtentsReply*>(xcb_wait_for_reply(c, shapeSequence, &err));
+        std::free(err);
+    }
+    if (!gPrefetchAttributes || !gPrefetchGeometry) {
+        DropAttributes();
+    } else {
+        gPrefetchEventMask = static_cast<long>(gPrefetchAttributes->your_event_mask);
+    }
     for (size_t i = 0; i < cookies.size(); ++i) {
-        xcb_generic_error_t* err = nullptr;
+        err = nullptr;
         xcb_get_property_reply_t* rep = xcb_get_property_reply(c, cookies[i], &err);
-        if (err) std::free(err);
+        std::free(err);
         gPrefetched.push_back({gLearnedAtoms[i], rep});
     }
 }
@@ -136,7 +244,122 @@ PropertyPrefetch::~PropertyPrefetch() {
     for (auto& p : gPrefetched)
         if (p.reply) std::free(p.reply);
     gPrefetched.clear();
+    DropAttributes();
+    std::free(gPrefetchShape);
+    gPrefetchShape = nullptr;
     gPrefetchWindow = 0;
+}
+
+void PropertyPrefetch::KeepClientPropertiesOnly() {
+    if (!active_) return;
+    for (auto& p : gPrefetched)
+        if (p.atom != None && !ClientOwned(p.atom)) {
+            std::free(p.reply);
+            p.reply = nullptr;
+            p.atom = None;
+        }
+}
+
+bool ReadBoundingShaped(Window w, bool* shaped) {
+    if (shaped) *shaped = false;
+    if (!gDisplay || !w) return false;
+    if (w == gPrefetchWindow && gPrefetchShape) {
+        if (shaped) *shaped = gPrefetchShape->boundingShaped != 0;
+        return true;
+    }
+    Bool bShaped = False, cShaped = False;
+    int xb, yb, xc, yc;
+    unsigned wb, hb, wc, hc;
+    Status ok;
+    {
+        XErrorTrap trap;
+        ok = XShapeQueryExtents(gDisplay, w, &bShaped, &xb, &yb, &wb, &hb, &cShaped, &xc, &yc, &wc,
+                                &hc);
+    }
+    if (shaped) *shaped = ok && bShaped;
+    return ok != 0;
+}
+
+bool ReadWindowAttributes(Window w, XWindowAttributes* a) {
+    if (!a || !gDisplay || !w) return false;
+    if (w == gPrefetchWindow && gPrefetchAttributes && gPrefetchGeometry) {
+        const xcb_get_window_attributes_reply_t* r = gPrefetchAttributes;
+        const xcb_get_geometry_reply_t* g = gPrefetchGeometry;
+        *a = XWindowAttributes{};
+        a->x = g->x;
+        a->y = g->y;
+        a->width = g->width;
+        a->height = g->height;
+        a->border_width = g->border_width;
+        a->depth = g->depth;
+        a->root = g->root;
+        a->visual = VisualOfId(r->visual);
+        a->c_class = r->_class;
+        a->bit_gravity = r->bit_gravity;
+        a->win_gravity = r->win_gravity;
+        a->backing_store = r->backing_store;
+        a->backing_planes = r->backing_planes;
+        a->backing_pixel = r->backing_pixel;
+        a->save_under = r->save_under;
+        a->colormap = r->colormap;
+        a->map_installed = r->map_is_installed;
+        a->map_state = r->map_state;
+        a->all_event_masks = r->all_event_masks;
+        a->your_event_mask = gPrefetchEventMask;
+        a->do_not_propagate_mask = r->do_not_propagate_mask;
+        a->override_redirect = r->override_redirect;
+        a->screen = nullptr;
+        for (int s = 0; s < ScreenCount(gDisplay); ++s)
+            if (RootWindow(gDisplay, s) == a->root) a->screen = ScreenOfDisplay(gDisplay, s);
+        return true;
+    }
+    XErrorTrap trap;
+    return XGetWindowAttributes(gDisplay, w, a) != 0;
+}
+
+bool ReadWindowGeometry(Window w, Window* root, int* x, int* y, unsigned* width, unsigned* height,
+                        unsigned* border, unsigned* depth) {
+    if (!gDisplay || !w) return false;
+    if (w == gPrefetchWindow && gPrefetchGeometry) {
+        const xcb_get_geometry_reply_t* g = gPrefetchGeometry;
+        *root = g->root;
+        *x = g->x;
+        *y = g->y;
+        *width = g->width;
+        *height = g->height;
+        *border = g->border_width;
+        *depth = g->depth;
+        return true;
+    }
+    XErrorTrap trap;
+    return XGetGeometry(gDisplay, w, root, x, y, width, height, border, depth) != 0;
+}
+
+void NotePropertyWritten(Window w, Atom property) {
+    if (!w || w != gPrefetchWindow) return;
+    for (auto& p : gPrefetched)
+        if (p.atom == property) {
+            std::free(p.reply);
+            p.reply = nullptr;
+            p.atom = None;
+        }
+}
+
+void NotePrefetchedEventMask(Window w, long eventMask) {
+    if (!w || w != gPrefetchWindow) return;
+    if (eventMask >= 0) {
+        gPrefetchEventMask = eventMask;
+        return;
+    }
+    // Not known any more: the server is asked again.
+    DropAttributes();
+}
+
+void NotePrefetchedPlace(Window w, int x, int y, int borderWidth) {
+    if (!w || w != gPrefetchWindow || !gPrefetchGeometry) return;
+    gPrefetchGeometry->x = static_cast<int16_t>(x);
+    gPrefetchGeometry->y = static_cast<int16_t>(y);
+    if (borderWidth >= 0) gPrefetchGeometry->border_width = static_cast<uint16_t>(borderWidth);
 }
 
 bool GetPropertyReply(Window w, Atom property, long offset, long length, Atom type, bool deleteIt,

@@ -54,14 +54,45 @@ int ReadCardinals(Window w, Atom property, Atom type, long* out, int maxItems);
 // asked for that was not fetched is read from the server and fetched with
 // the next batch. A property is served from the batch only once, so a value
 // the window manager writes itself is read back from the server.
+//
+// The batch also holds the window's attributes and geometry: while it
+// lives they are served from it, kept up to date by what the window manager
+// changes itself (NotePrefetchedEventMask, NotePrefetchedPlace).
 class PropertyPrefetch {
 public:
     explicit PropertyPrefetch(Window w);
     ~PropertyPrefetch();
     PropertyPrefetch(const PropertyPrefetch&) = delete;
     PropertyPrefetch& operator=(const PropertyPrefetch&) = delete;
+    // From now on only the properties that the client alone sets are served
+    // (once the record is built, what the window manager wrote meanwhile
+    // must come from the server).
+    void KeepClientPropertiesOnly();
 
 private:
     bool active_ = false;
 };
 
+// XGetWindowAttributes inside an error trap, served from the batch while a
+// PropertyPrefetch of the window lives (the size stays the one the batch
+// saw). False when the window is gone.
+bool ReadWindowAttributes(Window w, XWindowAttributes* a);
+
+// XGetGeometry inside an error trap, served from the batch likewise.
+bool ReadWindowGeometry(Window w, Window* root, int* x, int* y, unsigned* width, unsigned* height,
+                        unsigned* border, unsigned* depth);
+
+// XShapeQueryExtents inside an error trap (served from the batch likewise):
+// whether the window's bounding region is shaped. False when the query
+// failed.
+bool ReadBoundingShaped(Window w, bool* shaped);
+
+// Tells the batch that the window manager wrote the property of the
+// prefetched window: it is read from the server from now on.
+void NotePropertyWritten(Window w, Atom property);
+
+// Tell the batch what the window manager changed on the prefetched window:
+// the event mask it selects now (negative: no longer known), or its position in its (new) parent
+// and its border width (kept when negative).
+void NotePrefetchedEventMask(Window w, long eventMask);
+void NotePrefetchedPlace(Window w, int x, int y, int borderWidth);

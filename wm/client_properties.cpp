@@ -18,6 +18,7 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
+#include "shell/icccm_readers.h"
 #include "shell/pager.h"
 #include "shell/property_reader.h"
 #include "shell/taskbar.h"
@@ -153,11 +154,7 @@ bool GetWindowCommand(Lumo* lumo, char* buffer, int size) {
     if (!lumo || !lumo->client || !gDisplay || lumo->clientLost) return false;
     char** argv = nullptr;
     int argc = 0;
-    Status ok;
-    {
-        XErrorTrap trap;
-        ok = XGetCommand(gDisplay, lumo->client, &argv, &argc);
-    }
+    const bool ok = ReadCommand(lumo->client, &argv, &argc);
     bool result = false;
     if (ok && argv) result = JoinCommandWords(argv, argc, buffer, size);
     if (argv) XFreeStringList(argv);
@@ -168,10 +165,7 @@ void Lumo::GetWMNormalHints() {
     std::memset(&sizeHints, 0, sizeof sizeHints);
     long supplied = 0;
     bool ok = false;
-    if (gDisplay && client && !clientLost) {
-        XErrorTrap trap;
-        ok = XGetWMNormalHints(gDisplay, client, &sizeHints, &supplied);
-    }
+    if (gDisplay && client && !clientLost) ok = ReadWMNormalHints(client, &sizeHints, &supplied);
     if (!ok) std::memset(&sizeHints, 0, sizeof sizeHints);
     NormalizeSizeHints(&sizeHints, gWorkArea);
 }
@@ -194,11 +188,7 @@ void Lumo::GetWMProtocols() {
     if (!gDisplay || !client || clientLost) return;
     Atom* list = nullptr;
     int n = 0;
-    Status ok;
-    {
-        XErrorTrap trap;
-        ok = XGetWMProtocols(gDisplay, client, &list, &n);
-    }
+    const bool ok = ReadWMProtocols(client, &list, &n);
     if (!ok) {
         if (list) XFree(list);
         list = nullptr;
@@ -233,11 +223,8 @@ void Lumo::GetTransientForHint() {
         transientOwner = nullptr;
     }
     Window ownerWindow = 0;
-    Status ok = 0;
-    if (gDisplay && client && !clientLost) {
-        XErrorTrap trap;
-        ok = XGetTransientForHint(gDisplay, client, &ownerWindow);
-    }
+    bool ok = false;
+    if (gDisplay && client && !clientLost) ok = ReadTransientForHint(client, &ownerWindow);
     if (!ok) {
         ResetFlags(WF_TRANSIENT);
         return;
@@ -318,11 +305,7 @@ void Lumo::GetSMClientId() {
             r.Is(XA_WINDOW, 32, 1) ? static_cast<Window>(*reinterpret_cast<long*>(r.data)) : 0;
     if (!clientLeader) return;
     XTextProperty tp{};
-    Status ok;
-    {
-        XErrorTrap trap;
-        ok = XGetTextProperty(gDisplay, clientLeader, &tp, XA_SM_CLIENT_ID);
-    }
+    const bool ok = ReadTextProperty(clientLeader, XA_SM_CLIENT_ID, &tp);
     if (ok && tp.value && tp.encoding == XA_STRING && tp.format == 8 && tp.nitems > 0) {
         smClientId = static_cast<char*>(std::malloc(tp.nitems + 1));
         if (smClientId) {
@@ -377,8 +360,7 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
         FindWinProps();
     } else if (a == XA_WM_HINTS) {
         if (wmHints) XFree(wmHints);
-        XErrorTrap trap;
-        wmHints = XGetWMHints(gDisplay, client);
+        wmHints = ReadWMHints(client);
     } else if (a == XA_WM_NORMAL_HINTS) {
         GetWMNormalHints();
     } else if (a == XA_WM_PROTOCOLS) {

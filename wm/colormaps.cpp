@@ -4,14 +4,12 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "shell/property_reader.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 
 namespace {
-bool ReadAttributes(Window w, XWindowAttributes* a) {
-    XErrorTrap trap;
-    return XGetWindowAttributes(gDisplay, w, a) != 0;
-}
+bool ReadAttributes(Window w, XWindowAttributes* a) { return ReadWindowAttributes(w, a); }
 
 Lumo* LumoOf(Window w) {
     XPointer data = nullptr;

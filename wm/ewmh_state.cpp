@@ -75,6 +75,7 @@ void SetNetWmState(Window w, uint32_t mask) {
     if (!gDisplay || !w || w == gRoot) return;
     long atoms[kNetWmStateCount];
     int n = NetWmStateAtomsOf(mask, atoms);
+    NotePropertyWritten(w, XA_NET_WM_STATE);
     XErrorTrap trap;
     XChangeProperty(gDisplay, w, XA_NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms), n);

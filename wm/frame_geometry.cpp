@@ -36,7 +36,32 @@ Rect MakeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+
+// Where the part windows of a frame that was just created sit.
+struct CreatedParts {
+    const Lumo* lumo = nullptr;
+    Rect container, title, ctrlButton, corners[4], sides[4], edges[4];
+};
+CreatedParts gCreated;
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
 }  // namespace
+
+void NoteFramePartsCreated(const Lumo* lumo) {
+    gCreated = CreatedParts{};
+    if (!lumo) return;
+    gCreated.lumo = lumo;
+    gCreated.container = lumo->containerRect;
+    gCreated.title = lumo->titleRect;
+    gCreated.ctrlButton = lumo->ctrlButtonRect;
+    for (int i = 0; i < 4; ++i) {
+        gCreated.corners[i] = lumo->cornerRects[i];
+        gCreated.sides[i] = lumo->sideRects[i];
+        gCreated.edges[i] = lumo->edgeRects[i];
+    }
+}
 
 void Lumo::CalcFramePos(const Rect& fr, Rect* container, Rect* title, Rect* cornerOut,
                         Rect* sideOut, Rect* edgeOut, Rect* ctrl, Rect* buttons) const {
@@ -186,26 +211,30 @@ void Lumo::ConfigureFrame(bool withClient) {
     const Point o = VisibleOrigin();
     XMoveResizeWindow(gDisplay, frame, frameRect.x - o.x, frameRect.y - o.y, frameRect.width,
                       frameRect.height);
-    if (container)
-        XMoveResizeWindow(gDisplay, container, containerRect.x, containerRect.y,
-                          containerRect.width, containerRect.height);
+    // Right after the frame was created its parts are where they were
+    // created: only the ones the layout puts elsewhere move.
+    const CreatedParts created = gCreated;
+    const bool fresh = created.lumo == this;
+    gCreated = CreatedParts{};
+    auto place = [fresh](Window w, const Rect& r, const Rect& created) {
+        if (w && !(fresh && SameRect(r, created)))
+            XMoveResizeWindow(gDisplay, w, r.x, r.y, r.width, r.height);
+    };
+    place(container, containerRect, created.container);
     if (withClient && client && !clientLost) {
         XErrorTrap trap;
         XResizeWindow(gDisplay, client, containerRect.width, containerRect.height);
     }
-    auto place = [](Window w, const Rect& r) {
-        if (w) XMoveResizeWindow(gDisplay, w, r.x, r.y, r.width, r.height);
-    };
     if (HasFlag(WF_BORDER))
         for (int i = 0; i < 4; ++i) {
-            place(sides[i], sideRects[i]);
-            place(corners[i], cornerRects[i]);
+            place(sides[i], sideRects[i], created.sides[i]);
+            place(corners[i], cornerRects[i], created.corners[i]);
         }
     if (HasFlag(WF_BORDER_EDGE))
-        for (int i = 0; i < 4; ++i) place(edges[i], edgeRects[i]);
+        for (int i = 0; i < 4; ++i) place(edges[i], edgeRects[i], created.edges[i]);
     if (HasFlag(WF_TITLE)) {
-        place(ctrlButton, ctrlButtonRect);
-        place(titleBar, titleRect);
+        place(ctrlButton, ctrlButtonRect, created.ctrlButton);
+        place(titleBar, titleRect, created.title);
         if (titleRect.width != oldTitleWidth) {
             if (GradTitlebar) {
                 if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);

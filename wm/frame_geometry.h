@@ -9,3 +9,8 @@ class Lumo;
 // minimum equals the client size given) is enlarged to it. The record is
 // updated (without a ConfigureNotify) only when the rectangle changed.
 void ConstrainFrameRect(Lumo* lumo, uint32_t clientWidth, uint32_t clientHeight);
+
+// Records the rectangles a frame's part windows were just created with: the
+// next ConfigureFrame of that window moves only the parts that its layout
+// puts elsewhere.
+void NoteFramePartsCreated(const Lumo* lumo);

@@ -13,6 +13,7 @@
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "shell/property_reader.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -36,11 +37,15 @@ void Register(Window w, Lumo* lumo) {
 // A child part of the frame. An ARGB client's parts that sit inside the
 // frame but outside the container use the screen's default depth.
 Window CreatePart(Lumo* lumo, Window parent, const Rect& r, long events, unsigned long background,
-                  bool defaultVisual) {
+                  bool defaultVisual, Cursor cursor = None) {
     XSetWindowAttributes a{};
     a.event_mask = events;
     unsigned long mask = CWEventMask | CWBackPixel;
     a.background_pixel = background;
+    if (cursor != None) {
+        a.cursor = cursor;
+        mask |= CWCursor;
+    }
     int depth = CopyFromParent;
     Visual* visual = CopyFromParent;
     if (lumo->argbVisual && defaultVisual) {
@@ -104,16 +109,21 @@ void Lumo::CreateContainer(const Rect& r) {
 
 void Lumo::CreateSides(const Rect* rects) {
     if (!gDisplay || !frame) return;
-    for (int i = 0; i < 4; ++i)
-        sides[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true);
-    SetSideCursors(false);
+    // The resize cursors come with the windows (as SetSideCursors sets them).
+    const bool height = IsHeightResizable(), width = IsWidthResizable();
+    for (int i = 0; i < 4; ++i) {
+        Cursor c = i >= 2 ? (height ? gCursors[2] : None) : (width ? gCursors[1] : None);
+        sides[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true, c);
+    }
 }
 
 void Lumo::CreateCorners(const Rect* rects) {
     if (!gDisplay || !frame) return;
+    // The resize cursors come with the windows (as SetCornerCursors sets them).
+    const bool both = IsHeightResizable() && IsWidthResizable();
     for (int i = 0; i < 4; ++i)
-        corners[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true);
-    SetCornerCursors(false);
+        corners[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true,
+                                both ? gCursors[3 + i] : None);
 }
 
 void Lumo::CreateEdges(const Rect* rects) {
@@ -195,7 +205,7 @@ void Lumo::UnmapFrame(bool withTransients) {
     if (!clientLost && gDisplay && client) {
         XErrorTrap trap;
         XWindowAttributes a;
-        if (XGetWindowAttributes(gDisplay, client, &a)) {
+        if (ReadWindowAttributes(client, &a)) {
             // Our own unmap must not come back as the client's withdrawal.
             XSelectInput(gDisplay, client,
                          a.your_event_mask & ~(StructureNotifyMask | SubstructureNotifyMask));

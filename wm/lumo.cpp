@@ -1,5 +1,6 @@
 #include "wm/lumo.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -12,6 +13,7 @@
 #include "core/globals.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "shell/icccm_readers.h"
 
 // Window gravity 0 to 10: ForgetGravity, NorthWest, North, NorthEast, West,
 // Center, East, SouthWest, South, SouthEast, Static.
@@ -114,11 +116,9 @@ void Lumo::GetClientMachine() {
     if (clientMachine) return;
     XTextProperty tp{};
     bool got = false;
-    if (gDisplay && client && !clientLost) {
-        XErrorTrap trap;
-        got = XGetWMClientMachine(gDisplay, client, &tp) && tp.value && tp.format == 8 &&
+    if (gDisplay && client && !clientLost)
+        got = ReadTextProperty(client, XA_WM_CLIENT_MACHINE, &tp) && tp.value && tp.format == 8 &&
               tp.nitems > 0;
-    }
     if (got) {
         clientMachine = strndup(reinterpret_cast<const char*>(tp.value), tp.nitems);
     } else {

@@ -24,6 +24,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
+#include "shell/icccm_readers.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
@@ -35,6 +36,7 @@
 #include "wm/frame_geometry.h"
 #include "wm/lumo.h"
 #include "wm/pending_manage.h"
+#include "wm/window_gravity.h"
 #include "wm/window_type.h"
 
 namespace {
@@ -50,10 +52,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     GrabServer(gDisplay);
 
     ReadStrut(None);
-    if (gDisplay && client) {
-        XErrorTrap trap;
-        wmHints = XGetWMHints(gDisplay, client);
-    }
+    if (gDisplay && client) wmHints = ReadWMHints(client);
     GetWMNormalHints();
     ReadMotifHints(this);
     ApplyEwmhHints(this);
@@ -85,6 +84,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
         edgeRects[i] = e[i];
     }
     for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
+    NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
     // The frame buttons and the icons come with their widgets.
 
@@ -104,13 +104,16 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     if (UsePager && gPager && !HasFlag(WF_NO_PAGER)) miniature = new Miniature(this, frameRect);
     if (gShortcutKeys && client) gShortcutKeys->GrabKeys(client);
     AdoptTransients();
-    if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
+    if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows) {
         SelectKeyEventsOnTree(client, false);
+        NotePrefetchedEventMask(client, -1);
+    }
     UngrabServer(gDisplay);
 
     keyboardGroup = gKeyboardLayout ? static_cast<int32_t>(gKeyboardLayout->currentGroup) : 0;
     if (page >= 0 && page != kNoPage) MoveToPage(page);
     ConfigureFrame(true);
+    NoteFramePartsCreated(nullptr);
     SendConfigureNotify();
 }
 
@@ -119,10 +122,7 @@ bool Lumo::InitClient(bool existing) {
     remote = !IsLocalClient();
     XWindowAttributes a;
     bool ok = false;
-    if (gDisplay && client) {
-        XErrorTrap trap;
-        ok = XGetWindowAttributes(gDisplay, client, &a) != 0;
-    }
+    if (gDisplay && client) ok = ReadWindowAttributes(client, &a);
     if (!ok) {
         clientLost = true;
         return false;
@@ -137,11 +137,13 @@ bool Lumo::InitClient(bool existing) {
     if (a.border_width != 0) {
         XErrorTrap trap;
         XSetWindowBorderWidth(gDisplay, client, 0);
+        NotePrefetchedPlace(client, a.x, a.y, 0);
     }
     GetSMClientId();
     GetWindowRole();
 
     int32_t width = a.width, height = a.height, ax = a.x, ay = a.y;
+    bool adoptedInPlace = existing;
     if (gSession) {
         int sx = 0, sy = 0, sw = 0, sh = 0;
         uint32_t savedFlags = 0;
@@ -150,6 +152,7 @@ bool Lumo::InitClient(bool existing) {
             ax = sx, ay = sy, width = sw, height = sh;
             flags = savedFlags;
             existing = true;
+            adoptedInPlace = false;
         }
     }
 
@@ -201,9 +204,14 @@ bool Lumo::InitClient(bool existing) {
         clientRect = Rect{ax + (sticky ? 0 : ox), ay + (sticky ? 0 : oy),
                           static_cast<uint32_t>(width > 0 ? width : 1),
                           static_cast<uint32_t>(height > 0 ? height : 1)};
-        CalcFrameRect(clientRect, true, true, true);
-        clientRect.x = frameRect.x - gWorkArea.x;
-        clientRect.y = frameRect.y - gWorkArea.y;
+        if (adoptedInPlace) {
+            // The gravity's reference point stays where it is on the root.
+            PlaceAdoptedFrame(this, ax, ay, clientRect.width, clientRect.height);
+        } else {
+            CalcFrameRect(clientRect, true, true, true);
+            clientRect.x = frameRect.x - gWorkArea.x;
+            clientRect.y = frameRect.y - gWorkArea.y;
+        }
     } else {
         uint32_t top, bottom, left, right, title, edge;
         GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
@@ -235,6 +243,8 @@ void Lumo::ReparentClient() {
                    ColormapChangeMask;
     a.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask;
     XChangeWindowAttributes(gDisplay, client, CWEventMask | CWDontPropagate, &a);
+    NotePrefetchedEventMask(client, a.event_mask);
+    NotePrefetchedPlace(client, 0, 0, -1);
     if (!gLumoContext ||
         XSaveContext(gDisplay, client, gLumoContext, reinterpret_cast<XPointer>(this)) != 0)
         LogMessage("Can't save context for window");
@@ -248,12 +258,7 @@ void Lumo::AdoptTransients() {
         Lumo* t = n->item;
         if (t == this || !t->HasFlag(WF_TRANSIENT) || t->transientOwner || t->clientLost) continue;
         Window owner = 0;
-        Status ok;
-        {
-            XErrorTrap trap;
-            ok = XGetTransientForHint(gDisplay, t->client, &owner);
-        }
-        if (!ok || owner != client) continue;
+        if (!ReadTransientForHint(t->client, &owner) || owner != client) continue;
         t->transientOwner = this;
         if (HasFlag(WF_ONTOP) && !t->HasFlag(WF_ONTOP)) {
             t->SetFlags(WF_ONTOP);

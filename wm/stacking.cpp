@@ -22,6 +22,7 @@
 #include "services/screen_saver.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
+#include "shell/property_reader.h"
 #include "shell/taskbar.h"
 #include "widgets/pending_stack.h"
 #include "wm/desktop.h"
@@ -216,7 +217,7 @@ void Lumo::MapWindow(bool withTransients) {
     bool ok;
     {
         XErrorTrap trap;
-        ok = client && XGetWindowAttributes(gDisplay, client, &a) != 0;
+        ok = client && ReadWindowAttributes(client, &a);
         if (ok) {
             // The window manager does not want to see the client's own map.
             XSelectInput(gDisplay, client,

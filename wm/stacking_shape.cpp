@@ -9,6 +9,7 @@
 #include "config/pending_wm.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "shell/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
 
@@ -81,17 +82,12 @@ void Lumo::ShapeFrame(bool force) {
 void Lumo::InitShape(bool force) {
     if (gHasShape && gDisplay && client && client != gRoot) {
         frameShapeForced = force;
-        Bool bShaped = False, cShaped = False;
-        int xb, yb, xc, yc;
-        unsigned int wb, hb, wc, hc;
-        Status ok;
         {
             XErrorTrap trap;
             XShapeSelectInput(gDisplay, client, ShapeNotifyMask);
-            ok = XShapeQueryExtents(gDisplay, client, &bShaped, &xb, &yb, &wb, &hb, &cShaped, &xc,
-                                    &yc, &wc, &hc);
         }
-        if (ok && bShaped) SetFlags(WF_SHAPED);
+        bool shaped = false;
+        if (ReadBoundingShaped(client, &shaped) && shaped) SetFlags(WF_SHAPED);
         ShapeFrame(force);
     }
     if (HasFlag(WF_SHAPED) && gDisplay && frame && frame != gRoot) {

@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
+#include "shell/icccm_readers.h"
 #include "shell/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
@@ -35,11 +36,7 @@ char* ProgramName(Window w) {
     if (!gDisplay || !w) return nullptr;
     char** argv = nullptr;
     int argc = 0;
-    Status ok;
-    {
-        XErrorTrap trap;
-        ok = XGetCommand(gDisplay, w, &argv, &argc);
-    }
+    const bool ok = ReadCommand(w, &argv, &argc);
     char* result = nullptr;
     if (ok && argv && argc > 0 && argv[0] && argv[0][0]) {
         const char* slash = std::strrchr(argv[0], '/');
@@ -109,12 +106,7 @@ void Lumo::FindWinProps() {
     }
     if (!offered && gDisplay && !clientLost) {
         XClassHint hint{nullptr, nullptr};
-        Status ok;
-        {
-            XErrorTrap trap;
-            ok = XGetClassHint(gDisplay, client, &hint);
-        }
-        if (ok) {
+        if (ReadClassHint(client, &hint)) {
             res_name = hint.res_name;
             res_class = hint.res_class;
         }
@@ -162,20 +154,12 @@ bool IsTrayWindow(Window w, const char* title, const char* resName, const char* 
     if (HasOneWindowItem(w, XA_ZOR_QT5_TRAY_ICON)) return true;
     if (HasOneWindowItem(w, XA_KDE_NET_WM_SYSTEM_TRAY_WINDOW_FOR)) return true;
     Window owner = 0;
-    Status transient;
-    {
-        XErrorTrap trap;
-        transient = XGetTransientForHint(gDisplay, w, &owner);
-    }
-    if (transient && owner != gRoot) return false;
+    if (ReadTransientForHint(w, &owner) && owner != gRoot) return false;
     if (!gAppAttrHash) return false;
 
     char* ownTitle = title ? nullptr : GetWindowTitle(w, false, nullptr);
     XClassHint hint{nullptr, nullptr};
-    if (!resName && !resClass) {
-        XErrorTrap trap;
-        XGetClassHint(gDisplay, w, &hint);
-    }
+    if (!resName && !resClass) ReadClassHint(w, &hint);
     const char* t = title ? title : ownTitle;
     const char* n = resName || resClass ? resName : hint.res_name;
     const char* c = resName || resClass ? resClass : hint.res_class;

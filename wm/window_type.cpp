@@ -11,6 +11,7 @@
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
+#include "shell/icccm_readers.h"
 #include "shell/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
@@ -92,12 +93,7 @@ void ApplyInitialState(Lumo* l, bool* dialog) {
 
 void ApplyTransient(Lumo* l, bool dialog) {
     Window owner = 0;
-    Status ok;
-    {
-        XErrorTrap trap;
-        ok = XGetTransientForHint(gDisplay, l->client, &owner);
-    }
-    if (!ok) return;
+    if (!ReadTransientForHint(l->client, &owner)) return;
     bool transient =
         dialog || (owner && owner != gRoot && owner != l->client && l->IsOtherClientLeader(owner));
     if (!transient) return;

@@ -1,8 +1,12 @@
 #include "harness/darod.h"
 
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace harness {
 
@@ -10,6 +14,30 @@ TestTree::TestTree() {
     mkdir(home().c_str(), 0700);
     mkdir(run().c_str(), 0700);
     CopyTree(std::string(DAROD_SOURCE_DIR) + "/data", system());
+}
+
+TestTree::~TestTree() {
+    // Launched programs outlive dar-od (as they outlive a window manager
+    // that ends); the environment they inherited names the tree.
+    const std::string entry = "HOME=" + home();
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(e->d_name, &end, 10);
+        if (pid <= 1 || *end || pid == getpid()) continue;
+        std::string vars = ReadFile(std::string("/proc/") + e->d_name + "/environ");
+        for (size_t p = 0; p < vars.size();) {
+            size_t z = vars.find('\0', p);
+            if (z == std::string::npos) z = vars.size();
+            if (vars.compare(p, z - p, entry) == 0) {
+                kill(static_cast<pid_t>(pid), SIGKILL);
+                break;
+            }
+            p = z + 1;
+        }
+    }
+    closedir(proc);
 }
 
 Env TestTree::env(const std::string& display) const {
@@ -133,6 +161,12 @@ void WmTest::SetUp() {
 }
 
 void WmTest::StartWm(const std::vector<std::string>& args, const Env& extraEnv) {
+    // A dar-od that ended before may still hold the root until the server
+    // has closed its connection: the new one would be refused, and its claim
+    // could not be told from the old one.
+    ASSERT_TRUE(WaitUntil([&] { return !RootIsRedirected(xvfb->display()); },
+                          std::chrono::seconds(20)))
+        << "the root window is still held by another client";
     ASSERT_TRUE(wm->Start(args, extraEnv));
     ASSERT_TRUE(wm->WaitForRedirect()) << "dar-od did not claim the root window\n" << wm->Log();
 }

@@ -20,6 +20,11 @@ namespace harness {
 class TestTree {
 public:
     TestTree();
+    // Ends what is still running with the tree's HOME (programs dar-od
+    // started in sessions of their own) before the tree goes.
+    ~TestTree();
+    TestTree(const TestTree&) = delete;
+    TestTree& operator=(const TestTree&) = delete;
     const std::string& root() const { return tmp_.path(); }
     std::string home() const { return tmp_ / "home"; }
     std::string run() const { return tmp_ / "run"; }

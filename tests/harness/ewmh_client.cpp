@@ -84,9 +84,10 @@ void EwmhTest::Start(const std::vector<std::string>& settings,
     StartWm();
     x = std::make_unique<XClient>(xvfb->display());
     ASSERT_TRUE(x->ok());
-    ASSERT_TRUE(x->WaitFor([&] {
-        return x->GetWindows(x->root(), "_NET_SUPPORTING_WM_CHECK").has_value();
-    })) << wm->Log();
+    ASSERT_TRUE(WaitForWmCheck(*x)) << wm->Log();
+    // The rest of the start-up (adoption, accessories, the first focus)
+    // comes after the check window: wait until the main loop answers.
+    ASSERT_TRUE(WaitIdle(*x)) << wm->Log();
 }
 
 Window EwmhTest::Open(const char* name, const std::vector<const char*>& types,

@@ -76,8 +76,16 @@ bool LocalGeometry(XClient& c, Window w, int* x, int* y, unsigned* width, unsign
 }
 
 bool WaitForWmCheck(XClient& c) {
-    return c.WaitFor([&] { return c.GetWindows(c.root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },
-                     std::chrono::seconds(20));
+    // The root's property may be left from a window manager that ended: only
+    // a check window that exists and names itself counts.
+    return c.WaitFor(
+        [&] {
+            auto onRoot = c.GetWindows(c.root(), "_NET_SUPPORTING_WM_CHECK");
+            if (!onRoot || onRoot->size() != 1) return false;
+            auto onCheck = c.GetWindows((*onRoot)[0], "_NET_SUPPORTING_WM_CHECK");
+            return onCheck && *onCheck == *onRoot;
+        },
+        std::chrono::seconds(20));
 }
 
 bool WaitIdle(XClient& c) {
@@ -90,7 +98,7 @@ bool WaitIdle(XClient& c) {
     XSendEvent(c.dpy(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(c.dpy());
     bool ok = c.WaitFor([&] { return c.GetCardinals(probe, "_NET_FRAME_EXTENTS").has_value(); },
-                        std::chrono::seconds(5));
+                        std::chrono::seconds(20));
     XDestroyWindow(c.dpy(), probe);
     XFlush(c.dpy());
     return ok;

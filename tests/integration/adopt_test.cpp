@@ -34,9 +34,12 @@ protected:
         client.reset();
         WmTest::TearDown();
     }
+    // Adoption runs after the check window is announced: the answer to a
+    // request sent now comes only once every window found is framed.
     void StartAndWait() {
         StartWm();
         ASSERT_TRUE(harness::WaitForWmCheck(*client)) << wm->Log();
+        ASSERT_TRUE(harness::WaitIdle(*client)) << wm->Log();
     }
     bool Viewable(Window w) {
         XWindowAttributes a;

@@ -40,6 +40,8 @@ TEST_F(AuditExecOnlyTest, EndOfTheSessionProgramEndsTheSession) {
         SCOPED_TRACE(c.what);
         unlink(mark.c_str());
         unlink((mark + "$HOME").c_str());
+        // The previous run's claim of the root must be gone first.
+        ASSERT_TRUE(WaitUntil([&] { return !harness::RootIsRedirected(xvfb->display()); }));
         wm = std::make_unique<DarOd>(*tree, xvfb->display());
         ASSERT_TRUE(wm->Start(c.args));
         ASSERT_TRUE(wm->WaitForRedirect()) << wm->Log();

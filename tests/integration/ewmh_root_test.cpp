@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 
@@ -35,6 +36,9 @@ protected:
             return w && w->size() == 1 && s && !s->empty();
         })) << wm->Log();
         check = (*client->GetWindows(client->root(), "_NET_SUPPORTING_WM_CHECK"))[0];
+        // The rest of the start-up comes after the check window: wait until
+        // the main loop answers before reading what it sets up.
+        ASSERT_TRUE(harness::WaitIdle(*client)) << wm->Log();
     }
     // The client goes before the fixture stops the X server.
     void TearDown() override {
@@ -183,13 +187,10 @@ TEST_F(EwmhRootTest, WorkAreaFollowsADockStrut) {
                     PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
     client->Map(dock);
     client->Sync();
-    bool managed = client->WaitFor(
-        [&] {
-            auto list = client->GetWindows(client->root(), "_NET_CLIENT_LIST");
-            return list && std::find(list->begin(), list->end(), dock) != list->end();
-        },
-        std::chrono::seconds(3));
-    if (!managed) GTEST_SKIP() << "client windows are not managed yet";
+    ASSERT_TRUE(client->WaitFor([&] {
+        auto list = client->GetWindows(client->root(), "_NET_CLIENT_LIST");
+        return list && std::find(list->begin(), list->end(), dock) != list->end();
+    })) << wm->Log();
     auto single = [&](std::vector<long> want) {
         return client->WaitFor(
             [&] { return client->GetCardinals(client->root(), "_NET_WORKAREA") == want; });

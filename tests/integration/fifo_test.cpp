@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "harness/darod.h"
+#include "harness/managed.h"
 #include "harness/xclient.h"
 
 using harness::CountInLog;
@@ -157,14 +158,15 @@ TEST_F(FifoTest, ExitThroughDuzEzavezEndsWithZeroAndRemovesTheFifo) {
     Window w = client.CreateWindow(50, 60, 200, 100, "fifo-exit");
     client.Map(w);
     client.Sync();
-    bool framed =
-        client.WaitFor([&] { return client.Parent(w) != client.root(); }, std::chrono::seconds(3));
+    // Framed, placed and shown: the geometry read below is the final one.
+    ASSERT_TRUE(harness::WaitManaged(client, w)) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(client)) << wm->Log();
 
-    int x0 = 0, y0 = 0;
-    unsigned w0 = 0, h0 = 0;
-    if (framed) {
-        ASSERT_TRUE(client.RootGeometry(w, &x0, &y0, &w0, &h0));
-    }
+    // The client's size and its frame's outer corner.
+    int x0 = 0, y0 = 0, fx = 0, fy = 0;
+    unsigned w0 = 0, h0 = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(client.RootGeometry(w, &x0, &y0, &w0, &h0));
+    ASSERT_TRUE(harness::LocalGeometry(client, harness::TopLevelOf(client, w), &fx, &fy, &fw, &fh));
 
     harness::RunResult r =
         harness::Run({DUZ_EZAVEZ_BINARY, "ZORWM_EXIT"}, tree->env(xvfb->display()));
@@ -172,17 +174,17 @@ TEST_F(FifoTest, ExitThroughDuzEzavezEndsWithZeroAndRemovesTheFifo) {
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     expectRunningAtEnd = false;
     EXPECT_NE(access(fifo.c_str(), F_OK), 0) << "FIFO left behind";
-    if (framed) {
-        EXPECT_TRUE(client.WaitFor([&] { return client.Parent(w) == client.root(); }))
-            << "client window not given back to the root";
-        int x = 0, y = 0;
-        unsigned width = 0, height = 0;
-        ASSERT_TRUE(client.RootGeometry(w, &x, &y, &width, &height));
-        EXPECT_EQ(x, x0);
-        EXPECT_EQ(y, y0);
-        EXPECT_EQ(width, w0);
-        EXPECT_EQ(height, h0);
-    }
+    EXPECT_TRUE(client.WaitFor([&] { return client.Parent(w) == client.root(); }))
+        << "client window not given back to the root";
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0;
+    ASSERT_TRUE(harness::LocalGeometry(client, w, &x, &y, &width, &height, &border));
+    EXPECT_EQ(border, 1u) << "the client's own border is back";
+    // The outer corner goes where the frame's was (NorthWest gravity).
+    EXPECT_EQ(x, fx);
+    EXPECT_EQ(y, fy);
+    EXPECT_EQ(width, w0);
+    EXPECT_EQ(height, h0);
 }
 
 TEST_F(FifoTest, ExitRunsTheShutdownCommandAndKillAtExitCommand) {

@@ -191,13 +191,14 @@ TEST_F(ManageTest, ClientsGoBackToTheRootAtTheirPlaceWhenDarOdEnds) {
         client->Map(ws.back());
         ASSERT_TRUE(harness::WaitManaged(*client, ws.back())) << wm->Log();
     }
-    // Where each client's contents are seen on the screen.
-    std::vector<std::pair<int, int>> seen;
+    // Where each frame's outer corner is on the screen.
+    std::vector<std::pair<int, int>> frames;
     for (Window w : ws) {
         int x, y;
-        Window child;
-        ASSERT_TRUE(XTranslateCoordinates(client->dpy(), w, client->root(), 0, 0, &x, &y, &child));
-        seen.emplace_back(x, y);
+        unsigned width, height;
+        ASSERT_TRUE(harness::LocalGeometry(*client, harness::TopLevelOf(*client, w), &x, &y, &width,
+                                           &height));
+        frames.emplace_back(x, y);
     }
     EXPECT_EQ(wm->Stop(), 0) << wm->Log();
     expectRunningAtEnd = false;
@@ -210,9 +211,10 @@ TEST_F(ManageTest, ClientsGoBackToTheRootAtTheirPlaceWhenDarOdEnds) {
         EXPECT_EQ(border, 1u) << "the client's own border is back";
         EXPECT_EQ(width, 200u);
         EXPECT_EQ(height, 100u);
-        // The contents stay where they were seen, on the visible page.
-        EXPECT_EQ(x + 1, seen[i].first);
-        EXPECT_EQ(y + 1, seen[i].second);
+        // NorthWest gravity: the client's outer corner goes where the frame's
+        // was, so that the next window manager frames it at the same place.
+        EXPECT_EQ(x, frames[i].first);
+        EXPECT_EQ(y, frames[i].second);
         EXPECT_GE(x, 0);
         EXPECT_LT(x, 1280);
         EXPECT_GE(y, 0);

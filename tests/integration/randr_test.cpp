@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 #include "harness/xephyr.h"
@@ -57,6 +58,11 @@ protected:
 TEST_F(RandrTest, ShrinkAndGrowTakeTheNewScreenSize) {
     harness::XClient c(nested->display());
     ASSERT_TRUE(c.ok());
+    // dar-od asks for screen-change events after it claims the root: a
+    // change before that would go unseen. Its main loop answering means it
+    // is listening.
+    ASSERT_TRUE(harness::WaitForWmCheck(c)) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(c)) << wm->Log();
     auto geometryIs = [&](long w, long h) {
         std::optional<std::vector<long>> g = c.GetCardinals(c.root(), "_NET_DESKTOP_GEOMETRY");
         return g && g->size() == 2 && (*g)[0] == w && (*g)[1] == h;

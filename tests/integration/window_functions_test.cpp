@@ -133,9 +133,13 @@ TEST_F(WindowFunctionsTest, StopAndContinueTheClientProcessByKey) {
     auto running = [&] { return child.ProcState() == 'S' || child.ProcState() == 'R'; };
     ASSERT_TRUE(harness::WaitUntil(running));
 
-    // Two presses within the delay stop it once.
-    key();
-    key();
+    // Two presses within the delay stop it once (one xdotool run, so that
+    // they come milliseconds apart however loaded the machine is).
+    {
+        auto r = harness::Run({"xdotool", "key", "ctrl+alt+s", "ctrl+alt+s"},
+                              {{"DISPLAY", xvfb->display()}});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
     ASSERT_TRUE(
         harness::WaitUntil([&] { return child.ProcState() == 'T'; }, std::chrono::seconds(5)))
         << child.ProcState() << "\n"
