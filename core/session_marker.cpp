@@ -71,10 +71,6 @@ bool ExclusiveSemaphore(bool create) {
 bool ConcurrentSessionFound() { return gConcurrentFound; }
 
 void SetSessionMarker(bool on) {
-    // The semaphore is taken before the marker is shown and given back after
-    // it is gone: whoever sees the marker finds the semaphore.
-    const bool semaphore = !(gExecProgram && gExecOnlyProgram);
-    if (on && semaphore) ExclusiveSemaphore(true);
     if (gDisplay && gRoot) {
         if (XA_ZOR_SESSION == None) XA_ZOR_SESSION = XInternAtom(gDisplay, "ZOR_SESSION", False);
         if (on) {
@@ -90,5 +86,5 @@ void SetSessionMarker(bool on) {
         }
         XFlush(gDisplay);
     }
-    if (!on && semaphore) ExclusiveSemaphore(false);
+    if (!(gExecProgram && gExecOnlyProgram)) ExclusiveSemaphore(on);
 }

@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,15 @@ void ClaimRootWindow() {
     auto previous = XSetErrorHandler(ClaimErrorHandler);
     XSelectInput(gDisplay, gRoot, mask);
     XSync(gDisplay, False);
+    // A restarted image may come before the server has closed the old one's
+    // connection, and with it its claim: it is given a few seconds to go.
+    for (int tries = 0; gClaimRefused && gRestarted && tries < 50; ++tries) {
+        struct timespec pause = {0, 100 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        gClaimRefused = false;
+        XSelectInput(gDisplay, gRoot, mask);
+        XSync(gDisplay, False);
+    }
     XSetErrorHandler(previous);
     if (gClaimRefused) {
         LogMessage("Another window manager is already running on display %s", gDisplayName);

@@ -38,6 +38,11 @@ TestTree::~TestTree() {
         }
     }
     closedir(proc);
+    // A dar-od that crashed keeps its session's semaphore; the session was
+    // the tree's own.
+    unlink(("/dev/shm/sem.user_" + std::to_string(getuid()) + "_label_" +
+            env("")["ZOR_MAC_LABEL"])
+               .c_str());
 }
 
 Env TestTree::env(const std::string& display) const {

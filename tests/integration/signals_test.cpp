@@ -5,6 +5,7 @@
 
 #include "harness/darod.h"
 #include "harness/fifo.h"
+#include "harness/xclient.h"
 
 using harness::CountInLog;
 using harness::FifoPath;
@@ -146,6 +147,25 @@ TEST_F(SignalsTest, CrashWithoutAutomaticRestartEndsWithOne) {
     EXPECT_EQ(wm->WaitExit(), 1) << wm->Log();
     EXPECT_EQ(wm->Log().find("restart \""), std::string::npos);
     expectRunningAtEnd = false;
+}
+
+// A restarted image can come up before the server has dropped the old
+// image's claim of the root: it waits for the claim to go instead of ending
+// as if another window manager ran. Here another client holds the root until
+// the new image has set its session marker, right before its claim.
+TEST_F(SignalsTest, RestartedImageWaitsForTheOldClaimToGo) {
+    harness::XClient old(xvfb->display());
+    ASSERT_TRUE(old.ok());
+    XSelectInput(old.dpy(), old.root(), SubstructureRedirectMask);
+    old.Sync();
+    ASSERT_TRUE(wm->Start({"-r"}));
+    ASSERT_TRUE(old.WaitFor([&] { return old.GetString(old.root(), "ZOR_SESSION").has_value(); }))
+        << wm->Log();
+    XSelectInput(old.dpy(), old.root(), NoEventMask);
+    old.Sync();
+    EXPECT_TRUE(wm->WaitForRedirect()) << wm->Log();
+    EXPECT_EQ(wm->Log().find("Another window manager is already running"), std::string::npos)
+        << wm->Log();
 }
 
 TEST_F(SignalsTest, LosingTheDisplayEndsWithOne) {

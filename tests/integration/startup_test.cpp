@@ -150,9 +150,11 @@ TEST_F(SessionMarkerTest, PresentWhileRunningAndGoneAfterAnOrderlyEnd) {
     ASSERT_TRUE(WaitUntil([&] { return ReadMarker(x, &type, &text); })) << wm.Log();
     EXPECT_EQ(type, "STRING");
     EXPECT_EQ(text, "zor");
-    EXPECT_TRUE(SemaphoreExists()) << semaphore;
+    // The semaphore follows the property; both are in place before the root
+    // is claimed.
     ASSERT_TRUE(WaitUntil([&] { return wm.Alive() && RootIsRedirected(xvfb->display()); }))
         << wm.Log();
+    EXPECT_TRUE(SemaphoreExists()) << semaphore;
     EXPECT_EQ(wm.Stop(), 0) << wm.Log();
     EXPECT_FALSE(ReadMarker(x, &type, &text));
     EXPECT_FALSE(SemaphoreExists());
