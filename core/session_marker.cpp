@@ -47,8 +47,20 @@ bool ExclusiveSemaphore(bool create) {
         gSemHandle = sem_open(name, O_CREAT | O_EXCL, 0700, 1);
         if (gSemHandle == SEM_FAILED) {
             int err = errno;
+            const bool ours = err == EEXIST && SemaphoreBelongsToUser(name);
+            if (ours && gRestarted) {
+                // A restarted image (after a crash the old image could not
+                // release it) takes its own session's semaphore over.
+                gSemHandle = sem_open(name, 0);
+                if (gSemHandle != SEM_FAILED) {
+                    LogMessage("Semaphore %s taken over by the restarted window manager", name);
+                    gSemOwned = true;
+                    gConcurrentFound = false;
+                    return true;
+                }
+            }
             LogMessage("Can't create exclusive semaphore %s, error=%s!", name, std::strerror(err));
-            gConcurrentFound = err == EEXIST && SemaphoreBelongsToUser(name);
+            gConcurrentFound = ours;
             if (err == EEXIST && !gConcurrentFound)
                 LogMessage("Semaphore %s belongs to someone else", name);
             return false;

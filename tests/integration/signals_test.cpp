@@ -120,6 +120,12 @@ TEST_F(SignalsTest, CrashRestartsAndCountsFailures) {
     EXPECT_NE(log.find("dar-od: Segmentation fault"), std::string::npos) << log;
     EXPECT_NE(log.find("Automatically restarting..."), std::string::npos) << log;
     EXPECT_NE(RestartLine(1).find(" -r  -c  1 "), std::string::npos) << RestartLine(1);
+    // The restarted image takes its own session's semaphore over instead of
+    // asking whether to run a second session.
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        return wm->Log().find("taken over by the restarted window manager") != std::string::npos;
+    })) << wm->Log();
+    EXPECT_EQ(wm->Log().find("concurrent session"), std::string::npos) << wm->Log();
 
     ASSERT_EQ(kill(pid, SIGBUS), 0);
     WaitForRestart(2);
