@@ -28,8 +28,13 @@ else
     (xterm -geometry 80x24+100+100 >/dev/null 2>&1 &) || true
     sleep 3
     if command -v xwd >/dev/null 2>&1; then
-        xwd -root -silent > build/screenshot.xwd && echo "screenshot: build/screenshot.xwd"
-        if command -v convert >/dev/null 2>&1; then convert build/screenshot.xwd build/screenshot.png; fi
+        xwd -root -silent > build/screenshot.xwd
+        if command -v xwdtopnm >/dev/null 2>&1 && command -v pnmtopng >/dev/null 2>&1; then
+            xwdtopnm build/screenshot.xwd 2>/dev/null | pnmtopng > build/screenshot.png 2>/dev/null \
+                && rm -f build/screenshot.xwd && echo "screenshot: build/screenshot.png"
+        else
+            echo "screenshot: build/screenshot.xwd"
+        fi
     fi
     kill $WPID 2>/dev/null || true
     wait $WPID 2>/dev/null || true
