@@ -19,6 +19,7 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "core/signals.h"
 #include "core/window_query.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
@@ -366,7 +367,8 @@ void Event::UnmanageWindow(Lumo* l, Window w) {
         LogMessage("'quitOnLastWin' arg is set, no windows - quit from zor");
         UseConfirmDialog = false;
         UseExitDialog = false;
-        ExecCommand("/usr/bin/duz-ezavez ZORWM_EXIT", nullptr, true, true);
+        // Our own duz-ezavez, wherever dar-od is installed.
+        SendFunctionToSelf("ZORWM_EXIT");
     }
 }
 

@@ -28,7 +28,7 @@ const char kUserSessionName[] = "saved by user";
 void NoSessionManager() {
     int answer =
         AskConfirmDialog(GetZorWMMessage(148, "No session manager enabled"),
-                         GetZorWMMessage(99, "Settings..."), GetZorWMMessage(137, "Close"));
+                         GetZorWMMessage(99, "Settings..."), GetZorWMMessage(137, "Close"), 0, 0);
     if (answer != 0) return;
     pid_t pid = ExecCommand("zor-admin-session", nullptr, false, true);
     if (pid > 0) gLastLaunchPid = pid;

@@ -72,7 +72,7 @@ void EndSession(uint32_t number) {
         if (ManagedWindowCount() > 0) {
             int answer = AskConfirmDialog(
                 GetZorWMMessage(12, "Some applications are still running.  Really exit?"), nullptr,
-                nullptr);
+                nullptr, -1, 0);
             if (answer != 0) {
                 gShutdownCommand.clear();
                 return;
@@ -81,8 +81,8 @@ void EndSession(uint32_t number) {
         }
     }
     if (!gKSMServer) {
-        // Without an exit dialog to show, the end goes ahead as if the
-        // dialog were switched off.
+        // Without an exit dialog to show, the session is logged out (the
+        // type worked out above); nothing is rebooted or halted unasked.
         if (number == ZORWM_EXIT && UseExitDialog && ShowExitDialog()) return;
         RequestExit();
         return;

@@ -2,10 +2,18 @@
 
 #include "core/log.h"
 
-// Without the dialog nobody can confirm: the question counts as declined.
-int AskConfirmDialog(const char* message, const char*, const char*) {
-    LogMessage("%s (no dialog available, not confirmed)", message ? message : "");
-    return 1;
+// Without the dialog nobody can answer. A question with a countdown gets
+// the answer its expiry would give; one that waits for the user counts as
+// declined.
+int AskConfirmDialog(const char* message, const char*, const char*, int timeout,
+                     int defaultResult) {
+    if (timeout == 0) {
+        LogMessage("%s (no dialog available, not confirmed)", message ? message : "");
+        return 1;
+    }
+    const int answer = defaultResult < 0 ? 0 : defaultResult;
+    LogMessage("%s (no dialog available, default answer %d)", message ? message : "", answer);
+    return answer;
 }
 
 void ShowErrorDialog(const char* message) { LogMessage("%s", message ? message : ""); }

@@ -4,8 +4,11 @@
 #pragma once
 
 // The shared confirmation dialog: 0 when the user took the first button,
-// 3 for the second, 1 for Escape. Null labels keep the defaults.
-int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel);
+// 3 for the second, 1 for Escape. Null labels keep the defaults. timeout is
+// the countdown in seconds (0 none, negative the configured default) and
+// defaultResult what its expiry answers (-1 counts as 0).
+int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel,
+                     int timeout, int defaultResult);
 
 // The shared error dialog with one button.
 void ShowErrorDialog(const char* message);

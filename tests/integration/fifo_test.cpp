@@ -187,6 +187,27 @@ TEST_F(FifoTest, ExitThroughDuzEzavezEndsWithZeroAndRemovesTheFifo) {
     EXPECT_EQ(height, h0);
 }
 
+// With the shipped settings the exit asks whether to leave the running
+// applications; without a dialog the question takes the answer its
+// countdown would give, and the session ends.
+TEST_F(FifoTest, ExitWithTheShippedQuestionsTakesTheDefaultAnswer) {
+    StartWithFifo();
+    harness::XClient client(xvfb->display());
+    ASSERT_TRUE(client.ok());
+    Window w = client.CreateWindow(50, 60, 200, 100, "still-running");
+    client.Map(w);
+    ASSERT_TRUE(harness::WaitManaged(client, w)) << wm->Log();
+
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_EXIT\n"));
+    EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+    expectRunningAtEnd = false;
+    EXPECT_NE(wm->Log().find("Some applications are still running.  Really exit? (no dialog "
+                             "available, default answer 0)"),
+              std::string::npos)
+        << wm->Log();
+    EXPECT_TRUE(client.WaitFor([&] { return client.Parent(w) == client.root(); }));
+}
+
 TEST_F(FifoTest, ExitRunsTheShutdownCommandAndKillAtExitCommand) {
     NoExitQuestions();
     std::string halted = tree->root() + "/halted";

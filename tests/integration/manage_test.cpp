@@ -280,4 +280,27 @@ TEST_F(ManageTest, RealClientsAreManagedListedAndClosedCleanly) {
     EXPECT_TRUE(client->WaitFor([&] { return harness::ClientList(*client).empty(); })) << wm->Log();
 }
 
+// --quitOnLastWin: when the last managed window goes, the session ends in
+// order through dar-od's own duz-ezavez.
+TEST_F(ManageTest, QuitOnLastWindowEndsTheSessionWhenTheLastWindowGoes) {
+    StartAndConnect({"--quitOnLastWin"});
+    Window a = client->CreateWindow(10, 10, 120, 80, "first");
+    Window b = client->CreateWindow(200, 10, 120, 80, "second");
+    client->Map(a);
+    client->Map(b);
+    ASSERT_TRUE(client->WaitFor([&] { return harness::ClientList(*client).size() == 2; }))
+        << wm->Log();
+    XDestroyWindow(client->dpy(), a);
+    client->Sync();
+    ASSERT_TRUE(client->WaitFor([&] { return harness::ClientList(*client).size() == 1; }));
+    EXPECT_TRUE(wm->Alive()) << "one window is left";
+    XDestroyWindow(client->dpy(), b);
+    client->Sync();
+    EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+    expectRunningAtEnd = false;
+    EXPECT_NE(wm->Log().find("'quitOnLastWin' arg is set, no windows - quit from zor"),
+              std::string::npos)
+        << wm->Log();
+}
+
 }  // namespace
