@@ -36,6 +36,9 @@ std::string PamLibDir() {
 
 const std::string kPamLibDir = PamLibDir();
 const std::string kWrapper = kPamLibDir + "/libpam_wrapper.so";
+// Lets the cases that check other test accounts run without root: the
+// program sees itself as root, the one caller that may check any account.
+const std::string kUidWrapper = kPamLibDir + "/libuid_wrapper.so";
 const std::string kMatrix = kPamLibDir + "/pam_wrapper/pam_matrix.so";
 const std::string kExec = kPamLibDir + "/security/pam_exec.so";
 
@@ -125,6 +128,8 @@ protected:
     // with PAM redirected to the test's service folder and password file.
     Env PamEnv() const {
         std::string preload = kWrapper;
+        const bool fakeRoot = geteuid() != 0 && Exists(kUidWrapper);
+        if (fakeRoot) preload = kUidWrapper + ":" + preload;
         std::string asan = AsanRuntime();
         if (!asan.empty()) preload = asan + ":" + preload;
         Env env = tree.env("");
@@ -133,6 +138,10 @@ protected:
         env["PAM_WRAPPER_SERVICE_DIR"] = services();
         env["PAM_MATRIX_PASSWD"] = tmp / "passdb";
         env["LD_PRELOAD"] = preload;
+        if (fakeRoot) {
+            env["UID_WRAPPER"] = "1";
+            env["UID_WRAPPER_ROOT"] = "1";
+        }
         return env;
     }
 
