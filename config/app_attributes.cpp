@@ -66,6 +66,28 @@ void FreeAppAttrNodes(AppAttrNode* list) {
     }
 }
 
+void ClearAppAttributes(bool recreate) {
+    if (HashTable<AppAttributes>* table = gAppAttrHash) {
+        gAppAttrHash = nullptr;
+        for (int i = 0; i < table->size; ++i) {
+            while (HashTable<AppAttributes>::Entry* e = table->buckets[i]) {
+                table->buckets[i] = e->next;
+                AppAttributes* rec = e->value;
+                // The key is the class text of the rc line, kept by the table.
+                delete[] e->key;
+                delete e;
+                // No image is loaded into a record (those fields stay null);
+                // the names are the record's own.
+                delete[] rec->smallImageName;
+                delete[] rec->largeImageName;
+                delete rec;
+            }
+        }
+        delete table;
+    }
+    if (recreate) gAppAttrHash = new HashTable<AppAttributes>;
+}
+
 namespace {
 
 // Stores a text value in a record field, releasing the one it replaces.

@@ -56,3 +56,6 @@ AppAttrNode* NewAppAttribute(char* name, char* value, AppAttrNode* next);
 void SetAppAttributes(char* windowClass, AppAttrNode* list);
 // Releases a list that was never applied (a parse that stopped).
 void FreeAppAttrNodes(AppAttrNode* list);
+// Releases the table with its keys and records; with `recreate` an empty
+// table takes its place, otherwise gAppAttrHash is null afterwards.
+void ClearAppAttributes(bool recreate);

@@ -112,8 +112,8 @@ std::string HomeFolder() {
 
 bool ReadConfig(const char* file) {
     InitVariableDefaults();
-    delete gAppAttrHash;
-    gAppAttrHash = new HashTable<AppAttributes>;
+    // The records of an earlier load go with their table.
+    ClearAppAttributes(true);
     if (gNoParse) return true;
 
     BuildVarHash();

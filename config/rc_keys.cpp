@@ -12,10 +12,15 @@
 #include "functions/function_table.h"
 #include "functions/shortcut_keys.h"
 
-const KeyModEntry gKeyModTable[kKeyModCount] = {
+KeyModEntry gKeyModTable[kKeyModCount] = {
     {"Shift", 0x1}, {"Ctrl", 0x4},  {"Alt", 0x8},   {"Meta", 0x40}, {"Mod1", 0x8},
     {"Mod2", 0x10}, {"Mod3", 0x20}, {"Mod4", 0x40}, {"Mod5", 0x80}, {"None", 0},
 };
+
+void SetKeyModifierMask(const char* name, unsigned mask) {
+    for (KeyModEntry& m : gKeyModTable)
+        if (name && std::strcmp(m.name, name) == 0) m.mask = mask;
+}
 
 unsigned ParseKeyModifier(const char* word, unsigned mask) {
     if (!word) return mask;
@@ -68,8 +73,11 @@ void AddKeyCommand(const char* key, unsigned mask, char* command) {
             LogMessage("'%s' is invalid key for exec=%s", key, command);
         }
     }
-    // The bindings keep the text; an unused one is released here.
-    if (!added) delete[] command;
+    // The list releases the text its bindings share; an unused one goes here.
+    if (added)
+        gShortcutKeys->KeepCommandText(command);
+    else
+        delete[] command;
 }
 
 void AddKeyFunction(const char* key, unsigned mask, const char* function) {

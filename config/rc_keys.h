@@ -6,7 +6,12 @@ struct KeyModEntry {
     unsigned mask;
 };
 constexpr int kKeyModCount = 10;
-extern const KeyModEntry gKeyModTable[kKeyModCount];
+// "Alt" and "Meta" start as Mod1 and Mod4; the server's modifier map, read at
+// start-up before any rc file, sets their real bits (SetKeyModifierMask).
+extern KeyModEntry gKeyModTable[kKeyModCount];
+
+// Gives the row of that exact name the mask.
+void SetKeyModifierMask(const char* name, unsigned mask);
 
 // The mask with the modifier bits of the first row whose name begins the word.
 unsigned ParseKeyModifier(const char* word, unsigned mask);

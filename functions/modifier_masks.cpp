@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include "config/rc_keys.h"
 #include "core/globals.h"
 
 unsigned gNumLockMask = 0;
@@ -19,11 +20,14 @@ void InitModifierMasks() {
             if (!code) continue;
             KeySym sym = XkbKeycodeToKeysym(gDisplay, code, 0, 0);
             unsigned bit = 1u << mod;
-            if (sym == XK_Alt_L || sym == XK_Alt_R)
+            // The rc files' "Alt" and "Meta" follow the same modifier.
+            if (sym == XK_Alt_L || sym == XK_Alt_R) {
                 gAltMask = bit;
-            else if (sym == XK_Meta_L || sym == XK_Meta_R)
+                SetKeyModifierMask("Alt", bit);
+            } else if (sym == XK_Meta_L || sym == XK_Meta_R) {
                 gMetaMask = bit;
-            else if (sym == XK_Num_Lock)
+                SetKeyModifierMask("Meta", bit);
+            } else if (sym == XK_Num_Lock)
                 gNumLockMask = bit;
         }
     }

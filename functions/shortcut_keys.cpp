@@ -122,6 +122,11 @@ ShortCutKeyList::~ShortCutKeyList() {
         delete head;
         head = next;
     }
+    for (char* text : keptTexts_) delete[] text;
+}
+
+void ShortCutKeyList::KeepCommandText(char* text) {
+    if (text) keptTexts_.push_back(text);
 }
 
 void ShortCutKeyList::AddKeysym(KeySym keysym, uint32_t mods, uint32_t function) {

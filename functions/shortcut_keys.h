@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <vector>
 
 class Menu;
 class IconMenu;
@@ -41,6 +42,9 @@ public:
     void AddKeysym(KeySym keysym, uint32_t mods, uint32_t function);
     ShortCutKey* AddFunction(uint32_t keycode, uint32_t mods, uint32_t function);
     ShortCutKey* AddCommand(uint32_t keycode, uint32_t mods, const char* command);
+    // Hands a new[] command text of this list's bindings to the list, which
+    // releases it with itself (several bindings may share one text).
+    void KeepCommandText(char* text);
 
     bool Exec(uint32_t keycode, uint32_t state, Menu* menu);
     bool ExecIcon(uint32_t keycode, uint32_t state, IconMenu* iconMenu);
@@ -53,6 +57,9 @@ public:
     int32_t maxKeycode = 255;
     ShortCutKey* head = nullptr;
     ShortCutKey* lastMatched = nullptr;
+
+private:
+    std::vector<char*> keptTexts_;
 };
 
 extern ShortCutKeyList* gShortcutKeys;

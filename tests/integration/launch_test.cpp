@@ -1,6 +1,7 @@
 // Launching programs from the real dar-od: the child, its session and
 // start-up identifier, the start-up notification on the root, launch
 // scripts, and the failures that are not started programs.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,17 +117,25 @@ TEST_F(LaunchTest, ExecOnlyProgramThatCannotStartEndsTheSession) {
 
 // A program started after start-up with notification (here by a shortcut
 // key) shows the busy cursor on the root window until the busy time runs
-// out, with the program still running. Disabled: the key runs its command,
-// but the busy cursor is not seen on the root yet (to be looked into).
-TEST_F(LaunchTest, DISABLED_BusyCursorUntilTheBusyTimeRunsOut) {
+// out, with the program still running. The key is not a Ctrl+Alt+F-key:
+// the X server takes those itself (console switch), no client gets them.
+TEST_F(LaunchTest, BusyCursorUntilTheBusyTimeRunsOut) {
+    // The cursors straight from the X cursor font, in dar-od and here: a
+    // theme's watch is animated, so that no single image of it could be
+    // compared with what the root shows.
+    setenv("XCURSOR_CORE", "1", 1);
     XClient x(xvfb->display());
     ASSERT_TRUE(x.ok());
     std::string rec = Recorder("keyed");
+    // A busy time of 3 s rather than the default 1 s, so that a loaded
+    // machine still sees the busy cursor between the key and the time-out.
+    const std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) + "\n[Variables]\nHourGlassTime = 3000\n"));
     // The user's shortcut-key file, read through the main file's include.
     mkdir((tree->home() + "/.zor").c_str(), 0700);
     WriteFile(tree->home() + "/.zor/keyshortcutrc",
-              "[ShortCutKeys]\nCtrl|Alt|F9 = \"" + rec + "\"\n");
-    StartWm();
+              "[ShortCutKeys]\nCtrl|Alt|b = \"" + rec + "\"\n");
+    StartWm({}, {{"XCURSOR_CORE", "1"}});
     // The keys are grabbed once start-up is done.
     ASSERT_TRUE(harness::WaitIdle(x)) << wm->Log();
     const CursorImage watch = FontCursorImage(x.dpy(), XC_watch);
@@ -137,16 +146,19 @@ TEST_F(LaunchTest, DISABLED_BusyCursorUntilTheBusyTimeRunsOut) {
     x.Sync();
     ASSERT_TRUE(WaitUntil([&] { return CurrentCursor(x.dpy()) == normal; }));
 
-    RunResult key = harness::Run({"xdotool", "key", "ctrl+alt+F9"}, tree->env(xvfb->display()));
+    RunResult key = harness::Run({"xdotool", "key", "ctrl+alt+b"}, tree->env(xvfb->display()));
     ASSERT_EQ(key.code, 0) << key.err;
     EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.dpy()) == watch; },
                           std::chrono::seconds(5)))
         << wm->Log();
     std::string out = Output("keyed");
-    EXPECT_FALSE(Field(out, "pid").empty()) << wm->Log();
+    const std::string pid = Field(out, "pid");
+    ASSERT_FALSE(pid.empty()) << wm->Log();
     EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.dpy()) == normal; },
                           std::chrono::seconds(10)))
         << wm->Log();
+    // The time ran out, not the program.
+    EXPECT_EQ(kill(std::stoi(pid), 0), 0);
 }
 
 }  // namespace

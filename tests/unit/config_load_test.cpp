@@ -8,12 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "config/app_attributes.h"
 #include "config/load_config.h"
 #include "config/rc_scanner.h"
 #include "config/restore_rc_file.h"
 #include "config/variables.h"
 #include "core/command_line.h"
 #include "core/globals.h"
+#include "functions/shortcut_keys.h"
 #include "harness/process.h"
 #include "platform/zorcore.h"
 
@@ -137,6 +139,30 @@ TEST_F(LoadConfigTest, RcFileOption) {
     WriteFile(file, "[Variables]\nMenuDelayTime 6\n");
     EXPECT_FALSE(Read(file.c_str()));
     EXPECT_EQ(std::string(gRcCurrentFile), file);
+}
+
+// A second load gives the attribute table and the key list of the first one
+// back whole: the leak checker at exit finds nothing of either load.
+TEST_F(LoadConfigTest, LoadingAgainReleasesTheEarlierAttributesAndKeys) {
+    WriteFile(system + "/en.rar-orud",
+              "[ApplicationAttributes]\n\"XTerm\" SMALL_IMG=\"a.png\", ONTOP\n"
+              "[ShortCutKeys]\nCtrl|#38 = \"cmd a\"\n");
+    ShortCutKeyList* saved = gShortcutKeys;
+    gShortcutKeys = new ShortCutKeyList;
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(Read()) << log;
+        ASSERT_NE(gAppAttrHash, nullptr);
+        AppAttributes* xterm = gAppAttrHash->Find("XTerm");
+        ASSERT_NE(xterm, nullptr);
+        EXPECT_STREQ(xterm->smallImageName, "a.png");
+        ASSERT_NE(gShortcutKeys->head, nullptr);
+        EXPECT_STREQ(gShortcutKeys->head->command, "cmd a");
+    }
+    // The reload of the key file replaces the list as a whole.
+    delete gShortcutKeys;
+    gShortcutKeys = saved;
+    ClearAppAttributes(false);
+    EXPECT_EQ(gAppAttrHash, nullptr);
 }
 
 TEST_F(LoadConfigTest, NoParseReadsNothing) {

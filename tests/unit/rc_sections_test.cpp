@@ -2,7 +2,9 @@
 // keys, indicators, accessories, start-up commands and the desktop menu.
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros clash with gtest names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include "core/command_line.h"
 #include "core/globals.h"
 #include "functions/function_table.h"
+#include "functions/modifier_masks.h"
 #include "functions/shortcut_keys.h"
 #include "harness/named_menu_lists.h"
 #include "harness/process.h"
@@ -215,7 +218,6 @@ protected:
     }
     void TearDown() override {
         delete gShortcutKeys;
-        for (char* c : commands_) delete[] c;
         gShortcutKeys = saved_;
         if (gDisplay) XCloseDisplay(gDisplay);
         gDisplay = nullptr;
@@ -231,15 +233,11 @@ protected:
         }
         bool operator==(const Binding&) const = default;
     };
-    // Takes the bindings out of the list (remembering the texts to free).
+    // Takes the bindings out of the list (which releases their texts).
     std::vector<Binding> Bindings() {
         std::vector<Binding> out;
-        std::set<const char*> texts;
-        for (ShortCutKey* k = gShortcutKeys->head; k; k = k->next) {
+        for (ShortCutKey* k = gShortcutKeys->head; k; k = k->next)
             out.push_back({k->keycode, k->mods, k->function, k->command ? k->command : ""});
-            if (k->command) texts.insert(k->command);
-        }
-        for (const char* t : texts) commands_.push_back(const_cast<char*>(t));
         delete gShortcutKeys;
         gShortcutKeys = new ShortCutKeyList();
         return out;
@@ -257,7 +255,6 @@ protected:
 
     harness::Xvfb xvfb_;
     ShortCutKeyList* saved_ = nullptr;
-    std::vector<char*> commands_;
 };
 
 }  // namespace
@@ -299,6 +296,44 @@ TEST_F(RcKeys, CommandBindingsByKeycodeAndKeysym) {
               "dar-od: 'Bogus' is invalid key for func=ZORWM_LOCK\n"
               "dar-od: 'Bogus' is invalid key for exec=cmd d\n"
               "dar-od: 'ZORWM_NO_SUCH' is invalid function.\n");
+}
+
+// "Alt" and "Meta" in the rc files are the modifiers that carry those keys on
+// the server, not fixed bits: here Alt on Mod3 and Meta on Mod5.
+TEST_F(RcKeys, AltAndMetaFollowTheServersModifierMap) {
+    constexpr KeyCode kAltL = 64, kAltR = 108, kMeta = 205;
+    KeySym meta = XK_Meta_L;
+    XChangeKeyboardMapping(gDisplay, kMeta, 1, &meta, 1);
+    XModifierKeymap* map = XGetModifierMapping(gDisplay);
+    for (KeyCode code : {kAltL, kAltR, kMeta}) {
+        for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod)
+            map = XDeleteModifiermapEntry(map, code, mod);
+    }
+    map = XInsertModifiermapEntry(map, kAltL, Mod3MapIndex);
+    map = XInsertModifiermapEntry(map, kAltR, Mod3MapIndex);
+    map = XInsertModifiermapEntry(map, kMeta, Mod5MapIndex);
+    ASSERT_EQ(XSetModifierMapping(gDisplay, map), MappingSuccess);
+    XFreeModifiermap(map);
+    // A new connection reads the changed maps.
+    XCloseDisplay(gDisplay);
+    gDisplay = XOpenDisplay(xvfb_.display().c_str());
+    ASSERT_NE(gDisplay, nullptr);
+    ASSERT_EQ(XkbKeycodeToKeysym(gDisplay, kAltL, 0, 0), static_cast<KeySym>(XK_Alt_L));
+    ASSERT_EQ(XkbKeycodeToKeysym(gDisplay, kMeta, 0, 0), static_cast<KeySym>(XK_Meta_L));
+
+    InitModifierMasks();
+    EXPECT_EQ(gAltMask, static_cast<unsigned>(Mod3Mask));
+    EXPECT_EQ(gMetaMask, static_cast<unsigned>(Mod5Mask));
+    ParseLogged("[ShortCutKeys]\nAlt|#38=\"a\"\nMeta|#39=\"m\"\nMod1|#40=\"1\"\n");
+    auto got = Bindings();
+    std::set<Binding> have(got.begin(), got.end());
+    std::set<Binding> expect = {
+        {38, Mod3Mask, 93, "a"}, {39, Mod5Mask, 93, "m"}, {40, 0x8, 93, "1"}};
+    EXPECT_EQ(have, expect);
+    gAltMask = gMetaMask = Mod1Mask;
+    gNumLockMask = 0;
+    SetKeyModifierMask("Alt", 0x8);
+    SetKeyModifierMask("Meta", 0x40);
 }
 
 TEST_F(RcSections, DesktopMenuDropsExitItemWithTheTaskbar) {
