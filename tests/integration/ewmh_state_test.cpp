@@ -155,4 +155,25 @@ TEST_F(EwmhStateTest, WmctrlChangesStickyAndFullscreen) {
     EXPECT_TRUE(x->WaitFor([&] { return geometryIs(x0, y0, w0, h0); }));
 }
 
+// A state change that names the root window is refused: the root never
+// joins the on-top or on-bottom windows, and restacking goes on as before.
+TEST_F(EwmhStateTest, StateChangesForTheRootAreRefused) {
+    Start();
+    Window a = Open("lower", {}, {}, 0, 10, 10, 200, 150);
+    Window b = Open("upper", {}, {}, 0, 60, 60, 200, 150);
+    Idle();
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY"})
+        harness::SendToRoot(*x, x->root(), "_NET_WM_STATE", 1, static_cast<long>(x->atom(state)));
+    Idle();
+    EXPECT_TRUE(AtomNames(*x, x->root(), "_NET_WM_STATE").empty());
+    XWindowChanges raise{};
+    raise.stack_mode = Above;
+    XConfigureWindow(x->dpy(), a, CWStackMode, &raise);
+    XFlush(x->dpy());
+    EXPECT_TRUE(x->WaitFor([&] {
+        return harness::StackPosition(*x, a) > harness::StackPosition(*x, b);
+    })) << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+}
+
 }  // namespace
