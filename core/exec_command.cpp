@@ -21,6 +21,7 @@
 #include "core/globals.h"
 #include "core/launch_record.h"
 #include "core/launch_script.h"
+#include "core/shell_word.h"
 #include "core/log.h"
 #include "core/session_env.h"
 #include "core/startup_notify.h"
@@ -224,7 +225,8 @@ pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet,
             script[0] = '\0';
         }
     }
-    const std::string line = isScript ? std::string(script) : cmd;
+    // The script's path is one word, whatever the run folder is called.
+    const std::string line = isScript ? ShellQuoteWord(script) : cmd;
 
     // The program must exist before anything is started.
     Argv args;

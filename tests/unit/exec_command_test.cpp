@@ -214,6 +214,18 @@ TEST_F(ExecCommandTest, ChainRunsThroughAPrivateLaunchScript) {
     Reap();
     RemoveLaunchScripts();
     EXPECT_NE(dir.find(tmp.path()), std::string::npos);
+
+    // A run folder whose name has a blank and a quote still serves.
+    std::string odd = tmp / "run dir's";
+    mkdir(odd.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", odd.c_str(), 1);
+    ResetZorDirs();
+    std::string c = tmp / "chain-c";
+    line = "true; touch " + c;
+    ASSERT_GT(ExecCommand(line.c_str(), nullptr, true, false), 0);
+    EXPECT_TRUE(harness::WaitUntil([&] { return access(c.c_str(), F_OK) == 0; }));
+    Reap();
+    RemoveLaunchScripts();
 }
 
 TEST_F(ExecCommandTest, LengthLimit) {
