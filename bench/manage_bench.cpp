@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,22 +73,47 @@ unsigned RootChildren(Display* d) {
     return n;
 }
 
-Times Measure(Display* d, bool managed) {
+// With a proxy given, dar-od's traffic for one window of the serial run is
+// traced: from its map until the next window is mapped.
+Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
     Times t;
     const unsigned baseline = RootChildren(d);
     std::vector<Window> ws;
     auto start = Clock::now();
     for (int i = 0; i < kSerial; ++i) {
         Window w = NewWindow(d, i);
+        if (trace && i == kSerial / 2) {
+            XSync(d, False);
+            trace->Trace(true);
+        }
+        if (trace && i == kSerial / 2 + 1) {
+            usleep(50000);  // dar-od finishes the window after the client saw it mapped
+            trace->Trace(false);
+        }
         XMapWindow(d, w);
         if (managed) WaitEvent(d, w, ReparentNotify);
         WaitEvent(d, w, MapNotify);
         ws.push_back(w);
     }
     t.serialPerWindow = Ms(Clock::now() - start) / kSerial;
+    if (trace) {
+        // And the release of one window.
+        XSync(d, False);
+        usleep(50000);
+        trace->Trace(true);
+        XDestroyWindow(d, ws.back());
+        ws.pop_back();
+        XSync(d, False);
+        usleep(50000);
+        trace->Trace(false);
+    }
     for (Window w : ws) XDestroyWindow(d, w);
     XSync(d, False);
     ws.clear();
+    // The batch starts once the window manager has released these (else it
+    // would be measured with the rest of their release).
+    if (managed)
+        harness::WaitUntil([&] { return RootChildren(d) <= baseline; }, std::chrono::seconds(10));
 
     for (int i = 0; i < kBatch; ++i) ws.push_back(NewWindow(d, i));
     XSync(d, False);
@@ -110,6 +137,220 @@ long RssKb(pid_t pid) {
     std::string s = harness::ReadFile("/proc/" + std::to_string(pid) + "/status");
     size_t p = s.find("VmRSS:");
     return p == std::string::npos ? -1 : std::atol(s.c_str() + p + 6);
+}
+
+// The core protocol's request names by major opcode, for the breakdown.
+const char* const kCoreRequests[] = {"",
+                                     "CreateWindow",
+                                     "ChangeWindowAttributes",
+                                     "GetWindowAttributes",
+                                     "DestroyWindow",
+                                     "DestroySubwindows",
+                                     "ChangeSaveSet",
+                                     "ReparentWindow",
+                                     "MapWindow",
+                                     "MapSubwindows",
+                                     "UnmapWindow",
+                                     "UnmapSubwindows",
+                                     "ConfigureWindow",
+                                     "CirculateWindow",
+                                     "GetGeometry",
+                                     "QueryTree",
+                                     "InternAtom",
+                                     "GetAtomName",
+                                     "ChangeProperty",
+                                     "DeleteProperty",
+                                     "GetProperty",
+                                     "ListProperties",
+                                     "SetSelectionOwner",
+                                     "GetSelectionOwner",
+                                     "ConvertSelection",
+                                     "SendEvent",
+                                     "GrabPointer",
+                                     "UngrabPointer",
+                                     "GrabButton",
+                                     "UngrabButton",
+                                     "ChangeActivePointerGrab",
+                                     "GrabKeyboard",
+                                     "UngrabKeyboard",
+                                     "GrabKey",
+                                     "UngrabKey",
+                                     "AllowEvents",
+                                     "GrabServer",
+                                     "UngrabServer",
+                                     "QueryPointer",
+                                     "GetMotionEvents",
+                                     "TranslateCoordinates",
+                                     "WarpPointer",
+                                     "SetInputFocus",
+                                     "GetInputFocus",
+                                     "QueryKeymap",
+                                     "OpenFont",
+                                     "CloseFont",
+                                     "QueryFont",
+                                     "QueryTextExtents",
+                                     "ListFonts",
+                                     "ListFontsWithInfo",
+                                     "SetFontPath",
+                                     "GetFontPath",
+                                     "CreatePixmap",
+                                     "FreePixmap",
+                                     "CreateGC",
+                                     "ChangeGC",
+                                     "CopyGC",
+                                     "SetDashes",
+                                     "SetClipRectangles",
+                                     "FreeGC",
+                                     "ClearArea",
+                                     "CopyArea",
+                                     "CopyPlane",
+                                     "PolyPoint",
+                                     "PolyLine",
+                                     "PolySegment",
+                                     "PolyRectangle",
+                                     "PolyArc",
+                                     "FillPoly",
+                                     "PolyFillRectangle",
+                                     "PolyFillArc",
+                                     "PutImage",
+                                     "GetImage",
+                                     "PolyText8",
+                                     "PolyText16",
+                                     "ImageText8",
+                                     "ImageText16",
+                                     "CreateColormap",
+                                     "FreeColormap",
+                                     "CopyColormapAndFree",
+                                     "InstallColormap",
+                                     "UninstallColormap",
+                                     "ListInstalledColormaps",
+                                     "AllocColor",
+                                     "AllocNamedColor",
+                                     "AllocColorCells",
+                                     "AllocColorPlanes",
+                                     "FreeColors",
+                                     "StoreColors",
+                                     "StoreNamedColor",
+                                     "QueryColors",
+                                     "LookupColor",
+                                     "CreateCursor",
+                                     "CreateGlyphCursor",
+                                     "FreeCursor",
+                                     "RecolorCursor",
+                                     "QueryBestSize",
+                                     "QueryExtension",
+                                     "ListExtensions",
+                                     "ChangeKeyboardMapping",
+                                     "GetKeyboardMapping",
+                                     "ChangeKeyboardControl",
+                                     "GetKeyboardControl",
+                                     "Bell",
+                                     "ChangePointerControl",
+                                     "GetPointerControl",
+                                     "SetScreenSaver",
+                                     "GetScreenSaver",
+                                     "ChangeHosts",
+                                     "ListHosts",
+                                     "SetAccessControl",
+                                     "SetCloseDownMode",
+                                     "KillClient",
+                                     "RotateProperties",
+                                     "ForceScreenSaver",
+                                     "SetPointerMapping",
+                                     "GetPointerMapping",
+                                     "SetModifierMapping",
+                                     "GetModifierMapping"};
+
+const char* const kEvents[] = {"Error",
+                               "",
+                               "KeyPress",
+                               "KeyRelease",
+                               "ButtonPress",
+                               "ButtonRelease",
+                               "MotionNotify",
+                               "EnterNotify",
+                               "LeaveNotify",
+                               "FocusIn",
+                               "FocusOut",
+                               "KeymapNotify",
+                               "Expose",
+                               "GraphicsExpose",
+                               "NoExpose",
+                               "VisibilityNotify",
+                               "CreateNotify",
+                               "DestroyNotify",
+                               "UnmapNotify",
+                               "MapNotify",
+                               "MapRequest",
+                               "ReparentNotify",
+                               "ConfigureNotify",
+                               "ConfigureRequest",
+                               "GravityNotify",
+                               "ResizeRequest",
+                               "CirculateNotify",
+                               "CirculateRequest",
+                               "PropertyNotify",
+                               "SelectionClear",
+                               "SelectionRequest",
+                               "SelectionNotify",
+                               "ColormapNotify",
+                               "ClientMessage",
+                               "MappingNotify",
+                               "GenericEvent"};
+
+std::string RequestName(int op) {
+    const int known = static_cast<int>(sizeof kCoreRequests / sizeof *kCoreRequests);
+    if (op < known) return kCoreRequests[op];
+    char b[32];
+    std::snprintf(b, sizeof b, "extension-%d", op);
+    return b;
+}
+
+std::string EventName(int code) {
+    if (code < static_cast<int>(sizeof kEvents / sizeof *kEvents)) return kEvents[code];
+    char b[32];
+    std::snprintf(b, sizeof b, "event-%d", code);
+    return b;
+}
+
+// With DAROD_BENCH_DETAIL set: dar-od's requests of the first run by
+// opcode, per managed window, most frequent first.
+void PrintRequestBreakdown(const XProxy& proxy, int windows) {
+    std::printf("requests per managed window, by opcode:\n");
+    std::vector<std::pair<long, int>> counts;
+    for (int op = 0; op < 256; ++op)
+        if (long n = proxy.requestsOf(op)) counts.push_back({n, op});
+    std::sort(counts.rbegin(), counts.rend());
+    for (auto [n, op] : counts) {
+        std::printf("  %-32s %8.2f\n", RequestName(op).c_str(), static_cast<double>(n) / windows);
+    }
+    std::printf("events and errors per managed window, by type:\n");
+    counts.clear();
+    for (int code = 0; code < 128; ++code)
+        if (long n = proxy.eventsOf(code)) counts.push_back({n, code});
+    std::sort(counts.rbegin(), counts.rend());
+    for (auto [n, code] : counts)
+        std::printf("  %-32s %8.2f\n", EventName(code).c_str(), static_cast<double>(n) / windows);
+}
+
+// With DAROD_BENCH_TRACE set: what dar-od sends and receives while it
+// manages one window and releases another, in order (one line per read of
+// the proxy). The tracing waits make the times of that run meaningless.
+void PrintTrace(Display* d, const std::vector<int>& trace) {
+    std::printf("trace of one window (> requests, < events and replies):\n");
+    std::string line;
+    for (int t : trace) {
+        if (t >= XProxy::kTracedAtom) {
+            char* name = XGetAtomName(d, static_cast<Atom>(t - XProxy::kTracedAtom));
+            line += std::string("(") + (name ? name : "?") + ") ";
+            if (name) XFree(name);
+        } else if (t == XProxy::kTracedRead || t == -XProxy::kTracedRead) {
+            std::printf("%s %s\n", t > 0 ? ">" : "<", line.c_str());
+            line.clear();
+        } else {
+            line += (t > 0 ? RequestName(t) : t == -1 ? std::string("Reply") : EventName(-t)) + " ";
+        }
+    }
 }
 
 bool WmReady(Display* d) {
@@ -172,8 +413,11 @@ int main() {
         return 1;
     }
     proxy.Reset();
-    Times run1 = Measure(d, true);
+    const bool tracing = std::getenv("DAROD_BENCH_TRACE") != nullptr;
+    Times run1 = Measure(d, true, tracing ? &proxy : nullptr);
+    if (tracing) PrintTrace(d, proxy.TakeTrace());
     long requests = proxy.requests(), replies = proxy.replies();
+    if (std::getenv("DAROD_BENCH_DETAIL")) PrintRequestBreakdown(proxy, kSerial + kBatch);
     long rss1 = RssKb(wm);
     Times run2 = Measure(d, true);
     long rss2 = RssKb(wm);

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kTracedAtom = XProxy::kTracedAtom;
+constexpr int kTracedRead = XProxy::kTracedRead;
+
 int ConnectUnix(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -43,7 +46,10 @@ struct Stream {
     bool clientSide = false;
     bool setupDone = false;
     std::vector<uint8_t> buf;
-    long packets = 0;  // requests, or replies
+    long packets = 0;                      // requests, or replies
+    std::atomic<long>* opcodes = nullptr;  // requests by major opcode, when counted
+    std::atomic<long>* events = nullptr;   // events by code, when counted
+    std::vector<int>* trace = nullptr;     // packets in order, while tracing
 
     void Feed(const uint8_t* p, size_t n) {
         buf.insert(buf.end(), p, p + n);
@@ -82,6 +88,16 @@ struct Stream {
                 if (len < 4) len = 4;
                 if (avail < len) break;
                 ++packets;
+                if (opcodes) ++opcodes[b[0]];
+                if (trace) {
+                    trace->push_back(b[0]);
+                    // GetProperty: the property's atom follows as a mark.
+                    if (b[0] == 20 && len >= 12) {
+                        uint32_t atom;
+                        std::memcpy(&atom, b + 8, 4);
+                        trace->push_back(kTracedAtom + static_cast<int>(atom));
+                    }
+                }
             } else {
                 if (avail < 32) break;
                 len = 32;
@@ -92,6 +108,8 @@ struct Stream {
                     if (b[0] == 1) ++packets;
                 }
                 if (avail < len) break;
+                if (events && b[0] != 1) ++events[b[0] & 0x7f];
+                if (trace) trace->push_back(b[0] == 1 ? -1 : -(b[0] & 0x7f));
             }
             off += len;
         }
@@ -154,6 +172,10 @@ void XProxy::Pump(int client, int server, bool counted) {
     Stream up, down;
     bool waiting = false;
     up.clientSide = true;
+    if (counted) {
+        up.opcodes = opcodes_;
+        down.events = events_;
+    }
     down.clientSide = false;
     uint8_t buf[65536];
     pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -166,7 +188,15 @@ void XProxy::Pump(int client, int server, bool counted) {
             int to = i == 0 ? server : client;
             Stream& s = i == 0 ? up : down;
             long before = s.packets;
-            s.Feed(buf, static_cast<size_t>(n));
+            if (counted && tracing_) {
+                std::lock_guard<std::mutex> lock(traceMutex_);
+                s.trace = &trace_;
+                s.Feed(buf, static_cast<size_t>(n));
+                s.trace = nullptr;
+                trace_.push_back(i == 0 ? kTracedRead : -kTracedRead);
+            } else {
+                s.Feed(buf, static_cast<size_t>(n));
+            }
             if (counted && i == 0) {
                 requests_ += s.packets - before;
                 if (s.packets > before) waiting = true;

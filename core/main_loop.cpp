@@ -34,6 +34,7 @@
 #include "services/session.h"
 #include "services/xsettings_manager.h"
 #include "shell/taskbar.h"
+#include "wm/ewmh_root.h"
 #include "zorcore/dirs.h"
 
 time_t gReferenceTime = 0;
@@ -330,6 +331,9 @@ bool Event::MainLoop() {
             next.tv_usec = 0;
             timeout = &next;
         }
+        // Root properties that a burst of events changed many times are
+        // written once, before the wait.
+        FlushClientList();
         // A timer action may have read events into Xlib's queue (a round
         // trip) or left requests unsent: neither may wait for the next wake.
         if (XQLength(gDisplay) > 0) continue;

@@ -283,6 +283,7 @@ void ReadMotifHints(Lumo* lumo) {
 
 void Lumo::SetWMState(long wmState) {
     if (!gDisplay || !client || clientLost) return;
+    withdrawn = wmState == WithdrawnState;
     long data[2] = {wmState, None};
     if (taskbarButton)
         data[1] = static_cast<long>(taskbarButton->window);

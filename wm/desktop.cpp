@@ -324,7 +324,7 @@ void Desktop::ManageExistingWindows() {
     raise.Clear(false, false);
     lower.Clear(false, false);
     if (children) XFree(children);
-    UpdateClientList();
+    WriteClientList();
     FocusUnderPointer(true);
 }
 

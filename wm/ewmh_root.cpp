@@ -201,8 +201,25 @@ void SetXdndAware(Window w) {
     if (trap.Failed()) LogMessage("Can't set property XA_ZOR_DND_SELECTION for window");
 }
 
+namespace {
+// Set when the window list changed since _NET_CLIENT_LIST was last written.
+bool gClientListDirty = false;
+}  // namespace
+
+// A burst of maps or releases changes the list once per window: it is
+// written once, when the events at hand have been handled.
 void UpdateClientList() {
     if (!gDisplay) return;
+    gClientListDirty = true;
+}
+
+void FlushClientList() {
+    if (gClientListDirty) WriteClientList();
+}
+
+void WriteClientList() {
+    if (!gDisplay) return;
+    gClientListDirty = false;
     std::vector<long> clients;
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
         clients.push_back(static_cast<long>(n->item->client));

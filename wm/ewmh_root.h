@@ -20,7 +20,15 @@ void InitDesktopProperties();
 void SetNetSupported();
 void SetSupportingWmCheck(Window w);
 void SetXdndAware(Window w);
+// Notes that the window list changed: _NET_CLIENT_LIST is rewritten by
+// FlushClientList, which the main loop calls before it waits, so the root
+// property is right whenever the window manager is idle.
 void UpdateClientList();
+// Writes _NET_CLIENT_LIST now when the window list changed since it was
+// last written.
+void FlushClientList();
+// Writes _NET_CLIENT_LIST now (gDesktop's windows in list order).
+void WriteClientList();
 void SetCurrentDesktopProperty(int page);
 bool GetCardinalProperty(Window w, Atom property, long* value);
 void SetShowingDesktop(long value);

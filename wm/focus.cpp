@@ -127,19 +127,12 @@ void FocusMgr::SetFocus(Lumo* l) {
     mapped.InsertHead(l);
     if (l->HasFlag(WF_TAKE_FOCUS)) l->SendMessage(XA_WM_TAKE_FOCUS);
 
-    // The focused frame gets the focus shadow; a frame that has none keeps none.
+    // The focused frame gets the focus shadow; a frame that has none keeps
+    // none. The frame's value is known without asking the server: only the
+    // window manager writes it.
     if (gDisplay && l->frame && l->frame != gRoot) {
-        long v[2] = {};
-        if (ReadCardinals(l->frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, v, 2) == 1)
-            l->shadow = static_cast<int32_t>(v[0]);
-        else
-            l->shadow = -1;
-        if (l->shadow != 0) {
-            long shadow = FocusShadow;
-            XErrorTrap trap;
-            XChangeProperty(gDisplay, l->frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32,
-                            PropModeReplace, reinterpret_cast<unsigned char*>(&shadow), 1);
-        }
+        l->shadow = l->frameShadowSet ? l->frameShadow : -1;
+        if (l->shadow != 0) l->SetFrameShadow(FocusShadow);
     }
     if (!usable && gDisplay) {
         long v = static_cast<long>(l->client);
@@ -180,15 +173,33 @@ void FocusMgr::ResetFocus(Lumo* l) {
         l->miniature->UpdateThumbnail();
     }
     if (gDisplay && l->frame && l->frame != gRoot) {
-        XErrorTrap trap;
-        if (l->shadow == -1) {
-            XDeleteProperty(gDisplay, l->frame, XA_KDE_WM_WINDOW_SHADOW);
-        } else {
-            long shadow = l->shadow;
-            XChangeProperty(gDisplay, l->frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32,
-                            PropModeReplace, reinterpret_cast<unsigned char*>(&shadow), 1);
-        }
+        if (l->shadow == -1)
+            l->DeleteFrameShadow();
+        else
+            l->SetFrameShadow(l->shadow);
     }
+}
+
+void Lumo::SetFrameShadow(long value) {
+    if (!gDisplay || !frame || frame == gRoot) return;
+    {
+        XErrorTrap trap;
+        XChangeProperty(gDisplay, frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&value), 1);
+    }
+    // Read back, the 32 bits written come as a signed value.
+    frameShadowSet = true;
+    frameShadow = static_cast<int32_t>(static_cast<uint32_t>(value & 0xFFFFFFFFL));
+}
+
+void Lumo::DeleteFrameShadow() {
+    if (!gDisplay || !frame || frame == gRoot) return;
+    {
+        XErrorTrap trap;
+        XDeleteProperty(gDisplay, frame, XA_KDE_WM_WINDOW_SHADOW);
+    }
+    frameShadowSet = false;
+    frameShadow = 0;
 }
 
 void Lumo::YieldFocus(bool takeKeyboardGroup) {

@@ -202,7 +202,12 @@ void Lumo::MapTitle() {
 
 void Lumo::UnmapFrame(bool withTransients) {
     mapped = false;
-    if (!clientLost && gDisplay && client) {
+    if (!clientLost && gDisplay && client && withdrawn) {
+        // A released client was unmapped already (and no longer reports to
+        // us): only the frame goes, without asking for the client's mask.
+        XErrorTrap trap;
+        if (frame) XUnmapWindow(gDisplay, frame);
+    } else if (!clientLost && gDisplay && client) {
         XErrorTrap trap;
         XWindowAttributes a;
         if (ReadWindowAttributes(client, &a)) {

@@ -108,6 +108,9 @@ public:
     Time lastClientClick = 0;
     Rect rectBeforeMaximize;
     bool firstShow = true;
+    // WM_STATE was last set to Withdrawn: the window is being released, the
+    // client already unmapped by the window manager.
+    bool withdrawn = false;
     uint64_t iconPixmaps[4] = {};  // small pixmap, small mask, large pixmap, large mask
     int32_t pid = 0;
     int64_t page = kNoPage;
@@ -130,6 +133,11 @@ public:
     Damage damage = 0;
     bool previewShown = false;
     int32_t shadow = -1;
+    // The frame's _KDE_WM_WINDOW_SHADOW as last written (only the window
+    // manager writes on its frames), so a focus change need not read it
+    // back: whether the frame has it, and its value as a read returns it.
+    bool frameShadowSet = false;
+    int32_t frameShadow = 0;
     uint32_t attrOpacity = 0xFFFFFFFF;
     uint32_t clickFocusGrabCount = 0;
     FrameButton* frameButtons[3] = {};
@@ -249,6 +257,9 @@ public:
     void UpdateDecoHash(uint32_t value);
     bool ReadClientOpacity();
     void SetFrameOpacity();
+    // Write or delete the frame's _KDE_WM_WINDOW_SHADOW and remember it.
+    void SetFrameShadow(long value);
+    void DeleteFrameShadow();
 
     // Stacking, mapping and shape (wm/stacking*.cpp).
     void AutoRaise();

@@ -92,11 +92,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     taskbarButton = new TaskbarButton;
     taskbarButton->UpdateIcon();
 
-    if (HasFlag(WF_SHADOW) && frame) {
-        long v = shadow;
-        XChangeProperty(gDisplay, frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&v), 1);
-    }
+    if (HasFlag(WF_SHADOW) && frame) SetFrameShadow(shadow);
     // The attribute opacity (WF_OPACITY) wins over the client's own.
     if (HasFlag(WF_OPACITY) || ReadClientOpacity()) SetFrameOpacity();
 

@@ -210,7 +210,16 @@ void Lumo::LowerWindow() {
 void Lumo::MapWindow(bool withTransients) {
     mapped = true;
     if (!gDisplay) return;
-    MapBorders();
+    // When every child of the frame is to be shown, one request maps them
+    // all (the title bar and the container are raised below as before).
+    const bool allParts = frame && frame != gRoot && this != gRootLumo && HasFlag(WF_BORDER) &&
+                          HasFlag(WF_BORDER_EDGE) && HasFlag(WF_TITLE) &&
+                          (!ctrlButton || HasFlag(WF_CTRLBTN)) && !previewWindow &&
+                          !frameButtons[0] && !frameButtons[1] && !frameButtons[2];
+    if (allParts)
+        XMapSubwindows(gDisplay, frame);
+    else
+        MapBorders();
     MapTitle();
     if (container) XMapRaised(gDisplay, container);
     XWindowAttributes a;

@@ -90,9 +90,5 @@ void Lumo::InitShape(bool force) {
         if (ReadBoundingShaped(client, &shaped) && shaped) SetFlags(WF_SHAPED);
         ShapeFrame(force);
     }
-    if (HasFlag(WF_SHAPED) && gDisplay && frame && frame != gRoot) {
-        long none = 0;
-        XChangeProperty(gDisplay, frame, XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&none), 1);
-    }
+    if (HasFlag(WF_SHAPED) && gDisplay && frame && frame != gRoot) SetFrameShadow(0);
 }

@@ -141,6 +141,39 @@ TEST_F(ManageTest, ClientListKeepsTheManagedOrderThroughUnmapAndDestroy) {
     EXPECT_EQ(harness::ClientList(*client), (std::vector<Window>{ws[0], ws[3], last}));
 }
 
+// Many windows mapped at once, then released in a burst (destroyed and
+// unmapped) while others are mapped: once dar-od has handled the burst the
+// client list holds exactly the managed windows in the order of managing,
+// and stays so.
+TEST_F(ManageTest, ClientListIsRightAfterABurstOfMapsAndReleases) {
+    StartAndConnect();
+    Display* d = client->dpy();
+    std::vector<Window> ws;
+    for (int i = 0; i < 24; ++i) ws.push_back(client->CreateWindow(5 * i, 5 * i, 100, 60));
+    for (Window w : ws) XMapWindow(d, w);
+    XFlush(d);
+    EXPECT_TRUE(client->WaitFor([&] { return harness::ClientList(*client) == ws; })) << wm->Log();
+
+    std::vector<Window> want;
+    for (size_t i = 0; i < ws.size(); ++i) {
+        if (i % 3 == 0)
+            XDestroyWindow(d, ws[i]);
+        else if (i % 3 == 1)
+            XUnmapWindow(d, ws[i]);
+        else
+            want.push_back(ws[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Window w = client->CreateWindow(300 + 5 * i, 20, 80, 50);
+        XMapWindow(d, w);
+        want.push_back(w);
+    }
+    XFlush(d);
+    EXPECT_TRUE(client->WaitFor([&] { return harness::ClientList(*client) == want; })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*client)) << wm->Log();
+    EXPECT_EQ(harness::ClientList(*client), want);
+}
+
 TEST_F(ManageTest, MapRequestsThatAreRefused) {
     StartAndConnect();
     Display* d = client->dpy();
