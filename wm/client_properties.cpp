@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
+#include "config/app_attributes.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -28,6 +30,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
+#include "wm/window_attributes.h"
 
 // The gravity flags of an attribute geometry (-2 far side, 0 given, -1
 // absent) are the codes of a gravity pair.
@@ -38,6 +41,34 @@ namespace {
 constexpr int kMaxSize = 32767;
 
 int ClampSize(int v) { return v < 0 ? 0 : v > kMaxSize ? kMaxSize : v; }
+
+// The attribute record of the window's own keys (title, resource name,
+// resource class, program name), null when none.
+AppAttributes* OwnAttributeRecord(const Lumo* l) {
+    if (!gAppAttrHash) return nullptr;
+    for (const char* k : {l->name, l->res_name, l->res_class, l->program})
+        if (k && *k)
+            if (AppAttributes* a = gAppAttrHash->Find(k)) return a;
+    return nullptr;
+}
+
+// After the client changed its Motif hints, the window's attribute record
+// takes its decorations away again (and sets its behaviour bits) by the same
+// merge as when the window was managed. Only the flag word changes: the
+// bits whose settings live elsewhere (the icons, the geometry, opacity and
+// shadow taken from the record, the on-top list) keep their state.
+void ReapplyAttributeMask(Lumo* l) {
+    constexpr uint64_t kKept =
+        WF_ONTOP | WF_ONBOTTOM | WF_SMALL_IMG | WF_LARGE_IMG | WF_GEOMETRY | WF_OPACITY | WF_SHADOW;
+    uint64_t merged = l->flags;
+    if (AppAttributes* a = OwnAttributeRecord(l)) {
+        merged = MergeAttributeMask(l->flags, a->mask, true);
+    } else if (gAppAttrHash && !l->HasFlag(WF_TRANSIENT) && !l->HasFlag(WF_MODAL)) {
+        if (AppAttributes* star = gAppAttrHash->Find("*"))
+            merged = MergeAttributeMask(l->flags, star->mask, false);
+    }
+    l->flags = ((merged & ~kKept) | (l->flags & kKept)) & 0xFFFFFFFFu;
+}
 }  // namespace
 
 void NormalizeSizeHints(XSizeHints* h, const Rect& workArea) {
@@ -372,6 +403,7 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
     } else if (a == XA_MOTIF_WM_HINTS) {
         ReadMotifHints(this);
         GetTransientForHint();
+        ReapplyAttributeMask(this);
         Relayout();
     } else if (a == XA_WM_CLIENT_LEADER || a == XA_SM_CLIENT_ID) {
         GetSMClientId();

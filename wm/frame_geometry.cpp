@@ -17,6 +17,7 @@
 #include "shell/taskbar.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
+#include "wm/maximize.h"
 
 int gTitleGap = 3;
 
@@ -245,6 +246,10 @@ void Lumo::ConfigureFrame(bool withClient) {
             DrawTitle(true, false);
         }
     }
+    // The frame's bounding shape is built from the part rectangles: a shaped
+    // frame follows its new size here rather than at the client's next
+    // ShapeNotify.
+    ShapeFrame(frameShapeForced);
     if (UsePager && gPager && miniature) {
         Rect pr;
         gPager->RealToPagerRect(&pr, frameRect);
@@ -286,11 +291,16 @@ void Lumo::KeepOnScreen(bool currentPage) {
             return;
         }
     }
-    // A maximised or fullscreen window fills its area again; the size rules
-    // of maximising land with the maximise code.
+    // A maximised or fullscreen window fills its area again by the rules of
+    // maximising: the client's maximum size, base size and increments, and
+    // centred where it falls short of the area.
     if (!mapped) return;
-    Rect area = (state & WS_FULLSCREEN) && gRootLumo ? gRootLumo->frameRect : gWorkArea;
-    Rect r = area;
+    // A fullscreen window's size is capped by the whole screen, not by the
+    // work area, so that it still covers the screen when a dock or the
+    // taskbar reserves part of it.
+    const bool fullscreen = (state & WS_FULLSCREEN) && gRootLumo;
+    const Rect area = fullscreen ? gRootLumo->frameRect : gWorkArea;
+    Rect r = MaximizedFrameIn(this, area, fullscreen ? &area : nullptr);
     r.x += o.x;
     r.y += o.y;
     SetFrameRect(r, true, true);

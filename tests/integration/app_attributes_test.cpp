@@ -163,4 +163,49 @@ TEST_F(AppAttributesTest, RecordAppliedAgainKeepsTheClientsProtocols) {
     EXPECT_EQ(client->GetCardinals(keeper, "_NET_WM_DESKTOP"), std::vector<long>{-1L});
 }
 
+TEST_F(AppAttributesTest, RecordStillWinsWhenTheClientChangesItsMotifHints) {
+    StartWithAttributes("\"Motif Title\" NO_TITLE\n");
+    Window w = ManagedWindow("Motif Title", "MotifClass");
+    Window plain = ManagedWindow("motif plain", "MotifPlain");
+    ASSERT_EQ(Extents(w), kNoTitle) << wm->Log();
+    Display* d = client->dpy();
+    const Atom motif = client->atom("_MOTIF_WM_HINTS");
+    auto setMotif = [&](Window win, long flags, long functions, long decorations) {
+        long hints[5] = {flags, functions, decorations, 0, 0};
+        XChangeProperty(d, win, motif, motif, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(hints), 5);
+        XFlush(d);
+    };
+    // The frame height less the client height: what the frame adds on top
+    // and at the bottom.
+    auto verticalDecoration = [&](Window win) {
+        Window frame = harness::TopLevelOf(*client, win);
+        int fx, fy, cx, cy;
+        unsigned fw, fh, cw, ch;
+        if (!frame || !client->RootGeometry(frame, &fx, &fy, &fw, &fh) ||
+            !client->RootGeometry(win, &cx, &cy, &cw, &ch))
+            return -1L;
+        return static_cast<long>(fh) - static_cast<long>(ch);
+    };
+    // The window without a record drops its title by its Motif hints
+    // (decorations: border and resize handles only), so changed hints are
+    // honoured at run time.
+    setMotif(plain, 2, 0, 0x6);
+    ASSERT_TRUE(client->WaitFor([&] { return Extents(plain) == kNoTitle; }))
+        << "extents " << testing::PrintToString(Extents(plain)) << "\n"
+        << wm->Log();
+    EXPECT_EQ(verticalDecoration(plain), kNoTitle[2] + kNoTitle[3]);
+    // The window with the record asks for everything (functions and
+    // decorations "all"): the record keeps its title away.
+    setMotif(w, 3, 1, 1);
+    ASSERT_TRUE(harness::WaitIdle(*client));
+    EXPECT_EQ(Extents(w), kNoTitle) << "extents " << testing::PrintToString(Extents(w));
+    EXPECT_EQ(verticalDecoration(w), kNoTitle[2] + kNoTitle[3]);
+    // Asked for everything again, the window without a record gets its
+    // title back.
+    setMotif(plain, 3, 1, 1);
+    EXPECT_TRUE(client->WaitFor([&] { return Extents(plain) == kFull; }))
+        << "extents " << testing::PrintToString(Extents(plain));
+}
+
 }  // namespace

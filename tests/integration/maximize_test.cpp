@@ -1,8 +1,12 @@
 // Maximising, restoring and expanding real windows: through the FIFO, through
 // EWMH requests of wmctrl, with size hints that limit the size, and expanding
 // towards the nearest window in each direction.
+// clang-format off
 #include "harness/process.h"
 #include "harness/winops.h"
+// clang-format on
+
+#include <X11/Xatom.h>
 
 using harness::Box;
 using harness::SizeHints;
@@ -121,6 +125,42 @@ TEST_F(MaximizeTest, SizeHintsDecideTheMaximisedSize) {
         (void)dw;
         (void)dh;
     }
+}
+
+TEST_F(MaximizeTest, WorkAreaChangeKeepsTheMaximiseRulesOfAMaximisedTerminal) {
+    // A terminal-like window (width increment 7, height increment 13, base
+    // 4 x 2) is maximised; then a panel reserves the top of the screen. The
+    // window fills the smaller work area again by the same rules: the
+    // largest base + n * increment that fits, never the raw work area.
+    Window w = MapWindow(50, 60, 200, 150, "term", SizeHints{0, 0, 7, 13, 4, 2});
+    Send("ZORWM_MAXIMIZE term");
+    ASSERT_TRUE(x->WaitFor([&] { return Maximized(w); })) << wm->Log();
+    const Box before = WorkArea();
+
+    Window panel = x->CreateWindow(0, 0, 1280, 37, "panel", "panel", "Panel");
+    long strut[12] = {0, 0, 37, 0, 0, 0, 0, 0, 0, 1279, 0, 0};
+    XChangeProperty(x->dpy(), panel, x->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    x->Map(panel);
+    Box wa;
+    ASSERT_TRUE(x->WaitFor([&] {
+        wa = WorkArea();
+        return wa.y >= before.y + 37;
+    })) << ToString(WorkArea())
+        << "\n"
+        << wm->Log();
+    ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).y == wa.y; }))
+        << ToString(FrameBox(w)) << " work area " << ToString(wa);
+    const Box f = FrameBox(w);
+    const Box cl = ClientBox(w);
+    EXPECT_TRUE(Maximized(w));
+    EXPECT_EQ((cl.width - 4) % 7, 0) << cl.width;
+    EXPECT_EQ((cl.height - 2) % 13, 0) << cl.height;
+    EXPECT_LE(f.width, wa.width);
+    EXPECT_LE(f.height, wa.height);
+    EXPECT_GT(f.width + 7, wa.width);
+    EXPECT_GT(f.height + 13, wa.height);
+    EXPECT_EQ(f.x, wa.x);
 }
 
 TEST_F(MaximizeTest, MaximisingAMinimisedWindowShowsItAndClearsHidden) {
