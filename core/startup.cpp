@@ -5,16 +5,22 @@
 #include "core/startup.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xcomposite.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "config/first_start.h"
 #include "config/load_config.h"
+#include "config/pending_start.h"
+#include "config/pending_wm.h"
 #include "config/rc_restore_switch.h"
 #include "config/rc_startup.h"
 #include "config/restore_rc_file.h"
+#include "config/set_variable.h"
+#include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/child_reaper.h"
@@ -25,6 +31,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/network_home.h"
+#include "core/pending_loop.h"
 #include "core/pending_start.h"
 #include "core/restart.h"
 #include "core/root_objects.h"
@@ -33,6 +40,7 @@
 #include "core/session_marker.h"
 #include "core/session_resources.h"
 #include "core/signals.h"
+#include "core/startup_steps.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "functions/function.h"
@@ -40,8 +48,14 @@
 #include "functions/modifier_masks.h"
 #include "functions/shortcut_keys.h"
 #include "services/clipboard_manager.h"
+#include "services/ksm_server.h"
 #include "services/screen_saver.h"
 #include "services/xsettings_manager.h"
+#include "shell/desktop_folders.h"
+#include "shell/pending_func.h"
+#include "widgets/composite_hints.h"
+#include "widgets/imlib_context.h"
+#include "widgets/pending_func.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "zorcore.h"
@@ -77,11 +91,12 @@ static void DecideCompositing() {
     gRemoteSession = isSessionRemote(gDisplayName, gDisplay);
     const long pixels = static_cast<long>(ZorDesktopWidth) * ZorDesktopHeight;
     if (gDepth > 16 && pixels <= 2772000 && !gNestedServer && !gRemoteSession) {
-        gCompositeEnabled = false;  // enabled by the compositing code once it checks the server
+        gCompositeEnabled = CheckCompositeExtensions();
     } else {
         LogMessage("Remote, nested or low resource session: composite desabled.");
         gCompositeEnabled = false;
     }
+    if (!FindArgbVisual()) LogMessage("No TrueColor 32bit Visual in X server.");
 }
 
 static void ApplyPlatformLoad() {
@@ -99,18 +114,27 @@ static void ApplyPlatformLoad() {
         TooltipEnabled = false;
     }
     if (OneClickRun) StartMenuMapSpeed = PagerMapSpeed = GradWindowMapSpeed = 0;
+}
+
+// The configured taskbar sizes are the base the decoration theme and the
+// taskbar's own resizing fall back to.
+static void RememberConfiguredValues() {
+    gBaseTaskbarHeight = TaskbarHeight;
+    gBaseTaskbarButtonHeight = TaskbarButtonHeight;
+    gBaseTaskbarButtonWidth = TaskbarButtonWidth;
     gStartPanelViaDBus = StartPanelDBUS ? -1 : 0;
     if (EnableSound && !EnableAlsa && !EnableEsd && !EnableOss) EnableAlsa = true;
-    std::fprintf(stderr, "Zor desktop width=%d height=%d after config reading\n", ZorDesktopWidth,
-                 ZorDesktopHeight);
-    if (ZorDesktopWidth <= 0 || ZorDesktopHeight <= 0) {
-        ZorDesktopWidth = static_cast<int>(gScreenRect.width);
-        ZorDesktopHeight = static_cast<int>(gScreenRect.height);
-        gWorkArea = gScreenRect;
-    }
-    if (ThumbSize > 250) {
-        LogMessage("Thumb  size %d exceeeds max=250\n", ThumbSize);
-        ThumbSize = 250;
+}
+
+// Thumbnails need the windows' contents off screen: the root's subwindows
+// are redirected (the server still paints them itself).
+static void SetUpThumbnails() {
+    if (gCompositeEnabled) {
+        if (ThumbSize > 250) {
+            LogMessage("Thumb  size %d exceeeds max=250\n", ThumbSize);
+            ThumbSize = 250;
+        }
+        if (ThumbSize) XCompositeRedirectSubwindows(gDisplay, gRoot, CompositeRedirectAutomatic);
     }
     if (!UseComposite) gCompositeEnabled = false;
 }
@@ -158,6 +182,7 @@ static void StartSelectionManagers() {
                     break;
                 }
             }
+            UpdateXSettings();
         }
     }
     if (UseClipboardManager) {
@@ -177,9 +202,37 @@ static void ReadPowerCapabilities() {
     int hibernate = dbus_UPower_CanHibernate();
     int stop = dbus_CKit_CanStop();
     int restart = dbus_CKit_CanRestart();
-    std::fprintf(stderr,
-                 "upower: standby=%d suspend=%d hibernate=%d, ckit: shutdown=%d reboot=%d\n",
-                 standby > 0, suspend > 0, hibernate > 0, stop > 0, restart > 0);
+    SetPowerCapabilities(standby, suspend, hibernate, stop, restart);
+}
+
+// The desktop icons' rows must hold two lines of the icon font.
+static void FitIconCell() {
+    XRectangle extent{};
+    int lines = 0;
+    char* wrapped = WrapText("YJIQ\nYJIQ", 6, DesktopIconSize + IconHorizontalSpacing, 0, 2, &lines,
+                             &extent, 0, 0);
+    if (!wrapped) return;
+    std::free(wrapped);
+    if (extent.height + 4 > IconVerticalSpacing) IconVerticalSpacing = extent.height + 4;
+}
+
+// The session saved by the user or at the last logout is restored, as the
+// option or the login mode asks.
+static void RestoreSessionAtStart() {
+    if (!gKSMServer) return;
+    SetRootCursor(9);
+    const char* mode = LoginMode ? LoginMode : "";
+    if (gRestoreOption) {
+        gKSMServer->RestoreSession("saved by user");
+    } else if (!std::strcmp(mode, "restorePreviousLogout")) {
+        gKSMServer->RestoreSession("saved at previous logout");
+    } else if (!std::strcmp(mode, "restoreSavedSession")) {
+        gKSMServer->RestoreSession("saved by user");
+    } else {
+        if (std::strcmp(mode, "default")) SetVariable("LoginMode", "default");
+        gKSMServer->ResetSessionName();
+    }
+    ClearBusyState();
 }
 
 int DarOdMain(int argc, char** argv) {
@@ -188,6 +241,7 @@ int DarOdMain(int argc, char** argv) {
     SetAskPassProgram();
     CheckCompanionPrograms();
     SetupShell();
+    PrepareUserConfig();
 
     gArgc = argc;
     gArgv = argv;
@@ -225,15 +279,42 @@ int DarOdMain(int argc, char** argv) {
     CreateCursors();
     SetRootCursor(9);
     GetZorWMMessage(-1, "");
+    InitImlibContext();
     InitLockerColors();
     if (!gExecOnlyProgram) gDmAvailable = SendCommandToDM(gDisplay, nullptr);
 
     if (gNoParse) gRestoreRcOnError = false;
     bool configRead = ReadConfig(gRcFileName);
     ApplyPlatformLoad();
+    RememberConfiguredValues();
+    SetAreasAtStart();
+    SetUpThumbnails();
     if (!configRead && !gRcFileName && gRestoreRcOnError) RepairAfterParseError();
 
+    if (PagerMultiDesktop)
+        SetupDesktopFolders(2, PagingSize.first * PagingSize.second, true);
+    else
+        SetupDesktopFolders(1, 1, true);
+
+    InitXftDefaults(gDisplay, gScreen, 120.0, 24.0, 200.0);
+    double xftDpi = 0;
+    if (GetXftResolution(&xftDpi) && xftDpi > 0 &&
+        static_cast<int>(xftDpi) != static_cast<int>(gDpiX))
+        gDpiX = gDpiY = xftDpi;
+    SetDpiDefaults(24.0);
+    NormalizeIconSettings();
+
+    LoadStartMenu();
+    LoadDesktopFolder();
+    LoadToolbarFolder();
+    gDecorTheme = LoadDecorThemeAtStart(DecorTheme);
+
     gDesktop.CreateDummyWindow();
+    ClearXftSettings();
+    if (!gUtf8Locale) UseXft = false;
+    InitTraySizes();
+    CreateFonts();
+    FitIconCell();
     // The root objects, then the windows already on the screen (after a
     // restart: those the old process gave back).
     InitWm();
@@ -241,10 +322,16 @@ int DarOdMain(int argc, char** argv) {
     SetRootCursor(0);
 
     AskConcurrentSession();
+    StartInotifyWatches();
+    if (CheckDirDelay > 0)
+        gTimer->SetTimeout(static_cast<uint64_t>(CheckDirDelay) * 1000,
+                           new GlobalCallback(CheckFoldersTimer));
     StartCifsHomeCheck();
     KeyboardLayoutAtStart();
+    RestoreSessionAtStart();
     StartSelectionManagers();
     ReadPowerCapabilities();
+    gPagerOnTop = OnTopPager;
 
     const char* saved = zorSessionGetSavedName();
     if (saved && *saved && gSessionName && *gSessionName && std::strcmp(saved, gSessionName))

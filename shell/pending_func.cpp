@@ -4,3 +4,6 @@ void HideAllMenus(bool, bool) {}
 void HideAllTooltips() {}
 
 int GetSelectedIcons(Icon**, int) { return 0; }
+
+// Will set the tray icon size from TrayIconSize and the gap (6 or 8 by TaskbarHeight).
+void InitTraySizes() {}

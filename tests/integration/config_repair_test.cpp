@@ -36,6 +36,16 @@ protected:
     }
 };
 
+// A current theme file shorter than 500 bytes is taken as lost and restored
+// before the configuration is read; a broken one of full size reaches the
+// parser.
+std::string FullSizeTheme(const std::string& text) {
+    std::string out;
+    while (out.size() + text.size() < 500)
+        out += "; a theme file of full size, so that only its error is seen\n";
+    return out + text;
+}
+
 constexpr char kBroken[] = "[Variables]\nMenuDelayTime = 250\nClickToFocus = = true\n";
 
 // The locale has no rc file of its own, so the English one is read: the
@@ -63,15 +73,15 @@ TEST_F(ConfigRepairTest, BrokenUserFileIsRestoredAndDarOdRestarts) {
 TEST_F(ConfigRepairTest, BrokenIncludedThemeFileIsRestoredFromTheDefaultTheme) {
     WriteUserFile("en.rar-orud", ReadFile(tree->system() + "/en.rar-orud"));
     WriteUserFile("theme/default.themerc", ReadFile(tree->system() + "/theme/default.themerc"));
-    WriteUserFile("theme/current.themerc", "[Variables]\nTaskbarRows = = 2\n");
+    const std::string broken = FullSizeTheme("[Variables]\nTaskbarRows = = 2\n");
+    WriteUserFile("theme/current.themerc", broken);
     StartWm();
     ASSERT_TRUE(wm->WaitForLog("Zor settings file ~/.zor/theme/current.themerc parse error."))
         << wm->Log();
     ASSERT_TRUE(wm->WaitForLog("File ~/.zor/theme/current.themerc restored")) << wm->Log();
     EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc"),
               ReadFile(tree->system() + "/theme/default.themerc"));
-    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"),
-              "[Variables]\nTaskbarRows = = 2\n");
+    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"), broken);
     ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
     EXPECT_TRUE(wm->WaitForRedirect());
 }
@@ -82,15 +92,15 @@ TEST_F(ConfigRepairTest, BrokenIncludedThemeFileIsRestoredFromTheDefaultTheme) {
 TEST_F(ConfigRepairTest, ErrorSeenAfterAnIncludeRestoresAllFiles) {
     std::string main = UserDir() + "/en.rar-orud";
     WriteUserFile("en.rar-orud", ReadFile(tree->system() + "/en.rar-orud"));
-    WriteUserFile("theme/current.themerc", "[Variables]\nTaskbarRows = 1 2\n");
+    const std::string broken = FullSizeTheme("[Variables]\nTaskbarRows = 1 2\n");
+    WriteUserFile("theme/current.themerc", broken);
     StartWm();
     ASSERT_TRUE(wm->WaitForLog("Cant restore " + main + ". All settings files restored"))
         << wm->Log();
     ASSERT_TRUE(wm->WaitForLog("Auto-restart now")) << wm->Log();
     EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc"),
               ReadFile(tree->system() + "/theme/default.themerc"));
-    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"),
-              "[Variables]\nTaskbarRows = 1 2\n");
+    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"), broken);
     EXPECT_EQ(ReadFile(UserDir() + "/apprc"), ReadFile(tree->system() + "/apprc"));
     ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
     EXPECT_TRUE(wm->WaitForRedirect());

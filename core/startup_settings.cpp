@@ -1,0 +1,98 @@
+// Start-up steps after the configuration was read.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/inotify_watch.h"
+#include "core/log.h"
+#include "core/pending_loop.h"
+#include "core/randr_relayout.h"
+#include "core/screens.h"
+#include "core/startup_steps.h"
+#include "shell/icon_size.h"
+#include "widgets/composite_hints.h"
+#include "zorcore.h"
+
+bool gCanStandby = false, gCanSuspend = false, gCanHibernate = false, gCanStop = false,
+     gCanRestart = false;
+
+void SetAreasAtStart() {
+    std::fprintf(stderr, "Zor desktop width=%d height=%d after config reading\n", ZorDesktopWidth,
+                 ZorDesktopHeight);
+    if (ZorDesktopWidth <= 0 || ZorDesktopHeight <= 0) {
+        gWorkArea = gScreenRect;
+        ZorDesktopWidth = static_cast<int>(gScreenRect.width);
+        ZorDesktopHeight = static_cast<int>(gScreenRect.height);
+        return;
+    }
+    ScreenAreas areas = ComputeScreenAreas(
+        gScreenRect.width, gScreenRect.height, static_cast<uint32_t>(ZorDesktopWidth),
+        static_cast<uint32_t>(ZorDesktopHeight), gAdjacentScreenRect);
+    gAreaRightOfPrimary = areas.rightOfPrimary;
+    gAreaBelowPrimary = areas.belowPrimary;
+}
+
+void NormalizeIconSettings() {
+    MenuIconSize = NormalizeIconSize(MenuIconSize, "MenuIconSize");
+    DesktopIconSize = NormalizeIconSize(DesktopIconSize, "DesktopIconSize");
+    IconSize = NormalizeIconSize(IconSize, "IconSize");
+    IconSizeSmall = NormalizeIconSize(IconSizeSmall, "IconSizeSmall");
+    if (TrayIconSize < TaskbarButtonHeight)
+        TrayIconSize = NormalizeIconSize(TrayIconSize, "TrayIconSize");
+    else
+        TrayIconSize = IconSizeForHeight(TaskbarHeight);
+}
+
+// The watches on the start-menu folder and on the mount table have no
+// reload of their own: the main loop reads and drops their reports.
+static int gStartMenuWatch = -1;
+static int gMtabWatch = -1;
+
+static int WatchFolder(int number) { return AddInotifyWatch(GetZorDir(number), kFolderWatchMask); }
+
+static int WatchConfigFile(const char* name) {
+    const char* dir = GetZorDir(2);
+    std::string path =
+        std::string(dir ? dir : "") + "/" + name + (gConfigSuffix ? gConfigSuffix : "");
+    return AddInotifyWatch(path.c_str(), kFolderWatchMask);
+}
+
+void StartInotifyWatches() {
+    if (!UseInotify && !(UseClipboardManager && UseClipboardManagerMAC)) return;
+    // Close-on-exec: the programs started from here have no use for it.
+    gInotifyFd = inotify_init1(IN_CLOEXEC);
+    if (gInotifyFd < 0) {
+        LogMessage("inotify_init() error.");
+        UseInotify = false;
+        UseClipboardManagerMAC = false;
+        return;
+    }
+    if (!UseInotify) return;
+    gStartMenuWatch = WatchFolder(4);
+    gApplicationsWatch = AddInotifyWatch("/usr/share/applications", kFolderWatchMask);
+    gDesktopWatch = WatchFolder(6);
+    gToolbarWatch = WatchFolder(17);
+    gMtabWatch = AddInotifyWatch("/etc/mtab", kFolderWatchMask);
+    gTrashWatch = WatchFolder(8);
+    gAppRcWatch = WatchConfigFile("apprc");
+    gKeysRcWatch = WatchConfigFile("keyshortcutrc");
+}
+
+static void TakeAnswer(bool& flag, int answer) {
+    if (answer >= 0) flag = answer != 0;
+}
+
+void SetPowerCapabilities(int standby, int suspend, int hibernate, int stop, int restart) {
+    TakeAnswer(gCanStandby, standby);
+    TakeAnswer(gCanSuspend, suspend);
+    TakeAnswer(gCanHibernate, hibernate);
+    TakeAnswer(gCanStop, stop);
+    TakeAnswer(gCanRestart, restart);
+    std::fprintf(stderr,
+                 "upower: standby=%d suspend=%d hibernate=%d, ckit: shutdown=%d reboot=%d\n",
+                 gCanStandby, gCanSuspend, gCanHibernate, gCanStop, gCanRestart);
+}

@@ -1,0 +1,23 @@
+// Start-up steps after the configuration was read: the screen areas, the
+// icon sizes, the inotify watches and the power capabilities.
+#pragma once
+
+// Logs the desktop size the configuration left. A desktop size that is not
+// positive falls back to the screen (and so does the work area); otherwise
+// the areas right of and below the primary screen are computed.
+void SetAreasAtStart();
+
+// Brings the icon-size settings to standard sizes; the tray icon size
+// follows the taskbar height unless it is below the button height.
+void NormalizeIconSettings();
+
+// Opens the inotify descriptor when anything needs it and watches the
+// folders and files whose changes are reloaded.
+void StartInotifyWatches();
+
+// What the power and session services allow (false until they answer).
+extern bool gCanStandby, gCanSuspend, gCanHibernate, gCanStop, gCanRestart;
+
+// Takes the answers of the power and session services (negative: no
+// answer, the flag keeps its value) and logs the resulting flags.
+void SetPowerCapabilities(int standby, int suspend, int hibernate, int stop, int restart);
