@@ -7,6 +7,10 @@ SRC=$(cd "$(dirname "$0")/.." && pwd)
 export ZOR_SYSTEM_DIR="$SRC/data"
 export ZOR_BIN_DIR="$SRC/$BUILD/bin"
 export PATH="$SRC/$BUILD/bin:$PATH"
+# A home of its own, so that the first start's configuration copy and the
+# user folders land in the build tree, not in the developer's home.
+export HOME="$SRC/build/run-home"
+mkdir -p "$HOME"
 if [ -n "$DISPLAY" ] && command -v Xephyr >/dev/null 2>&1; then
     exec 3>&1
     Xephyr -displayfd 3 -screen 1280x800 -resizeable 3>/tmp/darod-displayfd.$$ &
