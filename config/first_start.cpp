@@ -24,6 +24,7 @@
 #include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"
 #include "zorcore/paths.h"
+#include "zorcore/xdg_base.h"
 
 extern char** environ;
 
@@ -61,16 +62,6 @@ const char* Suffix() { return gConfigSuffix ? gConfigSuffix : ""; }
 bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-bool IsDir(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsRegular(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 pid_t Spawn(const Args& args, posix_spawn_file_actions_t* actions) {
@@ -274,7 +265,7 @@ void FirstStartSetup(const std::string& system, const std::string& config) {
     }
     LogMessage("The first start in progress...");
     std::string shared = system + "/config";
-    if (IsDir(shared)) {
+    if (ZorIsDir(shared)) {
         MakeDirectory(gXdgConfigHome, nullptr, 0700);
         CopyInto({"-r"}, Entries(shared), gXdgConfigHome);
     }
@@ -287,7 +278,7 @@ void FirstStartSetup(const std::string& system, const std::string& config) {
 void CopyRcFiles(const std::string& system, const std::string& config) {
     std::vector<std::string> endRc, withRcDot;
     for (const std::string& p : Entries(system)) {
-        if (!IsRegular(p)) continue;
+        if (!ZorIsFile(p)) continue;
         std::string n = p.substr(p.rfind('/') + 1);
         bool rc = n.size() >= 2 && n.compare(n.size() - 2, 2, "rc") == 0;
         if (rc || n.find(".rar-orud") != std::string::npos)
