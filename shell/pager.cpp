@@ -1,6 +1,7 @@
 #include "shell/pager.h"
 
 #include "config/variables.h"
+#include "core/screens.h"
 
 Pager* gPager = nullptr;
 
@@ -10,8 +11,16 @@ void CreatePager(bool) {
 }
 
 // The pager's windows come with the pager itself; until then it only holds
-// its configured place.
-Pager::Pager(const GeometrySpec& g) { rect = Rect{g.x, g.y, g.width, g.height}; }
+// its configured place, on the screen: a negative offset counts from the
+// right or bottom edge, as in an X geometry.
+Pager::Pager(const GeometrySpec& g) {
+    int32_t x = g.x, y = g.y;
+    if (g.xGravity == -2)
+        x = static_cast<int32_t>(gScreenRect.width) + g.x - static_cast<int32_t>(g.width);
+    if (g.yGravity == -2)
+        y = static_cast<int32_t>(gScreenRect.height) + g.y - static_cast<int32_t>(g.height);
+    rect = Rect{gScreenRect.x + x, gScreenRect.y + y, g.width, g.height};
+}
 
 void Pager::Map() {}
 void Pager::Move() {}

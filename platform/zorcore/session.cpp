@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <utmpx.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,7 +209,11 @@ int GetDisplayNumberByName(const char* displayName, Display* dpy) {
     if (!name) return -1;
     const char* colon = std::strrchr(name, ':');
     if (!colon || colon[1] < '0' || colon[1] > '9') return -1;
-    return std::atoi(colon + 1);
+    // A number too big for a display is none, not a wrapped-around value.
+    errno = 0;
+    long n = std::strtol(colon + 1, nullptr, 10);
+    if (errno == ERANGE || n > INT_MAX) return -1;
+    return static_cast<int>(n);
 }
 
 int GetIPAddrList(List<char>* out, bool all) {
