@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "config/variables.h"
@@ -68,6 +69,23 @@ bool IsVirtualKeyboard(const List<Lumo>& list, const Lumo* l, Window w) {
 bool IsNamedVirtualKeyboard(Window w) {
     // Only top-level windows reach here: its own name tells.
     return w && WindowNamed(w, "der-urav");
+}
+
+// Whether a DestroyNotify for the window already waits in Xlib's queue. The
+// predicate only notes a match and never takes the event, so the queue stays
+// as it is; the look adds no request and waits for no reply.
+Bool NoteDestroyOf(Display*, XEvent* ev, XPointer arg) {
+    auto* match = reinterpret_cast<std::pair<Window, bool>*>(arg);
+    if (ev->type == DestroyNotify && ev->xdestroywindow.window == match->first)
+        match->second = true;
+    return False;
+}
+
+bool DestroyQueued(Window w) {
+    std::pair<Window, bool> match{w, false};
+    XEvent unused;
+    XCheckIfEvent(gDisplay, &unused, NoteDestroyOf, reinterpret_cast<XPointer>(&match));
+    return match.second;
 }
 
 void ReleaseSaveSet(Lumo* l) {
@@ -271,14 +289,17 @@ void Event::HandleMapNotify(XMapEvent* ev) {
 void Event::HandleUnmapNotify(XUnmapEvent* ev) {
     const Window w = ev->window;
     NoteTopLevelGone(w);
-    GrabServer(gDisplay);
     Lumo* l = LumoOf(w);
     if (l == gRootLumo) l = nullptr;
     // Only the client's own unmap releases it, not that of a frame part.
-    if (l && l->client != w) {
-        UngrabServer(gDisplay);
-        return;
-    }
+    if (l && l->client != w) return;
+    if (w == gRoot) return;
+    // A client destroyed while mapped reports its unmap and then its
+    // destruction. When the destruction is already queued, the window is
+    // gone: it is released as lost, without a withdrawal sent to a window
+    // that no longer exists (each request would only come back as an error).
+    if (l && !l->clientLost && DestroyQueued(w)) l->SetClientLost(true, "DestroyNotify");
+    GrabServer(gDisplay);
     if (l && !l->clientLost) {
         l->SetWMState(WithdrawnState);
         const int rw = gRootLumo ? static_cast<int>(gRootLumo->frameRect.width)
@@ -296,18 +317,20 @@ void Event::HandleUnmapNotify(XUnmapEvent* ev) {
         NotePropertyWritten(l->client, XA_NET_WM_STATE);
         XUnmapWindow(gDisplay, l->client);
     }
-    if (w != gRoot) UnmanageWindow(l, w);
+    UnmanageWindow(l, w);
     UngrabServer(gDisplay);
 }
 
 void Event::HandleDestroyNotify(XDestroyWindowEvent* ev) {
     NoteTopLevelGone(ev->window);
-    GrabServer(gDisplay);
+    // The record is our own memory: the server is grabbed only when there
+    // is a managed client to release (not for a frame, nor for a window
+    // released already when its unmap was handled).
     Lumo* l = LumoOf(ev->window);
-    if (l && l != gRootLumo && l->client == ev->window) {
-        l->SetClientLost(true, "DestroyNotify");
-        UnmanageWindow(l, ev->window);
-    }
+    if (!l || l == gRootLumo || l->client != ev->window) return;
+    GrabServer(gDisplay);
+    l->SetClientLost(true, "DestroyNotify");
+    UnmanageWindow(l, ev->window);
     UngrabServer(gDisplay);
 }
 

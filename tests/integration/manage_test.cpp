@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
@@ -139,6 +140,57 @@ TEST_F(ManageTest, ClientListKeepsTheManagedOrderThroughUnmapAndDestroy) {
     client->Map(last);
     ASSERT_TRUE(harness::WaitManaged(*client, last));
     EXPECT_EQ(harness::ClientList(*client), (std::vector<Window>{ws[0], ws[3], last}));
+}
+
+// A focused, mapped window with a strut is destroyed. Whether dar-od finds
+// the destruction already queued behind the unmap or only sees it later,
+// the focus goes back to the window focused before, the client list loses
+// the window and the work area is the whole screen again.
+TEST_F(ManageTest, DestroyedFocusedStrutWindowHandsOverFocusClientListAndWorkArea) {
+    StartAndConnect();
+    Display* d = client->dpy();
+    Window a = client->CreateWindow(100, 200, 200, 150, "a");
+    client->Map(a);
+    ASSERT_TRUE(harness::WaitManaged(*client, a)) << wm->Log();
+    Window b = client->CreateWindow(400, 200, 200, 150, "b");
+    client->Map(b);
+    ASSERT_TRUE(harness::WaitManaged(*client, b)) << wm->Log();
+    auto workArea = [&](std::vector<long> want) {
+        return client->WaitFor(
+            [&] { return client->GetCardinals(client->root(), "_NET_WORKAREA") == want; });
+    };
+    for (bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "destruction queued behind the unmap" : "plain destruction");
+        Window panel = client->CreateWindow(0, 0, 1280, 30, "panel", "panel", "Panel");
+        long strut[4] = {0, 0, 30, 0};
+        XChangeProperty(d, panel, client->atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(strut), 4);
+        client->Map(panel);
+        ASSERT_TRUE(harness::WaitManaged(*client, panel)) << wm->Log();
+        ASSERT_TRUE(client->WaitFor([&] { return harness::ActiveWindow(*client) == panel; }))
+            << wm->Log();
+        ASSERT_TRUE(workArea({0, 30, 1280, 994})) << wm->Log();
+        if (queued) {
+            // With the server held, the title change makes dar-od wait for
+            // a reply that comes only after the unmap and the destruction:
+            // both are in its queue when it takes the unmap.
+            XGrabServer(d);
+            XStoreName(d, panel, "panel going");
+            XDestroyWindow(d, panel);
+            XSync(d, False);
+            XUngrabServer(d);
+        } else {
+            XDestroyWindow(d, panel);
+        }
+        XFlush(d);
+        EXPECT_TRUE(client->WaitFor([&] {
+            return harness::ClientList(*client) == std::vector<Window>{a, b};
+        })) << wm->Log();
+        EXPECT_TRUE(client->WaitFor([&] { return harness::ActiveWindow(*client) == b; }))
+            << harness::ActiveWindow(*client) << "\n"
+            << wm->Log();
+        EXPECT_TRUE(workArea({0, 0, 1280, 1024})) << wm->Log();
+    }
 }
 
 // Many windows mapped at once, then released in a burst (destroyed and
