@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <utility>
 
-#include "config/app_attributes.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -42,16 +40,6 @@ constexpr int kMaxSize = 32767;
 
 int ClampSize(int v) { return v < 0 ? 0 : v > kMaxSize ? kMaxSize : v; }
 
-// The attribute record of the window's own keys (title, resource name,
-// resource class, program name), null when none.
-AppAttributes* OwnAttributeRecord(const Lumo* l) {
-    if (!gAppAttrHash) return nullptr;
-    for (const char* k : {l->name, l->res_name, l->res_class, l->program})
-        if (k && *k)
-            if (AppAttributes* a = gAppAttrHash->Find(k)) return a;
-    return nullptr;
-}
-
 // After the client changed its Motif hints, the window's attribute record
 // takes its decorations away again (and sets its behaviour bits) by the same
 // merge as when the window was managed. Only the flag word changes: the
@@ -60,14 +48,9 @@ AppAttributes* OwnAttributeRecord(const Lumo* l) {
 void ReapplyAttributeMask(Lumo* l) {
     constexpr uint64_t kKept =
         WF_ONTOP | WF_ONBOTTOM | WF_SMALL_IMG | WF_LARGE_IMG | WF_GEOMETRY | WF_OPACITY | WF_SHADOW;
-    uint64_t merged = l->flags;
-    if (AppAttributes* a = OwnAttributeRecord(l)) {
-        merged = MergeAttributeMask(l->flags, a->mask, true);
-    } else if (gAppAttrHash && !l->HasFlag(WF_TRANSIENT) && !l->HasFlag(WF_MODAL)) {
-        if (AppAttributes* star = gAppAttrHash->Find("*"))
-            merged = MergeAttributeMask(l->flags, star->mask, false);
-    }
-    l->flags = ((merged & ~kKept) | (l->flags & kKept)) & 0xFFFFFFFFu;
+    const uint64_t before = l->flags;
+    MatchAttributeRecord(l);
+    l->flags = ((l->flags & ~kKept) | (before & kKept)) & 0xFFFFFFFFu;
 }
 }  // namespace
 

@@ -82,6 +82,17 @@ uint64_t MergeAttributeMask(uint64_t f, uint64_t m, bool ownKey) {
     return deco | ((f | m) & ~uint64_t{0xFF});
 }
 
+AppAttributes* MatchAttributeRecord(Lumo* l) {
+    if (AppAttributes* a = FindRecord({l->name, l->res_name, l->res_class, l->program})) {
+        l->flags = MergeAttributeMask(l->flags, a->mask, true) & 0xFFFFFFFFu;
+        return a;
+    }
+    AppAttributes* a = FindRecord({"*"});
+    if (!a || l->HasFlag(WF_TRANSIENT) || l->HasFlag(WF_MODAL)) return nullptr;
+    l->flags = MergeAttributeMask(l->flags, a->mask, false) & 0xFFFFFFFFu;
+    return a;
+}
+
 void OfferWindowNames(Window w, char* title, char* resName, char* resClass) {
     gOffered.Clear();
     gOffered = OfferedNames{w, title, resName, resClass};
@@ -114,20 +125,11 @@ void Lumo::FindWinProps() {
     std::free(program);
     program = clientLost ? nullptr : ProgramName(client);
 
-    AppAttributes* a = FindRecord({name, res_name, res_class, program});
-    if (a) {
-        flags = MergeAttributeMask(flags, a->mask, true) & 0xFFFFFFFFu;
+    AppAttributes* a = MatchAttributeRecord(this);
+    if (!a) {
+        geometry = nullptr;
+        ResetFlags(WF_GEOMETRY | WF_OPACITY | WF_SHADOW);
     } else {
-        a = FindRecord({"*"});
-        if (a && !HasFlag(WF_TRANSIENT) && !HasFlag(WF_MODAL)) {
-            flags = MergeAttributeMask(flags, a->mask, false) & 0xFFFFFFFFu;
-        } else {
-            a = nullptr;
-            geometry = nullptr;
-            ResetFlags(WF_GEOMETRY | WF_OPACITY | WF_SHADOW);
-        }
-    }
-    if (a) {
         // Icons named by the attributes load with the image code; until then
         // the window keeps the icons of its own properties.
         if (HasFlag(WF_LARGE_IMG) && !a->largeImage) ResetFlags(WF_LARGE_IMG);
