@@ -14,7 +14,7 @@
 #include "services/screen_saver.h"
 #include "shell/icon.h"
 #include "shell/pager.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"

@@ -10,8 +10,8 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
-#include "shell/icccm_readers.h"
-#include "shell/property_reader.h"
+#include "wm/icccm_readers.h"
+#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "zorcore/strings.h"
 

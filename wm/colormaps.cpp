@@ -4,7 +4,7 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 

@@ -17,7 +17,7 @@
 #include "functions/function_numbers.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"

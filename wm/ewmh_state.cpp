@@ -6,7 +6,7 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/allowed_actions.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"

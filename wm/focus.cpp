@@ -21,7 +21,7 @@
 #include "shell/icon.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"

@@ -13,7 +13,7 @@
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/lumo.h"
 
 namespace {

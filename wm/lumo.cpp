@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/icccm_readers.h"
+#include "wm/icccm_readers.h"
 
 // Window gravity 0 to 10: ForgetGravity, NorthWest, North, NorthEast, West,
 // Center, East, SouthWest, South, SouthEast, Static.

@@ -2,7 +2,7 @@
 #include <X11/Xatom.h>
 
 #include "core/globals.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
 

@@ -22,7 +22,7 @@
 #include "services/screen_saver.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "widgets/pending_stack.h"
 #include "wm/desktop.h"

@@ -9,7 +9,7 @@
 #include "config/pending_wm.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
 

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "shell/icccm_readers.h"
+#include "wm/icccm_readers.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,7 +22,7 @@
 #include "core/globals.h"
 #include "core/x_error_trap.h"
 #include "harness/xvfb.h"
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/atoms.h"
 
 namespace {

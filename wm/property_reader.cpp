@@ -1,4 +1,4 @@
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>

@@ -1,4 +1,4 @@
-#include "shell/icccm_readers.h"
+#include "wm/icccm_readers.h"
 
 #include <X11/Xatom.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/property_reader.h"
+#include "wm/property_reader.h"
 #include "wm/atoms.h"
 
 namespace {
