@@ -10,5 +10,3 @@ void LoadToolbarFolder() {}
 class DecorTheme* LoadDecorThemeAtStart(const char*) {
     return nullptr;
 }
-// Will open the font of every slot (ending the program when not even "fixed" opens).
-void CreateFonts() {}

@@ -13,5 +13,3 @@ void LoadToolbarFolder();
 // Builds the decoration theme of that name with loading; a theme that loaded
 // is applied and returned, one that did not is deleted (null).
 class DecorTheme* LoadDecorThemeAtStart(const char* name);
-// Creates the fonts of all slots, once per process.
-void CreateFonts();

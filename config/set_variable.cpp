@@ -67,6 +67,16 @@ int32_t ToInt32(const char* value) { return static_cast<int32_t>(std::strtol(val
 
 }  // namespace
 
+void SetOwnedText(char** variable, const char* value) {
+    if (!variable) return;
+    if (value) {
+        SetString(variable, value);
+        return;
+    }
+    if (*variable && OwnedStrings().erase(*variable)) std::free(*variable);
+    *variable = nullptr;
+}
+
 double ParseDecimal(const char* text) {
     const char* dot = text ? std::strchr(text, '.') : nullptr;
     if (!dot) return INFINITY;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "config/save_settings.h"
+#include "config/slot_fonts.h"
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
@@ -200,6 +201,7 @@ void FinishZorWM(bool restart) {
         ReleaseClients();
         DeleteRootObjects();
     }
+    FreeFonts();
 
     XSetInputFocus(gDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
     XUndefineCursor(gDisplay, gRoot);
