@@ -18,7 +18,7 @@
 #include "core/window_query.h"
 #include "platform/zorcore.h"
 #include "widgets/font_slots.h"
-#include "widgets/pending_vars.h"
+#include "widgets/colors.h"
 
 namespace {
 
