@@ -6,7 +6,9 @@ void LoadStartMenu() {}
 void LoadDesktopFolder() {}
 // Will read folder 17 into the toolbar item list.
 void LoadToolbarFolder() {}
-// Will construct, load and apply the theme; without themes there is none.
-class DecorTheme* LoadDecorThemeAtStart(const char*) {
-    return nullptr;
-}
+// Will reload the title images of the frame look; the frames draw without them.
+void LoadFrameTitleImages() {}
+// Will measure the start button; 0 leaves the start-button images as they are.
+int CalcStartButtonWidth() { return 0; }
+// Will lay out the tray icons again.
+void UpdateTraySpacing() {}

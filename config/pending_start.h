@@ -1,15 +1,17 @@
 // Least forms of the configuration code that start-up calls before the
-// folder menus, the decoration themes and the font slots exist; their owner
-// takes them over.
+// folder menus exist, and of the frame look and taskbar pieces that the
+// decoration theme calls; their owners take them over.
 #pragma once
-
-class DecorTheme;
 
 // Read the start-menu, desktop and quick-launch toolbar folders into their
 // item lists.
 void LoadStartMenu();
 void LoadDesktopFolder();
 void LoadToolbarFolder();
-// Builds the decoration theme of that name with loading; a theme that loaded
-// is applied and returned, one that did not is deleted (null).
-class DecorTheme* LoadDecorThemeAtStart(const char* name);
+// The frame look's shared title images, loaded again from the title-image
+// settings after a decoration theme set them.
+void LoadFrameTitleImages();
+// Width of the start button (label, logo and margins).
+int CalcStartButtonWidth();
+// Spacing of the tray icons for the current taskbar sizes.
+void UpdateTraySpacing();

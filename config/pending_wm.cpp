@@ -1,6 +1,5 @@
 #include "config/pending_wm.h"
 
-class DecorTheme* gDecorTheme = nullptr;
 int gFrameTopHeight = 0;
 int gFrameBottomHeight = 0;
 int gFrameLeftWidth = 0;

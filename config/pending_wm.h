@@ -3,7 +3,7 @@
 #pragma once
 
 class DecorTheme;
-extern class DecorTheme* gDecorTheme;  // the loaded decoration theme, null when none
+extern class DecorTheme* gDecorTheme;  // config/decor_theme.h
 
 extern int gFrameTopHeight;
 extern int gFrameBottomHeight;

@@ -1,6 +1,6 @@
 #include "config/theme_import.h"
 
-#include "config/var_ini.h"
+#include "config/ini_file.h"
 #include <strings.h>
 
 #include <climits>
@@ -62,20 +62,18 @@ constexpr int kQt4Rows = 23;
 // Copies at most max characters of a value.
 std::string Bounded(const char* value, size_t max) { return std::string(value, strnlen(value, max)); }
 
-bool LoadIni(CSimpleIniCaseA* ini, const char* path) {
+bool LoadIni(CSimpleIniA* ini, const char* path) {
     ini->SetUnicode(true);
-    ini->SetMultiKey(false);
-    ini->SetMultiLine(false);
-    return ini->LoadFile(path) >= 0;
+    return LoadIniFile(ini, path);
 }
 
 const char* QtFileName(int mode) { return mode == 3 ? "qtrc" : "Trolltech.conf"; }
 
-const char* QtFontValue(const CSimpleIniCaseA& ini, int mode) {
+const char* QtFontValue(const CSimpleIniA& ini, int mode) {
     return mode == 3 ? ini.GetValue("General", "font", nullptr) : ini.GetValue("Qt", "font", nullptr);
 }
 
-const char* QtPaletteValue(const CSimpleIniCaseA& ini, int mode) {
+const char* QtPaletteValue(const CSimpleIniA& ini, int mode) {
     if (mode == 3) return ini.GetValue("Palette", "active", nullptr);
     if (mode == 4) return ini.GetValue("Qt", "Palette\\active", nullptr);
     return nullptr;
@@ -93,7 +91,7 @@ long WholeSize(const std::string& size) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v;
 }
 
-int LoadFontFromQt(const char* path, const CSimpleIniCaseA& ini, int mode, bool force) {
+int LoadFontFromQt(const char* path, const CSimpleIniA& ini, int mode, bool force) {
     const char* raw = QtFontValue(ini, mode);
     if (!raw || !*raw) {
         LogMessage("Can't get font  from %s, use own dar-od font settings", path);
@@ -105,7 +103,7 @@ int LoadFontFromQt(const char* path, const CSimpleIniCaseA& ini, int mode, bool 
     return LoadThemeFonts(value.c_str(), mode, force);
 }
 
-int LoadPaletteFromQt(const char* path, const CSimpleIniCaseA& ini, int mode) {
+int LoadPaletteFromQt(const char* path, const CSimpleIniA& ini, int mode) {
     const char* value = QtPaletteValue(ini, mode);
     if (!value || !*value) {
         LogMessage("Can't get palette from %s, use own dar-od color settings", path);
@@ -176,7 +174,7 @@ int LoadThemeFonts(const char* description, int mode, bool force) {
     const int count = FontSlotCount();
     if (!description || !*description || mode == 0) {
         const std::string path = ThemeFilePath();
-        CSimpleIniCaseA ini;
+        CSimpleIniA ini;
         if (!LoadIni(&ini, path.c_str())) {
             LogMessage("Can't load theme %s file", path.c_str());
             return 0;
@@ -213,7 +211,7 @@ int LoadThemeFonts(const char* description, int mode, bool force) {
 int LoadThemeColors(const char* palette, int mode) {
     const bool paletteCounts = palette && *palette && mode != 0;
     const std::string path = ThemeFilePath();
-    CSimpleIniCaseA ini;
+    CSimpleIniA ini;
     if (!LoadIni(&ini, path.c_str())) {
         LogMessage("Can't load theme %s file", path.c_str());
         return 0;
@@ -263,7 +261,7 @@ int ImportQtSettings(int paletteMode, int fontMode, bool force) {
             return result;
         }
         std::fprintf(stderr, "QSettings path=%s for Qt Font and Palette\n", path);
-        CSimpleIniCaseA ini;
+        CSimpleIniA ini;
         if (LoadIni(&ini, path)) {
             result |= LoadFontFromQt(path, ini, fontMode, force);
             result |= LoadPaletteFromQt(path, ini, paletteMode);
@@ -274,7 +272,7 @@ int ImportQtSettings(int paletteMode, int fontMode, bool force) {
     if (fontMode > 2) {
         if (char* path = FindQtConfigFile(QtFileName(fontMode))) {
             std::fprintf(stderr, "QSettings path=%s for Qt Font\n", path);
-            CSimpleIniCaseA ini;
+            CSimpleIniA ini;
             if (LoadIni(&ini, path)) result |= LoadFontFromQt(path, ini, fontMode, force);
             delete[] path;
         }
@@ -282,7 +280,7 @@ int ImportQtSettings(int paletteMode, int fontMode, bool force) {
     if (paletteMode > 2) {
         if (char* path = FindQtConfigFile(QtFileName(paletteMode))) {
             std::fprintf(stderr, "QSettings path=%s for Qt Palette\n", path);
-            CSimpleIniCaseA ini;
+            CSimpleIniA ini;
             if (LoadIni(&ini, path) && (paletteMode == 3 || paletteMode == 4))
                 result |= LoadPaletteFromQt(path, ini, paletteMode);
             delete[] path;

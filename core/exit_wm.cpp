@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/decor_theme.h"
 #include "config/save_settings.h"
 #include "config/slot_fonts.h"
 #include "config/variables.h"
@@ -202,6 +203,7 @@ void FinishZorWM(bool restart) {
         DeleteRootObjects();
     }
     FreeFonts();
+    FreeDecorTheme();
 
     XSetInputFocus(gDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
     XUndefineCursor(gDisplay, gRoot);

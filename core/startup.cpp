@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/decor_theme.h"
 #include "config/first_start.h"
 #include "config/load_config.h"
 #include "config/pending_start.h"
