@@ -248,7 +248,9 @@ bool DecorTheme::Load(const char* themeName, bool force) {
         for (int state = 0; state < kDecorStates && ok; ++state) {
             const char* file = gDecorImageNames[part][state];
             if (!IsButtonPart(part)) {
+                // Stored whole: the theme's reference is the one the load gave.
                 images[part][state] = loadFile(part, state);
+                whole[part][state] = nullptr;
             } else {
                 int source = state;
                 bool lower = false;

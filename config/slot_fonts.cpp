@@ -75,6 +75,14 @@ void SetOwnedName(int slot, const char* name) {
 
 bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
+[[noreturn]] void FatalNoFont() {
+    LogMessage("Can't find font 'fixed' - fatal error");
+    XCloseDisplay(gDisplay);
+    gDisplay = nullptr;
+    FinishFontconfig();
+    std::exit(1);
+}
+
 void CreateDefaultFont() {
     if (UseXft) {
         XftFont* f = OpenXft(DefaultFont);
@@ -87,10 +95,7 @@ void CreateDefaultFont() {
             f = XftFontOpenXlfd(gDisplay, gScreen, "fixed");
             if (f) OpenedXftFonts().push_back(f);
         }
-        if (!f) {
-            LogMessage("Can't find font 'fixed' - fatal error");
-            std::exit(1);
-        }
+        if (!f) FatalNoFont();
         gSlotXftFonts[0] = f;
         return;
     }
@@ -103,10 +108,7 @@ void CreateDefaultFont() {
         LogMessage("Can't find font '%s'", kFontSetFallbacks);
         fs = OpenFontSet("fixed");
     }
-    if (!fs) {
-        LogMessage("Can't find font 'fixed' - fatal error");
-        std::exit(1);
-    }
+    if (!fs) FatalNoFont();
     gSlotFontSets[0] = fs;
     const char* fontLocale = XLocaleOfFontSet(fs);
     if (gLocaleName[0] && std::strncmp(gLocaleName, "en", 2) != 0 && fontLocale &&

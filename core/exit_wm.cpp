@@ -33,6 +33,7 @@
 #include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "widgets/xft_settings.h"
 #include "wm/window_gravity.h"
 
 bool gRootObjectsReady = false;
@@ -180,6 +181,7 @@ void FinishZorWM(bool restart) {
         ReleaseSessionResources();
         if (gDisplay) XCloseDisplay(gDisplay);
         gDisplay = nullptr;
+        FinishFontconfig();
         // Nothing else exists yet; an exit ends here too, since the caller
         // would go on with a closed display.
         if (restart) return;
@@ -231,6 +233,7 @@ void FinishZorWM(bool restart) {
         RunShell(KillAtExitCommandFor(KillAtExitCmd, static_cast<long>(getpid())));
     XCloseDisplay(gDisplay);
     gDisplay = nullptr;
+    FinishFontconfig();
     RemoveLaunchScripts();
     std::exit(0);
 }

@@ -59,10 +59,12 @@ FcPattern* DefaultsPattern(Display* display, int screen) {
     return p;
 }
 
-// Re-reads fontconfig's configuration and makes the pattern Xft's defaults
-// for the display (Xft takes the pattern).
+// Brings fontconfig's configuration up to date (re-read when its files
+// changed; a forced re-initialisation leaks inside fontconfig on every
+// call) and makes the pattern Xft's defaults for the display (Xft takes the
+// pattern).
 void InstallDefaults(Display* display, FcPattern* p) {
-    FcInitReinitialize();
+    FcInitBringUptoDate();
     if (!XftDefaultSet(display, p)) FcPatternDestroy(p);
 }
 
@@ -222,6 +224,8 @@ void ApplyXftSettings(const char* text) {
     InstallDefaults(gDisplay, p);
     ReloadFonts(true);
 }
+
+void FinishFontconfig() { FcFini(); }
 
 int CountXlfdFields(const char* name) {
     if (!name || !*name) return 0;

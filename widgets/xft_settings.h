@@ -51,6 +51,10 @@ int ParseXftSettings(XftSettings* settings, const char* text);
 // at 120) and reloads the fonts of every slot.
 void ApplyXftSettings(const char* text);
 
+// Frees fontconfig's own data once the display is closed (the exit path;
+// without it every run that used fontconfig ends with a leak report).
+void FinishFontconfig();
+
 // 14 for a complete XLFD name, the field count of a partial XLFD pattern
 // (one holding a "*"), else 0.
 int CountXlfdFields(const char* name);
