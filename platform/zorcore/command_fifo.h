@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+// The longest line of the FIFO, its newline included, in bytes: duz-ezavez
+// sends nothing longer and the window manager drops a longer line whole.
+constexpr size_t kCommandLineMax = 16384;
+
 // Path of the FIFO of a display: "<run folder>/zorwm-<display>.fifo", where
 // <display> is the display name without its screen number (":0.0" -> "0").
 // dpy null takes DISPLAY from the environment. False when the path doesn't fit.
