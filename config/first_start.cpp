@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,14 +18,13 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
+#include "functions/program_spawn.h"
 #include "core/network_home.h"
 #include "services/clipboard_manager.h"
 #include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"
 #include "zorcore/paths.h"
 #include "zorcore/xdg_base.h"
-
-extern char** environ;
 
 char* gHomeDir = nullptr;
 char* gUserConfigDir = nullptr;
@@ -64,13 +62,11 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-pid_t Spawn(const Args& args, posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+pid_t Spawn(const Args& args, int stdoutFd = -1) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
+    return SpawnProgram(argv.data(), -1, stdoutFd);
 }
 
 int WaitFor(pid_t pid) {
@@ -85,7 +81,7 @@ int WaitFor(pid_t pid) {
 // shell, and waits for it: true when it ended with 0. The child reaper does
 // not run yet, so the program's status is collected here.
 bool Run(const Args& args) {
-    pid_t pid = Spawn(args, nullptr);
+    pid_t pid = Spawn(args);
     if (pid < 0) return false;
     int status = WaitFor(pid);
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -229,11 +225,7 @@ bool RunFirstStartScript(FirstStartScript& script) {
     LogMessage("the first start helper-script %s started...", path);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return true;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    script.pid = Spawn({path}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    script.pid = Spawn({path}, fds[1]);
     close(fds[1]);
     if (script.pid < 0) {
         close(fds[0]);

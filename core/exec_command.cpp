@@ -32,7 +32,28 @@
 
 SelectionProvider gLaunchSelectionProvider = nullptr;
 
-void PrepareChildProcess() {}
+void PrepareChildProcess(int keepFd) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Descriptors of the window manager (X connection, FIFO, pipes) are no
+    // business of the program, close-on-exec or not.
+    unsigned from = 3;
+    if (keepFd >= 3) {
+        if (static_cast<unsigned>(keepFd) > from) close_range(from, static_cast<unsigned>(keepFd) - 1, 0);
+        from = static_cast<unsigned>(keepFd) + 1;
+    }
+    if (close_range(from, ~0U, 0) != 0) {
+        long max = sysconf(_SC_OPEN_MAX);
+        if (max < 0 || max > 65536) max = 65536;
+        for (long fd = from; fd < max; ++fd) close(static_cast<int>(fd));
+    }
+}
 
 static void ForgetAll();
 void ForgetLaunchedChildren() { ForgetAll(); }
@@ -150,13 +171,6 @@ struct Argv {
         if (stat(log.c_str(), &st) == 0 && st.st_size >= 100000001 && truncate(log.c_str(), 0) == 0)
             LogMessage("log file %s was truncated due to size limit", log.c_str());
     }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int s = 1; s <= 64; ++s) sigaction(s, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (workDir && *workDir && chdir(workDir) != 0)
         LogMessage("Can't change to folder %s: %s", workDir, std::strerror(errno));
     ExportEnvironment(false);
@@ -165,7 +179,7 @@ struct Argv {
     std::free(id);
     const char* rootDisplay = std::getenv("ROOT_DISPLAY");
     if (!(rootDisplay && *rootDisplay) && gDisplayName) setenv("DISPLAY", gDisplayName, 1);
-    PrepareChildProcess();
+    PrepareChildProcess(failFd);
     const char* shell = gShell && *gShell ? gShell : "/bin/bash";
     if (program) execv(program, argv);
     // A text file without an interpreter line is a shell script, as the

@@ -27,5 +27,7 @@ pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet,
 // Stops watching the launched children that still run (exit).
 void ForgetLaunchedChildren();
 
-// Run in every forked child before it executes a program.
-void PrepareChildProcess();
+// Run in every forked child before it executes a program: every signal
+// back to its default handling, nothing blocked, and every descriptor above
+// standard error closed except keepFd.
+void PrepareChildProcess(int keepFd = -1);

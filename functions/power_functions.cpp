@@ -81,7 +81,7 @@ void SleepAfterLock(int32_t number) {
     if (IsSet(XOSDisplaySleepCmd)) {
         std::string notice = GetZorWMMessage(140, "Goto energy saving state...");
         notice += "\n";
-        SpawnCommandWithInput(XOSDisplaySleepCmd, notice.c_str());
+        SpawnShellLine(XOSDisplaySleepCmd, notice.c_str());
     }
     gAfterLockFunction = number;
     if (!LockScreenWhenSwitch) {

@@ -164,8 +164,9 @@ TEST_F(FifoTest, LongLinesNeverRunInPieces) {
         size_t logged = (CountInLog(log, tooLong) - dropsBefore) +
                         (CountInLog(log, "invalid function name: 'x") - namesBefore);
         EXPECT_EQ(logged, 1u) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-        if (c.length >= kCommandLineMax)
+        if (c.length >= kCommandLineMax) {
             EXPECT_EQ(CountInLog(log, tooLong) - dropsBefore, 1u);
+        }
     }
 }
 
@@ -300,6 +301,37 @@ TEST_F(FifoTest, ExitRunsTheShutdownCommandAndKillAtExitCommand) {
     std::string withPid = killed + std::to_string(pid);
     EXPECT_TRUE(harness::WaitUntil([&] { return access(withPid.c_str(), F_OK) == 0; }))
         << wm->Log();
+}
+
+// The programs dar-od starts get the default signal state and none of its
+// descriptors: the shutdown command (a launched program) and the command
+// run last at exit (a shell line) both report theirs.
+TEST_F(FifoTest, ProgramsStartWithDefaultSignalsAndNoInheritedDescriptors) {
+    NoExitQuestions();
+    std::string script = tree->root() + "/report-state";
+    ASSERT_TRUE(harness::WriteFile(script,
+                                   "#!/bin/sh\n"
+                                   "grep -E '^Sig(Ign|Blk):' /proc/self/status > \"$1.tmp\"\n"
+                                   "ls -l /proc/self/fd/ > \"$1.fds\"\n"
+                                   "grep -c -E ' ([3-9]|[1-9][0-9]+) -> (socket|pipe):' "
+                                   "\"$1.fds\" >> \"$1.tmp\"\n"
+                                   "mv \"$1.tmp\" \"$1\"\n"));
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    std::string launched = tree->root() + "/launched";
+    std::string shell = tree->root() + "/shell";
+    SetSetting("StopCmd", "\"" + script + " " + launched + "\"");
+    SetSetting("KillAtExitCmd", "\"" + script + " " + shell + " %d\"");
+    StartWithFifo();
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_SHUTDOWN\n"));
+    EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+    expectRunningAtEnd = false;
+    for (const std::string& file : {launched, shell}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(harness::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }))
+            << wm->Log();
+        EXPECT_EQ(harness::ReadFile(file),
+                  "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n0\n");
+    }
 }
 
 }  // namespace
