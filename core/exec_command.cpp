@@ -184,8 +184,14 @@ struct Argv {
     if (program) execv(program, argv);
     // A text file without an interpreter line is a shell script, as the
     // shell would have run it.
-    if (!program || errno == ENOEXEC)
+    if (shellLine && (!program || errno == ENOEXEC))
         execl(shell, shell, "-c", shellLine, static_cast<char*>(nullptr));
+    if (!shellLine && program && errno == ENOEXEC) {
+        std::vector<char*> withShell{const_cast<char*>("/bin/sh"), const_cast<char*>(program)};
+        for (char* const* a = argv + 1; *a; ++a) withShell.push_back(*a);
+        withShell.push_back(nullptr);
+        execv("/bin/sh", withShell.data());
+    }
     char one = 1;
     ssize_t w = write(failFd, &one, 1);
     (void)w;
@@ -201,6 +207,95 @@ static void ForgetAll() {
         UnwatchChild(child->pid);
         delete child;
     }
+}
+
+// Starts the parsed command; the program must exist first. line: the
+// command as text (messages, and the shell's line); script: the launch
+// script it runs (null: none). With argvOnly the words reach the program
+// as they are and no shell ever reads the line.
+static pid_t StartLaunch(const std::string& line, char* const* argv, const char* script,
+                         bool needsShell, bool argvOnly, const LaunchTarget& target,
+                         const char* workDir, bool quiet, bool notify) {
+    char fullPath[4096] = "";
+    const char* program = argv[0];
+    struct stat st;
+    bool found = program[0] == '/' ? stat(program, &st) == 0
+                                   : FindFileInPATH(program, fullPath, sizeof fullPath);
+    if (program[0] == '/') std::snprintf(fullPath, sizeof fullPath, "%s", program);
+    if (!found) {
+        char text[4200];
+        std::snprintf(text, sizeof text, GetZorWMMessage(52, "Can't find '%s'"), program);
+        ReportFailure(quiet, text);
+        if (script) DiscardLaunchScript(script);
+        return -1;
+    }
+    if (notify && IsQuietProgram(program)) notify = false;
+    const bool viaShell = script || needsShell;
+    // An argument vector given as it is never goes to the shell as a line.
+    const std::string shellLine = "exec " + line;
+    const char* shellText = argvOnly ? nullptr : shellLine.c_str();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        LogMessage("Can't create pipe: %s", std::strerror(errno));
+        if (script) DiscardLaunchScript(script);
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        LogMessage("fork() failed!");
+        close(fds[0]);
+        close(fds[1]);
+        if (script) DiscardLaunchScript(script);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (script) {
+            // Read by sh, so that a run folder mounted without the right to
+            // execute still serves.
+            char sh[] = "/bin/sh";
+            char* shArgv[] = {sh, const_cast<char*>(script), nullptr};
+            RunChild(shellText, sh, shArgv, workDir, fds[1]);
+        }
+        RunChild(shellText, viaShell ? nullptr : fullPath, argv, workDir, fds[1]);
+    }
+    close(fds[1]);
+    char byte;
+    ssize_t n;
+    do {
+        n = read(fds[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    close(fds[0]);
+
+    // A child that runs through a shell (a script is one) is watched for
+    // the shell's early exit, and a script is removed when its child ends.
+    if (viaShell) {
+        auto* child = new LaunchedChild{pid, {}, viaShell, line};
+        clock_gettime(CLOCK_MONOTONIC, &child->started);
+        if (WatchChild(pid, OnLaunchedChildExit, child))
+            gLaunchedChildren.InsertTail(child);
+        else
+            delete child;
+    }
+    if (script) AssignLaunchScript(script, pid);
+
+    if (n == 1) {
+        // The child could not execute its program; the reaper collects it.
+        LogMessage("Can't execute '%s'", line.c_str());
+        SetRootCursor(0);
+        return 0;
+    }
+    if (notify) {
+        StartBusyState();
+        LaunchRecord* record = new LaunchRecord(
+            target.pageX, target.pageY, target.title.empty() ? program : target.title.c_str(),
+            gHostName, pid, time(nullptr));
+        gLaunchRecords.InsertTail(record);
+        AnnounceLaunch(record->startupId);
+        gLastLaunchPid = pid;
+    }
+    std::snprintf(gLastLaunchProgram, sizeof gLastLaunchProgram, "%s", fullPath);
+    return pid;
 }
 
 pid_t ExecCommand(const char* command, const char* workDir, bool quiet, bool notify) {
@@ -244,7 +339,6 @@ pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet,
 
     // The program must exist before anything is started.
     Argv args;
-    char fullPath[4096] = "";
     const char* error = nullptr;
     args.v = MakeArgVector(line.c_str(), &args.count, &error);
     if (!args.v || args.count < 1) {
@@ -253,82 +347,21 @@ pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet,
         if (isScript) DiscardLaunchScript(script);
         return -1;
     }
-    const char* program = args.v[0];
-    struct stat st;
-    bool found = program[0] == '/' ? stat(program, &st) == 0
-                                   : FindFileInPATH(program, fullPath, sizeof fullPath);
-    if (program[0] == '/') std::snprintf(fullPath, sizeof fullPath, "%s", program);
-    if (!found) {
-        char text[4200];
-        std::snprintf(text, sizeof text, GetZorWMMessage(52, "Can't find '%s'"), program);
-        ReportFailure(quiet, text);
-        if (isScript) DiscardLaunchScript(script);
-        return -1;
-    }
-    if (notify && IsQuietProgram(program)) notify = false;
-    const bool viaShell = isScript || NeedsShell(line.c_str(), args.v);
-
-    const std::string shellLine = "exec " + line;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        LogMessage("Can't create pipe: %s", std::strerror(errno));
-        if (isScript) DiscardLaunchScript(script);
-        return -1;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        LogMessage("fork() failed!");
-        close(fds[0]);
-        close(fds[1]);
-        if (isScript) DiscardLaunchScript(script);
-        return -1;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        if (isScript) {
-            // Read by sh, so that a run folder mounted without the right to
-            // execute still serves.
-            char sh[] = "/bin/sh";
-            char* shArgv[] = {sh, script, nullptr};
-            RunChild(shellLine.c_str(), sh, shArgv, workDir, fds[1]);
-        }
-        RunChild(shellLine.c_str(), viaShell ? nullptr : fullPath, args.v, workDir, fds[1]);
-    }
-    close(fds[1]);
-    char byte;
-    ssize_t n;
-    do {
-        n = read(fds[0], &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    close(fds[0]);
-
-    // A child that runs through a shell (a script is one) is watched for
-    // the shell's early exit, and a script is removed when its child ends.
-    if (viaShell) {
-        auto* child = new LaunchedChild{pid, {}, viaShell, line};
-        clock_gettime(CLOCK_MONOTONIC, &child->started);
-        if (WatchChild(pid, OnLaunchedChildExit, child))
-            gLaunchedChildren.InsertTail(child);
-        else
-            delete child;
-    }
-    if (isScript) AssignLaunchScript(script, pid);
-
-    if (n == 1) {
-        // The child could not execute its program; the reaper collects it.
-        LogMessage("Can't execute '%s'", line.c_str());
-        SetRootCursor(0);
-        return 0;
-    }
-    if (notify) {
-        StartBusyState();
-        LaunchRecord* record = new LaunchRecord(
-            target.pageX, target.pageY, target.title.empty() ? program : target.title.c_str(),
-            gHostName, pid, time(nullptr));
-        gLaunchRecords.InsertTail(record);
-        AnnounceLaunch(record->startupId);
-        gLastLaunchPid = pid;
-    }
-    std::snprintf(gLastLaunchProgram, sizeof gLastLaunchProgram, "%s", fullPath);
-    return pid;
+    return StartLaunch(line, args.v, isScript ? script : nullptr, NeedsShell(line.c_str(), args.v),
+                       false, target, workDir, quiet, notify);
 }
+
+pid_t ExecArgv(const char* const argv[], const char* workDir, bool quiet, bool notify) {
+    if (!argv || !argv[0] || !argv[0][0]) {
+        ReportFailure(quiet, GetZorWMMessage(50, "There isn't executable for this item"));
+        return -1;
+    }
+    std::string line;
+    for (const char* const* a = argv; *a; ++a) {
+        if (!line.empty()) line += ' ';
+        line += ShellQuoteWord(*a);
+    }
+    return StartLaunch(line, const_cast<char* const*>(argv), nullptr, false, true, LaunchTarget{},
+                       workDir, quiet, notify);
+}
+

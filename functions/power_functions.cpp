@@ -94,6 +94,9 @@ void SleepAfterLock(int32_t number) {
     // When no locker could start, the machine still goes to sleep, and the
     // consoles are not left blocked.
     if (gAfterLockFunction != 0) {
+        if (!LockerActive())
+            LogMessage("the screen could not be locked before the energy saving state; "
+                       "going on unlocked");
         ExecAfterLockFunction();
         if (!LockerActive()) BlockVT(false);
     }
