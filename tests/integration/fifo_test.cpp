@@ -79,7 +79,7 @@ TEST_F(FifoTest, IsAPrivateFifoThatExistsOnlyWhileDarOdRuns) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, getuid());
     std::string folder = fifo.substr(0, fifo.rfind('/'));
-    EXPECT_EQ(folder.rfind(tree->run(), 0), 0u) << "FIFO outside the user's run folder";
+    EXPECT_EQ(folder, harness::FifoFolder()) << "FIFO outside the user's FIFO folder";
     ASSERT_EQ(lstat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -93,7 +93,7 @@ TEST_F(FifoTest, IsAPrivateFifoThatExistsOnlyWhileDarOdRuns) {
 TEST_F(FifoTest, ReplacesWhatLiesAtItsPath) {
     // A stale FIFO or a file at the path from an earlier run is replaced.
     std::string path = FifoPath(*tree, xvfb->display());
-    mkdir((tree->run() + "/dar-od").c_str(), 0700);
+    mkdir(harness::FifoFolder().c_str(), 0700);
     ASSERT_TRUE(harness::WriteFile(path, "stale"));
     StartWithFifo();
     struct stat st;
