@@ -149,7 +149,12 @@ static void RepairAfterParseError() {
 static void AskConcurrentSession() {
     if (!ConcurrentSessionFound() || gExecOnlyProgram) return;
     const char* text = GetZorWMMessage(141, "The same user concurrent session! Continue anyway?");
-    if (gConcurrentSessionQuestion(text)) return;
+    if (gConcurrentSessionQuestion(text)) {
+        // Going on: the semaphore is this session's now, so that one left by
+        // a crash goes at the end instead of asking at every later login.
+        AdoptSessionSemaphore();
+        return;
+    }
     ReleaseSessionResources();
     std::exit(11);
 }

@@ -139,6 +139,34 @@ TEST_F(SignalsTest, HangUpRestartOfAnExecSessionKeepsTheProgramsWords) {
     for (std::string words; std::getline(runs, words);) EXPECT_EQ(words, "one");
 }
 
+// A session killed outright leaves its semaphore; the next session asks
+// the concurrent-session question once, goes on, and removes it at its end,
+// so that the session after that is not asked again.
+TEST_F(SignalsTest, SemaphoreLeftByAKillGoesAtTheNextOrderlyEnd) {
+    const std::string semaphore = "/dev/shm/sem.user_" + std::to_string(getuid()) + "_label_" +
+                                  tree->env("")["ZOR_MAC_LABEL"];
+    const std::string question = "The same user concurrent session! Continue anyway?";
+    StartReady();
+    ASSERT_EQ(access(semaphore.c_str(), F_OK), 0) << semaphore;
+    ASSERT_EQ(kill(wm->pid(), SIGKILL), 0);
+    wm->WaitExit();
+    ASSERT_EQ(access(semaphore.c_str(), F_OK), 0) << "the killed session's semaphore is gone";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+        StartReady();
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            return harness::WriteFifo(fifo, "ZORWM_READY\n") &&
+                   wm->Log().find("invalid function name: 'ZORWM_READY'") != std::string::npos;
+        })) << wm->Log();
+        EXPECT_EQ(CountInLog(wm->Log(), question), run == 0 ? 1u : 0u) << wm->Log();
+        EXPECT_EQ(wm->Stop(), 0) << wm->Log();
+        EXPECT_NE(access(semaphore.c_str(), F_OK), 0) << "semaphore left after an orderly end";
+    }
+    expectRunningAtEnd = false;
+}
+
 TEST_F(SignalsTest, CrashRestartsAndCountsFailures) {
     StartReady();
     pid_t pid = wm->pid();
