@@ -14,7 +14,6 @@
 #include "core/globals.h"
 #include "core/list.h"
 #include "core/log.h"
-#include "core/pending_start.h"
 #include "core/screens.h"
 #include "shell/paging.h"
 #include "zorcore/paths.h"

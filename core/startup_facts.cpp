@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/command_line.h"
+#include "core/env_vars.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/pending_start.h"
 #include "core/startup.h"
 #include "zorcore.h"
 
