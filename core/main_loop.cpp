@@ -19,6 +19,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/inotify_watch.h"
 #include "core/log.h"
 #include "core/pending_loop.h"
 #include "core/signals.h"

@@ -1,15 +1,5 @@
 #include "core/pending_loop.h"
 
-int gInotifyFd = -1;
-int gApplicationsWatch = -1;
-int gDesktopWatch = -1;
-int gToolbarWatch = -1;
-int gTrashWatch = -1;
-int gAppRcWatch = -1;
-int gKeysRcWatch = -1;
-bool gSkipAppRcReload = false;
-bool gSkipKeysReload = false;
-
 bool CheckDesktopDir(bool force) { return false; }
 bool CheckToolbarDir(bool force) { return false; }
 bool CheckTrashDir(bool force) { return false; }

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/pending_loop.h"
 #include "core/randr_relayout.h"
 #include "core/screens.h"
 #include "core/startup_steps.h"
