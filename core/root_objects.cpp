@@ -25,7 +25,6 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
-#include "widgets/pending_stack.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
