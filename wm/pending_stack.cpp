@@ -90,5 +90,3 @@ bool Lumo::MoveToPage(int64_t newPage) {
     }
     return true;
 }
-
-bool MoveLumoToPage(Lumo* lumo, int64_t page) { return lumo && lumo->MoveToPage(page); }
