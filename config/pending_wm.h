@@ -1,12 +1,6 @@
-// Least forms of the decoration-theme metrics that the window geometry
-// reads, until the decoration themes define them.
+// Least form of the decoration theme until themes load: no theme object
+// exists, so frames are drawn and measured without theme images.
 #pragma once
 
 class DecorTheme;
 extern class DecorTheme* gDecorTheme;  // the loaded decoration theme, null when none
-
-extern int gFrameTopHeight;
-extern int gFrameBottomHeight;
-extern int gFrameLeftWidth;
-extern int gFrameRightWidth;
-extern int gTitleBarHeight;

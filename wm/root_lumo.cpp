@@ -12,6 +12,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "wm/focus_manager.h"
+#include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
 
