@@ -210,19 +210,32 @@ MenuItem* SetNextItem(MenuItem* item, MenuItem* next) {
     return item;
 }
 
+namespace {
+
+// A section that defines a menu again replaces its list: the records read
+// from the files before are freed, the static ones (placeholders, built-in
+// items, page submenus) stay where they are.
+void ReplaceList(MenuItem** items, MenuItem* list) {
+    MenuItem* old = *items;
+    *items = list;
+    if (old != list) PruneMenuItems(old, MI_STATIC);
+}
+
+}  // namespace
+
 void SetMenu(char* section, MenuItem* list) {
     bool stored = true;
     if (std::strcmp(section, "ExitDialog") == 0) {
-        gExitDialogItems = list;
+        ReplaceList(&gExitDialogItems, list);
     } else if (std::strcmp(section, "DesktopMenu") == 0) {
         if (UseTaskbar && list) RemoveDesktopExitItem(list);
         if (MenuItem* separator = FindTemplateSeparator(list)) InsertDesktopTemplates(separator);
-        gDesktopMenuItems = list;
+        ReplaceList(&gDesktopMenuItems, list);
     } else {
         stored = false;
         for (const NamedMenu& m : kNamedMenus) {
             if (std::strcmp(section, m.section) == 0) {
-                *m.items = list;
+                ReplaceList(m.items, list);
                 stored = true;
                 break;
             }

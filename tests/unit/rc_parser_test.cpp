@@ -223,9 +223,6 @@ TEST(RcScanner, IncludeFollowedByNewlineTakesTheNextLine) {
     EXPECT_EQ(tokens, expect);
 }
 
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
 using harness::FreeNamedMenus;
@@ -325,10 +322,7 @@ TEST_F(RcGrammar, MenuItemsAndSubmenus) {
 }
 
 TEST_F(RcGrammar, NamedMenusReplacedWholeAndEmptySectionKeepsThem) {
-    // The first list is dropped unfreed inside the parse.
-    if (__lsan_disable) __lsan_disable();
     Parse("[ClockMenu]\n\"A\" \"\" \"\" \"a\"\n[ClockMenu]\n\"B\" \"\" \"\" \"b\"\n", 0);
-    if (__lsan_enable) __lsan_enable();
     ASSERT_NE(gClockMenuItems, nullptr);
     EXPECT_STREQ(gClockMenuItems->name, "B");
     MenuItem* kept = gClockMenuItems;

@@ -40,9 +40,6 @@
 #include "shell/icon.h"
 #include "wm/desktop.h"
 
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
 std::string ParseLogged(const std::string& text, int expected = 0) {
@@ -185,11 +182,7 @@ TEST_F(RcSections, StartupCommandsRunThroughExecCommand) {
     ParseLogged("[Startup]\n\"touch '" + marker + "'\"\n");
     bool restarted = gRestarted;
     gRestarted = false;
-    // The launcher keeps a launch record per notified start; the test has
-    // no main loop that would ever retire it.
-    if (__lsan_disable) __lsan_disable();
     EXPECT_EQ(RunStartupCommands(), 1);
-    if (__lsan_enable) __lsan_enable();
     gRestarted = restarted;
     EXPECT_TRUE(harness::WaitUntil([&] { return access(marker.c_str(), F_OK) == 0; }));
 }
