@@ -16,7 +16,7 @@ bool RestoreRcFile(const char* path);
 bool RestoreAllRcFiles();
 
 // Start-up's repair after a parse error of the main configuration: logs
-// "Zor settings file %s parse error.", restores the file where the parse
-// stopped (the scanner's file name) or, failing that, all rc files, and
-// logs the outcome. The caller then restarts.
+// "Zor settings file %s parse error.", restores the file whose text holds
+// the error (the scanner's file name after the parse) or, failing that, all
+// rc files, and logs the outcome. The caller then restarts.
 void RepairConfigAfterParseError();
