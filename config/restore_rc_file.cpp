@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/rc_scanner.h"
-#include "config/save_settings.h"
+#include "core/atomic_file.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "platform/zorcore.h"
@@ -82,7 +82,7 @@ bool CopyFile(const std::string& src, const std::string& dst, bool keepOld) {
         if (link(dst.c_str(), backup.c_str()) != 0 && rename(dst.c_str(), backup.c_str()) != 0)
             return false;
     }
-    return WriteFileAtomically(dst.c_str(), text);
+    return WriteFileAtomically(dst, text);
 }
 
 // Every file named `base` below `folder`, in a stable order (sorted names,

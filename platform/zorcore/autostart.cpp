@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/strings.h"
@@ -82,7 +83,7 @@ bool enableAutostart(const char* nameOrPath, bool enable) {
         // Start from a copy of the system's file, as it is.
         std::string text;
         if (!ZorReadFile(source, text)) return false;
-        if (!ZorWriteFileAtomic(target, text, 0644)) return false;
+        if (!WriteFileAtomically(target, text, 0644)) return false;
         if (!copy.load()) return false;
     }
     copy.setHidden(!enable);

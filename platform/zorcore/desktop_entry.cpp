@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "zorcore/paths.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/session.h"
@@ -194,7 +195,7 @@ bool ZorDesktopEntry::save(int) {
         else
             out += l.text + "\n";
     }
-    if (!ZorWriteFileAtomic(path_, out, 0644)) {
+    if (!WriteFileAtomically(path_, out, 0644)) {
         ZorLog("can't write %s: %s", path_.c_str(), std::strerror(errno));
         return false;
     }

@@ -76,44 +76,6 @@ bool ZorMakeDirs(const std::string& path, mode_t mode) {
     return ZorIsDir(path);
 }
 
-bool ZorWriteFileAtomic(const std::string& path, const std::string& text, mode_t mode) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmpl = dir + "/.zor-tmp-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
-    }
-    fchmod(fd, mode);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t w = write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += (size_t)w;
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(name.data(), path.c_str()) != 0) {
-        int err = errno;
-        unlink(name.data());
-        errno = err;
-        return false;
-    }
-    return true;
-}
-
 bool ZorReadFile(const std::string& path, std::string& text) {
     text.clear();
     FILE* f = std::fopen(path.c_str(), "r");

@@ -28,6 +28,3 @@ bool ZorMakeDirs(const std::string& path, mode_t mode);
 bool ZorReadFile(const std::string& path, std::string& text);
 // The lines of a file without their line ends; false when it can't be read.
 bool ZorReadLines(const std::string& path, std::vector<std::string>& lines);
-// Writes text to path through a temporary file in the same folder and a
-// rename, keeping the mode of an existing file (else mode less the umask).
-bool ZorWriteFileAtomic(const std::string& path, const std::string& text, mode_t mode);
