@@ -57,7 +57,8 @@ std::string Dir(int number) {
 
 const char* Suffix() { return gConfigSuffix ? gConfigSuffix : ""; }
 
-bool Exists(const std::string& path) {
+// Something (file, folder, or what a link points to) is at the path.
+bool PathExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
@@ -252,7 +253,7 @@ bool RunFirstStartScript(FirstStartScript& script) {
 void FirstStartSetup(const std::string& system, const std::string& config) {
     MakeDirectory(config.c_str(), nullptr, 0700);
     std::string userDirs = std::string(gXdgConfigHome) + "/user-dirs.dirs";
-    if (!Exists(userDirs) && access(kXdgUserDirsUpdate, X_OK) == 0) {
+    if (!PathExists(userDirs) && access(kXdgUserDirsUpdate, X_OK) == 0) {
         Run({kXdgUserDirsUpdate});
     }
     LogMessage("The first start in progress...");
@@ -287,7 +288,7 @@ void RefreshRcFiles(const std::string& system, const std::string& config) {
     std::string u = config + name, s = system + name;
     struct stat st;
     if (stat(u.c_str(), &st) != 0 || st.st_size == 0) {
-        if (Exists(s) || gFirstStart) CopyRcFiles(system, config);
+        if (PathExists(s) || gFirstStart) CopyRcFiles(system, config);
         return;
     }
     UpdateUserFile(u, s, 254);
@@ -300,7 +301,7 @@ void RefreshTheme(const std::string& system, const std::string& config) {
     std::string d = userTheme + "/default.themerc" + Suffix();
     std::string c = userTheme + "/current.themerc" + Suffix();
     std::string ds = system + "/theme/default.themerc" + Suffix();
-    if (!Exists(userTheme)) {
+    if (!PathExists(userTheme)) {
         CopyInto({"-r"}, {system + "/theme"}, config);
         Copy(d, c);
     } else if (NeedsUpdate(d, ds, 255)) {
@@ -312,7 +313,7 @@ void RefreshTheme(const std::string& system, const std::string& config) {
     }
     struct stat st;
     if (stat(c.c_str(), &st) == 0 && st.st_size >= kMinThemeSize) return;
-    if (Exists(d)) {
+    if (PathExists(d)) {
         LogMessage("%s is lost or has wrong size (corrupted?), restored now!", c.c_str());
         Copy(d, c);
     } else {
@@ -328,7 +329,7 @@ void CopyShellFolders(const std::string& system, const std::string& config) {
         const char* name;
     } folders[] = {{ZOR_DIR_STARTMENU, "startmenu"}, {ZOR_DIR_TOOLBAR, "toolbar"}};
     for (const auto& f : folders) {
-        if (gFirstStart || !Exists(Dir(f.number)))
+        if (gFirstStart || !PathExists(Dir(f.number)))
             CopyInto({"-r", "-u"}, {system + "/" + f.name}, config);
     }
 }
@@ -345,12 +346,12 @@ void CreateStandardFolders(const std::string& system, const std::string& home) {
         std::string dir = Dir(f.number);
         if (dir.empty()) continue;
         std::string from = system + "/" + f.name;
-        if (!Exists(dir)) {
+        if (!PathExists(dir)) {
             if (MakeDirectory(dir.c_str(), nullptr, 0700) != 0) continue;
             std::vector<std::string> sources = Entries(from);
-            if (Exists(from + "/.directory")) sources.push_back(from + "/.directory");
+            if (PathExists(from + "/.directory")) sources.push_back(from + "/.directory");
             CopyInto({"-r"}, sources, dir);
-        } else if (dir != home && !Exists(dir + "/.directory")) {
+        } else if (dir != home && !PathExists(dir + "/.directory")) {
             Copy(from + "/.directory", dir + "/.directory");
         }
     }
@@ -374,7 +375,7 @@ int PrepareUserConfig() {
     const std::string system = Dir(ZOR_DIR_SYSTEM);
     FirstStartScript script;
     const std::string mainRc = config + "/en.rar-orud";
-    gFirstStart = config.empty() || !Exists(config) || !Exists(mainRc);
+    gFirstStart = config.empty() || !PathExists(config) || !PathExists(mainRc);
     if (gFirstStart) {
         LogMessage("the first start detected due to no '%s' or '%s'... checking for %s",
                    config.c_str(), mainRc.c_str(), kFirstStartScript);
@@ -395,12 +396,12 @@ int PrepareUserConfig() {
     std::string trash = Dir(ZOR_DIR_TRASH);
     if (!trash.empty()) {
         MakeDirectory(trash.c_str(), nullptr, 0700);
-        if (!Exists(trash + "/.directory"))
+        if (!PathExists(trash + "/.directory"))
             Copy(system + "/trash.directory", trash + "/.directory");
     }
     std::string run = Dir(ZOR_DIR_RUN);
     if (!run.empty()) MakeDirectory(run.c_str(), nullptr, 0700);
-    if (!home.empty() && !Exists(home + "/.directory"))
+    if (!home.empty() && !PathExists(home + "/.directory"))
         Copy(system + "/home.directory", home + "/.directory");
 
     CloseScript(script, false);

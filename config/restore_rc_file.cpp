@@ -28,7 +28,8 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
+// The name itself is taken: a dangling link counts.
+bool NameTaken(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
@@ -70,7 +71,7 @@ bool CopyFile(const std::string& src, const std::string& dst, bool keepOld) {
     if (!IsRegularFile(src)) return false;
     std::string text;
     if (!ReadWholeFile(src, &text)) return false;
-    if (keepOld && Exists(dst)) {
+    if (keepOld && NameTaken(dst)) {
         // Already the copy (an earlier restore made it): replacing the
         // backup with it would lose the user's own file kept there.
         std::string old;

@@ -21,10 +21,11 @@
 #include "core/globals.h"
 #include "core/launch_record.h"
 #include "core/launch_script.h"
-#include "core/shell_word.h"
 #include "core/log.h"
 #include "core/session_env.h"
+#include "core/shell_word.h"
 #include "core/startup_notify.h"
+#include "core/text.h"
 #include "core/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
@@ -111,10 +112,6 @@ void ReportFailure(bool quiet, const char* text) {
     SetRootCursor(0);
     LogMessage("%s", text);
     (void)quiet;
-}
-
-bool StartsWith(const char* s, const char* prefix) {
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
 bool IsTerminalLine(const char* cmd) {

@@ -26,18 +26,16 @@ std::string BaseName(const char* p) {
     return s ? s + 1 : p;
 }
 
-bool Exists(const std::string& p) { return ZorIsFile(p); }
-
 // The file that decides about an autostart name: the user's, else the
 // most important system one.
 std::string DecidingFile(const char* nameOrPath) {
     std::string name = BaseName(nameOrPath);
     if (name.empty()) return "";
     const char* user = autostartDir();
-    if (user && Exists(std::string(user) + "/" + name)) return std::string(user) + "/" + name;
+    if (user && ZorIsFile(std::string(user) + "/" + name)) return std::string(user) + "/" + name;
     for (const auto& d : SystemAutostartDirs())
-        if (Exists(d + "/" + name)) return d + "/" + name;
-    if (std::strchr(nameOrPath, '/') && Exists(nameOrPath)) return nameOrPath;
+        if (ZorIsFile(d + "/" + name)) return d + "/" + name;
+    if (std::strchr(nameOrPath, '/') && ZorIsFile(nameOrPath)) return nameOrPath;
     return "";
 }
 
