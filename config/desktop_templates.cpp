@@ -13,6 +13,7 @@
 #include "functions/program_spawn.h"
 #include "core/log.h"
 #include "core/shell_word.h"
+#include "functions/function_numbers.h"
 #include "platform/zorcore/desktop_entry.h"
 #include "platform/zorcore/dirs.h"
 
@@ -57,7 +58,7 @@ MenuItem* NewTemplateItem(const char* path, const char* desktopDir) {
     item->iconContext = DupMenuText("MimeTypes");
     item->exec = DupMenuText(exec.c_str());
     item->workDir = DupMenuText(desktopDir);
-    item->function = 93;
+    item->function = kMenuItemCommand;
     return item;
 }
 
@@ -76,7 +77,7 @@ int InsertDesktopTemplates(MenuItem* separator) {
     pid_t pid = -1;
     int fd = StartLister(&pid);
     if (fd < 0) return 0;
-    const char* dir = GetZorDir(6);
+    const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
     const char* desktopDir = dir ? dir : "";
     MenuItem* last = separator;
     int added = 0;

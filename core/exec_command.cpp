@@ -162,7 +162,7 @@ struct Argv {
         if (null != 0) close(null);
     }
     if (gDmAvailable) {
-        const char* home = GetZorDir(18);
+        const char* home = GetZorDir(ZOR_DIR_HOME);
         std::string log = std::string(home ? home : "") + "/.xsession-errors";
         struct stat st;
         if (stat(log.c_str(), &st) == 0 && st.st_size >= 100000001 && truncate(log.c_str(), 0) == 0)

@@ -163,11 +163,11 @@ static void KeyboardLayoutAtStart() {
     const char* kb = KbAtStart ? KbAtStart : "";
     if (std::strstr(kb, "none")) return;
     if (std::strstr(kb, "alt"))
-        ExecFunction(163);
+        ExecFunction(ZORWM_ALT_KB);
     else if (std::strstr(kb, "base"))
-        ExecFunction(162);
+        ExecFunction(ZORWM_BASE_KB);
     else if (std::strstr(kb, "last") || std::strstr(kb, "prev"))
-        ExecFunction(baseKBLayout ? 162 : 163);
+        ExecFunction(baseKBLayout ? ZORWM_BASE_KB : ZORWM_ALT_KB);
 }
 
 static void StartSelectionManagers() {
@@ -255,7 +255,7 @@ int DarOdMain(int argc, char** argv) {
     ChooseDisplayName();
 
     SetDisplayEnv(gDisplayName);
-    if (const char* home = GetZorDir(18)) SetEnvVar("HOME", home, true, true);
+    if (const char* home = GetZorDir(ZOR_DIR_HOME)) SetEnvVar("HOME", home, true, true);
     ExportEnvironment();
 
     OpenDisplay();
@@ -340,7 +340,7 @@ int DarOdMain(int argc, char** argv) {
 
     const char* saved = zorSessionGetSavedName();
     if (saved && *saved && gSessionName && *gSessionName && std::strcmp(saved, gSessionName))
-        ExecFunction(134);
+        ExecFunction(ZORWM_LINEUP_ICON);
 
     XSync(gDisplay, False);
     if (gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
@@ -352,7 +352,7 @@ int DarOdMain(int argc, char** argv) {
     const char* locked = std::getenv("DESKTOP_LOCKED");
     if (!gRestarted && locked && !std::strcmp(locked, "true")) {
         LogMessage("Lock screen: $DESKTOP_LOCKED is true, check AutoLoginLocked var-uv option");
-        ExecFunction(9);
+        ExecFunction(ZORWM_LOCK);
     }
     if (gExecOnlyProgram && gExecOnlyPid <= 0) {
         RequestExit();

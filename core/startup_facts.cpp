@@ -71,7 +71,7 @@ void SetupShell() {
     const char* shell = std::getenv("SHELL");
     gShell = strdup(shell && *shell ? shell : "/bin/bash");
     if (std::strstr(gShell, "bash")) {
-        const char* home = GetZorDir(18);
+        const char* home = GetZorDir(ZOR_DIR_HOME);
         std::string rc = std::string(home ? home : "") + "/.bashrc";
         SetEnvVar("BASH_ENV", rc.c_str(), false, true);
     }
