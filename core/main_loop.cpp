@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
+#include "core/folder_checks.h"
 #include "core/pending_loop.h"
 #include "core/signals.h"
 #include "core/timer.h"

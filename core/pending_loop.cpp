@@ -9,8 +9,3 @@ int gAppRcWatch = -1;
 int gKeysRcWatch = -1;
 bool gSkipAppRcReload = false;
 bool gSkipKeysReload = false;
-
-bool CheckDesktopDir(bool force) { return false; }
-bool CheckToolbarDir(bool force) { return false; }
-bool CheckTrashDir(bool force) { return false; }
-void CheckFoldersTimer() {}

@@ -1,6 +1,5 @@
-// Least forms of the inotify watches and folder checks that the main loop
-// reads before their owners (start-up's watches, the folder checks) land;
-// the owners take them over.
+// Least forms of the inotify watches that the main loop reads before their
+// owner (start-up's watches) lands; the owner takes them over.
 #pragma once
 
 // The one inotify descriptor (-1 when inotify is off).
@@ -16,10 +15,3 @@ extern int gKeysRcWatch;
 // that its own change causes no reload.
 extern bool gSkipAppRcReload;
 extern bool gSkipKeysReload;
-
-// Folder checks: true when they started a reload.
-bool CheckDesktopDir(bool force);
-bool CheckToolbarDir(bool force);
-bool CheckTrashDir(bool force);
-// Timer action: checks the desktop, trash and toolbar folders.
-void CheckFoldersTimer();

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/autostart_items.h"
 #include "config/first_start.h"
+#include "config/folder_loaders.h"
+#include "config/folder_menu.h"
 #include "config/load_config.h"
 #include "config/pending_start.h"
 #include "config/pending_wm.h"
@@ -31,6 +34,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/network_home.h"
+#include "core/folder_checks.h"
 #include "core/pending_loop.h"
 #include "core/pending_start.h"
 #include "core/restart.h"
@@ -82,7 +86,11 @@ void RunStartupPrograms() {
         return;
     }
     RunStartupCommands();
-    if (gExecProgram) ExecCommand(gExecProgram, nullptr, false, true);
+    if (gExecProgram) {
+        pid_t pid = ExecCommand(gExecProgram, nullptr, false, true);
+        if (pid > 0) gLastLaunchPid = pid;
+    }
+    RunAutostartItems();
     ClearBusyState();
 }
 
@@ -343,7 +351,7 @@ int DarOdMain(int argc, char** argv) {
         ExecFunction(134);
 
     XSync(gDisplay, False);
-    if (gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
+    if (gAutostartItems || gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
         gTimer->SetTimeout(0, new GlobalCallback(RunStartupPrograms));
     else
         gStartupFinished = false;

@@ -107,8 +107,8 @@ bool isXApplication(const char* path);
 
 // The user's autostart folder ($XDG_CONFIG_HOME/autostart).
 const char* autostartDir();
-// Appends the autostart folders, system ones ($XDG_CONFIG_DIRS) first and
-// the user's last; false when there is none.
+// Appends the autostart folders that exist, system ones ($XDG_CONFIG_DIRS)
+// first and the user's last; false when there is none.
 bool autostartDirs(List<char>* out);
 // Whether the autostart entry (a path, or a file name such as
 // "prog.desktop") runs: 1 yes, 0 disabled (Hidden, not for this desktop,
@@ -119,6 +119,10 @@ int autostartEnabled(const char* nameOrPath);
 // user's copy with Hidden set accordingly).
 bool enableAutostart(const char* nameOrPath, bool enable);
 
-// Prepares the user's start-menu folder: creates it when missing. update is
-// false at the first start. True when the folder exists afterwards.
+// Prepares the user's start-menu folder: creates it when missing, and fills
+// each of its sub-folders whose ".directory" names Categories with links to
+// the applications shown here whose first such category is one of them (an
+// application goes to one folder). Links it made that no longer fit go; the
+// user's own files stay; nothing is written when nothing changed. update
+// is false at the first start. True when the folder exists afterwards.
 bool CreateStartMenu(const char* folder, bool update);
