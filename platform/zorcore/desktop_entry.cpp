@@ -276,7 +276,12 @@ bool ZorDesktopEntry::isSuitable() const {
 
 bool ZorDesktopEntry::isDisplayable(int* code) const {
     if (code) *code = 0;
-    if (IsTrue(getValue("Hidden")) || IsTrue(getValue("NoDisplay"))) {
+    // In an autostart folder NoDisplay only keeps the entry out of menus
+    // (XDG autostart); a disabled GNOME autostart entry counts as hidden.
+    bool autostart = path_.find("/autostart/") != std::string::npos;
+    const char* gnome = autostart ? getValue("X-GNOME-Autostart-enabled") : nullptr;
+    if (IsTrue(getValue("Hidden")) || (!autostart && IsTrue(getValue("NoDisplay"))) ||
+        (gnome && !std::strcmp(gnome, "false"))) {
         if (code) *code = -1;
         return false;
     }

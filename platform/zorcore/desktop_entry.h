@@ -26,7 +26,8 @@ public:
     bool isValid() const;
     // Usable here: TryExec (when given) names an existing program.
     bool isSuitable() const;
-    // Shown on this desktop: false with *code -1 for Hidden or NoDisplay, -2
+    // Shown on this desktop: false with *code -1 for Hidden or NoDisplay
+    // (in an autostart folder: Hidden or X-GNOME-Autostart-enabled=false), -2
     // for OnlyShowIn/NotShowIn against XDG_CURRENT_DESKTOP ("zor" when
     // unset); *code 0 when shown.
     bool isDisplayable(int* code = nullptr) const;
