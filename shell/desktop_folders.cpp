@@ -97,10 +97,14 @@ bool Exists(const std::string& p) {
 }
 
 // The application entries, read from the platform once and kept.
+struct OwnedPaths {
+    List<char> list;
+    ~OwnedPaths() { FreeStringList(&list); }
+};
 List<char>& AppEntries() {
-    static List<char> entries;
-    if (!entries.head) GetAllAppDesktopEntries(&entries);
-    return entries;
+    static OwnedPaths entries;
+    if (!entries.list.head) GetAllAppDesktopEntries(&entries.list);
+    return entries.list;
 }
 
 bool SameContent(const std::string& a, const std::string& b) {
