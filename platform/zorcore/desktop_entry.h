@@ -121,7 +121,7 @@ int autostartEnabled(const char* nameOrPath);
 bool enableAutostart(const char* nameOrPath, bool enable);
 
 // Prepares the user's start-menu folder: creates it when missing, and fills
-// each of its sub-folders whose ".directory" names Categories with links to
+// each of its sub-folders whose ".directory" names X-ZOR-Categories with links to
 // the applications shown here whose first such category is one of them (an
 // application goes to one folder). Links it made that no longer fit go; the
 // user's own files stay; nothing is written when nothing changed. update

@@ -65,8 +65,13 @@ std::vector<CategoryFolder> CategoryFolders(const std::string& menu) {
         std::string directory = path + "/.directory";
         ZorDesktopEntry entry(directory.c_str());
         if (!entry.isLoaded() || std::strcmp(entry.getType(), "Directory") != 0) continue;
+        // Categories is a key of applications only: a folder names its
+        // categories in a key of its own.
         List<char> categories;
-        entry.getCategories(&categories);
+        if (char* value = entry.getUnknownValue("X-ZOR-Categories")) {
+            ListFromString(&categories, value, ';', false);
+            delete[] value;
+        }
         CategoryFolder f;
         f.path = path;
         for (ListNode<char>* n = categories.head; n; n = n->next)

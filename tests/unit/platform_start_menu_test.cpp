@@ -26,7 +26,7 @@ protected:
     }
     void Category(const std::string& name, const std::string& categories) {
         Put(menu + "/" + name + "/.directory",
-            "[Desktop Entry]\nType=Directory\nName=" + name + "\nCategories=" + categories + "\n");
+            "[Desktop Entry]\nType=Directory\nName=" + name + "\nX-ZOR-Categories=" + categories + "\n");
     }
     std::string Link(const std::string& path) {
         char text[4096] = {};
