@@ -200,13 +200,46 @@ bool RestoreAllRcFiles() {
     return ok;
 }
 
-void RepairConfigAfterParseError() {
+bool SetAsideBrokenRcFile(const char* path) {
+    if (!path) return false;
+    char* expanded = ExtractPathName(path);
+    if (!expanded) return false;
+    std::string full = expanded;
+    delete[] expanded;
+    size_t slash = full.rfind('/');
+    std::string relative;
+    if (slash == std::string::npos || !IsRegularFile(full) ||
+        !IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), &relative))
+        return false;
+    std::string base = full.substr(slash + 1);
+    if (base.compare(0, 15, "current.themerc") == 0 || !SystemCounterpart(relative, base).empty())
+        return false;
+    std::string aside = full + ".broken";
+    if (rename(full.c_str(), aside.c_str()) != 0) return false;
+    LogMessage("%s has no system copy: moved aside as %s", full.c_str(), aside.c_str());
+    return true;
+}
+
+bool RepairConfigAfterParseError() {
     std::string failed = gRcCurrentFile;
     LogMessage("Zor settings file %s parse error.", failed.c_str());
     if (RestoreRcFile(failed.c_str())) {
         LogMessage("File %s restored", failed.c_str());
-    } else {
-        RestoreAllRcFiles();
-        LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+        return true;
     }
+    // A user file without a system copy: without it the next start reads
+    // the file that comes after it (the language's, then the system's).
+    if (SetAsideBrokenRcFile(failed.c_str())) return true;
+    char* expanded = ExtractPathName(failed.c_str());
+    std::string full = expanded ? expanded : failed;
+    delete[] expanded;
+    if (!IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
+        // Not ours to change: starting again would meet the same error.
+        LogMessage("%s is not a file of the user's configuration: restart without configuration",
+                   failed.c_str());
+        return false;
+    }
+    RestoreAllRcFiles();
+    LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+    return true;
 }

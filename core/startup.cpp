@@ -149,9 +149,9 @@ static void SetUpThumbnails() {
 
 // A damaged configuration file is restored and the program starts again.
 static void RepairAfterParseError() {
-    RepairConfigAfterParseError();
+    bool parseAgain = RepairConfigAfterParseError();
     LogMessage("Auto-restart now");
-    RestartWm(false, gFailureCount + 1, true);
+    RestartWm(!parseAgain, gFailureCount + 1, true);
 }
 
 static void AskConcurrentSession() {
