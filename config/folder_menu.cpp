@@ -151,6 +151,9 @@ MenuItem* LoadMenuFromFolder(const char* folderArg, bool submenus, int iconSize,
         return nullptr;
     }
     ReadingGuard guard(folder);
+    // The applications assigned to file types are looked up in one index
+    // for the whole folder tree.
+    ZorMimeIndexScope mimeIndex;
     const char* slash = std::strrchr(folder.c_str(), '/');
     std::string folderName = slash ? slash + 1 : folder;
     const char* startMenu = GetZorDir(ZOR_DIR_STARTMENU);

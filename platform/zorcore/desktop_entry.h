@@ -102,6 +102,17 @@ int GetAllAppDesktopEntries(List<char>* paths);
 // default, else the first entry that names the type), new; null when none.
 ZorDesktopEntry* GetAssignedDesktopEntryForMime(const char* mime);
 
+// While one lives (scopes nest), the look-ups above share one index of the
+// application folders and lists: each folder is listed, each list and
+// entry read at most once. Changes made meanwhile are not seen.
+class ZorMimeIndexScope {
+public:
+    ZorMimeIndexScope();
+    ~ZorMimeIndexScope();
+    ZorMimeIndexScope(const ZorMimeIndexScope&) = delete;
+    ZorMimeIndexScope& operator=(const ZorMimeIndexScope&) = delete;
+};
+
 // True when path is an ELF program that uses X (linked with libX11, libxcb,
 // GTK or Qt).
 bool isXApplication(const char* path);
