@@ -26,6 +26,7 @@ MenuItem* gRecentsItems = nullptr;
 time_t gToolbarFolderMtime = 0;
 time_t gDesktopFolderMtime = 0;
 time_t gStartMenuFolderMtime = 0;
+unsigned gFolderLoadCount = 0;
 
 namespace {
 
@@ -129,6 +130,7 @@ MenuItem* ExitMenuItem() {
 
 void LoadToolbarFolder() {
     if (!UseDesktop) return;
+    ++gFolderLoadCount;
     const char* folder = GetZorDir(ZOR_DIR_TOOLBAR);
     MenuItem* list = LoadMenuFromFolder(folder, false, IconSizeSmall, nullptr, nullptr);
     if (!list && gFirstStart) {
@@ -142,6 +144,7 @@ void LoadToolbarFolder() {
 
 void LoadDesktopFolder() {
     if (!UseDesktop) return;
+    ++gFolderLoadCount;
     const char* folder = GetZorDir(ZOR_DIR_DESKTOP);
     MenuItem* list = LoadMenuFromFolder(folder, false, DesktopIconSize, nullptr, nullptr);
     if (!list && gFirstStart) {
@@ -159,6 +162,7 @@ void LoadDesktopFolder() {
 
 void LoadStartMenu() {
     if (!UseDesktop) return;
+    ++gFolderLoadCount;
     // However the program ends, the folder lists go with it.
     static bool releaseAtExit = std::atexit(ReleaseFolderMenus) == 0;
     (void)releaseAtExit;

@@ -17,6 +17,10 @@ extern time_t gToolbarFolderMtime;
 extern time_t gDesktopFolderMtime;
 extern time_t gStartMenuFolderMtime;
 
+// Number of folder loads since the start (the four loaders together): how
+// often the folders were read, for checks that they are not read in a loop.
+extern unsigned gFolderLoadCount;
+
 // The start menu's Exit item, made once on first use, never freed.
 MenuItem* ExitMenuItem();
 

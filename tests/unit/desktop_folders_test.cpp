@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "config/folder_loaders.h"
+#include "core/folder_checks.h"
 #include "harness/folder_fixture.h"
 #include "shell/desktop_folders.h"
 
@@ -125,6 +127,26 @@ TEST_F(DesktopFolders, ADesktopOutsideTheHomeIsNeverTouched) {
     ResetZorDirs();
     EXPECT_FALSE(LinkDesktopFolder(1));
     EXPECT_EQ(harness::ReadFile(outside + "/.hidden"), "x");
+}
+
+TEST_F(DesktopFolders, APageChangeSwitchesTheLinkAndTheIcons) {
+    SetupDesktopFolders(1, 2, false);
+    Put(page(2) + "/two.desktop", App("Two", "two"));
+    ASSERT_TRUE(LinkDesktopFolder(1));
+    PagerMultiDesktop = true;
+    SwitchDesktopFolder(1, 0);
+    char text[256] = {};
+    ASSERT_GT(readlink(desktop().c_str(), text, sizeof text - 1), 0);
+    EXPECT_STREQ(text, "Desktops/Desktop2");
+    EXPECT_EQ(Names(gDesktopItems), (std::vector<std::string>{"Two"}));
+    EXPECT_FALSE(gDesktopReloading);
+    // The same page, or without per-page desktops: nothing changes.
+    SwitchDesktopFolder(1, 1);
+    PagerMultiDesktop = false;
+    SwitchDesktopFolder(0, 1);
+    ASSERT_GT(readlink(desktop().c_str(), text, sizeof text - 1), 0);
+    EXPECT_STREQ(text, "Desktops/Desktop2");
+    ReleaseFolderMenus();
 }
 
 }  // namespace
