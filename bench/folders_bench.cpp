@@ -50,8 +50,9 @@ void Put(const std::string& path, const std::string& text) {
     harness::WriteFile(path, text);
 }
 
-const char* const kCategories[] = {"Utility", "Game",     "Graphics", "Network", "Office",
-                                   "AudioVideo", "Development", "System", "Settings", "Education"};
+const char* const kCategories[] = {"Utility",  "Game",       "Graphics",    "Network",
+                                   "Office",   "AudioVideo", "Development", "System",
+                                   "Settings", "Education"};
 
 std::string Entry(int i) {
     char text[512];
@@ -121,7 +122,8 @@ int main() {
         Put(sorted + "/s" + std::to_string(i) + ".desktop", Entry(i));
         order.append("s").append(std::to_string(i)).append(".desktop;");
     }
-    Put(sorted + "/.directory", "[Desktop Entry]\nType=Directory\nName=S\nSortOrder=" + order + "\n");
+    Put(sorted + "/.directory",
+        "[Desktop Entry]\nType=Directory\nName=S\nSortOrder=" + order + "\n");
     double floorSorted = Floor(sorted);
     Report("folder named one by one in its SortOrder", BestMs([&] {
                PruneMenuItems(LoadMenuFromFolder(sorted.c_str(), false, 16, nullptr, nullptr),
@@ -140,7 +142,8 @@ int main() {
         "[Default Applications]\ntext/plain=app1.desktop;\nimage/png=app2.desktop;\n");
     std::string cmd = "find '" + desktop + "' -type f | xargs cat >/dev/null";
     double floorDesktop = BestMs([&] { (void)std::system(cmd.c_str()); });
-    Report("desktop of 500 plain files", BestMs([] { ReloadDesktopFolder(); }), kPlain, floorDesktop);
+    Report("desktop of 500 plain files", BestMs([] { ReloadDesktopFolder(); }), kPlain,
+           floorDesktop);
     ReleaseFolderMenus();
     return 0;
 }

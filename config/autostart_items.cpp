@@ -69,8 +69,9 @@ void Collect(const MenuItem* item) {
             ZorDesktopEntry again(found->desktopFile);
             int code = 0;
             if (!again.isDisplayable(&code) && Hidden(code)) {
-                LogMessage("System autostart item is hidden (or not for zor) by local: %s %d - removed",
-                           found->desktopFile, autostartEnabled(found->desktopFile));
+                LogMessage(
+                    "System autostart item is hidden (or not for zor) by local: %s %d - removed",
+                    found->desktopFile, autostartEnabled(found->desktopFile));
                 Unlink(found, prev);
             }
             return;

@@ -34,12 +34,30 @@ constexpr uint32_t kSeparator = 91;
 constexpr uint32_t kChangeUser = 16;
 
 // The placeholders of an empty toolbar and desktop: nothing to seed.
-MenuItem gToolbarDefault{const_cast<char*>("(None) "), const_cast<char*>(""),
-                         const_cast<char*>(""), 0, const_cast<char*>(""), -1, -1, nullptr,
-                         nullptr, MI_STATIC, nullptr, nullptr};
-MenuItem gDesktopDefault{const_cast<char*>("(None) "), const_cast<char*>(""),
-                         const_cast<char*>(""), 0, const_cast<char*>(""), -1, -1, nullptr,
-                         nullptr, MI_STATIC, nullptr, nullptr};
+MenuItem gToolbarDefault{const_cast<char*>("(None) "),
+                         const_cast<char*>(""),
+                         const_cast<char*>(""),
+                         0,
+                         const_cast<char*>(""),
+                         -1,
+                         -1,
+                         nullptr,
+                         nullptr,
+                         MI_STATIC,
+                         nullptr,
+                         nullptr};
+MenuItem gDesktopDefault{const_cast<char*>("(None) "),
+                         const_cast<char*>(""),
+                         const_cast<char*>(""),
+                         0,
+                         const_cast<char*>(""),
+                         -1,
+                         -1,
+                         nullptr,
+                         nullptr,
+                         MI_STATIC,
+                         nullptr,
+                         nullptr};
 
 time_t FolderTime(const char* folder) {
     struct stat st;
@@ -210,7 +228,8 @@ void LoadRecents() {
     if (!UseDesktop || !gRecentsItems) return;
     const char* folder = GetZorDir(ZOR_DIR_STARTMENU);
     std::string recents = std::string(folder ? folder : "") + "/recents";
-    gRecentsItems->children = LoadMenuFromFolder(recents.c_str(), false, IconSize, nullptr, nullptr);
+    gRecentsItems->children =
+        LoadMenuFromFolder(recents.c_str(), false, IconSize, nullptr, nullptr);
 }
 
 void ReloadStartMenu() {

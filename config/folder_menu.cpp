@@ -94,7 +94,8 @@ MenuItem* NewSubfolderItem(const std::string& folder, const char* name, const st
     bool hasDirectory = stat(directory.c_str(), &st) == 0;
     if (hasDirectory) {
         ZorDesktopEntry entry(directory.c_str());
-        if (entry.isDisplayable() && entry.isValid() && !std::strcmp(entry.getType(), "Directory")) {
+        if (entry.isDisplayable() && entry.isValid() &&
+            !std::strcmp(entry.getType(), "Directory")) {
             label = entry.getLocalName();
             icon = entry.getIcon();
         }
@@ -107,9 +108,10 @@ MenuItem* NewSubfolderItem(const std::string& folder, const char* name, const st
     if (submenus) {
         char real[PATH_MAX];
         if (!realpath(path.c_str(), real) || LeadsBack(real) || gReading.size() >= kMaxDepth) {
-            LogMessage("LoadMenuFromFolder(): sub-folder %s skipped: it leads back to a folder "
-                       "being read",
-                       path.c_str());
+            LogMessage(
+                "LoadMenuFromFolder(): sub-folder %s skipped: it leads back to a folder "
+                "being read",
+                path.c_str());
             return nullptr;
         }
         item = NewSubmenuItem(DupMenuText(label.c_str()), DupMenuText(icon.c_str()),

@@ -18,8 +18,8 @@ extern List<char>* gFolderSortOrder;
 // of the icon theme for file-type icons (below 1: 32). With onlyFile only
 // that path (folder + "/" + name) is read and its one item answered. With
 // folderList the path of every sub-folder read as a submenu is appended.
-MenuItem* LoadMenuFromFolder(const char* folder, bool submenus, int iconSize,
-                             const char* onlyFile, List<char>* folderList);
+MenuItem* LoadMenuFromFolder(const char* folder, bool submenus, int iconSize, const char* onlyFile,
+                             List<char>* folderList);
 
 // qsort comparators over arrays of MenuItem*: newest desktop file first,
 // and the folder's sort order (gFolderSortOrder), then submenus, then names.

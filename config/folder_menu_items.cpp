@@ -44,8 +44,8 @@ MenuItem* Built(MenuItem* item, const char* desktopFile) {
 MenuItem* CommandOrFunctionItem(const std::string& name, const char* icon, const char* context,
                                 const std::string& command) {
     if (command.size() > 6 && command.compare(0, 6, "ZORWM_") == 0)
-        return NewFunctionItem(DupMenuText(name.c_str()), DupMenuText(icon),
-                               DupMenuText(context), command.c_str());
+        return NewFunctionItem(DupMenuText(name.c_str()), DupMenuText(icon), DupMenuText(context),
+                               command.c_str());
     return NewCommandItem(DupMenuText(name.c_str()), DupMenuText(icon), DupMenuText(context),
                           DupMenuText(command.c_str()));
 }
@@ -119,8 +119,11 @@ std::string ValidUtf8Label(const char* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(Text(text));
     while (*p) {
         unsigned c = *p;
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                              : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int more = c < 0x80             ? 0
+                   : (c & 0xE0) == 0xC0 ? 1
+                   : (c & 0xF0) == 0xE0 ? 2
+                   : (c & 0xF8) == 0xF0 ? 3
+                                        : -1;
         bool ok = more >= 0 && !(more == 1 && c < 0xC2) && !(c > 0xF4);
         for (int i = 1; ok && i <= more; ++i)
             if ((p[i] & 0xC0) != 0x80) ok = false;
@@ -143,9 +146,9 @@ std::string ValidUtf8Label(const char* text) {
 }
 
 std::string TerminalCommand(const char* exec) {
-    static const char* const kOwnTerminal[] = {"xterm",          "/usr/bin/xterm",
-                                               "/usr/bin/X11/xterm", "/usr/X11R6/bin/xterm",
-                                               "did-azir",       "/usr/bin/did-azir"};
+    static const char* const kOwnTerminal[] = {
+        "xterm",    "/usr/bin/xterm",   "/usr/bin/X11/xterm", "/usr/X11R6/bin/xterm",
+        "did-azir", "/usr/bin/did-azir"};
     for (const char* t : kOwnTerminal)
         if (StartsWith(exec, t)) return exec;
     static const char* const kNoHold[] = {"mc",  "/usr/bin/mc", "mcedit", "/usr/bin/mcedit",
@@ -194,7 +197,8 @@ MenuItem* NewDesktopEntryItem(const char* path, const char* fileName) {
             bool local = (!OrNull(gHomeDir) || std::strstr(path, OrNull(gHomeDir))) &&
                          (!OrNull(gXdgConfigHome) || std::strstr(path, OrNull(gXdgConfigHome)));
             if (!local && (code == -1 || code == -2)) {
-                std::fprintf(stderr, "dar-od: Hidden or not for zor system autostart item: %s ignored\n",
+                std::fprintf(stderr,
+                             "dar-od: Hidden or not for zor system autostart item: %s ignored\n",
                              path);
                 return nullptr;
             }
@@ -231,10 +235,12 @@ MenuItem* NewDesktopEntryItem(const char* path, const char* fileName) {
         command = OpenCommandWithoutApp(path, folder.empty() ? "/" : folder.c_str());
     }
 
-    MenuItem* item = Built(CommandOrFunctionItem(name, icon.c_str(), context.c_str(), command), path);
+    MenuItem* item =
+        Built(CommandOrFunctionItem(name, icon.c_str(), context.c_str(), command), path);
     const char* workDir = entry.getPath();
     if (*workDir) {
-        char* expanded = (workDir[0] == '$' || workDir[0] == '~') ? ExtractPathName(workDir) : nullptr;
+        char* expanded =
+            (workDir[0] == '$' || workDir[0] == '~') ? ExtractPathName(workDir) : nullptr;
         item->workDir = expanded && *expanded ? DupMenuText(expanded) : DupMenuText(workDir);
         delete[] expanded;
     }
@@ -248,10 +254,10 @@ MenuItem* NewPlainFileItem(const char* path, const char* fileName, const char* f
     const char* autostart = autostartDir();
     if (len > 3 && !std::strcmp(fileName + len - 3, ".sh") && autostart && *autostart &&
         std::strstr(path, autostart)) {
-        return Built(NewCommandItem(DupMenuText(name.c_str()), DupMenuText("system-run"),
-                                    DupMenuText("Actions"),
-                                    DupMenuText(ShellQuoteWord(path).c_str())),
-                     path);
+        return Built(
+            NewCommandItem(DupMenuText(name.c_str()), DupMenuText("system-run"),
+                           DupMenuText("Actions"), DupMenuText(ShellQuoteWord(path).c_str())),
+            path);
     }
 
     std::string type = MimeTypeOf(path);
@@ -261,8 +267,8 @@ MenuItem* NewPlainFileItem(const char* path, const char* fileName, const char* f
     std::string command, icon, context;
     if (type.empty()) {
         if (exec) command = hold + quoted, icon = "system-run", context = "Actions";
-    } else if (exec && (type == "application/x-not-recognised" ||
-                        type == "application/octet-stream")) {
+    } else if (exec &&
+               (type == "application/x-not-recognised" || type == "application/octet-stream")) {
         command = hold + quoted, icon = "system-run", context = "Actions";
     } else if (exec && type == "application/x-executable") {
         if (isXApplication(path))
@@ -273,9 +279,9 @@ MenuItem* NewPlainFileItem(const char* path, const char* fileName, const char* f
         // Nothing to run; opened like any file.
     } else if (exec && (type == "application/x-shellscript" || type == "application/x-csh" ||
                         type == "text/x-ksh" || type == "application/x-ksh")) {
-        const char* shell = type == "application/x-csh"             ? "csh "
+        const char* shell = type == "application/x-csh"           ? "csh "
                             : type == "application/x-shellscript" ? ""
-                                                                   : "ksh ";
+                                                                  : "ksh ";
         command = hold + shell + quoted, icon = "application-x-shellscript", context = "MimeTypes";
     } else {
         int size = iconSize;

@@ -32,7 +32,8 @@ void RecreateRootMenus() {
         ListIterator<Lumo> it(gDesktop.windows);
         while (Lumo* lumo = it.Next()) lumo->ctrlMenu = gCtrlMenu;
     }
-    if (gRootLumo) Rebuild(gRootLumo->ctrlMenu, [] { return BuildMenu(gDesktopMenuItems, gRootLumo); });
+    if (gRootLumo)
+        Rebuild(gRootLumo->ctrlMenu, [] { return BuildMenu(gDesktopMenuItems, gRootLumo); });
 }
 
 void RecreateMenus() {

@@ -120,14 +120,18 @@ std::string SystemCounterpart(const std::string& relative, const std::string& ba
     return found.empty() ? std::string() : found.back();
 }
 
+// The path with a leading "~" or "$VAR" expanded; "" when it has none.
+std::string Expanded(const char* path) {
+    char* expanded = path ? ExtractPathName(path) : nullptr;
+    std::string full = expanded ? expanded : "";
+    delete[] expanded;
+    return full;
+}
+
 }  // namespace
 
 bool RestoreRcFile(const char* path) {
-    if (!path) return false;
-    char* expanded = ExtractPathName(path);
-    if (!expanded) return false;
-    std::string full = expanded;
-    delete[] expanded;
+    std::string full = Expanded(path);
     size_t slash = full.rfind('/');
     if (slash == std::string::npos) return false;
     std::string base = full.substr(slash + 1);
@@ -201,11 +205,7 @@ bool RestoreAllRcFiles() {
 }
 
 bool SetAsideBrokenRcFile(const char* path) {
-    if (!path) return false;
-    char* expanded = ExtractPathName(path);
-    if (!expanded) return false;
-    std::string full = expanded;
-    delete[] expanded;
+    std::string full = Expanded(path);
     size_t slash = full.rfind('/');
     std::string relative;
     if (slash == std::string::npos || !IsRegularFile(full) ||
@@ -230,10 +230,8 @@ bool RepairConfigAfterParseError() {
     // A user file without a system copy: without it the next start reads
     // the file that comes after it (the language's, then the system's).
     if (SetAsideBrokenRcFile(failed.c_str())) return true;
-    char* expanded = ExtractPathName(failed.c_str());
-    std::string full = expanded ? expanded : failed;
-    delete[] expanded;
-    if (!IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
+    std::string full = Expanded(failed.c_str());
+    if (full.empty() || !IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
         // Not ours to change: starting again would meet the same error.
         LogMessage("%s is not a file of the user's configuration: restart without configuration",
                    failed.c_str());

@@ -143,7 +143,7 @@ int gScopeDepth = 0;
 MimeIndex* gIndex = nullptr;
 
 std::map<std::string, std::vector<std::string>> ReadGroup(const std::string& file,
-                                                         const char* group) {
+                                                          const char* group) {
     std::map<std::string, std::vector<std::string>> out;
     std::string text;
     if (ZorReadRegularFile(file, text, 8 << 20, nullptr) != 0) return out;

@@ -90,8 +90,8 @@ void AssignApplications(std::vector<CategoryFolder>& folders) {
     for (ListNode<char>* n = apps.head; n; n = n->next) {
         if (!n->item) continue;
         ZorDesktopEntry app(n->item);
-        if (std::strcmp(app.getType(), "Application") != 0 || !app.isValid() ||
-            !app.isSuitable() || !app.isDisplayable())
+        if (std::strcmp(app.getType(), "Application") != 0 || !app.isValid() || !app.isSuitable() ||
+            !app.isDisplayable())
             continue;
         List<char> own;
         app.getCategories(&own);

@@ -124,7 +124,10 @@ TEST_F(ConfigRepairTest, BrokenLocaleFileWithoutSystemCopyIsMovedAside) {
     harness::Env env = tree->env(xvfb->display());
     pid_t term = harness::Spawn({"xterm", "-T", "after-repair", "-e", "sleep", "30"}, env, "", "");
     EXPECT_TRUE(WaitUntil(
-        [&] { return harness::Run({"wmctrl", "-l"}, env).out.find("after-repair") != std::string::npos; },
+        [&] {
+            return harness::Run({"wmctrl", "-l"}, env).out.find("after-repair") !=
+                   std::string::npos;
+        },
         std::chrono::seconds(20)))
         << wm->Log();
     kill(term, SIGTERM);

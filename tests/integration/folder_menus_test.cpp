@@ -70,7 +70,8 @@ protected:
         pid_t term = Spawn({"xterm", "-T", "later-xterm", "-e", "sleep", "30"}, env, "", "");
         bool managed = WaitUntil(
             [&] {
-                return harness::Run({"wmctrl", "-l"}, env).out.find("later-xterm") != std::string::npos;
+                return harness::Run({"wmctrl", "-l"}, env).out.find("later-xterm") !=
+                       std::string::npos;
             },
             std::chrono::seconds(20));
         EXPECT_TRUE(managed) << wm->Log();
@@ -83,8 +84,10 @@ TEST_F(FolderMenusTest, AutostartProgramsRunOncePerSession) {
     Put(LocalAutostart() + "/local.desktop", App("Local", "touch " + Mark("ran-local")));
     Put(SystemAutostart() + "/system.desktop", App("System", "touch " + Mark("ran-system")));
     Put(SystemAutostart() + "/hidden.desktop", App("Hidden", "touch " + Mark("ran-hidden")));
-    Put(LocalAutostart() + "/hidden.desktop", App("Hidden", "touch " + Mark("ran-hidden-local"), "Hidden=true\n"));
-    Put(SystemAutostart() + "/replaced.desktop", App("Replaced", "touch " + Mark("ran-replaced-system")));
+    Put(LocalAutostart() + "/hidden.desktop",
+        App("Hidden", "touch " + Mark("ran-hidden-local"), "Hidden=true\n"));
+    Put(SystemAutostart() + "/replaced.desktop",
+        App("Replaced", "touch " + Mark("ran-replaced-system")));
     Put(LocalAutostart() + "/replaced.desktop", App("Replaced", "touch " + Mark("ran-replaced")));
     Put(SystemAutostart() + "/gnome.desktop",
         App("Gnome", "touch " + Mark("ran-gnome"), "OnlyShowIn=GNOME;\n"));
@@ -95,7 +98,8 @@ TEST_F(FolderMenusTest, AutostartProgramsRunOncePerSession) {
     for (const char* f : {"ran-local", "ran-system", "ran-replaced"})
         EXPECT_TRUE(WaitUntil([&] { return Exists(Mark(f)); })) << f << "\n" << wm->Log();
     std::string log = wm->Log();
-    EXPECT_NE(log.find("Added to autostart: " + LocalAutostart() + "/local.desktop"), std::string::npos)
+    EXPECT_NE(log.find("Added to autostart: " + LocalAutostart() + "/local.desktop"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("Hidden or not for zor system autostart item: " + SystemAutostart() +
                        "/gnome.desktop ignored"),
@@ -116,7 +120,8 @@ TEST_F(FolderMenusTest, AutostartProgramsRunOncePerSession) {
     ASSERT_EQ(kill(wm->pid(), SIGHUP), 0);
     ASSERT_TRUE(WaitUntil([&] { return CountInLog(wm->Log(), "restart \"") >= 1; })) << wm->Log();
     ASSERT_TRUE(WaitUntil([&] {
-        return CountInLog(wm->Log(), "after config reading") >= 2 && RootIsRedirected(xvfb->display());
+        return CountInLog(wm->Log(), "after config reading") >= 2 &&
+               RootIsRedirected(xvfb->display());
     })) << wm->Log();
     XClient x(xvfb->display());
     ASSERT_TRUE(x.ok());

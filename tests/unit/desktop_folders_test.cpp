@@ -1,5 +1,7 @@
 // Per-page desktop folders: creation from templates and applications, the
 // desktop folder's link, and which folders may go.
+#include "shell/desktop_folders.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include "config/folder_loaders.h"
 #include "core/folder_checks.h"
 #include "harness/folder_fixture.h"
-#include "shell/desktop_folders.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST_F(DesktopFolders, PagesGetFoldersWithTheirDirectoryEntry) {
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(Mode(page(n)), 0700u) << n;
         std::string text = harness::ReadFile(page(n) + "/.directory");
-        EXPECT_EQ(text, "[Desktop Entry]\nName=Desktop " + std::to_string(n) + "\nName[ru]=Desktop " +
-                            std::to_string(n) +
+        EXPECT_EQ(text, "[Desktop Entry]\nName=Desktop " + std::to_string(n) +
+                            "\nName[ru]=Desktop " + std::to_string(n) +
                             "\nType=Directory\nIcon=user-desktop\nX-ZOR-IconContext=Places\n");
     }
     EXPECT_FALSE(Exists(page(5)));
@@ -53,7 +54,8 @@ TEST_F(DesktopFolders, TemplatesCopyTheApplicationsOfTheirCategories) {
     Put(apps + "/hidden.desktop", App("Hidden", "h", "Categories=Utility;\nNoDisplay=true\n"));
     std::string tmpl = tmp / "system/Desktops/Desktop1";
     Put(tmpl + "/.directory",
-        "[Desktop Entry]\nType=Directory\nName=Work\nCategories=Utility;!excluded.desktop;named.desktop;\n");
+        "[Desktop "
+        "Entry]\nType=Directory\nName=Work\nCategories=Utility;!excluded.desktop;named.desktop;\n");
     Put(tmpl + "/readme.txt", "read me");
     Put(tmp / "system/Desktops/.directory", "[Desktop Entry]\nType=Directory\nName=Desktops\n");
     SetupDesktopFolders(1, 2, false);

@@ -1,5 +1,7 @@
 // The start-menu, toolbar, desktop and recents loaders, the autostart
 // programs they collect, and the folder checks that reload them.
+#include "config/folder_loaders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "config/autostart_items.h"
-#include "config/folder_loaders.h"
 #include "config/folder_menu.h"
 #include "core/command_line.h"
 #include "core/folder_checks.h"
@@ -223,13 +224,16 @@ TEST_F(Autostart, LocalEntriesReplaceAndHideSystemOnes) {
     std::string err = testing::internal::GetCapturedStderr();
     Strings got = Collected();
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (Strings{"'" + local() + "/script.sh'", "local-r", "mine", "nodisplay", "panel"}));
-    EXPECT_NE(err.find("Hidden or not for zor system autostart item: " + system() + "/gnome.desktop ignored"),
+    EXPECT_EQ(got,
+              (Strings{"'" + local() + "/script.sh'", "local-r", "mine", "nodisplay", "panel"}));
+    EXPECT_NE(err.find("Hidden or not for zor system autostart item: " + system() +
+                       "/gnome.desktop ignored"),
               std::string::npos)
         << err;
     EXPECT_NE(err.find("Added to autostart: " + local() + "/mine.desktop"), std::string::npos);
-    EXPECT_NE(err.find("System autostart item is duplicated by local: " + system() + "/replaced.desktop"),
-              std::string::npos);
+    EXPECT_NE(
+        err.find("System autostart item is duplicated by local: " + system() + "/replaced.desktop"),
+        std::string::npos);
 
     // Reading again after start-up collects nothing more.
     gStartupFinished = true;
@@ -238,7 +242,8 @@ TEST_F(Autostart, LocalEntriesReplaceAndHideSystemOnes) {
 }
 
 TEST_F(Autostart, SortOrderOfTheFolderOrdersThem) {
-    for (const char* n : {"a", "b", "c"}) Put(local() + "/" + std::string(n) + ".desktop", App(n, n));
+    for (const char* n : {"a", "b", "c"})
+        Put(local() + "/" + std::string(n) + ".desktop", App(n, n));
     Put(local() + "/.directory",
         "[Desktop Entry]\nType=Directory\nName=A\nSortOrder=c.desktop;a.desktop;b.desktop;\n");
     LoadStartMenu();

@@ -21,7 +21,8 @@ protected:
     std::string dir() const { return home + "/Desktop"; }
     static size_t Count(const std::string& text, const std::string& what) {
         size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
         return n;
     }
     static void CheckLabels(const MenuItem* list) {
@@ -37,10 +38,13 @@ TEST_F(HostileFolder, SpecialFilesBadNamesAndLoops) {
     ASSERT_EQ(chdir(tmp.path().c_str()), 0);
     ASSERT_EQ(mkfifo((dir() + "/fifo.desktop").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (dir() + "/zero.desktop").c_str()), 0);
-    ASSERT_EQ(truncate((Put(dir() + "/huge.desktop", App("Huge", "huge")), dir() + "/huge.desktop").c_str(),
-                       50 << 20),
-              0);
-    Put(dir() + "/nul.desktop", std::string("[Desktop Entry]\nType=Application\nName=N\0ul\nExec=nul\n", 50));
+    ASSERT_EQ(
+        truncate(
+            (Put(dir() + "/huge.desktop", App("Huge", "huge")), dir() + "/huge.desktop").c_str(),
+            50 << 20),
+        0);
+    Put(dir() + "/nul.desktop",
+        std::string("[Desktop Entry]\nType=Application\nName=N\0ul\nExec=nul\n", 50));
     Put(dir() + "/noeq.desktop", "[Desktop Entry]\nType Application\nName\nExec=noeq\n");
     Put(dir() + "/latin1.desktop", App("Caf\xe9", "cafe"));
     Put(dir() + "/caf\xe9.txt", "x");
@@ -96,10 +100,33 @@ TEST_F(HostileFolder, ThousandsOfEntries) {
 
 TEST_F(HostileFolder, RandomBytes) {
     std::mt19937 rng(20);
-    const char* keys[] = {"[Desktop Entry]\n", "Type=", "Application", "Directory", "Link", "Name=",
-                          "Exec=", "Icon=", "SortOrder=", "Categories=", "Terminal=true\n",
-                          "Path=", "URL=", "Hidden=", "OnlyShowIn=", "\n", ";", "*", "\\", "=",
-                          "[", "]", "$", "~", "%f", "\xff", "\xc3"};
+    const char* keys[] = {"[Desktop Entry]\n",
+                          "Type=",
+                          "Application",
+                          "Directory",
+                          "Link",
+                          "Name=",
+                          "Exec=",
+                          "Icon=",
+                          "SortOrder=",
+                          "Categories=",
+                          "Terminal=true\n",
+                          "Path=",
+                          "URL=",
+                          "Hidden=",
+                          "OnlyShowIn=",
+                          "\n",
+                          ";",
+                          "*",
+                          "\\",
+                          "=",
+                          "[",
+                          "]",
+                          "$",
+                          "~",
+                          "%f",
+                          "\xff",
+                          "\xc3"};
     for (int round = 0; round < 40; ++round) {
         std::string sub = dir() + "/r" + std::to_string(round);
         for (int f = 0; f < 6; ++f) {
@@ -111,7 +138,8 @@ TEST_F(HostileFolder, RandomBytes) {
                 else
                     text += keys[rng() % (sizeof keys / sizeof *keys)];
             }
-            std::string name = f == 0 ? ".directory" : "f" + std::to_string(f) + (f % 2 ? ".desktop" : "");
+            std::string name =
+                f == 0 ? ".directory" : "f" + std::to_string(f) + (f % 2 ? ".desktop" : "");
             Put(sub + "/" + name, text, f == 5 ? 0755 : 0644);
         }
         MenuItem* list = LoadMenuFromFolder(sub.c_str(), true, static_cast<int>(rng() % 3) - 1,
@@ -128,10 +156,13 @@ TEST(FolderLabels, BadBytesBecomeReplacementCharacters) {
     } cases[] = {
         {"plain", "plain"},
         {"\xD0\xAF", "\xD0\xAF"},
-        {"a\xff" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
+        {"a\xff"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // cut short
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
     for (const Case& c : cases) EXPECT_EQ(ValidUtf8Label(c.in), c.out) << c.in;

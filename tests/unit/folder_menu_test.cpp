@@ -1,12 +1,13 @@
 // One folder of desktop entries, plain files and sub-folders read into an
 // item list: names, labels, icons, commands, sub-folders and orders.
+#include "config/folder_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 #include <vector>
 
-#include "config/folder_menu.h"
 #include "harness/folder_fixture.h"
 
 namespace {
@@ -48,8 +49,7 @@ TEST_F(FolderMenu, WhichNamesAreRead) {
 TEST_F(FolderMenu, LabelsIconsAndKinds) {
     Put(dir() + "/plain.desktop", App("Plain", "plain"));
     Put(dir() + "/icon.desktop", App("WithIcon", "w", "Icon=my-icon\n"));
-    Put(dir() + "/web.desktop",
-        "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
+    Put(dir() + "/web.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
     Put(dir() + "/bad.desktop", App("Bad\xff\xfe name", "bad"));
     Put(dir() + "/sep.desktop", App("Sep", "ZORWM_SEPARATOR"));
     Put(dir() + "/exit.desktop", App("Leave", "ZORWM_EXIT"));
@@ -188,7 +188,8 @@ TEST_F(FolderMenu, SubFoldersWithAndWithoutSubmenus) {
     EXPECT_EQ(std::string(open->exec), "xdg-open " + Quoted(dir() + "/games"));
     EXPECT_EQ(std::string(open->workDir), dir() + "/games");
     gHaveXdgOpen = false;
-    EXPECT_EQ(std::string(Find(Load(false), "plain")->exec), "cd " + Quoted(dir() + "/plain") + ";xterm");
+    EXPECT_EQ(std::string(Find(Load(false), "plain")->exec),
+              "cd " + Quoted(dir() + "/plain") + ";xterm");
     gHaveFileManager = true;
     EXPECT_EQ(std::string(Find(Load(false), "plain")->exec), "red-ur " + Quoted(dir() + "/plain"));
 }

@@ -17,13 +17,13 @@
 #include <chrono>
 #include <string>
 
-#include "config/variables.h"
 #include "config/folder_loaders.h"
+#include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/inotify_watch.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/inotify_watch.h"
 #include "core/main_loop.h"
 #include "core/pending_loop.h"
 #include "core/timer.h"

@@ -25,8 +25,8 @@ protected:
         Put(apps + "/other.desktop", App("Other", "o", "Categories=Science;\n"));
     }
     void Category(const std::string& name, const std::string& categories) {
-        Put(menu + "/" + name + "/.directory",
-            "[Desktop Entry]\nType=Directory\nName=" + name + "\nX-ZOR-Categories=" + categories + "\n");
+        Put(menu + "/" + name + "/.directory", "[Desktop Entry]\nType=Directory\nName=" + name +
+                                                   "\nX-ZOR-Categories=" + categories + "\n");
     }
     std::string Link(const std::string& path) {
         char text[4096] = {};
@@ -62,7 +62,8 @@ TEST_F(StartMenuFolders, UpdatesAddAndDropOnlyTheirOwnLinks) {
     // Nothing changed: nothing is written.
     for (const char* f : {"Utility", "AudioVideo", "Game"}) SetTime(menu + "/" + f, 1000);
     ASSERT_TRUE(CreateStartMenu(menu.c_str(), true));
-    for (const char* f : {"Utility", "AudioVideo", "Game"}) EXPECT_EQ(Mtime(menu + "/" + f), 1000) << f;
+    for (const char* f : {"Utility", "AudioVideo", "Game"})
+        EXPECT_EQ(Mtime(menu + "/" + f), 1000) << f;
 
     unlink((apps + "/edit.desktop").c_str());
     Put(apps + "/chess.desktop", App("Chess", "chess", "Categories=Game;\n"));

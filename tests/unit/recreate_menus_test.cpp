@@ -1,8 +1,9 @@
 // Rebuilding the menu objects: only menus that exist are made again, the
 // control menu keeps its owner.
+#include "config/recreate_menus.h"
+
 #include <gtest/gtest.h>
 
-#include "config/recreate_menus.h"
 #include "shell/menu.h"
 #include "wm/lumo.h"
 
