@@ -117,7 +117,11 @@ void CheckFoldersTimer() {
     CheckDesktopDir(false);
     CheckTrashDir(false);
     CheckToolbarDir(false);
-    if (CheckDirDelay >= 1 && gTimer)
+    if (CheckDirDelay >= 1 && gTimer) {
+        // Also called outside the timer (a change of the applications
+        // folder): one periodic check stays queued, not one per call.
+        gTimer->ResetTimeout(new GlobalCallback(CheckFoldersTimer));
         gTimer->SetTimeout(static_cast<uint64_t>(CheckDirDelay) * 1000,
                            new GlobalCallback(CheckFoldersTimer));
+    }
 }

@@ -12,6 +12,7 @@
 #include "config/folder_menu.h"
 #include "core/command_line.h"
 #include "core/folder_checks.h"
+#include "core/timer.h"
 #include "harness/folder_fixture.h"
 #include "shell/pending_desktop_icons.h"
 
@@ -195,6 +196,22 @@ TEST_F(FolderLoaders, ChecksNeedTheConfigurationFolder) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("CheckStartMenuDirs(): no .zor directory found"), std::string::npos);
     EXPECT_NE(err.find("CheckToolbarDir(): no .zor directory found"), std::string::npos);
+}
+
+TEST_F(FolderLoaders, PeriodicCheckStaysQueuedOnce) {
+    Timer timer;
+    Timer* saved = gTimer;
+    gTimer = &timer;
+    int delay = CheckDirDelay;
+    CheckDirDelay = 30;
+    for (int i = 0; i < 3; ++i) CheckFoldersTimer();
+    EXPECT_EQ(timer.Count(), 1);
+    CheckDirDelay = 0;
+    timer.ResetAllTimeouts();
+    CheckFoldersTimer();
+    EXPECT_EQ(timer.Count(), 0);
+    CheckDirDelay = delay;
+    gTimer = saved;
 }
 
 class Autostart : public FolderLoaders {
