@@ -192,6 +192,10 @@ TEST_F(FolderMenusTest, HostileEntriesInTheFoldersItReads) {
         harness::Run({"mkdir", "-p", dir + "/a/b"});
         ASSERT_EQ(symlink("../..", (dir + "/a/b/grand").c_str()), 0);
     }
+    Put(desktop + "/noeq.desktop", "[Desktop Entry]\nType Application\nName\nExec=true\n");
+    Put(desktop + "/caf\xe9.desktop", App("Caf\xe9", "true"));
+    for (int i = 0; i < 5000; ++i)
+        WriteFile(desktop + "/many" + std::to_string(i) + ".desktop", App("Many", "true"));
     auto start = std::chrono::steady_clock::now();
     StartWm();
     XClient x(xvfb->display());
