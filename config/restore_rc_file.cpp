@@ -121,14 +121,18 @@ std::string SystemCounterpart(const std::string& relative, const std::string& ba
     return found.empty() ? std::string() : found.back();
 }
 
+// The path with a leading "~" or "$VAR" expanded; "" when it has none.
+std::string Expanded(const char* path) {
+    char* expanded = path ? ExtractPathName(path) : nullptr;
+    std::string full = expanded ? expanded : "";
+    delete[] expanded;
+    return full;
+}
+
 }  // namespace
 
 bool RestoreRcFile(const char* path) {
-    if (!path) return false;
-    char* expanded = ExtractPathName(path);
-    if (!expanded) return false;
-    std::string full = expanded;
-    delete[] expanded;
+    std::string full = Expanded(path);
     size_t slash = full.rfind('/');
     if (slash == std::string::npos) return false;
     std::string base = full.substr(slash + 1);
@@ -201,13 +205,45 @@ bool RestoreAllRcFiles() {
     return ok;
 }
 
-void RepairConfigAfterParseError() {
+bool SetAsideBrokenRcFile(const char* path) {
+    std::string full = Expanded(path);
+    size_t slash = full.rfind('/');
+    std::string relative;
+    if (slash == std::string::npos || !IsRegularFile(full) ||
+        !IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), &relative))
+        return false;
+    std::string base = full.substr(slash + 1);
+    if (base.compare(0, 15, "current.themerc") == 0 || !SystemCounterpart(relative, base).empty())
+        return false;
+    std::string aside = full + ".broken";
+    if (rename(full.c_str(), aside.c_str()) != 0) return false;
+    LogMessage("%s has no system copy: moved aside as %s", full.c_str(), aside.c_str());
+    return true;
+}
+
+bool RepairConfigAfterParseError() {
     std::string failed = gRcCurrentFile;
     LogMessage("Zor settings file %s parse error.", failed.c_str());
     if (RestoreRcFile(failed.c_str())) {
         LogMessage("File %s restored", failed.c_str());
-    } else {
-        RestoreAllRcFiles();
-        LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+        return true;
     }
+    // A user file without a system copy: without it the next start reads
+    // the file that comes after it (the language's, then the system's).
+    if (SetAsideBrokenRcFile(failed.c_str())) return true;
+    // Restoring every file also takes out an include of a file from
+    // elsewhere, which is not ours to change.
+    if (RestoreAllRcFiles()) {
+        LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+        return true;
+    }
+    std::string full = Expanded(failed.c_str());
+    if (full.empty() || !IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
+        // Starting again with the configuration would meet the same error.
+        LogMessage("%s is not a file of the user's configuration: restart without configuration",
+                   failed.c_str());
+        return false;
+    }
+    LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+    return true;
 }

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/autostart_items.h"
 #include "config/first_start.h"
+#include "config/folder_loaders.h"
+#include "config/folder_menu.h"
 #include "config/load_config.h"
 #include "config/pending_start.h"
 #include "config/pending_wm.h"
@@ -29,10 +32,12 @@
 #include "core/event.h"
 #include "core/exec_command.h"
 #include "core/exit_wm.h"
+#include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/network_home.h"
-#include "core/pending_loop.h"
+#include "core/folder_checks.h"
+#include "core/inotify_watch.h"
 #include "core/restart.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
@@ -82,7 +87,11 @@ void RunStartupPrograms() {
         return;
     }
     RunStartupCommands();
-    if (gExecProgram) ExecCommand(gExecProgram, nullptr, false, true);
+    if (gExecProgram) {
+        pid_t pid = ExecCommand(gExecProgram, nullptr, false, true);
+        if (pid > 0) gLastLaunchPid = pid;
+    }
+    RunAutostartItems();
     ClearBusyState();
 }
 
@@ -141,9 +150,9 @@ static void SetUpThumbnails() {
 
 // A damaged configuration file is restored and the program starts again.
 static void RepairAfterParseError() {
-    RepairConfigAfterParseError();
+    bool parseAgain = RepairConfigAfterParseError();
     LogMessage("Auto-restart now");
-    RestartWm(false, gFailureCount + 1, true);
+    RestartWm(!parseAgain, gFailureCount + 1, true);
 }
 
 static void AskConcurrentSession() {
@@ -343,7 +352,7 @@ int DarOdMain(int argc, char** argv) {
         ExecFunction(ZORWM_LINEUP_ICON);
 
     XSync(gDisplay, False);
-    if (gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
+    if (gAutostartItems || gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
         gTimer->SetTimeout(0, new GlobalCallback(RunStartupPrograms));
     else
         gStartupFinished = false;

@@ -12,6 +12,7 @@ libsm-dev libice-dev libdbus-1-dev libasound2-dev libpam0g-dev libsimpleini-dev
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 xvfb xserver-xephyr x11-utils x11-xserver-utils x11-apps xdotool wmctrl xterm
 libpam-wrapper dbus-x11 fonts-dejavu-core procps xinput netpbm libuid-wrapper
+desktop-file-utils xdg-utils
 "
 missing=""
 for p in $PKGS; do

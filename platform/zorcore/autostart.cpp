@@ -1,4 +1,4 @@
-// XDG autostart folders and entries, and the user's start-menu folder.
+// XDG autostart folders and entries.
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -47,8 +47,11 @@ bool autostartDirs(List<char>* out) {
     if (!out) return false;
     std::vector<std::string> sys = SystemAutostartDirs();
     // Least important first, so that a later folder's entry replaces an earlier one's.
-    for (auto it = sys.rbegin(); it != sys.rend(); ++it) out->InsertTail(ZorStrDup(it->c_str()));
-    if (const char* user = autostartDir()) out->InsertTail(ZorStrDup(user));
+    // Only folders that exist: a missing one has nothing to start.
+    for (auto it = sys.rbegin(); it != sys.rend(); ++it)
+        if (ZorIsDir(*it)) out->InsertTail(ZorStrDup(it->c_str()));
+    if (const char* user = autostartDir())
+        if (ZorIsDir(user)) out->InsertTail(ZorStrDup(user));
     return out->count > 0;
 }
 
@@ -87,10 +90,4 @@ bool enableAutostart(const char* nameOrPath, bool enable) {
     copy.setHidden(!enable);
     if (enable) copy.setValue("X-GNOME-Autostart-enabled", nullptr);
     return copy.save();
-}
-
-bool CreateStartMenu(const char* folder, bool update) {
-    (void)update;
-    if (!folder || !*folder) return false;
-    return ZorMakeDirs(folder, 0700);
 }

@@ -1,6 +1,7 @@
 #include "zorcore/xdg_base.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,15 +78,48 @@ bool ZorMakeDirs(const std::string& path, mode_t mode) {
 }
 
 bool ZorReadFile(const std::string& path, std::string& text) {
+    return ZorReadRegularFile(path, text, static_cast<size_t>(-1), nullptr) == 0;
+}
+
+int ZorReadRegularFile(const std::string& path, std::string& text, size_t maxBytes,
+                       const char** why) {
     text.clear();
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    auto fail = [&](int code, const char* reason) {
+        if (why) *why = reason;
+        text.clear();
+        return code;
+    };
+    // Non-blocking: a FIFO or a device must not stop the reader.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(-1, std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail(-2, "not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        close(fd);
+        return fail(-3, "too large");
+    }
+    char buf[16384];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            return fail(-1, std::strerror(err));
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (text.size() + static_cast<size_t>(n) > maxBytes) {
+            close(fd);
+            return fail(-3, "too large");
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return 0;
 }
 
 bool ZorReadLines(const std::string& path, std::vector<std::string>& lines) {

@@ -53,6 +53,9 @@ Env TestTree::env(const std::string& display) const {
     e["XDG_RUNTIME_DIR"] = run();
     e["XDG_CONFIG_HOME"] = home() + "/.config";
     e["XDG_DATA_HOME"] = home() + "/.local/share";
+    // The host's autostart programs are not the test's: the system
+    // configuration folders are the tree's own (empty unless a test fills them).
+    e["XDG_CONFIG_DIRS"] = root() + "/xdg";
     e["ZOR_SYSTEM_DIR"] = system();
     // dar-od's own programs (duz-ezavez) live beside the test binary's copy.
     std::string duz = DUZ_EZAVEZ_BINARY;

@@ -1,11 +1,13 @@
 // A damaged user configuration is repaired from the system copy and dar-od
 // restarts with it; a file given with --rcfile is never repaired.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "harness/darod.h"
+#include "harness/fifo.h"
 #include "harness/process.h"
 
 namespace {
@@ -160,6 +162,36 @@ TEST_F(ConfigRepairTest, ErrorInAFileFromElsewhereRestoresAllFiles) {
     EXPECT_EQ(ReadFile(UserDir() + "/apprc"), ReadFile(tree->system() + "/apprc"));
     ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
     EXPECT_TRUE(wm->WaitForRedirect());
+}
+
+// A broken main file of the locale with no system copy is moved aside: the
+// restarted dar-od runs on the language's file instead of looping into the
+// failure limit.
+TEST_F(ConfigRepairTest, BrokenLocaleFileWithoutSystemCopyIsMovedAside) {
+    std::string path = UserDir() + "/en_US.UTF-8.rar-orud";
+    WriteUserFile("en_US.UTF-8.rar-orud", kBroken);
+    StartWm({}, {{"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    ASSERT_TRUE(wm->WaitForLog("Zor settings file " + path + " parse error.")) << wm->Log();
+    ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
+    EXPECT_TRUE(wm->WaitForRedirect());
+    EXPECT_EQ(ReadFile(path + ".broken"), kBroken);
+    struct stat st;
+    EXPECT_NE(stat(path.c_str(), &st), 0);
+    harness::Env env = tree->env(xvfb->display());
+    pid_t term = harness::Spawn({"xterm", "-T", "after-repair", "-e", "sleep", "30"}, env, "", "");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return harness::Run({"wmctrl", "-l"}, env).out.find("after-repair") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << wm->Log();
+    kill(term, SIGTERM);
+    harness::WaitExit(term, std::chrono::seconds(10));
+    std::string log = wm->Log();
+    EXPECT_EQ(harness::CountInLog(log, "Auto-restart now"), 1u) << log;
+    EXPECT_EQ(log.find("Failure count reaches maximum"), std::string::npos) << log;
+    EXPECT_EQ(log.find("All settings files restored"), std::string::npos) << log;
 }
 
 TEST_F(ConfigRepairTest, RcFileOptionIsNeverRepaired) {
