@@ -11,7 +11,6 @@
 
 #include "config/ini_file.h"
 #include "config/pending_start.h"
-#include "config/pending_wm.h"
 #include "config/set_variable.h"
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,15 +10,18 @@
 #include <cstring>
 #include <string>
 
-#include "core/exec_command.h"
+#include "functions/program_spawn.h"
 #include "core/log.h"
 #include "core/shell_word.h"
+#include "functions/function_numbers.h"
 #include "platform/zorcore/desktop_entry.h"
 #include "platform/zorcore/dirs.h"
 
 namespace {
 
-constexpr int kListingTimeoutMs = 3000;
+// The menu is built while the main loop waits: a lister slower than this
+// is given up, so that clients are answered meanwhile.
+constexpr int kListingTimeoutMs = 250;
 constexpr size_t kMaxLine = 8190;
 
 int64_t NowMs() {
@@ -32,19 +34,13 @@ int64_t NowMs() {
 int StartLister(pid_t* pid) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    *pid = fork();
+    const char* argv[] = {"rid-ivod", "--list-templates", nullptr};
+    *pid = SpawnProgram(argv, -1, fds[1]);
+    close(fds[1]);
     if (*pid < 0) {
         close(fds[0]);
-        close(fds[1]);
         return -1;
     }
-    if (*pid == 0) {
-        dup2(fds[1], 1);
-        PrepareChildProcess();
-        execlp("rid-ivod", "rid-ivod", "--list-templates", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
     return fds[0];
 }
 
@@ -62,7 +58,7 @@ MenuItem* NewTemplateItem(const char* path, const char* desktopDir) {
     item->iconContext = DupMenuText("MimeTypes");
     item->exec = DupMenuText(exec.c_str());
     item->workDir = DupMenuText(desktopDir);
-    item->function = 93;
+    item->function = kMenuItemCommand;
     return item;
 }
 
@@ -81,7 +77,7 @@ int InsertDesktopTemplates(MenuItem* separator) {
     pid_t pid = -1;
     int fd = StartLister(&pid);
     if (fd < 0) return 0;
-    const char* dir = GetZorDir(6);
+    const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
     const char* desktopDir = dir ? dir : "";
     MenuItem* last = separator;
     int added = 0;
@@ -115,11 +111,12 @@ int InsertDesktopTemplates(MenuItem* separator) {
     if (!timedOut && !pending.empty() && AppendTemplate(pending.c_str(), desktopDir, &last))
         ++added;
     close(fd);
+    // The lister is not waited for: the child reaper collects it. It has
+    // not been reaped yet (the reaper runs in the main loop), so the pid is
+    // still ours to signal.
     if (timedOut) {
-        LogMessage("rid-ivod --list-templates 3sec TIMEOUT expired!");
-        kill(pid, SIGTERM);
-    } else {
-        waitpid(pid, nullptr, 0);
+        LogMessage("rid-ivod --list-templates %dms TIMEOUT expired!", kListingTimeoutMs);
+        if (pid > 1) kill(pid, SIGTERM);
     }
     return added;
 }

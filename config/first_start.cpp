@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,14 +18,13 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
+#include "functions/program_spawn.h"
 #include "core/network_home.h"
 #include "services/clipboard_manager.h"
 #include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"
 #include "zorcore/paths.h"
 #include "zorcore/xdg_base.h"
-
-extern char** environ;
 
 char* gHomeDir = nullptr;
 char* gUserConfigDir = nullptr;
@@ -59,18 +57,17 @@ std::string Dir(int number) {
 
 const char* Suffix() { return gConfigSuffix ? gConfigSuffix : ""; }
 
-bool Exists(const std::string& path) {
+// Something (file, folder, or what a link points to) is at the path.
+bool PathExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-pid_t Spawn(const Args& args, posix_spawn_file_actions_t* actions) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+pid_t Spawn(const Args& args, int stdoutFd = -1) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
+    return SpawnProgram(argv.data(), -1, stdoutFd);
 }
 
 int WaitFor(pid_t pid) {
@@ -85,7 +82,7 @@ int WaitFor(pid_t pid) {
 // shell, and waits for it: true when it ended with 0. The child reaper does
 // not run yet, so the program's status is collected here.
 bool Run(const Args& args) {
-    pid_t pid = Spawn(args, nullptr);
+    pid_t pid = Spawn(args);
     if (pid < 0) return false;
     int status = WaitFor(pid);
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -229,11 +226,7 @@ bool RunFirstStartScript(FirstStartScript& script) {
     LogMessage("the first start helper-script %s started...", path);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return true;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    script.pid = Spawn({path}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    script.pid = Spawn({path}, fds[1]);
     close(fds[1]);
     if (script.pid < 0) {
         close(fds[0]);
@@ -260,7 +253,7 @@ bool RunFirstStartScript(FirstStartScript& script) {
 void FirstStartSetup(const std::string& system, const std::string& config) {
     MakeDirectory(config.c_str(), nullptr, 0700);
     std::string userDirs = std::string(gXdgConfigHome) + "/user-dirs.dirs";
-    if (!Exists(userDirs) && access(kXdgUserDirsUpdate, X_OK) == 0) {
+    if (!PathExists(userDirs) && access(kXdgUserDirsUpdate, X_OK) == 0) {
         Run({kXdgUserDirsUpdate});
     }
     LogMessage("The first start in progress...");
@@ -295,7 +288,7 @@ void RefreshRcFiles(const std::string& system, const std::string& config) {
     std::string u = config + name, s = system + name;
     struct stat st;
     if (stat(u.c_str(), &st) != 0 || st.st_size == 0) {
-        if (Exists(s) || gFirstStart) CopyRcFiles(system, config);
+        if (PathExists(s) || gFirstStart) CopyRcFiles(system, config);
         return;
     }
     UpdateUserFile(u, s, 254);
@@ -308,7 +301,7 @@ void RefreshTheme(const std::string& system, const std::string& config) {
     std::string d = userTheme + "/default.themerc" + Suffix();
     std::string c = userTheme + "/current.themerc" + Suffix();
     std::string ds = system + "/theme/default.themerc" + Suffix();
-    if (!Exists(userTheme)) {
+    if (!PathExists(userTheme)) {
         CopyInto({"-r"}, {system + "/theme"}, config);
         Copy(d, c);
     } else if (NeedsUpdate(d, ds, 255)) {
@@ -320,7 +313,7 @@ void RefreshTheme(const std::string& system, const std::string& config) {
     }
     struct stat st;
     if (stat(c.c_str(), &st) == 0 && st.st_size >= kMinThemeSize) return;
-    if (Exists(d)) {
+    if (PathExists(d)) {
         LogMessage("%s is lost or has wrong size (corrupted?), restored now!", c.c_str());
         Copy(d, c);
     } else {
@@ -336,7 +329,7 @@ void CopyShellFolders(const std::string& system, const std::string& config) {
         const char* name;
     } folders[] = {{ZOR_DIR_STARTMENU, "startmenu"}, {ZOR_DIR_TOOLBAR, "toolbar"}};
     for (const auto& f : folders) {
-        if (gFirstStart || !Exists(Dir(f.number)))
+        if (gFirstStart || !PathExists(Dir(f.number)))
             CopyInto({"-r", "-u"}, {system + "/" + f.name}, config);
     }
 }
@@ -353,12 +346,12 @@ void CreateStandardFolders(const std::string& system, const std::string& home) {
         std::string dir = Dir(f.number);
         if (dir.empty()) continue;
         std::string from = system + "/" + f.name;
-        if (!Exists(dir)) {
+        if (!PathExists(dir)) {
             if (MakeDirectory(dir.c_str(), nullptr, 0700) != 0) continue;
             std::vector<std::string> sources = Entries(from);
-            if (Exists(from + "/.directory")) sources.push_back(from + "/.directory");
+            if (PathExists(from + "/.directory")) sources.push_back(from + "/.directory");
             CopyInto({"-r"}, sources, dir);
-        } else if (dir != home && !Exists(dir + "/.directory")) {
+        } else if (dir != home && !PathExists(dir + "/.directory")) {
             Copy(from + "/.directory", dir + "/.directory");
         }
     }
@@ -382,7 +375,7 @@ int PrepareUserConfig() {
     const std::string system = Dir(ZOR_DIR_SYSTEM);
     FirstStartScript script;
     const std::string mainRc = config + "/en.rar-orud";
-    gFirstStart = config.empty() || !Exists(config) || !Exists(mainRc);
+    gFirstStart = config.empty() || !PathExists(config) || !PathExists(mainRc);
     if (gFirstStart) {
         LogMessage("the first start detected due to no '%s' or '%s'... checking for %s",
                    config.c_str(), mainRc.c_str(), kFirstStartScript);
@@ -403,12 +396,12 @@ int PrepareUserConfig() {
     std::string trash = Dir(ZOR_DIR_TRASH);
     if (!trash.empty()) {
         MakeDirectory(trash.c_str(), nullptr, 0700);
-        if (!Exists(trash + "/.directory"))
+        if (!PathExists(trash + "/.directory"))
             Copy(system + "/trash.directory", trash + "/.directory");
     }
     std::string run = Dir(ZOR_DIR_RUN);
     if (!run.empty()) MakeDirectory(run.c_str(), nullptr, 0700);
-    if (!home.empty() && !Exists(home + "/.directory"))
+    if (!home.empty() && !PathExists(home + "/.directory"))
         Copy(system + "/home.directory", home + "/.directory");
 
     CloseScript(script, false);

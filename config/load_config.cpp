@@ -32,16 +32,22 @@ std::string MainRcPath(const char* folder) {
 }
 
 // Parses the stream as `name`; the parser's result. The caller closes the
-// stream; the scanner lets go of it here, keeping the name of the file in
-// which the parse stopped.
+// stream; the scanner lets go of it here, keeping as its current file and
+// line the place of the error (the file whose text holds it), or else where
+// the parse stopped.
 int ParseStream(FILE* f, const char* name) {
     RcScanFile(f, name);
+    gRcErrorPlace = RcPlace{};
     int result = yyparse();
-    char stopped[sizeof gRcCurrentFile];
-    std::memcpy(stopped, gRcCurrentFile, sizeof stopped);
-    int line = gRcLineNumber;
-    RcScanFile(nullptr, stopped);
-    gRcLineNumber = line;
+    RcPlace stopped;
+    if (result != 0 && gRcErrorPlace.file[0]) {
+        stopped = gRcErrorPlace;
+    } else {
+        std::memcpy(stopped.file, gRcCurrentFile, sizeof stopped.file);
+        stopped.line = gRcLineNumber;
+    }
+    RcScanFile(nullptr, stopped.file);
+    gRcLineNumber = stopped.line;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "functions/function_numbers.h"
 #include "platform/zorcore/strings.h"
 
 char* DupMenuText(const char* text) { return ZorStrDup(text); }
@@ -100,7 +101,7 @@ bool CommandMatches(const char* exec, const char* command) {
 
 MenuItem* FindByLabel(MenuItem* list, const char* label, const char* command, uint32_t mask) {
     for (MenuItem* m = list; m; m = m->next) {
-        if (m->function == 92 && m->children) {
+        if (m->function == kMenuItemSubmenu && m->children) {
             if (MenuItem* hit = FindByLabel(m->children, label, command, mask)) return hit;
         }
         if (!m->name || std::strcmp(m->name, label) != 0) continue;

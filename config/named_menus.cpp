@@ -6,6 +6,7 @@
 #include "config/desktop_templates.h"
 #include "config/variables.h"
 #include "core/log.h"
+#include "functions/function_numbers.h"
 #include "functions/function_table.h"
 
 namespace {
@@ -34,11 +35,6 @@ MenuItem gClockPlaceholder = Placeholder();
 MenuItem gXkbPlaceholder = Placeholder();
 MenuItem gMACLevelPlaceholder = Placeholder();
 MenuItem gPagerPlaceholder = Placeholder();
-
-constexpr uint32_t kSeparator = 91;
-constexpr uint32_t kSubmenu = 92;
-constexpr uint32_t kCommand = 93;
-constexpr uint32_t kExitFunction = 2;
 
 MenuItem* NewParsedItem(char* name, char* icon, char* context) {
     auto* item = new MenuItem{};
@@ -90,9 +86,9 @@ const NamedMenu kNamedMenus[] = {
 void RemoveDesktopExitItem(MenuItem* list) {
     MenuItem* prev = list;
     for (MenuItem* m = list->next; m; prev = m, m = m->next) {
-        if (m->function != kExitFunction) continue;
+        if (m->function != ZORWM_EXIT) continue;
         MenuItem* after = m->next;
-        if (after && after->function == kSeparator) {
+        if (after && after->function == ZORWM_SEPARATOR) {
             prev->next = after->next;
             FreeItem(after);
         } else {
@@ -107,10 +103,11 @@ void RemoveDesktopExitItem(MenuItem* list) {
 // the file templates go, or null.
 MenuItem* FindTemplateSeparator(MenuItem* list) {
     for (MenuItem* m = list; m; m = m->next) {
-        if (m->function != kSubmenu || !m->iconContext || std::strcmp(m->iconContext, "Marker!"))
+        if (m->function != kMenuItemSubmenu || !m->iconContext ||
+            std::strcmp(m->iconContext, "Marker!"))
             continue;
         for (MenuItem* c = m->children; c; c = c->next)
-            if (c->function == kSeparator) return c;
+            if (c->function == ZORWM_SEPARATOR) return c;
     }
     return nullptr;
 }
@@ -138,7 +135,7 @@ unsigned FunctionNumberOf(const char* word) {
 
 MenuItem* NewCommandItem(char* name, char* icon, char* context, char* command) {
     MenuItem* item = NewParsedItem(name, icon, context);
-    item->function = kCommand;
+    item->function = kMenuItemCommand;
     item->exec = command ? command : DupMenuText("");
     return item;
 }
@@ -166,7 +163,7 @@ MenuItem* NewFunctionItemAt(char* name, char* icon, char* context, const char* f
 
 MenuItem* NewSubmenuItem(char* name, char* icon, char* context, MenuItem* children) {
     MenuItem* item = NewParsedItem(name, icon, context);
-    item->function = kSubmenu;
+    item->function = kMenuItemSubmenu;
     item->exec = DupMenuText("");
     item->children = children;
     return item;
@@ -210,19 +207,32 @@ MenuItem* SetNextItem(MenuItem* item, MenuItem* next) {
     return item;
 }
 
+namespace {
+
+// A section that defines a menu again replaces its list: the records read
+// from the files before are freed, the static ones (placeholders, built-in
+// items, page submenus) stay where they are.
+void ReplaceList(MenuItem** items, MenuItem* list) {
+    MenuItem* old = *items;
+    *items = list;
+    if (old != list) PruneMenuItems(old, MI_STATIC);
+}
+
+}  // namespace
+
 void SetMenu(char* section, MenuItem* list) {
     bool stored = true;
     if (std::strcmp(section, "ExitDialog") == 0) {
-        gExitDialogItems = list;
+        ReplaceList(&gExitDialogItems, list);
     } else if (std::strcmp(section, "DesktopMenu") == 0) {
         if (UseTaskbar && list) RemoveDesktopExitItem(list);
         if (MenuItem* separator = FindTemplateSeparator(list)) InsertDesktopTemplates(separator);
-        gDesktopMenuItems = list;
+        ReplaceList(&gDesktopMenuItems, list);
     } else {
         stored = false;
         for (const NamedMenu& m : kNamedMenus) {
             if (std::strcmp(section, m.section) == 0) {
-                *m.items = list;
+                ReplaceList(m.items, list);
                 stored = true;
                 break;
             }

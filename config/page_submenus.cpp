@@ -6,14 +6,12 @@
 #include "config/menu_item.h"
 #include "config/named_menus.h"
 #include "config/variables.h"
+#include "functions/function_numbers.h"
 #include "platform/zorcore/messages.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 
 namespace {
-
-constexpr uint32_t kSeparator = 91;
-constexpr uint32_t kSubmenu = 92;
 
 struct PageSubmenu {
     MenuItem** list;
@@ -38,7 +36,7 @@ void InitRecord(MenuItem* r) {
     r->icon = const_cast<char*>("");
     r->iconContext = const_cast<char*>("");
     r->exec = const_cast<char*>("");
-    r->function = kSubmenu;
+    r->function = kMenuItemSubmenu;
     r->flags = MI_STATIC;
 }
 
@@ -57,7 +55,7 @@ void RemoveSubmenu(PageSubmenu& s) {
         const char* name = SubmenuName();
         for (MenuItem* prev = first; prev->next; prev = prev->next) {
             MenuItem* m = prev->next;
-            if (m->function == kSubmenu && m->name && std::strcmp(m->name, name) == 0) {
+            if (m->function == kMenuItemSubmenu && m->name && std::strcmp(m->name, name) == 0) {
                 prev->next = m->next;
                 break;
             }
@@ -70,9 +68,9 @@ void RemoveSubmenu(PageSubmenu& s) {
 bool InsertSubmenu(PageSubmenu& s) {
     MenuItem* first = *s.list;
     if (!first) return false;
-    int seen = first->function == kSeparator && s.separator > 1 ? 1 : 0;
+    int seen = first->function == ZORWM_SEPARATOR && s.separator > 1 ? 1 : 0;
     for (MenuItem* prev = first; prev->next; prev = prev->next) {
-        if (prev->next->function != kSeparator || ++seen < s.separator) continue;
+        if (prev->next->function != ZORWM_SEPARATOR || ++seen < s.separator) continue;
         s.record.next = prev->next;
         prev->next = &s.record;
         return true;
@@ -105,7 +103,7 @@ void AddPageSubmenus(int count) {
             p->name = DupMenuText(text);
             std::snprintf(text, sizeof text, s.command, i + 1);
             p->exec = DupMenuText(text);
-            p->function = 93;
+            p->function = kMenuItemCommand;
             p->next = i + 1 < count ? &s.pages[i + 1] : nullptr;
         }
         s.record.children = s.pages;

@@ -1,6 +1,7 @@
-// Stand-ins for the constructors of the shell's tray indicators and desktop
-// accessories that take their rc texts, until the shell's own classes have
-// them (owner: shell). Each copies the texts it is given.
+// Least forms of the constructors of the tray indicators and desktop
+// accessories that the [Indicators] and [Accessories] lines make, until the
+// tray and the accessories exist: no indicator is made, and an accessory is
+// an empty record that keeps none of its texts.
 #pragma once
 
 class Indicator;

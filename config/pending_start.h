@@ -1,13 +1,7 @@
 // Least forms of the configuration code that start-up calls before the
-// folder menus exist, and of the frame look and taskbar pieces that the
-// decoration theme calls; their owners take them over.
+// frame look and the taskbar exist; their owners take them over.
 #pragma once
 
-// Read the start-menu, desktop and quick-launch toolbar folders into their
-// item lists.
-void LoadStartMenu();
-void LoadDesktopFolder();
-void LoadToolbarFolder();
 // The frame look's shared title images, loaded again from the title-image
 // settings after a decoration theme set them.
 void LoadFrameTitleImages();

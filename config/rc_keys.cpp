@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "functions/function_numbers.h"
 #include "functions/function_table.h"
 #include "functions/shortcut_keys.h"
@@ -25,7 +26,7 @@ void SetKeyModifierMask(const char* name, unsigned mask) {
 unsigned ParseKeyModifier(const char* word, unsigned mask) {
     if (!word) return mask;
     for (const KeyModEntry& m : gKeyModTable)
-        if (std::strncmp(word, m.name, std::strlen(m.name)) == 0) return mask | m.mask;
+        if (StartsWith(word, m.name)) return mask | m.mask;
     LogMessage("'%s' is invalid key modifier.", word);
     return mask;
 }

@@ -9,13 +9,37 @@
 #include "core/log.h"
 #include "core/restart.h"
 
-void yyerror(const char* message) {
-    LogMessage("%s: %d: %s", gRcCurrentFile, gRcLineNumber, message);
+RcPlace gRcErrorPlace;
+
+namespace {
+
+void ReportError(const RcPlace& place, const char* message) {
+    gRcErrorPlace = place;
+    LogMessage("%s: %d: %s", place.file, place.line, message);
     if (!gRestoreRcOnError) {
         LogMessage("Restarting with the minimum configuration...");
         RestartWm(true, 0, false);
     }
     LogMessage("Continue to restore...");
+}
+
+RcPlace CurrentPlace() {
+    RcPlace place;
+    std::memcpy(place.file, gRcCurrentFile, sizeof place.file);
+    place.line = gRcLineNumber;
+    return place;
+}
+
+}  // namespace
+
+void yyerror(const char* message) { ReportError(CurrentPlace(), message); }
+
+void RcSyntaxError(bool unfinished) {
+    const RcPlace& before = gRcPreviousTokenPlace;
+    if (unfinished && before.file[0] && std::strcmp(before.file, gRcCurrentFile) != 0)
+        ReportError(before, "syntax error");
+    else
+        ReportError(CurrentPlace(), "syntax error");
 }
 
 void RcSetVariable(char* name, char* value) {
@@ -31,6 +55,7 @@ int ParseRcString(const char* text, const char* name) {
         length ? fmemopen(const_cast<char*>(text), length, "r") : std::fopen("/dev/null", "r");
     if (!in) return -1;
     RcScanFile(in, name);
+    gRcErrorPlace = RcPlace{};
     int result = yyparse();
     // The file name and line still tell where the parse stopped; the next
     // parse drops what this one left open.

@@ -17,6 +17,8 @@ void Drop(char* text) { delete[] text; }
 }  // namespace
 %}
 
+%define parse.error custom
+
 %code requires {
 #include <cstdint>
 struct MenuItem;
@@ -206,3 +208,16 @@ accessory_line
     ;
 
 %%
+
+// A syntax error is seen at the token after the mistake. When the text
+// before that token could end the input, the token itself is wrong;
+// otherwise the text before it was left incomplete.
+static int yyreport_syntax_error(const yypcontext_t* context) {
+    yysymbol_kind_t expected[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+    bool couldEnd = false;
+    for (int i = 0; i < count; ++i)
+        if (expected[i] == YYSYMBOL_YYEOF) couldEnd = true;
+    RcSyntaxError(!couldEnd);
+    return 0;
+}

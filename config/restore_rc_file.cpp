@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/rc_scanner.h"
-#include "config/save_settings.h"
+#include "core/atomic_file.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "platform/zorcore.h"
@@ -28,7 +28,8 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
+// The name itself is taken: a dangling link counts.
+bool NameTaken(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
@@ -70,7 +71,7 @@ bool CopyFile(const std::string& src, const std::string& dst, bool keepOld) {
     if (!IsRegularFile(src)) return false;
     std::string text;
     if (!ReadWholeFile(src, &text)) return false;
-    if (keepOld && Exists(dst)) {
+    if (keepOld && NameTaken(dst)) {
         // Already the copy (an earlier restore made it): replacing the
         // backup with it would lose the user's own file kept there.
         std::string old;
@@ -82,7 +83,7 @@ bool CopyFile(const std::string& src, const std::string& dst, bool keepOld) {
         if (link(dst.c_str(), backup.c_str()) != 0 && rename(dst.c_str(), backup.c_str()) != 0)
             return false;
     }
-    return WriteFileAtomically(dst.c_str(), text);
+    return WriteFileAtomically(dst, text);
 }
 
 // Every file named `base` below `folder`, in a stable order (sorted names,
@@ -120,14 +121,18 @@ std::string SystemCounterpart(const std::string& relative, const std::string& ba
     return found.empty() ? std::string() : found.back();
 }
 
+// The path with a leading "~" or "$VAR" expanded; "" when it has none.
+std::string Expanded(const char* path) {
+    char* expanded = path ? ExtractPathName(path) : nullptr;
+    std::string full = expanded ? expanded : "";
+    delete[] expanded;
+    return full;
+}
+
 }  // namespace
 
 bool RestoreRcFile(const char* path) {
-    if (!path) return false;
-    char* expanded = ExtractPathName(path);
-    if (!expanded) return false;
-    std::string full = expanded;
-    delete[] expanded;
+    std::string full = Expanded(path);
     size_t slash = full.rfind('/');
     if (slash == std::string::npos) return false;
     std::string base = full.substr(slash + 1);
@@ -200,13 +205,45 @@ bool RestoreAllRcFiles() {
     return ok;
 }
 
-void RepairConfigAfterParseError() {
+bool SetAsideBrokenRcFile(const char* path) {
+    std::string full = Expanded(path);
+    size_t slash = full.rfind('/');
+    std::string relative;
+    if (slash == std::string::npos || !IsRegularFile(full) ||
+        !IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), &relative))
+        return false;
+    std::string base = full.substr(slash + 1);
+    if (base.compare(0, 15, "current.themerc") == 0 || !SystemCounterpart(relative, base).empty())
+        return false;
+    std::string aside = full + ".broken";
+    if (rename(full.c_str(), aside.c_str()) != 0) return false;
+    LogMessage("%s has no system copy: moved aside as %s", full.c_str(), aside.c_str());
+    return true;
+}
+
+bool RepairConfigAfterParseError() {
     std::string failed = gRcCurrentFile;
     LogMessage("Zor settings file %s parse error.", failed.c_str());
     if (RestoreRcFile(failed.c_str())) {
         LogMessage("File %s restored", failed.c_str());
-    } else {
-        RestoreAllRcFiles();
-        LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+        return true;
     }
+    // A user file without a system copy: without it the next start reads
+    // the file that comes after it (the language's, then the system's).
+    if (SetAsideBrokenRcFile(failed.c_str())) return true;
+    // Restoring every file also takes out an include of a file from
+    // elsewhere, which is not ours to change.
+    if (RestoreAllRcFiles()) {
+        LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+        return true;
+    }
+    std::string full = Expanded(failed.c_str());
+    if (full.empty() || !IsBelow(full, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
+        // Starting again with the configuration would meet the same error.
+        LogMessage("%s is not a file of the user's configuration: restart without configuration",
+                   failed.c_str());
+        return false;
+    }
+    LogMessage("Cant restore %s. All settings files restored", failed.c_str());
+    return true;
 }

@@ -15,8 +15,14 @@ bool RestoreRcFile(const char* path);
 // suffix ".broken". True when every copy succeeded.
 bool RestoreAllRcFiles();
 
+// Moves a damaged file of the user's configuration that has no system copy
+// aside as <file>.broken; true when it was moved.
+bool SetAsideBrokenRcFile(const char* path);
+
 // Start-up's repair after a parse error of the main configuration: logs
-// "Zor settings file %s parse error.", restores the file where the parse
-// stopped (the scanner's file name) or, failing that, all rc files, and
-// logs the outcome. The caller then restarts.
-void RepairConfigAfterParseError();
+// "Zor settings file %s parse error.", restores the file whose text holds
+// the error (the scanner's file name after the parse), or moves it aside when it has no
+// system copy, or else restores all rc files, and logs the outcome. False
+// when the file lies outside the user's configuration (nothing was
+// repaired): the caller then restarts without configuration, else with it.
+bool RepairConfigAfterParseError();

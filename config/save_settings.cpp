@@ -1,17 +1,16 @@
 #include "config/save_settings.h"
 
 #include <X11/extensions/Xrender.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "config/pending_vars.h"
 #include "config/var_ini.h"
 #include "config/variables.h"
+#include "core/atomic_file.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
@@ -61,7 +60,7 @@ private:
 bool SaveIni(CSimpleIniA& ini, const std::string& path) {
     std::string text;
     if (ini.Save(text) < 0) return false;
-    return WriteFileAtomically(path.c_str(), text);
+    return WriteFileAtomically(path, text);
 }
 
 void WriteThemeValues(SettingsWriter& w) {
@@ -147,32 +146,6 @@ bool QuoteRcValue(const char* value, std::string* out) {
     }
     out->push_back('"');
     return true;
-}
-
-bool WriteFileAtomically(const char* path, const std::string& text) {
-    std::string tmp = std::string(path) + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // Keep the permissions of the file being replaced.
-    struct stat st;
-    mode_t mode = stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (fchmod(fd, mode) != 0) ok = false;
-    if (fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(name.data(), path) != 0) ok = false;
-    if (!ok) unlink(name.data());
-    return ok;
 }
 
 int SaveSettings() {

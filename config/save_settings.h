@@ -11,7 +11,3 @@ int SaveSettings();
 // written so (a trailing backslash, which the scanner would take as an
 // escaped quote, or a line break, which the INI file cannot hold).
 bool QuoteRcValue(const char* value, std::string* out);
-
-// Writes text to path through a temporary file in the same folder and a
-// rename, so that a failed write never leaves a half-written file.
-bool WriteFileAtomically(const char* path, const std::string& text);

@@ -81,9 +81,9 @@ void InitVariableDefaults() {
     done = true;
     // The folder texts are copied: the platform's own may be dropped by a
     // reset of its cache while the settings still point at them.
-    if (!ImagePath) ImagePath = CopyDir(15);
-    if (!SoundPath) SoundPath = CopyDir(14);
-    if (!XmmPath) XmmPath = CopyDir(16);
+    if (!ImagePath) ImagePath = CopyDir(ZOR_DIR_IMAGES);
+    if (!SoundPath) SoundPath = CopyDir(ZOR_DIR_SOUNDS);
+    if (!XmmPath) XmmPath = CopyDir(ZOR_DIR_KEYMAPS);
 #ifdef DAROD_HAVE_ZORCORE_H
     gStartButtonLabel = GetZorWMMessage(133, " Start");
     gStartButtonTooltip = GetZorWMMessage(134, "start with this button");

@@ -1,10 +1,13 @@
 #include "core/child_reaper.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "core/list.h"
 #include "core/signals.h"
@@ -22,6 +25,22 @@ struct ChildWatch {
 };
 
 List<ChildWatch> gChildWatches;
+
+// The slots of RememberChildPid.
+std::vector<pid_t*> gRememberedSlots;
+
+void ClearRemembered(pid_t pid) {
+    for (pid_t* slot : gRememberedSlots)
+        if (*slot == pid) *slot = 0;
+}
+
+// A child of this process that the reaper has not collected (it may have
+// ended): its pid cannot have been reused, so a signal reaches it.
+bool IsUnreapedChild(pid_t pid) {
+    if (pid <= 1 || pid == getpid()) return false;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
 
 // The end of the --execOnly program ends the session, however it was
 // started (a program run through the shell is watched by the launcher).
@@ -105,6 +124,7 @@ int ReapFinishedChildren() {
         } else {
             HandleUnclaimedChild(pid, status);
         }
+        ClearRemembered(pid);
     }
     return n;
 }
@@ -115,4 +135,28 @@ void HandleUnclaimedChild(pid_t pid, int status) {
     (void)status;
     if (gScreenSaver && gScreenSaver->OnChildExit(pid)) return;
     EndSessionAfterExecOnly(pid);
+}
+
+void RememberChildPid(pid_t* slot, pid_t pid) {
+    if (!slot) return;
+    *slot = pid > 1 && IsUnreapedChild(pid) ? pid : 0;
+    if (std::find(gRememberedSlots.begin(), gRememberedSlots.end(), slot) == gRememberedSlots.end())
+        gRememberedSlots.push_back(slot);
+}
+
+void ForgetChildPid(pid_t* slot) {
+    gRememberedSlots.erase(std::remove(gRememberedSlots.begin(), gRememberedSlots.end(), slot),
+                           gRememberedSlots.end());
+    if (slot) *slot = 0;
+}
+
+bool SignalRememberedChild(pid_t* slot, int sig, bool group) {
+    if (!slot) return false;
+    const pid_t pid = *slot;
+    *slot = 0;
+    bool known = std::find(gRememberedSlots.begin(), gRememberedSlots.end(), slot) !=
+                 gRememberedSlots.end();
+    if (!known || !IsUnreapedChild(pid)) return false;
+    if (group && getpgid(pid) != pid) return false;
+    return kill(group ? -pid : pid, sig) == 0;
 }

@@ -31,3 +31,15 @@ int ReapFinishedChildren();
 
 // The handling of a finished child that nobody registered for.
 void HandleUnclaimedChild(pid_t pid, int status);
+
+// Pids kept to be signalled later. A slot holds a pid only while it names a
+// child of ours that has not been reaped: RememberChildPid stores pids above
+// 1 only (0 otherwise), and the reaper sets the slot back to 0 when it
+// collects that child. The slot must outlive the registration (a global or
+// a member that calls ForgetChildPid before it goes).
+void RememberChildPid(pid_t* slot, pid_t pid);
+void ForgetChildPid(pid_t* slot);
+// Sends sig to the remembered child, or to its process group with group (a
+// child that leads one); nothing when the slot holds no unreaped child of
+// ours. The slot is emptied. True when the signal was sent.
+bool SignalRememberedChild(pid_t* slot, int sig, bool group);

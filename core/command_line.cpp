@@ -81,11 +81,11 @@ void PrintBuildOptions() {
         return d ? d : "";
     };
     std::printf("Config:\n");
-    std::printf("  dar-od base: %s\n", dir(0));
-    std::printf("  dar-od images: %s\n", dir(15));
-    std::printf("  dar-od sounds: %s\n", dir(14));
-    std::printf("  dar-od keymaps: %s\n", dir(16));
-    std::printf("  dar-od decors: %s\n", dir(27));
+    std::printf("  dar-od base: %s\n", dir(ZOR_DIR_SYSTEM));
+    std::printf("  dar-od images: %s\n", dir(ZOR_DIR_IMAGES));
+    std::printf("  dar-od sounds: %s\n", dir(ZOR_DIR_SOUNDS));
+    std::printf("  dar-od keymaps: %s\n", dir(ZOR_DIR_KEYMAPS));
+    std::printf("  dar-od decors: %s\n", dir(ZOR_DIR_DECORATIONS));
     std::printf("  options: [IMLIB2] [SHAPE] [XSMP] [ALSA] [SS] [SSEXT] [RMTCMD]\n");
     std::fflush(stdout);
     std::exit(0);

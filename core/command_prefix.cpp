@@ -14,14 +14,10 @@
 #include "core/globals.h"
 #include "core/list.h"
 #include "core/log.h"
-#include "core/pending_start.h"
 #include "core/screens.h"
+#include "core/text.h"
 #include "shell/paging.h"
 #include "zorcore/paths.h"
-
-static bool StartsWith(const std::string& s, const char* prefix) {
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 std::string RewriteTemplateCommand(const char* command) {
     std::string cmd = command;

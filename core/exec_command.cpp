@@ -21,10 +21,11 @@
 #include "core/globals.h"
 #include "core/launch_record.h"
 #include "core/launch_script.h"
-#include "core/shell_word.h"
 #include "core/log.h"
 #include "core/session_env.h"
+#include "core/shell_word.h"
 #include "core/startup_notify.h"
+#include "core/text.h"
 #include "core/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
@@ -32,7 +33,28 @@
 
 SelectionProvider gLaunchSelectionProvider = nullptr;
 
-void PrepareChildProcess() {}
+void PrepareChildProcess(int keepFd) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Descriptors of the window manager (X connection, FIFO, pipes) are no
+    // business of the program, close-on-exec or not.
+    unsigned from = 3;
+    if (keepFd >= 3) {
+        if (static_cast<unsigned>(keepFd) > from) close_range(from, static_cast<unsigned>(keepFd) - 1, 0);
+        from = static_cast<unsigned>(keepFd) + 1;
+    }
+    if (close_range(from, ~0U, 0) != 0) {
+        long max = sysconf(_SC_OPEN_MAX);
+        if (max < 0 || max > 65536) max = 65536;
+        for (long fd = from; fd < max; ++fd) close(static_cast<int>(fd));
+    }
+}
 
 static void ForgetAll();
 void ForgetLaunchedChildren() { ForgetAll(); }
@@ -92,10 +114,6 @@ void ReportFailure(bool quiet, const char* text) {
     (void)quiet;
 }
 
-bool StartsWith(const char* s, const char* prefix) {
-    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
-
 bool IsTerminalLine(const char* cmd) {
     return StartsWith(cmd, "xterm") || StartsWith(cmd, "/usr/bin/xterm") ||
            StartsWith(cmd, "did-azir") || StartsWith(cmd, "/usr/bin/did-azir");
@@ -144,19 +162,12 @@ struct Argv {
         if (null != 0) close(null);
     }
     if (gDmAvailable) {
-        const char* home = GetZorDir(18);
+        const char* home = GetZorDir(ZOR_DIR_HOME);
         std::string log = std::string(home ? home : "") + "/.xsession-errors";
         struct stat st;
         if (stat(log.c_str(), &st) == 0 && st.st_size >= 100000001 && truncate(log.c_str(), 0) == 0)
             LogMessage("log file %s was truncated due to size limit", log.c_str());
     }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int s = 1; s <= 64; ++s) sigaction(s, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (workDir && *workDir && chdir(workDir) != 0)
         LogMessage("Can't change to folder %s: %s", workDir, std::strerror(errno));
     ExportEnvironment(false);
@@ -165,13 +176,19 @@ struct Argv {
     std::free(id);
     const char* rootDisplay = std::getenv("ROOT_DISPLAY");
     if (!(rootDisplay && *rootDisplay) && gDisplayName) setenv("DISPLAY", gDisplayName, 1);
-    PrepareChildProcess();
+    PrepareChildProcess(failFd);
     const char* shell = gShell && *gShell ? gShell : "/bin/bash";
     if (program) execv(program, argv);
     // A text file without an interpreter line is a shell script, as the
     // shell would have run it.
-    if (!program || errno == ENOEXEC)
+    if (shellLine && (!program || errno == ENOEXEC))
         execl(shell, shell, "-c", shellLine, static_cast<char*>(nullptr));
+    if (!shellLine && program && errno == ENOEXEC) {
+        std::vector<char*> withShell{const_cast<char*>("/bin/sh"), const_cast<char*>(program)};
+        for (char* const* a = argv + 1; *a; ++a) withShell.push_back(*a);
+        withShell.push_back(nullptr);
+        execv("/bin/sh", withShell.data());
+    }
     char one = 1;
     ssize_t w = write(failFd, &one, 1);
     (void)w;
@@ -187,6 +204,95 @@ static void ForgetAll() {
         UnwatchChild(child->pid);
         delete child;
     }
+}
+
+// Starts the parsed command; the program must exist first. line: the
+// command as text (messages, and the shell's line); script: the launch
+// script it runs (null: none). With argvOnly the words reach the program
+// as they are and no shell ever reads the line.
+static pid_t StartLaunch(const std::string& line, char* const* argv, const char* script,
+                         bool needsShell, bool argvOnly, const LaunchTarget& target,
+                         const char* workDir, bool quiet, bool notify) {
+    char fullPath[4096] = "";
+    const char* program = argv[0];
+    struct stat st;
+    bool found = program[0] == '/' ? stat(program, &st) == 0
+                                   : FindFileInPATH(program, fullPath, sizeof fullPath);
+    if (program[0] == '/') std::snprintf(fullPath, sizeof fullPath, "%s", program);
+    if (!found) {
+        char text[4200];
+        std::snprintf(text, sizeof text, GetZorWMMessage(52, "Can't find '%s'"), program);
+        ReportFailure(quiet, text);
+        if (script) DiscardLaunchScript(script);
+        return -1;
+    }
+    if (notify && IsQuietProgram(program)) notify = false;
+    const bool viaShell = script || needsShell;
+    // An argument vector given as it is never goes to the shell as a line.
+    const std::string shellLine = "exec " + line;
+    const char* shellText = argvOnly ? nullptr : shellLine.c_str();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        LogMessage("Can't create pipe: %s", std::strerror(errno));
+        if (script) DiscardLaunchScript(script);
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        LogMessage("fork() failed!");
+        close(fds[0]);
+        close(fds[1]);
+        if (script) DiscardLaunchScript(script);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (script) {
+            // Read by sh, so that a run folder mounted without the right to
+            // execute still serves.
+            char sh[] = "/bin/sh";
+            char* shArgv[] = {sh, const_cast<char*>(script), nullptr};
+            RunChild(shellText, sh, shArgv, workDir, fds[1]);
+        }
+        RunChild(shellText, viaShell ? nullptr : fullPath, argv, workDir, fds[1]);
+    }
+    close(fds[1]);
+    char byte;
+    ssize_t n;
+    do {
+        n = read(fds[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    close(fds[0]);
+
+    // A child that runs through a shell (a script is one) is watched for
+    // the shell's early exit, and a script is removed when its child ends.
+    if (viaShell) {
+        auto* child = new LaunchedChild{pid, {}, viaShell, line};
+        clock_gettime(CLOCK_MONOTONIC, &child->started);
+        if (WatchChild(pid, OnLaunchedChildExit, child))
+            gLaunchedChildren.InsertTail(child);
+        else
+            delete child;
+    }
+    if (script) AssignLaunchScript(script, pid);
+
+    if (n == 1) {
+        // The child could not execute its program; the reaper collects it.
+        LogMessage("Can't execute '%s'", line.c_str());
+        SetRootCursor(0);
+        return 0;
+    }
+    if (notify) {
+        StartBusyState();
+        LaunchRecord* record = new LaunchRecord(
+            target.pageX, target.pageY, target.title.empty() ? program : target.title.c_str(),
+            gHostName, pid, time(nullptr));
+        gLaunchRecords.InsertTail(record);
+        AnnounceLaunch(record->startupId);
+        gLastLaunchPid = pid;
+    }
+    std::snprintf(gLastLaunchProgram, sizeof gLastLaunchProgram, "%s", fullPath);
+    return pid;
 }
 
 pid_t ExecCommand(const char* command, const char* workDir, bool quiet, bool notify) {
@@ -230,7 +336,6 @@ pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet,
 
     // The program must exist before anything is started.
     Argv args;
-    char fullPath[4096] = "";
     const char* error = nullptr;
     args.v = MakeArgVector(line.c_str(), &args.count, &error);
     if (!args.v || args.count < 1) {
@@ -239,82 +344,21 @@ pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet,
         if (isScript) DiscardLaunchScript(script);
         return -1;
     }
-    const char* program = args.v[0];
-    struct stat st;
-    bool found = program[0] == '/' ? stat(program, &st) == 0
-                                   : FindFileInPATH(program, fullPath, sizeof fullPath);
-    if (program[0] == '/') std::snprintf(fullPath, sizeof fullPath, "%s", program);
-    if (!found) {
-        char text[4200];
-        std::snprintf(text, sizeof text, GetZorWMMessage(52, "Can't find '%s'"), program);
-        ReportFailure(quiet, text);
-        if (isScript) DiscardLaunchScript(script);
-        return -1;
-    }
-    if (notify && IsQuietProgram(program)) notify = false;
-    const bool viaShell = isScript || NeedsShell(line.c_str(), args.v);
-
-    const std::string shellLine = "exec " + line;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        LogMessage("Can't create pipe: %s", std::strerror(errno));
-        if (isScript) DiscardLaunchScript(script);
-        return -1;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        LogMessage("fork() failed!");
-        close(fds[0]);
-        close(fds[1]);
-        if (isScript) DiscardLaunchScript(script);
-        return -1;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        if (isScript) {
-            // Read by sh, so that a run folder mounted without the right to
-            // execute still serves.
-            char sh[] = "/bin/sh";
-            char* shArgv[] = {sh, script, nullptr};
-            RunChild(shellLine.c_str(), sh, shArgv, workDir, fds[1]);
-        }
-        RunChild(shellLine.c_str(), viaShell ? nullptr : fullPath, args.v, workDir, fds[1]);
-    }
-    close(fds[1]);
-    char byte;
-    ssize_t n;
-    do {
-        n = read(fds[0], &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    close(fds[0]);
-
-    // A child that runs through a shell (a script is one) is watched for
-    // the shell's early exit, and a script is removed when its child ends.
-    if (viaShell) {
-        auto* child = new LaunchedChild{pid, {}, viaShell, line};
-        clock_gettime(CLOCK_MONOTONIC, &child->started);
-        if (WatchChild(pid, OnLaunchedChildExit, child))
-            gLaunchedChildren.InsertTail(child);
-        else
-            delete child;
-    }
-    if (isScript) AssignLaunchScript(script, pid);
-
-    if (n == 1) {
-        // The child could not execute its program; the reaper collects it.
-        LogMessage("Can't execute '%s'", line.c_str());
-        SetRootCursor(0);
-        return 0;
-    }
-    if (notify) {
-        StartBusyState();
-        LaunchRecord* record = new LaunchRecord(
-            target.pageX, target.pageY, target.title.empty() ? program : target.title.c_str(),
-            gHostName, pid, time(nullptr));
-        gLaunchRecords.InsertTail(record);
-        AnnounceLaunch(record->startupId);
-        gLastLaunchPid = pid;
-    }
-    std::snprintf(gLastLaunchProgram, sizeof gLastLaunchProgram, "%s", fullPath);
-    return pid;
+    return StartLaunch(line, args.v, isScript ? script : nullptr, NeedsShell(line.c_str(), args.v),
+                       false, target, workDir, quiet, notify);
 }
+
+pid_t ExecArgv(const char* const argv[], const char* workDir, bool quiet, bool notify) {
+    if (!argv || !argv[0] || !argv[0][0]) {
+        ReportFailure(quiet, GetZorWMMessage(50, "There isn't executable for this item"));
+        return -1;
+    }
+    std::string line;
+    for (const char* const* a = argv; *a; ++a) {
+        if (!line.empty()) line += ' ';
+        line += ShellQuoteWord(*a);
+    }
+    return StartLaunch(line, const_cast<char* const*>(argv), nullptr, false, true, LaunchTarget{},
+                       workDir, quiet, notify);
+}
+

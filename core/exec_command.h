@@ -24,8 +24,16 @@ extern SelectionProvider gLaunchSelectionProvider;
 pid_t ExecCommandWithFiles(const char* command, const char* workDir, bool quiet, bool notify,
                            const List<char>* files);
 
+// Starts argv[0] (a path, or a name searched in PATH) with the argument
+// vector as it is, the way ExecCommand starts a program (session, start-up
+// id, notification), but with no field code, prefix or shell applied to
+// the words.
+pid_t ExecArgv(const char* const argv[], const char* workDir, bool quiet, bool notify);
+
 // Stops watching the launched children that still run (exit).
 void ForgetLaunchedChildren();
 
-// Run in every forked child before it executes a program.
-void PrepareChildProcess();
+// Run in every forked child before it executes a program: every signal
+// back to its default handling, nothing blocked, and every descriptor above
+// standard error closed except keepFd.
+void PrepareChildProcess(int keepFd = -1);

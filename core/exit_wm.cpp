@@ -23,6 +23,7 @@
 #include "core/startup.h"
 #include "core/timer.h"
 #include "functions/function.h"
+#include "functions/program_spawn.h"
 #include "functions/remote_command.h"
 #include "platform/zorcore/session.h"
 #include "platform/zordbus.h"
@@ -123,16 +124,6 @@ void DeleteRootObjects() {
     }
 }
 
-void RunShell(const std::string& command) {
-    pid_t pid = fork();
-    if (pid != 0) return;
-    setsid();
-    PrepareChildProcess();
-    const char* shell = gShell && *gShell ? gShell : "/bin/sh";
-    execl(shell, shell, "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-}
-
 }  // namespace
 
 std::string KillAtExitCommandFor(const char* command, long pid) {
@@ -230,7 +221,7 @@ void FinishZorWM(bool restart) {
     std::string command = gShutdownCommand;
     RunShutdownCommand(command);
     if (KillAtExitCmd && *KillAtExitCmd)
-        RunShell(KillAtExitCommandFor(KillAtExitCmd, static_cast<long>(getpid())));
+        SpawnShellLine(KillAtExitCommandFor(KillAtExitCmd, static_cast<long>(getpid())).c_str());
     XCloseDisplay(gDisplay);
     gDisplay = nullptr;
     FinishFontconfig();

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "config/pending_wm.h"
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/screens.h"

@@ -40,6 +40,8 @@ extern unsigned short gRandrRotation, gPrevRandrRotation;
 extern Rect gPrimaryScreenRect, gAdjacentScreenRect;
 
 extern bool gNestedServer, gRemoteSession, gLightPlatform, gCompositeEnabled;
+// Process id of the compositing manager dar-od started, 0 when none runs.
+extern pid_t gCompositorPid;
 extern bool gDmAvailable;     // the display manager answered the probe
 extern bool gAlsaUsable;
 extern bool gStartupFinished;

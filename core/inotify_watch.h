@@ -1,6 +1,21 @@
-// Watches on the program's one inotify descriptor (gInotifyFd).
+// The program's one inotify descriptor, the watches on it and the flags
+// that keep dar-od's own rewrites of watched files from causing a reload.
 #pragma once
 #include <cstdint>
+
+// The one inotify descriptor (-1 when inotify is off).
+extern int gInotifyFd;
+// Watch descriptors of the watched items (-1 when not watched).
+extern int gApplicationsWatch;
+extern int gDesktopWatch;
+extern int gToolbarWatch;
+extern int gTrashWatch;
+extern int gAppRcWatch;
+extern int gKeysRcWatch;
+// Set while the window manager itself rewrites apprc or keyshortcutrc, so
+// that its own change causes no reload.
+extern bool gSkipAppRcReload;
+extern bool gSkipKeysReload;
 
 // The mask for watched folders and files: modify, moved from, moved to,
 // create, delete, delete self, move self.

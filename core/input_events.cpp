@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config/variables.h"
+#include "core/child_reaper.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -147,13 +148,11 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
 void Event::HandleButtonPress(XButtonEvent* ev) {
     const Window w = ev->window;
     const Point root{ev->x_root, ev->y_root};
-    if (gIconRenamePid != 0) {
+    if (gIconRenamePid > 1) {
         Lumo* l = LumoOf(w);
         bool keyboard = l && l->name && std::string(l->name) == "der-urav";
-        if (!keyboard) {
-            kill(-gIconRenamePid, SIGTERM);
-            gIconRenamePid = 0;
-        }
+        // Only a child still ours, and its group only when it leads one.
+        if (!keyboard) SignalRememberedChild(&gIconRenamePid, SIGTERM, true);
     }
     if (Panel* p = ActiveLocker()) {
         p->OnButtonPress(ev);

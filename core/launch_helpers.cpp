@@ -1,7 +1,6 @@
 #include "core/launch_helpers.h"
 
 #include <X11/Xlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,25 +14,32 @@
 #include "core/log.h"
 #include "core/shell_word.h"
 
+namespace {
+
+// Every missing folder on the way to path (not path itself), with the mode
+// "mkdir -p" gives its parents.
+void MakeParents(const char* path) {
+    std::string p(path);
+    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+        if (slash == p.size() - 1) break;
+        std::string part = p.substr(0, slash);
+        if (part.empty() || part.back() == '/') continue;
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return;
+    }
+}
+
+}  // namespace
+
 int MakeDirectory(const char* path, struct stat* st, mode_t mode) {
     struct stat local;
     struct stat* out = st ? st : &local;
     if (!path || !*path) return -1;
     if (stat(path, out) == 0) return 0;
     if (mkdir(path, mode) != 0) {
-        // Missing parents: mkdir -p, with the path as an argument of its
-        // own (no shell).
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/mkdir", "mkdir", "-p", "--", path, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-        if (stat(path, out) != 0) LogMessage("Can't create dir %s", path);
+        // Missing parents are made here, as "mkdir -p" would make them,
+        // without a child the main loop would have to wait for.
+        MakeParents(path);
+        if (mkdir(path, mode) != 0 && errno != EEXIST) LogMessage("Can't create dir %s", path);
     }
     return stat(path, out);
 }

@@ -6,7 +6,8 @@
 #include <cstdio>
 
 // 0 when the folder exists afterwards: an existing path is left alone, else
-// mkdir with mode, else "/bin/mkdir -p" with the path as its own argument.
+// mkdir with mode, else the missing parents are made first (as "mkdir -p"
+// would, in this process).
 // The result is that of a final stat (into st when given).
 int MakeDirectory(const char* path, struct stat* st, mode_t mode);
 

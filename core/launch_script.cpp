@@ -44,7 +44,7 @@ std::string DisplayPart() {
 }
 
 std::string ScriptPath(int number) {
-    const char* run = GetZorDir(1);
+    const char* run = GetZorDir(ZOR_DIR_RUN);
     char buf[4096];
     std::snprintf(buf, sizeof buf, "%s/zor-%s-%s-tmp%d.sh", run ? run : "/tmp",
                   gUserName ? gUserName : "user", DisplayPart().c_str(), number);
@@ -65,7 +65,7 @@ bool WriteAll(int fd, const char* data, size_t len) {
 }  // namespace
 
 bool WriteLaunchScript(const char* command, char* path, size_t size) {
-    if (!GetZorDir(1)) return false;
+    if (!GetZorDir(ZOR_DIR_RUN)) return false;
     for (int attempt = 0; attempt < kMaxScripts; ++attempt) {
         // Numbers 1..9, 0 first; once all ten are held by running chains,
         // numbers above 9 are taken.

@@ -17,13 +17,17 @@
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/event.h"
+#include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/pending_loop.h"
+#include "core/folder_checks.h"
+#include "core/inotify_watch.h"
 #include "core/signals.h"
 #include "core/timer.h"
 #include "functions/function.h"
+#include "functions/function_numbers.h"
 #include "functions/remote_command.h"
 #include "functions/update_value.h"
 #include "services/clipboard_manager.h"
@@ -243,7 +247,7 @@ void RunPendingReloads(LoopState& s) {
     if (s.toolbarChanged) CheckToolbarDir(true);
     if (s.trashChanged) CheckTrashDir(true);
     if (s.applicationsChanged) CheckFoldersTimer();
-    if (s.appRcChanged && !gSkipAppRcReload) ExecFunction(187);  // ZORWM_UPDATE_WINPROP
+    if (s.appRcChanged && !gSkipAppRcReload) ExecFunction(ZORWM_UPDATE_WINPROP);
     if (s.keysRcChanged && !gSkipKeysReload) {
         char path[4096];
         const char* dir = GetZorDir(ZOR_DIR_CONFIG);

@@ -84,7 +84,7 @@ static int Probe() {
 
 void CheckCifsHome() {
     if (gProbePath.empty()) {
-        const char* config = GetZorDir(2);
+        const char* config = GetZorDir(ZOR_DIR_CONFIG);
         gProbePath = std::string(config ? config : "") + "/en.miscrc";
     }
     if (gTimer) {

@@ -30,9 +30,17 @@ std::string RestartProgram(const char* argv0, bool* replaced) {
 
 std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv, bool noParse,
                                                int failureCount) {
+    // Everything from "--exec"/"--execOnly" on belongs to the program it
+    // names: it is copied as it is, after the restart's own options.
+    int marker = argc;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        if (!std::strcmp(argv[i], "--exec") || !std::strcmp(argv[i], "--execOnly")) {
+            marker = i;
+            break;
+        }
     std::vector<std::string> out;
-    for (int i = 0; i < argc && argv[i] && static_cast<int>(out.size()) < kMaxCopiedArguments;
-         ++i) {
+    int copied = 0;
+    for (int i = 0; i < marker && argv[i] && copied < kMaxCopiedArguments; ++i) {
         const char* a = argv[i];
         if (i > 0) {
             if (std::strcmp(a, "-r") == 0) continue;
@@ -47,6 +55,7 @@ std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv
             }
         }
         out.emplace_back(a);
+        ++copied;
     }
     out.emplace_back("-r");
     if (noParse) {
@@ -55,6 +64,8 @@ std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv
         out.emplace_back("-c");
         out.emplace_back(std::to_string(failureCount));
     }
+    for (int i = marker; i < argc && argv[i] && copied < kMaxCopiedArguments; ++i, ++copied)
+        out.emplace_back(argv[i]);
     return out;
 }
 

@@ -12,7 +12,8 @@ std::string RestartProgram(const char* argv0, bool* replaced);
 // 16, program name included) without "-r", without "-c" and its value, and
 // without "-d"/"-display" when the value after it begins with '-'; then
 // "-r", and "-n" without configuration or "-c" and the failure count when it
-// is above 0.
+// is above 0. An "--exec"/"--execOnly" marker and the words after it, the
+// program's own, come last and unchanged.
 std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv, bool noParse,
                                                int failureCount);
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/pending_start.h"
+#include "core/env_vars.h"
 #include "zorcore/dirs.h"
 
 static bool gForActivation = true;

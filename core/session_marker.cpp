@@ -4,12 +4,14 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/command_line.h"
 #include "core/globals.h"
@@ -21,6 +23,10 @@ static char gSemName[256] = "";
 static sem_t* gSemHandle = SEM_FAILED;
 static bool gSemOwned = false;
 static bool gConcurrentFound = false;
+// A lock on the semaphore's file while this process holds the semaphore: the
+// kernel drops it when the process ends in any way, so a semaphore whose
+// file nobody has locked was left by a session that is gone.
+static int gSemLockFd = -1;
 
 static const char* BuildName() {
     std::snprintf(gSemName, sizeof gSemName, "/user_%d_label_%s", static_cast<int>(getuid()),
@@ -30,14 +36,35 @@ static const char* BuildName() {
 
 const char* SessionSemaphoreName() { return gSemName[0] ? gSemName : BuildName(); }
 
+static std::string SemaphorePath(const char* name) {
+    return std::string("/dev/shm/sem.") + (name[0] == '/' ? name + 1 : name);
+}
+
 // The semaphore named like ours must be this user's own before it counts as
 // another session of this user.
 static bool SemaphoreBelongsToUser(const char* name) {
-    char path[300];
-    std::snprintf(path, sizeof path, "/dev/shm/sem.%s", name + 1);
     struct stat st;
-    if (lstat(path, &st) != 0) return false;
+    if (lstat(SemaphorePath(name).c_str(), &st) != 0) return false;
     return S_ISREG(st.st_mode) && st.st_uid == getuid();
+}
+
+// Takes the lock that marks the semaphore as held by a running session.
+// False when another running session holds it.
+static bool LockSemaphoreFile(const char* name) {
+    if (gSemLockFd >= 0) return true;
+    int fd = open(SemaphorePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to lock: nobody can hold it either
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    gSemLockFd = fd;
+    return true;
+}
+
+static void UnlockSemaphoreFile() {
+    if (gSemLockFd >= 0) close(gSemLockFd);
+    gSemLockFd = -1;
 }
 
 bool ExclusiveSemaphore(bool create) {
@@ -54,6 +81,7 @@ bool ExclusiveSemaphore(bool create) {
                 gSemHandle = sem_open(name, 0);
                 if (gSemHandle != SEM_FAILED) {
                     LogMessage("Semaphore %s taken over by the restarted window manager", name);
+                    LockSemaphoreFile(name);
                     gSemOwned = true;
                     gConcurrentFound = false;
                     return true;
@@ -65,6 +93,7 @@ bool ExclusiveSemaphore(bool create) {
                 LogMessage("Semaphore %s belongs to someone else", name);
             return false;
         }
+        LockSemaphoreFile(name);
         gSemOwned = true;
         gConcurrentFound = false;
         return true;
@@ -75,12 +104,28 @@ bool ExclusiveSemaphore(bool create) {
         if (gSemHandle != SEM_FAILED) sem_close(gSemHandle);
         sem_unlink(gSemName);
     }
+    UnlockSemaphoreFile();
     gSemHandle = SEM_FAILED;
     gSemOwned = false;
     return false;
 }
 
 bool ConcurrentSessionFound() { return gConcurrentFound; }
+
+bool AdoptSessionSemaphore() {
+    if (gSemOwned) return true;
+    const char* name = SessionSemaphoreName();
+    if (!SemaphoreBelongsToUser(name)) return false;
+    // A session that still runs keeps its own semaphore.
+    if (!LockSemaphoreFile(name)) return false;
+    LogMessage("Semaphore %s was left by a session that has ended; this session holds it now",
+               name);
+    gSemHandle = sem_open(name, 0);
+    // Held by name: even without a handle the drop at the end unlinks it.
+    gSemOwned = true;
+    gConcurrentFound = false;
+    return true;
+}
 
 void SetSessionMarker(bool on) {
     if (gDisplay && gRoot) {

@@ -17,5 +17,12 @@ bool ExclusiveSemaphore(bool create);
 // user holds it (it exists and belongs to this user).
 bool ConcurrentSessionFound();
 
+// The session goes on although the semaphore existed. One left by a session
+// that crashed or was killed (no running process holds its lock) is this
+// process's from now on: it drops it at its orderly end, as if it had made
+// it. False when there is no semaphore of this user to take, or a running
+// session holds it (that one keeps it and removes it at its end).
+bool AdoptSessionSemaphore();
+
 // The semaphore's name ("/user_%d_label_%s").
 const char* SessionSemaphoreName();

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/autostart_items.h"
 #include "config/decor_theme.h"
 #include "config/first_start.h"
+#include "config/folder_loaders.h"
+#include "config/folder_menu.h"
 #include "config/load_config.h"
 #include "config/pending_start.h"
-#include "config/pending_wm.h"
 #include "config/rc_restore_switch.h"
 #include "config/rc_startup.h"
 #include "config/restore_rc_file.h"
@@ -27,14 +29,16 @@
 #include "core/busy_state.h"
 #include "core/child_reaper.h"
 #include "core/command_line.h"
+#include "core/env_vars.h"
 #include "core/event.h"
 #include "core/exec_command.h"
 #include "core/exit_wm.h"
+#include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/network_home.h"
-#include "core/pending_loop.h"
-#include "core/pending_start.h"
+#include "core/folder_checks.h"
+#include "core/inotify_watch.h"
 #include "core/restart.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
@@ -86,7 +90,11 @@ void RunStartupPrograms() {
         return;
     }
     RunStartupCommands();
-    if (gExecProgram) ExecCommand(gExecProgram, nullptr, false, true);
+    if (gExecProgram) {
+        pid_t pid = ExecCommand(gExecProgram, nullptr, false, true);
+        if (pid > 0) gLastLaunchPid = pid;
+    }
+    RunAutostartItems();
     ClearBusyState();
 }
 
@@ -145,15 +153,20 @@ static void SetUpThumbnails() {
 
 // A damaged configuration file is restored and the program starts again.
 static void RepairAfterParseError() {
-    RepairConfigAfterParseError();
+    bool parseAgain = RepairConfigAfterParseError();
     LogMessage("Auto-restart now");
-    RestartWm(false, gFailureCount + 1, true);
+    RestartWm(!parseAgain, gFailureCount + 1, true);
 }
 
 static void AskConcurrentSession() {
     if (!ConcurrentSessionFound() || gExecOnlyProgram) return;
     const char* text = GetZorWMMessage(141, "The same user concurrent session! Continue anyway?");
-    if (gConcurrentSessionQuestion(text)) return;
+    if (gConcurrentSessionQuestion(text)) {
+        // Going on: the semaphore is this session's now, so that one left by
+        // a crash goes at the end instead of asking at every later login.
+        AdoptSessionSemaphore();
+        return;
+    }
     ReleaseSessionResources();
     std::exit(11);
 }
@@ -162,11 +175,11 @@ static void KeyboardLayoutAtStart() {
     const char* kb = KbAtStart ? KbAtStart : "";
     if (std::strstr(kb, "none")) return;
     if (std::strstr(kb, "alt"))
-        ExecFunction(163);
+        ExecFunction(ZORWM_ALT_KB);
     else if (std::strstr(kb, "base"))
-        ExecFunction(162);
+        ExecFunction(ZORWM_BASE_KB);
     else if (std::strstr(kb, "last") || std::strstr(kb, "prev"))
-        ExecFunction(baseKBLayout ? 162 : 163);
+        ExecFunction(baseKBLayout ? ZORWM_BASE_KB : ZORWM_ALT_KB);
 }
 
 static void StartSelectionManagers() {
@@ -254,7 +267,7 @@ int DarOdMain(int argc, char** argv) {
     ChooseDisplayName();
 
     SetDisplayEnv(gDisplayName);
-    if (const char* home = GetZorDir(18)) SetEnvVar("HOME", home, true, true);
+    if (const char* home = GetZorDir(ZOR_DIR_HOME)) SetEnvVar("HOME", home, true, true);
     ExportEnvironment();
 
     OpenDisplay();
@@ -339,10 +352,10 @@ int DarOdMain(int argc, char** argv) {
 
     const char* saved = zorSessionGetSavedName();
     if (saved && *saved && gSessionName && *gSessionName && std::strcmp(saved, gSessionName))
-        ExecFunction(134);
+        ExecFunction(ZORWM_LINEUP_ICON);
 
     XSync(gDisplay, False);
-    if (gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
+    if (gAutostartItems || gExecProgram || gExecOnlyProgram || gRcStartupCommands.count > 0)
         gTimer->SetTimeout(0, new GlobalCallback(RunStartupPrograms));
     else
         gStartupFinished = false;
@@ -351,7 +364,7 @@ int DarOdMain(int argc, char** argv) {
     const char* locked = std::getenv("DESKTOP_LOCKED");
     if (!gRestarted && locked && !std::strcmp(locked, "true")) {
         LogMessage("Lock screen: $DESKTOP_LOCKED is true, check AutoLoginLocked var-uv option");
-        ExecFunction(9);
+        ExecFunction(ZORWM_LOCK);
     }
     if (gExecOnlyProgram && gExecOnlyPid <= 0) {
         RequestExit();

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/command_line.h"
+#include "core/env_vars.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/pending_start.h"
 #include "core/startup.h"
 #include "zorcore.h"
 
@@ -71,7 +71,7 @@ void SetupShell() {
     const char* shell = std::getenv("SHELL");
     gShell = strdup(shell && *shell ? shell : "/bin/bash");
     if (std::strstr(gShell, "bash")) {
-        const char* home = GetZorDir(18);
+        const char* home = GetZorDir(ZOR_DIR_HOME);
         std::string rc = std::string(home ? home : "") + "/.bashrc";
         SetEnvVar("BASH_ENV", rc.c_str(), false, true);
     }

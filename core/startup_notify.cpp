@@ -7,7 +7,7 @@
 
 #include "core/globals.h"
 #include "wm/atoms.h"
-#include "wm/pending_start.h"
+#include "wm/startup_messages.h"
 
 char* MakeStartupId(const char* hostName, pid_t pid, time_t when) {
     (void)when;

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/pending_loop.h"
 #include "core/randr_relayout.h"
 #include "core/screens.h"
 #include "core/startup_steps.h"
@@ -55,7 +54,7 @@ static int gMtabWatch = -1;
 static int WatchFolder(int number) { return AddInotifyWatch(GetZorDir(number), kFolderWatchMask); }
 
 static int WatchConfigFile(const char* name) {
-    const char* dir = GetZorDir(2);
+    const char* dir = GetZorDir(ZOR_DIR_CONFIG);
     std::string path =
         std::string(dir ? dir : "") + "/" + name + (gConfigSuffix ? gConfigSuffix : "");
     return AddInotifyWatch(path.c_str(), kFolderWatchMask);
@@ -72,12 +71,12 @@ void StartInotifyWatches() {
         return;
     }
     if (!UseInotify) return;
-    gStartMenuWatch = WatchFolder(4);
+    gStartMenuWatch = WatchFolder(ZOR_DIR_STARTMENU);
     gApplicationsWatch = AddInotifyWatch("/usr/share/applications", kFolderWatchMask);
-    gDesktopWatch = WatchFolder(6);
-    gToolbarWatch = WatchFolder(17);
+    gDesktopWatch = WatchFolder(ZOR_DIR_DESKTOP);
+    gToolbarWatch = WatchFolder(ZOR_DIR_TOOLBAR);
     gMtabWatch = AddInotifyWatch("/etc/mtab", kFolderWatchMask);
-    gTrashWatch = WatchFolder(8);
+    gTrashWatch = WatchFolder(ZOR_DIR_TRASH);
     gAppRcWatch = WatchConfigFile("apprc");
     gKeysRcWatch = WatchConfigFile("keyshortcutrc");
 }

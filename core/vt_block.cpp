@@ -1,23 +1,31 @@
 #include "core/vt_block.h"
 
-#include <cstdlib>
-
 #include "config/variables.h"
 #include "core/globals.h"
+#include "functions/program_spawn.h"
 #include "zorcore/session.h"
 
 static bool gVtBlocked = false;
 
+namespace {
+
+// The display manager's helper runs on its own; the child reaper collects
+// it, so the main loop never waits for it.
+void RunVtHelper(const char* what) {
+    const char* argv[] = {"div-adazo", what, nullptr};
+    SpawnProgram(argv);
+}
+
+}  // namespace
+
 bool BlockVT(bool block) {
     if (block) {
         if (!gVtBlocked && LockerTTYLock && numWho() < 2 && gDmAvailable) {
-            int r = std::system("div-adazo blockVT");
-            (void)r;
+            RunVtHelper("blockVT");
             gVtBlocked = true;
         }
     } else if (gVtBlocked && gDmAvailable) {
-        int r = std::system("div-adazo unblockVT");
-        (void)r;
+        RunVtHelper("unblockVT");
         gVtBlocked = false;
     }
     return gVtBlocked;

@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 
 #include "core/geometry.h"
-#include "core/pending_start.h"  // SetEnvVar, UnsetEnvVar, SetDisplayEnv
 
 class Icon;
 

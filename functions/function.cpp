@@ -1,5 +1,6 @@
 #include "functions/function.h"
 
+#include "config/folder_loaders.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
 #include "core/restart.h"
@@ -117,6 +118,17 @@ int ExecFunction(uint32_t number) {
         case ZORWM_SCREENSAVER_RESUME:
             if (gScreenSaver)
                 ScreenSaverSetSuspended(gScreenSaver, number == ZORWM_SCREENSAVER_SUSPEND);
+            return 1;
+        // Folder reloads; the shell's rebuild of its buttons and icons
+        // comes with the shell.
+        case ZORWM_UPDATE_STARTMENU:
+            ReloadStartMenu();
+            return 1;
+        case ZORWM_UPDATE_SHORTCUT:
+            ReloadDesktopFolder();
+            return 1;
+        case ZORWM_UPDATE_TOOLBAR:
+            ReloadToolbarFolder();
             return 1;
         default:
             if (int handled = ExecFocusFunction(number); handled >= 0) return handled;

@@ -81,7 +81,7 @@ void SleepAfterLock(int32_t number) {
     if (IsSet(XOSDisplaySleepCmd)) {
         std::string notice = GetZorWMMessage(140, "Goto energy saving state...");
         notice += "\n";
-        SpawnCommandWithInput(XOSDisplaySleepCmd, notice.c_str());
+        SpawnShellLine(XOSDisplaySleepCmd, notice.c_str());
     }
     gAfterLockFunction = number;
     if (!LockScreenWhenSwitch) {
@@ -94,6 +94,9 @@ void SleepAfterLock(int32_t number) {
     // When no locker could start, the machine still goes to sleep, and the
     // consoles are not left blocked.
     if (gAfterLockFunction != 0) {
+        if (!LockerActive())
+            LogMessage("the screen could not be locked before the energy saving state; "
+                       "going on unlocked");
         ExecAfterLockFunction();
         if (!LockerActive()) BlockVT(false);
     }

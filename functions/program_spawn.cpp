@@ -1,7 +1,6 @@
 #include "functions/program_spawn.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,21 +8,7 @@
 
 #include "core/exec_command.h"
 
-namespace {
-
-void ResetChildState() {
-    setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-    PrepareChildProcess();
-}
-
-}  // namespace
-
-pid_t SpawnProgram(const char* const argv[]) {
+pid_t SpawnProgram(const char* const argv[], int stdinFd, int stdoutFd) {
     if (!argv || !argv[0]) return -1;
     // The child reports a failed exec through a pipe that a successful one
     // closes, so that the caller knows whether the program runs.
@@ -32,7 +17,10 @@ pid_t SpawnProgram(const char* const argv[]) {
     pid_t pid = fork();
     if (pid == 0) {
         close(report[0]);
-        ResetChildState();
+        setsid();
+        if (stdinFd >= 0 && stdinFd != 0) dup2(stdinFd, 0);
+        if (stdoutFd >= 0 && stdoutFd != 1) dup2(stdoutFd, 1);
+        PrepareChildProcess(report[1]);
         execvp(argv[0], const_cast<char* const*>(argv));
         int err = errno;
         ssize_t w = write(report[1], &err, sizeof err);
@@ -53,19 +41,15 @@ pid_t SpawnProgram(const char* const argv[]) {
     return n > 0 ? -1 : pid;
 }
 
-pid_t SpawnCommandWithInput(const char* command, const char* text) {
+pid_t SpawnShellLine(const char* command, const char* text) {
     if (!command || !*command) return -1;
+    const char* argv[] = {"/bin/sh", "-c", command, nullptr};
+    if (!text) return SpawnProgram(argv);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[0], 0);
-        ResetChildState();
-        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = SpawnProgram(argv, fds[0]);
     close(fds[0]);
-    if (pid > 0 && text) {
+    if (pid > 0) {
         // A short notice fits into the pipe; a reader that went away must
         // not end the window manager (SIGPIPE is ignored).
         size_t len = std::strlen(text);

@@ -81,6 +81,9 @@ void RemoteCommand::Open() {
 }
 
 void RemoteCommand::Close() {
+    if (carryLen > 0 || dropping) LogMessage("incomplete remote command is discarded");
+    carryLen = 0;
+    dropping = false;
     if (fd == -1) return;
     close(fd);
     fd = -1;
@@ -90,15 +93,14 @@ void RemoteCommand::Close() {
 
 void RemoteCommand::Read() {
     if (fd < 0) return;
-    char buf[4096 + 1];
-    ssize_t n = read(fd, buf, 4096);
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             LogMessage("RemoteCommand: read: %s", strerror(errno));
         return;
     }
     if (n == 0) return;
-    buf[n] = '\0';
 
     // Remote commands are off while the lines of this chunk run, so that a
     // loop nested inside a command does not read the FIFO; afterwards the
@@ -113,21 +115,37 @@ void RemoteCommand::Read() {
     }
     AllowRemoteCmd = false;
 
-    bool sawNewline = false;
-    bool endsWithNewline = buf[n - 1] == '\n';
-    char* lineStart = buf;
-    for (ssize_t i = 0; i < n; ++i) {
-        if (buf[i] != '\n') continue;
-        buf[i] = '\0';
-        sawNewline = true;
-        Execute(lineStart);
-        lineStart = buf + i + 1;
-    }
-    if (!endsWithNewline) {
-        if (!sawNewline)
-            LogMessage("too long remote command; command must be terminated by '\n'");
-        else
-            LogMessage("incomplete remote command is discarded");
+    // A line may arrive in several chunks: its start waits in `carry` until
+    // its newline comes. A line that outgrows the limit is dropped whole, up
+    // to its newline, with one log line.
+    const char* p = buf;
+    const char* end = buf + n;
+    bool gone = false;
+    while (p < end && !gone) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        size_t len = static_cast<size_t>((nl ? nl : end) - p);
+        if (!dropping) {
+            if (carryLen + len >= kCommandLineMax) {
+                LogMessage("too long remote command; command must be terminated by '\n'");
+                dropping = true;
+                carryLen = 0;
+            } else {
+                std::memcpy(carry + carryLen, p, len);
+                carryLen += len;
+            }
+        }
+        p += len;
+        if (!nl) break;
+        ++p;
+        if (dropping) {
+            dropping = false;
+            continue;
+        }
+        std::string line(carry, carryLen);
+        carryLen = 0;
+        Execute(line.data());
+        // A command may end the FIFO (exit, restart): nothing of it is left.
+        gone = gRemoteCommand != this;
     }
 
     AllowRemoteCmd = before;

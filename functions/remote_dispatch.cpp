@@ -14,6 +14,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
@@ -34,14 +35,9 @@
 
 namespace {
 
-bool StartsWith(const char* text, const char* prefix, size_t n) {
-    return text && std::strncmp(text, prefix, n) == 0;
-}
-
 // The first managed window whose WM_CLASS instance or class name begins
 // with the text.
 Lumo* FindWindowByClass(const char* prefix) {
-    size_t n = std::strlen(prefix);
     for (ListNode<Lumo>* node = gDesktop.windows.head; node && node->item; node = node->next) {
         Lumo* lumo = node->item;
         if (!lumo->client) continue;
@@ -52,7 +48,8 @@ Lumo* FindWindowByClass(const char* prefix) {
             ok = XGetClassHint(gDisplay, lumo->client, &hint);
         }
         if (!ok) continue;
-        bool match = StartsWith(hint.res_name, prefix, n) || StartsWith(hint.res_class, prefix, n);
+        bool match = (hint.res_name && StartsWith(hint.res_name, prefix)) ||
+                     (hint.res_class && StartsWith(hint.res_class, prefix));
         if (hint.res_name) XFree(hint.res_name);
         if (hint.res_class) XFree(hint.res_class);
         if (match) return lumo;

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/shell_word.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "functions/window_ops.h"
@@ -20,13 +20,11 @@
 
 namespace {
 
-constexpr size_t kMaxCommandLength = 4095;
-
-// The client's WM_COMMAND as one command line whose words the shell gives
-// back exactly as the client set them: nothing in them is interpreted.
-std::string QuotedWindowCommand(Lumo* l) {
-    std::string line;
-    if (!gDisplay || !l->client || l->clientLost) return line;
+// The client's WM_COMMAND words, as the client set them; empty when it
+// has none.
+std::vector<std::string> WindowCommandWords(Lumo* l) {
+    std::vector<std::string> words;
+    if (!gDisplay || !l->client || l->clientLost) return words;
     char** argv = nullptr;
     int argc = 0;
     Status ok;
@@ -34,16 +32,13 @@ std::string QuotedWindowCommand(Lumo* l) {
         XErrorTrap trap;
         ok = XGetCommand(gDisplay, l->client, &argv, &argc);
     }
-    if (!ok || !argv) return line;
+    if (!ok || !argv) return words;
     for (int i = 0; i < argc; ++i) {
         if (!argv[i] || (i == 0 && !*argv[i])) break;
-        std::string word = ShellQuoteWord(argv[i]);
-        if (line.size() + word.size() + 1 > kMaxCommandLength) break;
-        if (!line.empty()) line += ' ';
-        line += word;
+        words.emplace_back(argv[i]);
     }
     XFreeStringList(argv);
-    return line;
+    return words;
 }
 
 void ToggleSoon(Lumo* l) {
@@ -56,9 +51,14 @@ void ToggleSoon(Lumo* l) {
 }  // namespace
 
 void RunOneMore(Lumo* l) {
-    const std::string line = QuotedWindowCommand(l);
-    if (line.empty()) return;
-    const pid_t pid = ExecCommand(line.c_str(), nullptr, false, true);
+    // The words run as an argument vector: nothing in them is expanded,
+    // cut or read by a shell.
+    const std::vector<std::string> words = WindowCommandWords(l);
+    if (words.empty()) return;
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = ExecArgv(argv.data(), nullptr, false, true);
     if (pid > 0) gLastLaunchPid = pid;
 }
 

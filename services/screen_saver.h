@@ -28,9 +28,9 @@ public:
 // code that sees both writes "class ScreenSaver" for the type.
 class ScreenSaver {
 public:
-    // command: the saver program, or "internal" for the built-in lock;
-    // delay: idle seconds before it starts.
-    ScreenSaver(const char* command, int delay);
+    // cmd: the saver program, or "internal" for the built-in lock;
+    // delaySeconds: idle seconds before it starts.
+    ScreenSaver(const char* cmd, int delaySeconds);
     ~ScreenSaver();
     ScreenSaver(const ScreenSaver&) = delete;
     ScreenSaver& operator=(const ScreenSaver&) = delete;

@@ -29,7 +29,8 @@ public:
 
 // The selected desktop icons.
 extern List<Icon> gSelectedIcons;
-// Process group of the icon-rename line input, 0 when none runs.
+// Process group of the icon-rename line input, 0 when none runs; set through
+// RememberChildPid so that it never names a process that is not ours.
 extern pid_t gIconRenamePid;
 // Process group of the page-change on-screen display, 0 when none runs.
 extern pid_t gOsdPid;

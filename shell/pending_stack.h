@@ -1,15 +1,9 @@
-// Least forms of the tray's external icons until the tray docks them: the
-// tray opcodes reach these, which keep the docked record and log.
+// Least forms of the tray's balloon messages until indicators show them:
+// the tray opcodes of a docked icon reach these, which log what was asked.
 #pragma once
-#include <X11/Xlib.h>
-#include <sys/types.h>
 
 class Indicator;
 
-// The external icon docked for the window, or null.
-Indicator* FindExternalTrayIcon(Window w);
-// Creates the external icon "external(xembedded)" and docks the window.
-Indicator* DockExternalTrayIcon(Window w, pid_t pid);
 void TrayCancelMessage(Indicator* indicator);
 void TrayShowMessage(Indicator* indicator, long id);
 void TrayBeginMessage(Indicator* indicator, long timeout, long length, long id);

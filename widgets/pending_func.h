@@ -1,6 +1,8 @@
-// Least forms of the dialogs the function executor shows, until the dialog
-// classes exist; their owner takes them over (or the callers move to the
-// classes).
+// Least forms of the dialogs (confirmation, error, choice), of the Xft
+// rendering defaults, of the text wrapping in a font slot and of the
+// desktop settings published through XSETTINGS, until the dialogs, the font
+// slots and the XSETTINGS managers exist. A question is logged and takes
+// the answer its countdown would give.
 #pragma once
 #include <X11/Xlib.h>
 

@@ -1,5 +1,3 @@
 #include "widgets/pending_stack.h"
 
-pid_t gCompositorPid = 0;
-
 void SetFrameButtonKind(FrameButton*, int) {}

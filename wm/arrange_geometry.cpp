@@ -2,24 +2,24 @@
 
 #include <cmath>
 
-void StartCascade(CascadeCursor* c, const Rect& wa) {
-    c->pos = Point{wa.x, wa.y};
+void StartCascade(CascadeCursor* c, const Rect& workArea) {
+    c->pos = Point{workArea.x, workArea.y};
     c->diagonal = 0;
 }
 
-void NextCascadePosition(CascadeCursor* c, int32_t step, const Rect& wa) {
-    const int32_t midX = wa.x + static_cast<int32_t>(wa.width / 2);
-    const int32_t midY = wa.y + static_cast<int32_t>(wa.height / 2);
+void NextCascadePosition(CascadeCursor* c, int32_t step, const Rect& workArea) {
+    const int32_t midX = workArea.x + static_cast<int32_t>(workArea.width / 2);
+    const int32_t midY = workArea.y + static_cast<int32_t>(workArea.height / 2);
     if (c->pos.x + step <= midX && c->pos.y + step <= midY) {
         c->pos.x += step;
         c->pos.y += step;
         return;
     }
-    c->pos.y = wa.y;
-    c->pos.x = wa.x + step * (c->diagonal + 1);
+    c->pos.y = workArea.y;
+    c->pos.x = workArea.x + step * (c->diagonal + 1);
     c->diagonal += 1;
     if (c->pos.x > midX) {
-        c->pos.x = wa.x;
+        c->pos.x = workArea.x;
         c->diagonal = 0;
     }
 }

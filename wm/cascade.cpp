@@ -1,7 +1,6 @@
 // Cascading windows diagonally from the work area's top-left corner.
 #include <X11/Xlib.h>
 
-#include "config/pending_wm.h"
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
@@ -11,6 +10,7 @@
 #include "shell/taskbar.h"
 #include "wm/arrange.h"
 #include "wm/arrange_geometry.h"
+#include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 
 bool IsOnPage(const Lumo* l, bool all, const Rect& page) {

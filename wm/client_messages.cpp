@@ -16,6 +16,7 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
+#include "shell/docked_tray_icons.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/pending_stack.h"

@@ -19,9 +19,9 @@ void PassConfigureRequest(const XConfigureRequestEvent* e);
 // client's border width, the frame borders and the origin of the visible
 // page; only the fields the request names change.
 void ApplyConfigureRequestGeometry(const XConfigureRequestEvent* e, const GravityOffset& g,
-                                   int32_t borderWidth, uint32_t top, uint32_t bottom,
-                                   uint32_t left, uint32_t right, uint32_t titleAndEdge,
-                                   bool sticky, const Point& origin, Rect* client, Rect* frame);
+                                   int32_t bw, uint32_t top, uint32_t bottom, uint32_t left,
+                                   uint32_t right, uint32_t titleAndEdge, bool sticky,
+                                   const Point& origin, Rect* client, Rect* frame);
 
 // CirculateRequest: the managed window is raised or lowered by the
 // window manager; any other window is restacked as asked.

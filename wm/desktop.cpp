@@ -13,7 +13,6 @@
 
 #include "config/app_attributes.h"
 #include "config/menu_item.h"
-#include "config/pending_wm.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/globals.h"
@@ -29,6 +28,7 @@
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
+#include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "wm/manage.h"
 #include "zorcore/dirs.h"

@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
@@ -19,6 +19,11 @@
 #include "wm/lumo.h"
 #include "wm/maximize.h"
 
+int gTitleBarHeight = 0;
+int gFrameTopHeight = 0;
+int gFrameBottomHeight = 0;
+int gFrameLeftWidth = 0;
+int gFrameRightWidth = 0;
 int gTitleGap = 3;
 
 int gFrameTopLeftWidth = 18, gFrameTopLeftHeight = 18;

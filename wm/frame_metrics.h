@@ -1,8 +1,14 @@
-// Frame metrics owned by the frame geometry. The border thicknesses and the
-// title height are the decoration theme's (config/pending_wm.h); the corner
-// and button sizes below are set by a theme too and hold their built-in
-// sizes until one is loaded.
+// Frame metrics owned by the frame geometry. A decoration theme sets them
+// when one loads; without one the frame geometry sets the border
+// thicknesses and the title height from the settings, and the corner and
+// button sizes keep their built-in sizes.
 #pragma once
+
+extern int gTitleBarHeight;
+extern int gFrameTopHeight;
+extern int gFrameBottomHeight;
+extern int gFrameLeftWidth;
+extern int gFrameRightWidth;
 
 // Height of the top inner edge below a title bar.
 extern int gTitleGap;

@@ -39,7 +39,7 @@ public:
     Lumo(Window root, int32_t rootPid);
     ~Lumo();
     // Creates the X contexts of frames and thumbnails (once, at start-up).
-    static void Initialize(bool flag);
+    static void Initialize(bool first);
     // Manages a client window (existing: adopted at start-up); clientLost
     // tells afterwards whether the client vanished meanwhile.
     Lumo(Window clientWindow, bool existing, int32_t clientPid);
@@ -173,7 +173,7 @@ public:
     void UnmapFrame(bool withTransients);
     void AnimateFrame(const Rect& from, const Rect& to);
     void UnmapWindow(bool withTransients);
-    void YieldFocus(bool flag);
+    void YieldFocus(bool takeKeyboardGroup);
     // The window-property text of the window (free with delete[]).
     char* GetWinPropString() const;
 
@@ -231,15 +231,15 @@ public:
     void RaiseWindow(bool immediately);
     void LowerWindow();
     void MapWindow(bool withTransients);
-    void ShowWindow(bool flag);
+    void ShowWindow(bool withTransients);
     bool RestoreWindow(bool animate, bool withTransients, bool focus);
-    bool MinimizeWindow(bool animate, bool withTransients, bool flag);
-    bool MaximizeWindow(bool animate, bool flag1, bool flag2);
+    bool MinimizeWindow(bool animate, bool withTransients, bool takeKeyboardGroup);
+    bool MaximizeWindow(bool animate, bool withTransients, bool wholeScreen);
     // The frame rectangle that fills the area with the given size hints
     // (limit: the size cap, or null for the work area's).
-    Rect CalcMaximizedRect(const Rect& area, int32_t maxWidth, int32_t maxHeight,
-                           int32_t incWidth, int32_t incHeight, int32_t baseWidth,
-                           int32_t baseHeight, const Rect* limit) const;
+    Rect CalcMaximizedRect(const Rect& area, int32_t maxWidth, int32_t maxHeight, int32_t incWidth,
+                           int32_t incHeight, int32_t baseWidth, int32_t baseHeight,
+                           const Rect* limit) const;
     // 1 right of the primary screen, 2 below it, 0 otherwise.
     int GetScreenArea() const;
     // Directions: 1 left, 2 right, 4 up, 8 down.
@@ -248,7 +248,7 @@ public:
     int32_t SetStopped(bool stop);
     void ToggleStopped();
     void GoToOwnPage();
-    void SetFocus(bool flag);
+    void SetFocus(bool force);
     void ReadName();
     void MakeShortTitle();
     void DrawTitle(bool active, bool flag);
@@ -280,7 +280,7 @@ public:
     void OnPointerMotion(Window w, const Point& p, XMotionEvent* ev);
     void OnTitleMotion(Window w, const Point& p);
     void RestartTooltip(Window w);
-    void OnEnter(Window w, unsigned int state);
+    void OnEnter(Window w, unsigned int modifiers);
     void OnLeave(Window w);
     void GrabButtons();
     bool MoveToPage(int64_t newPage);

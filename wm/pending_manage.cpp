@@ -1,3 +1,5 @@
+// Least forms of what managing a window calls before the tray docks
+// windows and the control-menu button has its look and press handling.
 #include "wm/pending_manage.h"
 
 #include <X11/Xlib.h>
@@ -6,14 +8,12 @@
 #include "core/globals.h"
 #include "wm/lumo.h"
 
-// ApplyEwmhHints and InitNetWmState: wm/window_type.cpp and wm/ewmh_state.cpp.
-
 // Until the tray takes docked icons, such a window is framed like any other.
-__attribute__((weak)) bool DockNewTrayWindow(Window, pid_t) { return false; }
+bool DockNewTrayWindow(Window, pid_t) { return false; }
 
 // The control-menu button: a plain window in the title bar until its own
 // look and press handling exist.
-__attribute__((weak)) void Lumo::CreateCtrlButton(const Rect& r) {
+void Lumo::CreateCtrlButton(const Rect& r) {
     if (!gDisplay || !titleBar) return;
     ctrlButtonRect = r;
     XSetWindowAttributes a{};

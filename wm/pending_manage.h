@@ -1,5 +1,6 @@
-// Least forms of operations the manage path calls before their owners
-// offer them; their owners take them over.
+// Least forms of operations the manage path calls before the tray docks
+// windows (the control-menu button's least form is in pending_manage.cpp);
+// the tray takes them over.
 #pragma once
 #include <X11/Xlib.h>
 #include <sys/types.h>

@@ -1,5 +1,7 @@
-// Least forms until their owners offer them. The pointer operations of the
-// frames are weak so that the frame's own pointer code replaces them.
+// Least forms of the interactive move and resize, the frame's focus look,
+// the pointer handling on frames and the page moves, until the frame's own
+// pointer code, its look and the page grid exist. Each is defined here
+// only; the code that takes one over deletes it here.
 #include "wm/pending_stack.h"
 
 #include <X11/Xlib.h>
@@ -21,7 +23,7 @@ void SetLumoFrameFocusLook(Lumo*, bool) {}
 // Pointer handling on frames: focus and raise on a click, focus follows
 // the pointer when asked. Moves, resizes, menus and tooltips come with the
 // frame's own pointer code.
-__attribute__((weak)) void Lumo::OnButton1Press(Window w, Time, const Point&, unsigned int) {
+void Lumo::OnButton1Press(Window w, Time, const Point&, unsigned int) {
     if (this == gRootLumo) {
         if (gFocusLumo != this) SetFocus(true);
         return;
@@ -46,11 +48,11 @@ __attribute__((weak)) void Lumo::OnButton1Press(Window w, Time, const Point&, un
         RaiseWindow(true);
 }
 
-__attribute__((weak)) void Lumo::OnBorderPress(Window, Time, const Point&, unsigned int) {
+void Lumo::OnBorderPress(Window, Time, const Point&, unsigned int) {
     if (::AutoRaise && gFocusLumo && gFocusLumo != gAutoRaiseLumo) gFocusLumo->RaiseWindow(true);
 }
 
-__attribute__((weak)) void Lumo::OnMenuButtonPress(Window, Time, const Point&, unsigned int) {
+void Lumo::OnMenuButtonPress(Window, Time, const Point&, unsigned int) {
     if (this == gRootLumo) {
         if (gFocusLumo != this) SetFocus(true);
         return;
@@ -59,12 +61,12 @@ __attribute__((weak)) void Lumo::OnMenuButtonPress(Window, Time, const Point&, u
     if (mapped) RaiseWindow(true);
 }
 
-__attribute__((weak)) void Lumo::OnButtonRelease(Window) { state &= ~WS_DRAGGING; }
-__attribute__((weak)) void Lumo::OnPointerMotion(Window, const Point&, XMotionEvent*) {}
-__attribute__((weak)) void Lumo::OnTitleMotion(Window, const Point&) {}
-__attribute__((weak)) void Lumo::RestartTooltip(Window) {}
+void Lumo::OnButtonRelease(Window) { state &= ~WS_DRAGGING; }
+void Lumo::OnPointerMotion(Window, const Point&, XMotionEvent*) {}
+void Lumo::OnTitleMotion(Window, const Point&) {}
+void Lumo::RestartTooltip(Window) {}
 
-__attribute__((weak)) void Lumo::OnEnter(Window, unsigned int modifiers) {
+void Lumo::OnEnter(Window, unsigned int modifiers) {
     if (NoFocusChangeMask == 0 || (modifiers & NoFocusChangeMask) == NoFocusChangeMask) return;
     if (ClickToFocus || (NoDesktopFocus && this == gRootLumo)) return;
     if ((state & WS_MINIMIZED) || HasFlag(WF_FOCUS_ON_CLICK) || gFocusLumo == this) return;
@@ -73,21 +75,11 @@ __attribute__((weak)) void Lumo::OnEnter(Window, unsigned int modifiers) {
     SetFocus(true);
 }
 
-__attribute__((weak)) void Lumo::OnLeave(Window) {}
-
-__attribute__((weak)) void Lumo::GrabButtons() {
-    if (!gDisplay || !client || client == gRoot || clientLost) return;
-    unsigned int mods = AllMouseOps ? AnyModifier : (AltMouseOps ? Mod1Mask : 0);
-    if (!AllMouseOps && !AltMouseOps) return;
-    XErrorTrap trap;
-    for (unsigned int b = Button1; b <= Button3; ++b)
-        XGrabButton(gDisplay, b, mods, client, True, ButtonPressMask, GrabModeSync, GrabModeAsync,
-                    None, gCursors[0]);
-}
+void Lumo::OnLeave(Window) {}
 
 // One page is all the grid has until pages switch: the page is recorded and
 // announced.
-__attribute__((weak)) bool Lumo::MoveToPage(int64_t newPage) {
+bool Lumo::MoveToPage(int64_t newPage) {
     if (this == gRootLumo) return false;
     if (newPage < 0) {
         SetFlags(WF_STICKY);
@@ -98,6 +90,3 @@ __attribute__((weak)) bool Lumo::MoveToPage(int64_t newPage) {
     }
     return true;
 }
-
-
-bool MoveLumoToPage(Lumo* lumo, int64_t page) { return lumo && lumo->MoveToPage(page); }

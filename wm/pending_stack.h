@@ -1,9 +1,8 @@
-// Least forms of window operations that stacking, focus and client messages
-// call before their owners offer them; the owners take them over.
+// Least forms of the interactive move and resize that clients ask for and of
+// the frame's focused look, until the frame is moved and drawn by the
+// pointer; pending_stack.cpp also holds the least forms of the pointer
+// handling on frames and of the page moves (declared in wm/lumo.h).
 #pragma once
-#include <X11/Xlib.h>
-
-#include <cstdint>
 
 class Lumo;
 
@@ -13,5 +12,3 @@ void MoveLumoInteractively(Lumo* lumo, int x, int y, bool byPointer);
 void ResizeLumoInteractively(Lumo* lumo, int x, int y, int side, bool byPointer);
 // Draws the frame in its focused or unfocused look.
 void SetLumoFrameFocusLook(Lumo* lumo, bool active);
-// Moves the window to a page of the grid (-1: every page).
-bool MoveLumoToPage(Lumo* lumo, int64_t page);

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "wm/focus_manager.h"
+#include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
 

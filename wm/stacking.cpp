@@ -28,7 +28,6 @@
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "wm/pending_stack.h"
 
 Lumo* gAutoRaiseLumo = nullptr;
 

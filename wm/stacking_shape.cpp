@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "config/decor_theme.h"
-#include "config/pending_wm.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
 #include "wm/property_reader.h"

@@ -1,6 +1,7 @@
-// Start-up notification messages of launched programs: the 20-byte pieces
-// of each sender are joined until the message ends; a finished "remove:" or
-// "change:" message with the ID of the last launch ends the busy state.
+// Start-up notification messages. Received from launched programs: the
+// 20-byte pieces of each sender are joined until the message ends; a
+// finished "remove:" or "change:" message with the ID of the last launch
+// ends the busy state. Sent by dar-od itself for the programs it launches.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -32,3 +33,8 @@ std::string StartupMessageId(const std::string& text);
 void HandleStartupInfoMessage(const XClientMessageEvent* ev);
 // Frees every pending message (exit).
 void ClearStartupMessages();
+
+// Sends text (with its NUL) to the root window in 20-byte ClientMessage
+// pieces from a new 1x1 window: the first of type first, the rest of type
+// next. Returns the window used (already destroyed).
+Window BroadcastStartupInfo(Atom first, Atom next, const char* text);

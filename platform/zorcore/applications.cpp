@@ -127,8 +127,122 @@ int GetAllAppDesktopEntries(List<char>* paths) {
     return n;
 }
 
+namespace {
+
+// What the look-ups of one scope share: the folders are listed, the lists
+// read and every application entry opened at most once.
+struct MimeIndex {
+    std::map<std::string, std::string> byId;
+    // Per list file: mime -> ids, in the order of the files.
+    std::vector<std::map<std::string, std::vector<std::string>>> defaults, caches;
+    bool fallbackBuilt = false;
+    std::map<std::string, std::string> fallback;  // mime -> first entry naming it
+    std::map<std::string, std::string> answers;   // mime -> path ("" none)
+};
+int gScopeDepth = 0;
+MimeIndex* gIndex = nullptr;
+
+std::map<std::string, std::vector<std::string>> ReadGroup(const std::string& file,
+                                                          const char* group) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::string text;
+    if (ZorReadRegularFile(file, text, 8 << 20, nullptr) != 0) return out;
+    bool inGroup = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string l = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (!l.empty() && l[0] == '[') {
+            inGroup = l == std::string("[") + group + "]";
+            continue;
+        }
+        size_t eq = l.find('=');
+        if (!inGroup || eq == std::string::npos) continue;
+        List<char> items;
+        ListFromString(&items, l.c_str() + eq + 1, ';', false);
+        auto& ids = out[l.substr(0, eq)];
+        for (ListNode<char>* n = items.head; n; n = n->next)
+            if (n->item && *n->item) ids.push_back(n->item);
+        FreeStringList(&items);
+    }
+    return out;
+}
+
+std::vector<std::string> DefaultLists() {
+    std::vector<std::string> lists;
+    lists.push_back(ZorConfigHome() + "/mimeapps.list");
+    for (const auto& d : ZorConfigDirs()) lists.push_back(d + "/mimeapps.list");
+    for (const auto& f : AppFolders()) lists.push_back(f + "/mimeapps.list");
+    return lists;
+}
+
+std::string FindInIndex(MimeIndex& ix, const std::string& mime) {
+    auto usable = [&](const std::vector<std::string>& ids) -> std::string {
+        for (const auto& id : ids) {
+            auto it = ix.byId.find(id);
+            if (it == ix.byId.end()) continue;
+            if (ZorDesktopEntry* e = Usable(it->second)) {
+                delete e;
+                return it->second;
+            }
+        }
+        return "";
+    };
+    for (auto* group : {&ix.defaults, &ix.caches})
+        for (const auto& file : *group) {
+            auto it = file.find(mime);
+            if (it == file.end()) continue;
+            std::string path = usable(it->second);
+            if (!path.empty()) return path;
+        }
+    if (!ix.fallbackBuilt) {
+        ix.fallbackBuilt = true;
+        for (const auto& [id, path] : ix.byId) {
+            ZorDesktopEntry* e = Usable(path);
+            if (!e) continue;
+            List<char> types;
+            if (char* v = e->getUnknownValue("MimeType")) {
+                ListFromString(&types, v, ';', false);
+                delete[] v;
+            }
+            for (ListNode<char>* n = types.head; n; n = n->next)
+                if (n->item && *n->item) ix.fallback.emplace(n->item, path);
+            FreeStringList(&types);
+            delete e;
+        }
+    }
+    auto it = ix.fallback.find(mime);
+    return it == ix.fallback.end() ? "" : it->second;
+}
+
+}  // namespace
+
+ZorMimeIndexScope::ZorMimeIndexScope() {
+    if (gScopeDepth++ > 0) return;
+    gIndex = new MimeIndex;
+    gIndex->byId = AllEntries(nullptr);
+    for (const auto& file : DefaultLists())
+        gIndex->defaults.push_back(ReadGroup(file, "Default Applications"));
+    for (const auto& f : AppFolders())
+        gIndex->caches.push_back(ReadGroup(f + "/mimeinfo.cache", "MIME Cache"));
+}
+
+ZorMimeIndexScope::~ZorMimeIndexScope() {
+    if (--gScopeDepth > 0) return;
+    delete gIndex;
+    gIndex = nullptr;
+}
+
 ZorDesktopEntry* GetAssignedDesktopEntryForMime(const char* mime) {
     if (!mime || !*mime) return nullptr;
+    if (gIndex) {
+        auto it = gIndex->answers.find(mime);
+        if (it == gIndex->answers.end())
+            it = gIndex->answers.emplace(mime, FindInIndex(*gIndex, mime)).first;
+        return it->second.empty() ? nullptr : Usable(it->second);
+    }
     auto byId = AllEntries(nullptr);
     // mimeapps.list defaults: config folders first, then the data folders.
     std::vector<std::string> lists;

@@ -1,4 +1,4 @@
-// XDG autostart folders and entries, and the user's start-menu folder.
+// XDG autostart folders and entries.
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/strings.h"
@@ -25,18 +26,16 @@ std::string BaseName(const char* p) {
     return s ? s + 1 : p;
 }
 
-bool Exists(const std::string& p) { return ZorIsFile(p); }
-
 // The file that decides about an autostart name: the user's, else the
 // most important system one.
 std::string DecidingFile(const char* nameOrPath) {
     std::string name = BaseName(nameOrPath);
     if (name.empty()) return "";
     const char* user = autostartDir();
-    if (user && Exists(std::string(user) + "/" + name)) return std::string(user) + "/" + name;
+    if (user && ZorIsFile(std::string(user) + "/" + name)) return std::string(user) + "/" + name;
     for (const auto& d : SystemAutostartDirs())
-        if (Exists(d + "/" + name)) return d + "/" + name;
-    if (std::strchr(nameOrPath, '/') && Exists(nameOrPath)) return nameOrPath;
+        if (ZorIsFile(d + "/" + name)) return d + "/" + name;
+    if (std::strchr(nameOrPath, '/') && ZorIsFile(nameOrPath)) return nameOrPath;
     return "";
 }
 
@@ -48,8 +47,11 @@ bool autostartDirs(List<char>* out) {
     if (!out) return false;
     std::vector<std::string> sys = SystemAutostartDirs();
     // Least important first, so that a later folder's entry replaces an earlier one's.
-    for (auto it = sys.rbegin(); it != sys.rend(); ++it) out->InsertTail(ZorStrDup(it->c_str()));
-    if (const char* user = autostartDir()) out->InsertTail(ZorStrDup(user));
+    // Only folders that exist: a missing one has nothing to start.
+    for (auto it = sys.rbegin(); it != sys.rend(); ++it)
+        if (ZorIsDir(*it)) out->InsertTail(ZorStrDup(it->c_str()));
+    if (const char* user = autostartDir())
+        if (ZorIsDir(user)) out->InsertTail(ZorStrDup(user));
     return out->count > 0;
 }
 
@@ -82,16 +84,10 @@ bool enableAutostart(const char* nameOrPath, bool enable) {
         // Start from a copy of the system's file, as it is.
         std::string text;
         if (!ZorReadFile(source, text)) return false;
-        if (!ZorWriteFileAtomic(target, text, 0644)) return false;
+        if (!WriteFileAtomically(target, text, 0644)) return false;
         if (!copy.load()) return false;
     }
     copy.setHidden(!enable);
     if (enable) copy.setValue("X-GNOME-Autostart-enabled", nullptr);
     return copy.save();
-}
-
-bool CreateStartMenu(const char* folder, bool update) {
-    (void)update;
-    if (!folder || !*folder) return false;
-    return ZorMakeDirs(folder, 0700);
 }

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "zorcore/dirs.h"
 #include "zorcore/platform_log.h"
 
 namespace {
@@ -46,12 +45,26 @@ const char* NameOf(Display* dpy) {
 
 }  // namespace
 
+std::string ZorWMFIFOFolder() {
+    // The folder depends on the user alone, never on the environment: a
+    // program of the user started from cron, su or an ssh login (without
+    // or with another XDG_RUNTIME_DIR) finds the FIFO of the display too.
+    char runtime[64];
+    std::snprintf(runtime, sizeof runtime, "/run/user/%u", (unsigned)getuid());
+    struct stat st;
+    if (lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+        return std::string(runtime) + "/dar-od";
+    char tmp[64];
+    std::snprintf(tmp, sizeof tmp, "/tmp/dar-od-%u", (unsigned)getuid());
+    return tmp;
+}
+
 bool GetZorWMFIFONameFor(const char* displayName, char* buf, size_t size) {
     if (!buf || size == 0) return false;
     buf[0] = '\0';
-    const char* run = GetZorDir(ZOR_DIR_RUN);
-    if (!run || !*run) return false;
-    int n = std::snprintf(buf, size, "%s/zorwm-%s.fifo", run, DisplayTag(displayName).c_str());
+    const std::string folder = ZorWMFIFOFolder();
+    int n = std::snprintf(buf, size, "%s/zorwm-%s.fifo", folder.c_str(),
+                          DisplayTag(displayName).c_str());
     if (n < 0 || (size_t)n >= size) {
         buf[0] = '\0';
         return false;

@@ -3,8 +3,18 @@
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <string>
 
-// Path of the FIFO of a display: "<run folder>/zorwm-<display>.fifo", where
+// The longest line of the FIFO, its newline included, in bytes: duz-ezavez
+// sends nothing longer and the window manager drops a longer line whole.
+constexpr size_t kCommandLineMax = 16384;
+
+// The folder of the FIFOs, from the user alone: "/run/user/<uid>/dar-od" when
+// /run/user/<uid> is a folder of the user, else "/tmp/dar-od-<uid>". Not
+// created here; the window manager makes it private before it makes a FIFO.
+std::string ZorWMFIFOFolder();
+
+// Path of the FIFO of a display: "<FIFO folder>/zorwm-<display>.fifo", where
 // <display> is the display name without its screen number (":0.0" -> "0").
 // dpy null takes DISPLAY from the environment. False when the path doesn't fit.
 bool GetZorWMFIFOName(Display* dpy, char* buf, size_t size = 4096);

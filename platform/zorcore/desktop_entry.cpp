@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/atomic_file.h"
 #include "zorcore/paths.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/session.h"
@@ -21,6 +22,8 @@
 namespace {
 
 const char* const kMainGroup = "Desktop Entry";
+// Desktop entries are a few KiB; a bigger file is not one.
+const size_t kMaxEntryBytes = 1 << 20;
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -146,11 +149,25 @@ bool ZorDesktopEntry::load() {
     loaded_ = false;
     unreadable_ = false;
     if (path_.empty()) return false;
-    std::vector<std::string> text_lines;
-    if (!ZorReadLines(path_, text_lines)) {
+    std::string text;
+    const char* why = nullptr;
+    int got = ZorReadRegularFile(path_, text, kMaxEntryBytes, &why);
+    if (got != 0) {
         struct stat st;
         unreadable_ = lstat(path_.c_str(), &st) == 0;
+        // A missing file is an entry still to be written; anything else
+        // present and refused is worth one line.
+        if (unreadable_) ZorLog("desktop entry %s skipped: %s", path_.c_str(), why ? why : "");
         return false;
+    }
+    std::vector<std::string> text_lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string one = text.substr(start, end - start);
+        if (!one.empty() && one.back() == '\r') one.pop_back();
+        text_lines.push_back(std::move(one));
+        start = end + 1;
     }
     std::string group;
     bool hasMain = false;
@@ -194,7 +211,7 @@ bool ZorDesktopEntry::save(int) {
         else
             out += l.text + "\n";
     }
-    if (!ZorWriteFileAtomic(path_, out, 0644)) {
+    if (!WriteFileAtomically(path_, out, 0644)) {
         ZorLog("can't write %s: %s", path_.c_str(), std::strerror(errno));
         return false;
     }
@@ -260,7 +277,12 @@ bool ZorDesktopEntry::isSuitable() const {
 
 bool ZorDesktopEntry::isDisplayable(int* code) const {
     if (code) *code = 0;
-    if (IsTrue(getValue("Hidden")) || IsTrue(getValue("NoDisplay"))) {
+    // In an autostart folder NoDisplay only keeps the entry out of menus
+    // (XDG autostart); a disabled GNOME autostart entry counts as hidden.
+    bool autostart = path_.find("/autostart/") != std::string::npos;
+    const char* gnome = autostart ? getValue("X-GNOME-Autostart-enabled") : nullptr;
+    if (IsTrue(getValue("Hidden")) || (!autostart && IsTrue(getValue("NoDisplay"))) ||
+        (gnome && !std::strcmp(gnome, "false"))) {
         if (code) *code = -1;
         return false;
     }

@@ -26,7 +26,8 @@ public:
     bool isValid() const;
     // Usable here: TryExec (when given) names an existing program.
     bool isSuitable() const;
-    // Shown on this desktop: false with *code -1 for Hidden or NoDisplay, -2
+    // Shown on this desktop: false with *code -1 for Hidden or NoDisplay
+    // (in an autostart folder: Hidden or X-GNOME-Autostart-enabled=false), -2
     // for OnlyShowIn/NotShowIn against XDG_CURRENT_DESKTOP ("zor" when
     // unset); *code 0 when shown.
     bool isDisplayable(int* code = nullptr) const;
@@ -101,14 +102,25 @@ int GetAllAppDesktopEntries(List<char>* paths);
 // default, else the first entry that names the type), new; null when none.
 ZorDesktopEntry* GetAssignedDesktopEntryForMime(const char* mime);
 
+// While one lives (scopes nest), the look-ups above share one index of the
+// application folders and lists: each folder is listed, each list and
+// entry read at most once. Changes made meanwhile are not seen.
+class ZorMimeIndexScope {
+public:
+    ZorMimeIndexScope();
+    ~ZorMimeIndexScope();
+    ZorMimeIndexScope(const ZorMimeIndexScope&) = delete;
+    ZorMimeIndexScope& operator=(const ZorMimeIndexScope&) = delete;
+};
+
 // True when path is an ELF program that uses X (linked with libX11, libxcb,
 // GTK or Qt).
 bool isXApplication(const char* path);
 
 // The user's autostart folder ($XDG_CONFIG_HOME/autostart).
 const char* autostartDir();
-// Appends the autostart folders, system ones ($XDG_CONFIG_DIRS) first and
-// the user's last; false when there is none.
+// Appends the autostart folders that exist, system ones ($XDG_CONFIG_DIRS)
+// first and the user's last; false when there is none.
 bool autostartDirs(List<char>* out);
 // Whether the autostart entry (a path, or a file name such as
 // "prog.desktop") runs: 1 yes, 0 disabled (Hidden, not for this desktop,
@@ -119,6 +131,10 @@ int autostartEnabled(const char* nameOrPath);
 // user's copy with Hidden set accordingly).
 bool enableAutostart(const char* nameOrPath, bool enable);
 
-// Prepares the user's start-menu folder: creates it when missing. update is
-// false at the first start. True when the folder exists afterwards.
+// Prepares the user's start-menu folder: creates it when missing, and fills
+// each of its sub-folders whose ".directory" names X-ZOR-Categories with links to
+// the applications shown here whose first such category is one of them (an
+// application goes to one folder). Links it made that no longer fit go; the
+// user's own files stay; nothing is written when nothing changed. update
+// is false at the first start. True when the folder exists afterwards.
 bool CreateStartMenu(const char* folder, bool update);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "zorcore/files.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/xdg_base.h"
@@ -60,7 +61,7 @@ bool SaveDesktopItemPosition(const char* folder, const char* name, int x, int y)
     if (!text.empty()) text += "\n";
     text += "[" + section + "]\nX = " + std::to_string(x) + "\nY = " + std::to_string(y) + "\n";
 
-    bool ok = ZorWriteFileAtomic(path, text, 0644);
+    bool ok = WriteFileAtomically(path, text, 0644);
     if (!ok) ZorLog("Can't save %s", path.c_str());
     if (lockFd >= 0) {
         zorUnlockFile(lockFd);

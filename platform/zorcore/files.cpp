@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/paths.h"
@@ -96,7 +97,7 @@ bool putEntryToRecentsMenu(const char* desktopPath, const char* icon, Display*, 
     if (target != desktopPath) {
         std::string text;
         if (!ZorReadFile(desktopPath, text)) return false;
-        if (!ZorWriteFileAtomic(target, text, 0644)) return false;
+        if (!WriteFileAtomically(target, text, 0644)) return false;
     }
     ZorDesktopEntry copy(target.c_str());
     if (icon && *icon && !*copy.getIcon()) copy.setIcon(icon);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/atomic_file.h"
 #include "zorcore/dirs.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/strings.h"
@@ -77,7 +78,7 @@ const char* zorSessionGetSavedName() {
 bool zorSessionSaveName(const char* name) {
     std::string file = SavedNameFile();
     if (file.empty() || !name) return false;
-    if (!ZorWriteFileAtomic(file, std::string(name) + "\n", 0600)) return false;
+    if (!WriteFileAtomically(file, std::string(name) + "\n", 0600)) return false;
     gSavedName = name;
     gSavedNameRead = true;
     return true;

@@ -1,6 +1,7 @@
 #include "zorcore/xdg_base.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,54 +77,49 @@ bool ZorMakeDirs(const std::string& path, mode_t mode) {
     return ZorIsDir(path);
 }
 
-bool ZorWriteFileAtomic(const std::string& path, const std::string& text, mode_t mode) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmpl = dir + "/.zor-tmp-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
-    }
-    fchmod(fd, mode);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t w = write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += (size_t)w;
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(name.data(), path.c_str()) != 0) {
-        int err = errno;
-        unlink(name.data());
-        errno = err;
-        return false;
-    }
-    return true;
+bool ZorReadFile(const std::string& path, std::string& text) {
+    return ZorReadRegularFile(path, text, static_cast<size_t>(-1), nullptr) == 0;
 }
 
-bool ZorReadFile(const std::string& path, std::string& text) {
+int ZorReadRegularFile(const std::string& path, std::string& text, size_t maxBytes,
+                       const char** why) {
     text.clear();
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    auto fail = [&](int code, const char* reason) {
+        if (why) *why = reason;
+        text.clear();
+        return code;
+    };
+    // Non-blocking: a FIFO or a device must not stop the reader.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(-1, std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail(-2, "not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        close(fd);
+        return fail(-3, "too large");
+    }
+    char buf[16384];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            return fail(-1, std::strerror(err));
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (text.size() + static_cast<size_t>(n) > maxBytes) {
+            close(fd);
+            return fail(-3, "too large");
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return 0;
 }
 
 bool ZorReadLines(const std::string& path, std::vector<std::string>& lines) {

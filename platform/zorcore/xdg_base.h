@@ -26,8 +26,11 @@ bool ZorIsDir(const std::string& path);
 bool ZorMakeDirs(const std::string& path, mode_t mode);
 // The whole file into text; false when it can't be read.
 bool ZorReadFile(const std::string& path, std::string& text);
+// Reads a regular file of at most maxBytes (opened without blocking, so a
+// FIFO or a device is refused at once). 0 on success; -1 can't be opened or
+// read, -2 not a regular file, -3 larger than maxBytes; the reason text goes
+// to why when given.
+int ZorReadRegularFile(const std::string& path, std::string& text, size_t maxBytes,
+                       const char** why);
 // The lines of a file without their line ends; false when it can't be read.
 bool ZorReadLines(const std::string& path, std::vector<std::string>& lines);
-// Writes text to path through a temporary file in the same folder and a
-// rename, keeping the mode of an existing file (else mode less the umask).
-bool ZorWriteFileAtomic(const std::string& path, const std::string& text, mode_t mode);

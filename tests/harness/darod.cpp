@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 
 namespace harness {
 
@@ -68,6 +69,9 @@ Env TestTree::env(const std::string& display) const {
     e["XDG_RUNTIME_DIR"] = run();
     e["XDG_CONFIG_HOME"] = home() + "/.config";
     e["XDG_DATA_HOME"] = home() + "/.local/share";
+    // The host's autostart programs are not the test's: the system
+    // configuration folders are the tree's own (empty unless a test fills them).
+    e["XDG_CONFIG_DIRS"] = root() + "/xdg";
     e["ZOR_SYSTEM_DIR"] = system();
     // dar-od's own programs (duz-ezavez) live beside the test binary's copy.
     std::string duz = DUZ_EZAVEZ_BINARY;
@@ -152,12 +156,27 @@ int DarOd::Stop(std::chrono::milliseconds timeout) {
 std::string DarOd::Log() const { return ReadFile(logFile_); }
 std::string DarOd::Out() const { return ReadFile(outFile_); }
 
+bool IsXErrorLine(const std::string& line) {
+    // dar-od's X error handler: the request's name from the X error
+    // database (or its fallback), the resource id and the error text.
+    static const std::regex kLine(
+        R"(^dar-od: (X_[A-Za-z0-9_]+|Unknown_Code_[0-9]+) \(0x[0-9a-f]+\): .*)");
+    return std::regex_match(line, kLine);
+}
+
 std::string DarOd::Problems() const {
     std::string log = Log();
     for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                             "X Error of failed request", "Assertion failed"}) {
         size_t p = log.find(bad);
         if (p != std::string::npos) return log.substr(p, 2000);
+    }
+    for (size_t p = 0; p < log.size();) {
+        size_t end = log.find('\n', p);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(p, end - p);
+        if (IsXErrorLine(line)) return line;
+        p = end + 1;
     }
     return "";
 }
@@ -192,6 +211,11 @@ void WmTest::StartWm(const std::vector<std::string>& args, const Env& extraEnv) 
     ASSERT_TRUE(wm->WaitForRedirect()) << "dar-od did not claim the root window\n" << wm->Log();
 }
 
+void WmTest::ExpectCleanLog() {
+    if (!wm) return;
+    EXPECT_EQ(wm->Problems(), "") << wm->Log();
+}
+
 void WmTest::TearDown() {
     if (!wm) return;
     if (expectRunningAtEnd && wm->pid() > 0) {
@@ -200,7 +224,7 @@ void WmTest::TearDown() {
     } else if (wm->pid() > 0) {
         wm->Stop();
     }
-    EXPECT_EQ(wm->Problems(), "") << wm->Log();
+    ExpectCleanLog();
     wm.reset();
     tree.reset();
     xvfb.reset();

@@ -61,7 +61,9 @@ public:
     std::string Log() const;
     std::string Out() const;
     pid_t pid() const { return pid_; }
-    // Sanitizer reports or fatal X errors in the log, "" when clean.
+    // The first sanitizer report, failed assertion or X error logged (by
+    // Xlib's default handler or by dar-od's own), "" when clean. Errors that
+    // dar-od traps or expects are not logged and do not count.
     std::string Problems() const;
 
 private:
@@ -82,6 +84,9 @@ protected:
     void TearDown() override;
     // Starts dar-od and waits for it to claim the root window.
     void StartWm(const std::vector<std::string>& args = {}, const Env& extraEnv = {});
+    // The check of the tear-down: a test failure naming the first problem
+    // in dar-od's log.
+    void ExpectCleanLog();
     // Set by a test that ends dar-od itself.
     bool expectRunningAtEnd = true;
     std::unique_ptr<Xvfb> xvfb;
@@ -89,6 +94,9 @@ protected:
     std::unique_ptr<DarOd> wm;
     virtual std::vector<std::string> XvfbArgs() const { return {}; }
 };
+
+// A line of dar-od's log that reports an X protocol error.
+bool IsXErrorLine(const std::string& line);
 
 // True when another client holds SubstructureRedirect on the root.
 bool RootIsRedirected(const std::string& display);

@@ -1,16 +1,29 @@
 #include "harness/fifo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace harness {
 
-std::string FifoPath(const TestTree& tree, const std::string& display) {
+std::string FifoFolder() {
+    std::string runtime = "/run/user/" + std::to_string(getuid());
+    struct stat st;
+    if (lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+        return runtime + "/dar-od";
+    return "/tmp/dar-od-" + std::to_string(getuid());
+}
+
+std::string FifoPath(const std::string& display) {
     std::string number = display.substr(display.find(':') + 1);
     size_t dot = number.find('.');
     if (dot != std::string::npos) number.resize(dot);
-    return tree.run() + "/dar-od/zorwm-" + number + ".fifo";
+    return FifoFolder() + "/zorwm-" + number + ".fifo";
 }
+
+std::string FifoPath(const TestTree&, const std::string& display) { return FifoPath(display); }
+
+std::string UnusedDisplay() { return ":" + std::to_string(100000 + getpid()); }
 
 bool WriteFifo(const std::string& path, const std::string& bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

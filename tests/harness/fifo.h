@@ -6,8 +6,18 @@
 
 namespace harness {
 
-// "<run folder>/dar-od/zorwm-<display number>.fifo" of the tree's run folder.
+// The user's FIFO folder: "/run/user/<uid>/dar-od" when /run/user/<uid> is a
+// folder of the user, else "/tmp/dar-od-<uid>" (whatever the environment).
+std::string FifoFolder();
+
+// "<FIFO folder>/zorwm-<display number>.fifo". The folder is the user's, not
+// the tree's: tests tell their FIFOs apart by display.
+std::string FifoPath(const std::string& display);
 std::string FifoPath(const TestTree& tree, const std::string& display);
+
+// A display name that no server of this machine uses and no other test
+// process names: for FIFO paths without a server.
+std::string UnusedDisplay();
 
 // Writes the bytes into the FIFO in one write; false when it can't be opened
 // (nobody reads it) or the write was short.

@@ -1,6 +1,6 @@
 // For unit tests of the rc parser: frees the lists that rc sections stored
-// in the named-menu globals (a section replaces a list without freeing the
-// old one), keeping the static placeholders.
+// in the named-menu globals, keeping the static placeholders, so that each
+// test starts from the built-in state.
 #pragma once
 #include "config/menu_item.h"
 #include "config/named_menus.h"

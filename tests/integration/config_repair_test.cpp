@@ -1,11 +1,13 @@
 // A damaged user configuration is repaired from the system copy and dar-od
 // restarts with it; a file given with --rcfile is never repaired.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "harness/darod.h"
+#include "harness/fifo.h"
 #include "harness/process.h"
 
 namespace {
@@ -86,24 +88,110 @@ TEST_F(ConfigRepairTest, BrokenIncludedThemeFileIsRestoredFromTheDefaultTheme) {
     EXPECT_TRUE(wm->WaitForRedirect());
 }
 
-// An error that the parser only sees after the included file ended is
-// reported for the main file; that one equals its system copy, so all
-// settings files are restored instead, the broken theme among them.
-TEST_F(ConfigRepairTest, ErrorSeenAfterAnIncludeRestoresAllFiles) {
+// A line left incomplete at the end of an included file is only seen to be
+// wrong at the next word the parser reads: the first one of the file
+// included next, or the end of the main file. The file whose text holds the
+// broken line is repaired; the file the parser was reading is left alone.
+class IncludedFileRepairTest : public ConfigRepairTest {
+protected:
+    // Starts dar-od on the shipped files with `name` replaced by `text`,
+    // and checks that only that file was restored (from `source` of the
+    // system tree).
+    void ExpectOnlyRepaired(const std::string& name, const std::string& text,
+                            const std::string& source) {
+        for (const char* f : {"en.rar-orud", "apprc", "keyshortcutrc", "theme/default.themerc",
+                              "theme/current.themerc"})
+            WriteUserFile(f, ReadFile(tree->system() + "/" + f));
+        WriteUserFile(name, text);
+        StartWm();
+        ASSERT_TRUE(wm->WaitForLog("File ~/.zor/" + name + " restored")) << wm->Log();
+        ASSERT_TRUE(wm->WaitForLog("Auto-restart now")) << wm->Log();
+        EXPECT_EQ(ReadFile(UserDir() + "/" + name), ReadFile(tree->system() + "/" + source));
+        EXPECT_EQ(ReadFile(UserDir() + "/" + name + ".broken"), text);
+        for (const char* f : {"en.rar-orud", "apprc", "keyshortcutrc", "theme/current.themerc"}) {
+            if (name == f) continue;
+            struct stat st;
+            EXPECT_NE(stat((UserDir() + "/" + f + ".broken").c_str(), &st), 0) << f;
+            EXPECT_EQ(ReadFile(UserDir() + "/" + f), ReadFile(tree->system() + "/" + f)) << f;
+        }
+        ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
+        EXPECT_TRUE(wm->WaitForRedirect());
+    }
+};
+
+TEST_F(IncludedFileRepairTest, ValueLeftOverAtTheEndOfTheKeysFile) {
+    const std::string keys = ReadFile(tree->system() + "/keyshortcutrc");
+    ExpectOnlyRepaired("keyshortcutrc", keys + "[Variables]\nBad = a b\n", "keyshortcutrc");
+    EXPECT_NE(wm->Log().find("~/.zor/keyshortcutrc: "), std::string::npos) << wm->Log();
+}
+
+TEST_F(IncludedFileRepairTest, KeyWithoutFunctionAtTheEndOfTheKeysFile) {
+    const std::string keys = ReadFile(tree->system() + "/keyshortcutrc");
+    ExpectOnlyRepaired("keyshortcutrc", keys + "Ctrl|Alt|b\n", "keyshortcutrc");
+}
+
+// The theme is the last file the main file includes: its broken last line
+// is seen at the end of the main file.
+TEST_F(IncludedFileRepairTest, ValueLeftOverAtTheEndOfTheTheme) {
+    ExpectOnlyRepaired("theme/current.themerc", FullSizeTheme("[Variables]\nTaskbarRows = 1 2\n"),
+                       "theme/default.themerc");
+}
+
+// The keys file ends cleanly; the theme's first word is the error.
+TEST_F(IncludedFileRepairTest, ErrorInTheFirstWordOfTheNextFile) {
+    ExpectOnlyRepaired("theme/current.themerc", FullSizeTheme("= 2\n[Variables]\n"),
+                       "theme/default.themerc");
+}
+
+// A broken file included from outside the user's configuration folder is
+// not dar-od's to replace: all settings files are restored instead, which
+// also takes the include out of the main file.
+TEST_F(ConfigRepairTest, ErrorInAFileFromElsewhereRestoresAllFiles) {
+    std::string extra = tree->root() + "/extra.rc";
+    ASSERT_TRUE(WriteFile(extra, "[Variables]\nTaskbarRows = 1 2\n"));
     std::string main = UserDir() + "/en.rar-orud";
-    WriteUserFile("en.rar-orud", ReadFile(tree->system() + "/en.rar-orud"));
-    const std::string broken = FullSizeTheme("[Variables]\nTaskbarRows = 1 2\n");
-    WriteUserFile("theme/current.themerc", broken);
+    WriteUserFile("en.rar-orud",
+                  ReadFile(tree->system() + "/en.rar-orud") + "include " + extra + "\n");
     StartWm();
-    ASSERT_TRUE(wm->WaitForLog("Cant restore " + main + ". All settings files restored"))
+    ASSERT_TRUE(wm->WaitForLog("Cant restore " + extra + ". All settings files restored"))
         << wm->Log();
     ASSERT_TRUE(wm->WaitForLog("Auto-restart now")) << wm->Log();
+    EXPECT_EQ(ReadFile(main), ReadFile(tree->system() + "/en.rar-orud"));
     EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc"),
               ReadFile(tree->system() + "/theme/default.themerc"));
-    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc.broken"), broken);
     EXPECT_EQ(ReadFile(UserDir() + "/apprc"), ReadFile(tree->system() + "/apprc"));
     ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
     EXPECT_TRUE(wm->WaitForRedirect());
+}
+
+// A broken main file of the locale with no system copy is moved aside: the
+// restarted dar-od runs on the language's file instead of looping into the
+// failure limit.
+TEST_F(ConfigRepairTest, BrokenLocaleFileWithoutSystemCopyIsMovedAside) {
+    std::string path = UserDir() + "/en_US.UTF-8.rar-orud";
+    WriteUserFile("en_US.UTF-8.rar-orud", kBroken);
+    StartWm({}, {{"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    ASSERT_TRUE(wm->WaitForLog("Zor settings file " + path + " parse error.")) << wm->Log();
+    ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
+    EXPECT_TRUE(wm->WaitForRedirect());
+    EXPECT_EQ(ReadFile(path + ".broken"), kBroken);
+    struct stat st;
+    EXPECT_NE(stat(path.c_str(), &st), 0);
+    harness::Env env = tree->env(xvfb->display());
+    pid_t term = harness::Spawn({"xterm", "-T", "after-repair", "-e", "sleep", "30"}, env, "", "");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return harness::Run({"wmctrl", "-l"}, env).out.find("after-repair") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << wm->Log();
+    kill(term, SIGTERM);
+    harness::WaitExit(term, std::chrono::seconds(10));
+    std::string log = wm->Log();
+    EXPECT_EQ(harness::CountInLog(log, "Auto-restart now"), 1u) << log;
+    EXPECT_EQ(log.find("Failure count reaches maximum"), std::string::npos) << log;
+    EXPECT_EQ(log.find("All settings files restored"), std::string::npos) << log;
 }
 
 TEST_F(ConfigRepairTest, RcFileOptionIsNeverRepaired) {

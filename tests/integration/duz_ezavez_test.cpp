@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/fifo.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 
@@ -26,7 +27,8 @@ using harness::Xvfb;
 namespace {
 
 // A display that no server answers.
-const char kDeadDisplay[] = ":3999";
+// No server runs there, and no other test process uses the name.
+const std::string kDeadDisplay = harness::UnusedDisplay();
 
 const std::string kPad(48, ' ');
 const std::string kUsage =
@@ -75,6 +77,9 @@ protected:
     }
     void TearDown() override {
         if (reader >= 0) close(reader);
+        // The FIFO folder is the user's, shared with other tests.
+        unlink(FifoPath(kDeadDisplay).c_str());
+        unlink(FifoPath(xvfb->display()).c_str());
     }
 
     // Environment of a program of the session on `display` ("" : no DISPLAY).
@@ -84,16 +89,12 @@ protected:
         return env;
     }
 
-    // Where dar-od keeps the FIFO of the display: the private run folder.
-    std::string FifoPath(const std::string& display) const {
-        std::string number = display.substr(1);
-        number = number.substr(0, number.find('.'));
-        return tree.run() + "/dar-od/zorwm-" + number + ".fifo";
-    }
+    // Where dar-od keeps the FIFO of the display: the user's FIFO folder.
+    static std::string FifoPath(const std::string& display) { return harness::FifoPath(display); }
 
     // Makes the FIFO as dar-od does and holds it open for reading.
     void ListenOn(const std::string& display) {
-        mkdir((tree.run() + "/dar-od").c_str(), 0700);
+        mkdir(harness::FifoFolder().c_str(), 0700);
         std::string path = FifoPath(display);
         unlink(path.c_str());
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -217,7 +218,7 @@ TEST_F(DuzEzavez, WindowManagerNotRunningExitsThree) {
 TEST_F(DuzEzavez, WritesOnlyToTheUsersOwnFifo) {
     const std::string display = kDeadDisplay;
     const std::string path = FifoPath(display);
-    mkdir((tree.run() + "/dar-od").c_str(), 0700);
+    mkdir(harness::FifoFolder().c_str(), 0700);
 
     // A link to a FIFO somebody listens on.
     TempDir elsewhere;
@@ -369,8 +370,7 @@ class DuzEzavezWithWm : public harness::WmTest {};
 
 TEST_F(DuzEzavezWithWm, LineReachesTheRunningWindowManager) {
     StartWm();
-    std::string number = xvfb->display().substr(1);
-    std::string fifo = tree->run() + "/dar-od/zorwm-" + number + ".fifo";
+    std::string fifo = harness::FifoPath(xvfb->display());
     struct stat st;
     ASSERT_TRUE(harness::WaitUntil([&] { return stat(fifo.c_str(), &st) == 0; }));
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -381,6 +381,28 @@ TEST_F(DuzEzavezWithWm, LineReachesTheRunningWindowManager) {
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(wm->WaitForLog("invalid function name: '" + std::string(arg) + "'"))
             << wm->Log();
+    }
+}
+
+// The FIFO is found from the user and the display alone: a program of the
+// user run from cron, su or an ssh login has no or another XDG_RUNTIME_DIR.
+TEST_F(DuzEzavezWithWm, LineReachesTheWindowManagerWhateverTheRuntimeFolder) {
+    StartWm();
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return access(harness::FifoPath(xvfb->display()).c_str(), F_OK) == 0; }))
+        << wm->Log();
+    harness::TempDir other;
+    for (const std::string& runtime : {std::string(), other.path()}) {
+        SCOPED_TRACE("XDG_RUNTIME_DIR=" + runtime);
+        harness::Env env = tree->env(xvfb->display());
+        if (runtime.empty())
+            env.erase("XDG_RUNTIME_DIR");
+        else
+            env["XDG_RUNTIME_DIR"] = runtime;
+        std::string name = "ZORWM_FROM_ELSEWHERE_" + std::to_string(runtime.size());
+        RunResult r = harness::Run({DUZ_EZAVEZ_BINARY, name}, env);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(wm->WaitForLog("invalid function name: '" + name + "'")) << wm->Log();
     }
 }
 

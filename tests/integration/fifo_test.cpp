@@ -2,14 +2,18 @@
 // and the end of the window manager through duz-ezavez.
 #include "harness/fifo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "harness/darod.h"
 #include "harness/managed.h"
 #include "harness/xclient.h"
+#include "platform/zorcore/command_fifo.h"
 
 using harness::CountInLog;
 using harness::FifoPath;
@@ -75,7 +79,7 @@ TEST_F(FifoTest, IsAPrivateFifoThatExistsOnlyWhileDarOdRuns) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, getuid());
     std::string folder = fifo.substr(0, fifo.rfind('/'));
-    EXPECT_EQ(folder.rfind(tree->run(), 0), 0u) << "FIFO outside the user's run folder";
+    EXPECT_EQ(folder, harness::FifoFolder()) << "FIFO outside the user's FIFO folder";
     ASSERT_EQ(lstat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -89,7 +93,7 @@ TEST_F(FifoTest, IsAPrivateFifoThatExistsOnlyWhileDarOdRuns) {
 TEST_F(FifoTest, ReplacesWhatLiesAtItsPath) {
     // A stale FIFO or a file at the path from an earlier run is replaced.
     std::string path = FifoPath(*tree, xvfb->display());
-    mkdir((tree->run() + "/dar-od").c_str(), 0700);
+    mkdir(harness::FifoFolder().c_str(), 0700);
     ASSERT_TRUE(harness::WriteFile(path, "stale"));
     StartWithFifo();
     struct stat st;
@@ -120,15 +124,89 @@ TEST_F(FifoTest, BadLinesAreLoggedAndDropped) {
         {"ZORWM_MOVE xterm\n", "not supported command 'ZORWM_MOVE' as a remote command"},
         {"ZORWM_EXEC_ICON\n", "not supported command 'ZORWM_EXEC_ICON' as a remote command"},
         {"ZORWM_UPDATE_PAGER\n", "not supported command 'ZORWM_UPDATE_PAGER' as a remote command"},
-        {"ZORWM_NONE", "too long remote command; command must be terminated by '\n'"},
-        {std::string(4096, 'x'), "too long remote command; command must be terminated by '\n'"},
-        {"ZORWM_HEAD\nZORWM_TA", "incomplete remote command is discarded"},
-        // The tail of the dropped command arrives as a line of its own.
-        {"IL\n", "invalid function name: 'IL'"},
     };
     for (const Case& c : cases) Send(c.bytes, c.log);
-    EXPECT_NE(wm->Log().find("invalid function name: 'ZORWM_HEAD'"), std::string::npos);
-    EXPECT_EQ(wm->Log().find("'ZORWM_TA'"), std::string::npos);
+}
+
+// A line may come in pieces: its start waits for the rest.
+TEST_F(FifoTest, ALineSplitOverWritesRunsWhole) {
+    StartWithFifo();
+    Send("ZORWM_HEAD\nZORWM_TA", "invalid function name: 'ZORWM_HEAD'");
+    Send("IL\n", "invalid function name: 'ZORWM_TAIL'");
+    EXPECT_EQ(wm->Log().find("'ZORWM_TA'"), std::string::npos) << wm->Log();
+    EXPECT_EQ(wm->Log().find("'IL'"), std::string::npos) << wm->Log();
+}
+
+// A long line is one line: no piece of it runs on its own. One over the
+// limit is dropped whole with one log line; the line after it runs.
+TEST_F(FifoTest, LongLinesNeverRunInPieces) {
+    StartWithFifo();
+    const std::string tooLong = "too long remote command";
+    struct Case {
+        size_t length;
+        const char* after;
+    } cases[] = {{5000, "ZORWM_AFTER_5000"}, {20000, "ZORWM_AFTER_20000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        // Whatever would begin a second read of the FIFO is a function name
+        // of its own, and so are the bytes at every later read boundary.
+        std::string line(4096, 'x');
+        while (line.size() < c.length) {
+            std::string piece = "ZORWM_PIECE_" + std::to_string(line.size() / 4096);
+            line += piece + std::string(4096 - piece.size(), 'x');
+        }
+        line.resize(c.length);
+        size_t dropsBefore = CountInLog(wm->Log(), tooLong);
+        size_t namesBefore = CountInLog(wm->Log(), "invalid function name: 'x");
+        Send(line + "\n" + c.after + "\n", std::string("invalid function name: '") + c.after + "'");
+        std::string log = wm->Log();
+        EXPECT_EQ(log.find("'ZORWM_PIECE_"), std::string::npos) << "a piece ran";
+        size_t logged = (CountInLog(log, tooLong) - dropsBefore) +
+                        (CountInLog(log, "invalid function name: 'x") - namesBefore);
+        EXPECT_EQ(logged, 1u) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+        if (c.length >= kCommandLineMax) {
+            EXPECT_EQ(CountInLog(log, tooLong) - dropsBefore, 1u);
+        }
+    }
+}
+
+// Writers that fill the FIFO faster than it is read, each line in one write:
+// every line runs, whole and once.
+TEST_F(FifoTest, LinesOfConcurrentWritersRunWhole) {
+    StartWithFifo();
+    constexpr int kLines = 400;
+    auto name = [](int writer, int i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "ZORWM_W%d_%04d_", writer, i);
+        return std::string(text) + std::string(80, 'p');
+    };
+    auto writeAll = [&](int writer) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool ok = true;
+        for (int i = 0; i < kLines && ok; ++i) {
+            std::string line = name(writer, i) + "\n";
+            ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        }
+        close(fd);
+        return ok;
+    };
+    size_t before = CountInLog(wm->Log(), "invalid function name: ");
+    bool ok1 = false, ok2 = false;
+    std::thread one([&] { ok1 = writeAll(1); });
+    std::thread two([&] { ok2 = writeAll(2); });
+    one.join();
+    two.join();
+    ASSERT_TRUE(ok1 && ok2);
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        return CountInLog(wm->Log(), "invalid function name: ") >= before + 2 * kLines;
+    })) << wm->Log().substr(wm->Log().size() > 4000 ? wm->Log().size() - 4000 : 0);
+    std::string log = wm->Log();
+    EXPECT_EQ(CountInLog(log, "invalid function name: "), before + 2 * kLines);
+    for (int writer = 1; writer <= 2; ++writer)
+        for (int i = 0; i < kLines; ++i)
+            ASSERT_EQ(CountInLog(log, "invalid function name: '" + name(writer, i) + "'"), 1u)
+                << name(writer, i);
 }
 
 TEST_F(FifoTest, FunctionListGoesToStandardOutput) {
@@ -223,6 +301,37 @@ TEST_F(FifoTest, ExitRunsTheShutdownCommandAndKillAtExitCommand) {
     std::string withPid = killed + std::to_string(pid);
     EXPECT_TRUE(harness::WaitUntil([&] { return access(withPid.c_str(), F_OK) == 0; }))
         << wm->Log();
+}
+
+// The programs dar-od starts get the default signal state and none of its
+// descriptors: the shutdown command (a launched program) and the command
+// run last at exit (a shell line) both report theirs.
+TEST_F(FifoTest, ProgramsStartWithDefaultSignalsAndNoInheritedDescriptors) {
+    NoExitQuestions();
+    std::string script = tree->root() + "/report-state";
+    ASSERT_TRUE(harness::WriteFile(script,
+                                   "#!/bin/sh\n"
+                                   "grep -E '^Sig(Ign|Blk):' /proc/self/status > \"$1.tmp\"\n"
+                                   "ls -l /proc/self/fd/ > \"$1.fds\"\n"
+                                   "grep -c -E ' ([3-9]|[1-9][0-9]+) -> (socket|pipe):' "
+                                   "\"$1.fds\" >> \"$1.tmp\"\n"
+                                   "mv \"$1.tmp\" \"$1\"\n"));
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    std::string launched = tree->root() + "/launched";
+    std::string shell = tree->root() + "/shell";
+    SetSetting("StopCmd", "\"" + script + " " + launched + "\"");
+    SetSetting("KillAtExitCmd", "\"" + script + " " + shell + " %d\"");
+    StartWithFifo();
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_SHUTDOWN\n"));
+    EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+    expectRunningAtEnd = false;
+    for (const std::string& file : {launched, shell}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(harness::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }))
+            << wm->Log();
+        EXPECT_EQ(harness::ReadFile(file),
+                  "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n0\n");
+    }
 }
 
 }  // namespace

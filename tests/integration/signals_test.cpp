@@ -1,7 +1,10 @@
 // Signals sent to a running dar-od: orderly end, restart in place, and the
 // crash path with its automatic restart and failure count.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include "harness/darod.h"
 #include "harness/fifo.h"
@@ -108,6 +111,60 @@ TEST_F(SignalsTest, HangUpRestartsTheSameProcess) {
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     WaitForRestart(2);
     EXPECT_EQ(CountInLog(RestartLine(2), " -r "), 1u) << RestartLine(2);
+}
+
+// A session started with a program to run: the restart's own options go
+// before the program's words, which the program gets unchanged.
+TEST_F(SignalsTest, HangUpRestartOfAnExecSessionKeepsTheProgramsWords) {
+    std::string record = tree->root() + "/exec-args";
+    std::string program = tree->root() + "/record-args";
+    ASSERT_TRUE(harness::WriteFile(program, "#!/bin/sh\necho \"$*\" >> " + record + "\n"));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    StartReady({"-q", "--exec", program, "one"});
+    ASSERT_TRUE(harness::WaitUntil([&] { return access(record.c_str(), F_OK) == 0; }))
+        << wm->Log();
+    pid_t pid = wm->pid();
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    WaitForRestart(1);
+    EXPECT_EQ(wm->pid(), pid);
+    std::string line = RestartLine(1);
+    size_t restartMark = line.find(" -r ");
+    size_t exec = line.find(" --exec ");
+    ASSERT_NE(restartMark, std::string::npos) << line;
+    ASSERT_NE(exec, std::string::npos) << line;
+    EXPECT_LT(restartMark, exec) << line;
+    EXPECT_EQ(line.find(" -r ", exec), std::string::npos) << line;
+    // Whenever the program runs, it gets its own words only.
+    std::istringstream runs(harness::ReadFile(record));
+    for (std::string words; std::getline(runs, words);) EXPECT_EQ(words, "one");
+}
+
+// A session killed outright leaves its semaphore; the next session asks
+// the concurrent-session question once, goes on, and removes it at its end,
+// so that the session after that is not asked again.
+TEST_F(SignalsTest, SemaphoreLeftByAKillGoesAtTheNextOrderlyEnd) {
+    const std::string semaphore = "/dev/shm/sem.user_" + std::to_string(getuid()) + "_label_" +
+                                  tree->env("")["ZOR_MAC_LABEL"];
+    const std::string question = "The same user concurrent session! Continue anyway?";
+    StartReady();
+    ASSERT_EQ(access(semaphore.c_str(), F_OK), 0) << semaphore;
+    ASSERT_EQ(kill(wm->pid(), SIGKILL), 0);
+    wm->WaitExit();
+    ASSERT_EQ(access(semaphore.c_str(), F_OK), 0) << "the killed session's semaphore is gone";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+        StartReady();
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            return harness::WriteFifo(fifo, "ZORWM_READY\n") &&
+                   wm->Log().find("invalid function name: 'ZORWM_READY'") != std::string::npos;
+        })) << wm->Log();
+        EXPECT_EQ(CountInLog(wm->Log(), question), run == 0 ? 1u : 0u) << wm->Log();
+        EXPECT_EQ(wm->Stop(), 0) << wm->Log();
+        EXPECT_NE(access(semaphore.c_str(), F_OK), 0) << "semaphore left after an orderly end";
+    }
+    expectRunningAtEnd = false;
 }
 
 TEST_F(SignalsTest, CrashRestartsAndCountsFailures) {

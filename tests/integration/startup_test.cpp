@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/fifo.h"
 // after gtest: Xlib defines macros such as None and Bool
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -176,6 +177,7 @@ TEST_F(SessionMarkerTest, SecondWindowManagerEndsWithOneAndLeavesNothingBehind) 
     EXPECT_FALSE(ReadMarker(x, &type, &text)) << text;
     EXPECT_FALSE(SemaphoreExists());
     EXPECT_FALSE(HasFifo(tree->run()));
+    EXPECT_NE(access(harness::FifoPath(xvfb->display()).c_str(), F_OK), 0) << "FIFO left behind";
     EXPECT_EQ(wm.Problems(), "") << wm.Log();
 }
 

@@ -172,4 +172,22 @@ TEST_F(WindowFunctionsTest, RunOneMoreStartsTheCommandWordsAsTheyAre) {
     EXPECT_NE(access(injected.c_str(), F_OK), 0) << "a word of WM_COMMAND ran in a shell";
 }
 
+TEST_F(WindowFunctionsTest, RunOneMoreLeavesFieldCodesInTheWordsAlone) {
+    // A word that looks like a desktop-entry field code is the client's
+    // word too: it is neither filled in nor does it cut the command.
+    BindKeys("Ctrl|Alt|r = ZORWM_RUN_ONE_MORE\n");
+    Start();
+    harness::TempDir dir;
+    const std::string marked = dir / "marked";
+    ChildClient child(xvfb->display(), "codes", true,
+                      {"/bin/sh", "-c", "echo \"$0\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"",
+                       "%u", marked});
+    Window w = WaitClient("codes");
+    ASSERT_NE(w, 0u);
+    Focus(w);
+    Key("ctrl+alt+r");
+    EXPECT_TRUE(harness::WaitUntil([&] { return access(marked.c_str(), F_OK) == 0; })) << wm->Log();
+    EXPECT_EQ(harness::ReadFile(marked), "%u\n");
+}
+
 }  // namespace

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "config/decor_theme.h"
-#include "config/pending_wm.h"
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "core/globals.h"

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/variables.h"
@@ -59,12 +59,17 @@ protected:
                            std::chrono::seconds(10));
         return harness::ReadFile(out);
     }
-    // Lets the reaper collect every child that has ended.
+    // Lets the reaper collect the children until none is left.
     void Reap() {
-        for (int i = 0; i < 50; ++i) {
-            ReapFinishedChildren();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        EXPECT_TRUE(harness::WaitUntil(
+            [] {
+                ReapFinishedChildren();
+                siginfo_t info{};
+                return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 &&
+                       errno == ECHILD;
+            },
+            std::chrono::seconds(10)))
+            << "children left unreaped";
     }
     harness::TempDir tmp;
 };

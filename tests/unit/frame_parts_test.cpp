@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "config/pending_wm.h"
 #include "config/variables.h"
 #include "core/screens.h"
 #include "harness/wm_screen.h"

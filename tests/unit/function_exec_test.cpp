@@ -97,7 +97,12 @@ TEST_F(ExecTest, SleepThatFindsNoLockerStillSleeps) {
     // once instead of staying queued.
     LockScreenWhenSwitch = true;
     StandbyCmd = Text(TouchCommand("standby"));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ExecFunction(10), 1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the screen could not be locked before the energy saving state"),
+              std::string::npos)
+        << "the machine would sleep unlocked without a word: " << log;
     EXPECT_TRUE(AppearsSoon("standby"));
     EXPECT_EQ(gAfterLockFunction, 0);
 }

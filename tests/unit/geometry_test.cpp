@@ -8,7 +8,7 @@
 
 #include "core/geometry.h"
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/screens.h"
 #include "harness/wm_screen.h"

@@ -17,18 +17,20 @@
 #include <chrono>
 #include <string>
 
+#include "config/folder_loaders.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/inotify_watch.h"
 #include "core/main_loop.h"
-#include "core/pending_loop.h"
 #include "core/timer.h"
 #include "functions/remote_command.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "services/screen_saver.h"
+#include "zorcore.h"
 
 namespace {
 
@@ -226,6 +228,36 @@ TEST_F(MainLoopTest, FifoIsReadOnlyWhileRemoteCommandsAreAllowed) {
 }
 
 void Nothing() {}
+
+// A burst of changes in the desktop folder is read as it comes; the folder
+// is loaded again once, after the burst.
+TEST_F(MainLoopTest, TenChangesInASecondReloadTheFolderOnce) {
+    harness::TempDir tmp;
+    setenv("HOME", tmp.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (tmp / ".config").c_str(), 1);
+    ResetZorDirs();
+    std::string desktop = GetZorDir(ZOR_DIR_DESKTOP);
+    ASSERT_EQ(mkdir(desktop.c_str(), 0700), 0);
+    UseDesktop = true;
+    gInotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(gInotifyFd, 0);
+    gDesktopWatch = inotify_add_watch(gInotifyFd, desktop.c_str(), kFolderWatchMask);
+    ASSERT_GE(gDesktopWatch, 0);
+    unsigned before = gFolderLoadCount;
+    gTimer->SetTimeout(0, new GlobalCallback([] {
+                           std::string d = GetZorDir(ZOR_DIR_DESKTOP);
+                           for (int i = 0; i < 10; ++i)
+                               harness::WriteFile(d + "/f" + std::to_string(i) + ".txt", "x");
+                       }));
+    EXPECT_TRUE(RunLoop(std::chrono::milliseconds(2500)));
+    EXPECT_EQ(gFolderLoadCount - before, 1u);
+    EXPECT_EQ(CountMenuItems(gDesktopItems), 10);
+    ReleaseFolderMenus();
+    close(gInotifyFd);
+    gInotifyFd = -1;
+    gDesktopWatch = -1;
+    ResetZorDirs();
+}
 
 TEST(ClockStep, StepBackShiftsTheThreeQueuesOnce) {
     Timer main, switcher, dialog;

@@ -10,13 +10,13 @@
 
 #include <vector>
 
-#include "config/pending_wm.h"
 #include "config/variables.h"
 #include "core/screens.h"
 #include "harness/wm_screen.h"
 #include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 
 namespace {

@@ -17,27 +17,46 @@ protected:
     void SetUp() override {
         mkdir((tmp / "run").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
-        setenv("DISPLAY", ":7.0", 1);
+        // A display number of this process alone: the FIFO folder is the
+        // user's, shared with every other test.
+        number = std::to_string(200000 + getpid());
+        setenv("DISPLAY", (":" + number + ".0").c_str(), 1);
         ResetZorDirs();
+        folder = std::string("/tmp/dar-od-") + std::to_string(getuid());
+        std::string runtime = "/run/user/" + std::to_string(getuid());
+        struct stat st;
+        if (lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+            folder = runtime + "/dar-od";
+        mkdir(folder.c_str(), 0700);
         char buf[4096];
         ASSERT_TRUE(GetZorWMFIFOName(nullptr, buf, sizeof buf));
         fifo = buf;
     }
-    void TearDown() override { ResetZorDirs(); }
+    void TearDown() override {
+        unlink(fifo.c_str());
+        ResetZorDirs();
+    }
+    std::string number;
+    std::string folder;
     harness::TempDir tmp;
     std::string fifo;
 };
 
-TEST_F(PlatformFifo, NameIsPerDisplayInsideTheRunFolder) {
-    EXPECT_EQ(fifo, tmp / "run/dar-od/zorwm-7.fifo");
+TEST_F(PlatformFifo, NameIsPerDisplayInsideTheUsersFifoFolder) {
+    // The folder comes from the user alone, not from XDG_RUNTIME_DIR.
+    EXPECT_EQ(fifo, folder + "/zorwm-" + number + ".fifo");
     char buf[4096];
-    ASSERT_TRUE(GetZorWMFIFONameFor(":7", buf, sizeof buf));
+    ASSERT_TRUE(GetZorWMFIFONameFor((":" + number).c_str(), buf, sizeof buf));
     EXPECT_EQ(fifo, buf);  // the screen number does not matter
-    ASSERT_TRUE(GetZorWMFIFONameFor("unix:7.1", buf, sizeof buf));
+    ASSERT_TRUE(GetZorWMFIFONameFor(("unix:" + number + ".1").c_str(), buf, sizeof buf));
     EXPECT_EQ(fifo, buf);
     ASSERT_TRUE(GetZorWMFIFONameFor("host/../x:3", buf, sizeof buf));
-    EXPECT_EQ(std::string(buf), tmp / "run/dar-od/zorwm-host_.._x_3.fifo");
+    EXPECT_EQ(std::string(buf), folder + "/zorwm-host_.._x_3.fifo");
     EXPECT_FALSE(GetZorWMFIFONameFor(":7", buf, 10));
+    unsetenv("XDG_RUNTIME_DIR");
+    ResetZorDirs();
+    ASSERT_TRUE(GetZorWMFIFOName(nullptr, buf, sizeof buf));
+    EXPECT_EQ(fifo, buf);
 }
 
 TEST_F(PlatformFifo, DeliversToAReaderOnly) {

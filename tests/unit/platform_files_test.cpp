@@ -9,6 +9,7 @@
 
 #include "harness/process.h"
 #include "zorcore.h"
+#include "zorcore/xdg_base.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ TEST_F(PlatformFiles, AutostartFoldersAndSwitch) {
     harness::WriteFile(tmp / "etc/autostart/gnome-only.desktop",
                        "[Desktop Entry]\nType=Application\nName=G\nExec=g\nOnlyShowIn=GNOME;\n");
     List<char> dirs;
+    // Only folders that exist are listed.
+    ASSERT_TRUE(autostartDirs(&dirs));
+    EXPECT_EQ(dirs.count, 1);
+    FreeStringList(&dirs);
+    ASSERT_TRUE(ZorMakeDirs(tmp / "home/.config/autostart", 0700));
     ASSERT_TRUE(autostartDirs(&dirs));
     EXPECT_EQ(std::string(dirs.head->item), tmp / "etc/autostart");
     EXPECT_EQ(std::string(dirs.tail->item), tmp / "home/.config/autostart");

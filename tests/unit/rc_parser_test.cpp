@@ -223,9 +223,6 @@ TEST(RcScanner, IncludeFollowedByNewlineTakesTheNextLine) {
     EXPECT_EQ(tokens, expect);
 }
 
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
 using harness::FreeNamedMenus;
@@ -262,6 +259,40 @@ TEST_F(RcGrammar, EmptyAndCommentOnlyFilesParse) {
 TEST_F(RcGrammar, SyntaxErrorMessageNamesFileAndLine) {
     std::string log = Parse("\n\nword\n[Variables]\n", 1, "my.rc");
     EXPECT_EQ(log, "dar-od: my.rc: 3: syntax error\ndar-od: Continue to restore...\n");
+}
+
+// An error is seen at the token after it; when an include begins or ends
+// between the two, the file whose text is wrong is named: the one left
+// with an unfinished line, or the one whose first token cannot follow.
+TEST_F(RcGrammar, SyntaxErrorNextToAnIncludeNamesTheFileThatHoldsIt) {
+    harness::TempDir dir;
+    const std::string inner = dir / "inner.rc";
+    const struct {
+        const char* inner;
+        std::string main;
+        std::string blamed;
+    } cases[] = {
+        // Unfinished last line; the main file goes on, or ends.
+        {"[Variables]\nA = 1\nBad = a b\n", "include " + inner + "\n[Variables]\nB = 2\n",
+         inner + ": 3"},
+        {"[Variables]\nA = 1\nBad = a b\n", "[Variables]\ninclude " + inner + "\n", inner + ": 3"},
+        {"[ShortCutKeys]\nCtrl|Alt|b\n", "include " + inner + "\n[Variables]\n", inner + ": 2"},
+        // The included file is whole; the main file's next token is wrong.
+        {"[Variables]\nA = 1\n", "include " + inner + "\n= 2\n", "main.rc: 2"},
+        // The main file's line is unfinished when the include begins.
+        {"[Variables]\nA = 1\n", "[Variables]\nBad\ninclude " + inner + "\n", "main.rc: 2"},
+        // The included file's first token is wrong after a whole main file.
+        {"= 1\n", "[Variables]\nA = 1\ninclude " + inner + "\n", inner + ": 1"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(harness::WriteFile(inner, c.inner));
+        std::string log = Parse(c.main, 1, "main.rc");
+        EXPECT_NE(log.find("dar-od: " + c.blamed + ": syntax error\n"), std::string::npos)
+            << c.main << "\n"
+            << log;
+        EXPECT_EQ(std::string(gRcErrorPlace.file) + ": " + std::to_string(gRcErrorPlace.line),
+                  c.blamed);
+    }
 }
 
 TEST_F(RcGrammar, VariablesRouteToSetVariableAndEarlierLinesStay) {
@@ -325,10 +356,7 @@ TEST_F(RcGrammar, MenuItemsAndSubmenus) {
 }
 
 TEST_F(RcGrammar, NamedMenusReplacedWholeAndEmptySectionKeepsThem) {
-    // The first list is dropped unfreed inside the parse.
-    if (__lsan_disable) __lsan_disable();
     Parse("[ClockMenu]\n\"A\" \"\" \"\" \"a\"\n[ClockMenu]\n\"B\" \"\" \"\" \"b\"\n", 0);
-    if (__lsan_enable) __lsan_enable();
     ASSERT_NE(gClockMenuItems, nullptr);
     EXPECT_STREQ(gClockMenuItems->name, "B");
     MenuItem* kept = gClockMenuItems;

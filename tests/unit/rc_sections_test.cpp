@@ -6,8 +6,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -25,6 +28,7 @@
 #include "config/rc_shell_sections.h"
 #include "config/rc_startup.h"
 #include "config/variables.h"
+#include "core/child_reaper.h"
 #include "core/command_line.h"
 #include "core/globals.h"
 #include "functions/function_table.h"
@@ -35,9 +39,6 @@
 #include "harness/xvfb.h"
 #include "shell/icon.h"
 #include "wm/desktop.h"
-
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
@@ -181,11 +182,7 @@ TEST_F(RcSections, StartupCommandsRunThroughExecCommand) {
     ParseLogged("[Startup]\n\"touch '" + marker + "'\"\n");
     bool restarted = gRestarted;
     gRestarted = false;
-    // The launcher keeps a launch record per notified start; the test has
-    // no main loop that would ever retire it.
-    if (__lsan_disable) __lsan_disable();
     EXPECT_EQ(RunStartupCommands(), 1);
-    if (__lsan_enable) __lsan_enable();
     gRestarted = restarted;
     EXPECT_TRUE(harness::WaitUntil([&] { return access(marker.c_str(), F_OK) == 0; }));
 }
@@ -394,6 +391,45 @@ TEST_F(RcSections, DesktopMenuGetsFileTemplatesAsShellWords) {
     EXPECT_STREQ(doc->next->name, "Sheet");
     ASSERT_NE(doc->next->next, nullptr);
     EXPECT_STREQ(doc->next->next->name, "After");
+}
+
+// A lister that stops answering holds the configuration load up only
+// briefly: what it listed so far is kept, and it is ended and left to the
+// child reaper.
+TEST_F(RcSections, ASlowTemplateListerIsGivenUpQuickly) {
+    harness::TempDir dir;
+    ASSERT_TRUE(harness::WriteFile(dir / "sheet.desktop",
+                                   "[Desktop Entry]\nType=Application\nName=Sheet\nExec=true\n"));
+    ASSERT_TRUE(harness::WriteFile(dir / "rid-ivod", "#!/bin/sh\necho $$ > '" + (dir / "pid") +
+                                                         "'\necho '" + (dir / "sheet.desktop") +
+                                                         "'\nexec sleep 30\n"));
+    ASSERT_EQ(chmod((dir / "rid-ivod").c_str(), 0755), 0);
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
+    auto start = std::chrono::steady_clock::now();
+    std::string log = ParseLogged(
+        "[DesktopMenu]\n\"New\" \"\" \"Marker!\" +\n \"\" \"\" \"\" ZORWM_SEPARATOR\n-\n");
+    auto took = std::chrono::steady_clock::now() - start;
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << "the load waited for the lister";
+    EXPECT_NE(log.find("rid-ivod --list-templates"), std::string::npos) << log;
+    MenuItem* sep = gDesktopMenuItems->children;
+    ASSERT_NE(sep, nullptr);
+    ASSERT_EQ(sep->function, 91u);
+    ASSERT_NE(sep->next, nullptr);
+    EXPECT_STREQ(sep->next->name, "Sheet");
+    // The lister was ended: the reaper collects it long before its sleep.
+    const pid_t lister = std::atoi(harness::ReadFile(dir / "pid").c_str());
+    ASSERT_GT(lister, 1);
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] {
+            ReapFinishedChildren();
+            siginfo_t info{};
+            return waitid(P_PID, static_cast<id_t>(lister), &info,
+                          WEXITED | WNOHANG | WNOWAIT) != 0 &&
+                   errno == ECHILD;
+        },
+        std::chrono::seconds(5)));
 }
 
 namespace {

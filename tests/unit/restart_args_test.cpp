@@ -41,6 +41,16 @@ TEST(RestartArgs, Rewriting) {
         // A trailing -c without its value is dropped.
         {{"dar-od", "-c"}, false, 0, {"dar-od", "-r"}},
         {{"dar-od", "-r", "-r"}, false, 0, {"dar-od", "-r"}},
+        // The words after the exec marker are the program's: the restart's
+        // options go before the marker, the program's own "-r" and "-c" stay.
+        {{"dar-od", "-q", "--exec", "prog", "-r", "-c", "x"},
+         false,
+         2,
+         {"dar-od", "-q", "-r", "-c", "2", "--exec", "prog", "-r", "-c", "x"}},
+        {{"dar-od", "-r", "-c", "1", "--execOnly", "prog"},
+         true,
+         0,
+         {"dar-od", "-r", "-n", "--execOnly", "prog"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.in, c.noParse, c.count), c.out);
 }

@@ -13,7 +13,6 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/inotify_watch.h"
-#include "core/pending_loop.h"
 #include "core/screens.h"
 #include "core/startup_steps.h"
 #include "harness/process.h"

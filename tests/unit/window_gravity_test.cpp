@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 
-#include "config/pending_wm.h"
 #include "harness/wm_screen.h"
 #include "shell/paging.h"
 #include "wm/frame_metrics.h"

@@ -3,7 +3,6 @@
 // Started by the screen locker with the login name as its only argument. It
 // reads the password as one line from standard input and answers with one
 // line on standard output, "OK" or "FAIL"; diagnostics go to standard error.
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -35,13 +34,9 @@ int main(int argc, char** argv) {
         fputs("dar-odpam: no password on standard input\n", stderr);
         return Answer(false);
     }
-    char* password = strdup(line);
+    // The line is the only copy of the password here: it goes to PAM as it
+    // is and is wiped right after, whatever the answer.
+    bool ok = CheckPassword(userName, line);
     explicit_bzero(line, sizeof(line));
-    if (password == nullptr) {
-        fputs("dar-odpam: out of memory\n", stderr);
-        return Answer(false);
-    }
-    bool ok = CheckPassword(userName, password);
-    free(password);
     return Answer(ok);
 }

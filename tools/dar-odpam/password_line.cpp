@@ -1,6 +1,7 @@
 #include "password_line.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 LineResult ReadPasswordLine(int fd, char* buf) {
@@ -19,7 +20,8 @@ LineResult ReadPasswordLine(int fd, char* buf) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             // A non-blocking pipe with nothing in it yet: the line may still come.
-            sleep(1);
+            struct pollfd p = {fd, POLLIN, 0};
+            poll(&p, 1, -1);
             continue;
         }
         // End of file or a hard read error: no line can come any more. What

@@ -1,4 +1,4 @@
-#include "core/pending_start.h"
+#include "core/env_vars.h"
 
 #include <cstdlib>
 
