@@ -184,7 +184,7 @@ void Lumo::HandleConfigureRequest(const XConfigureRequestEvent* e, const Gravity
         SendConfigureNotify();
         return;
     }
-    if (mask & CWBorderWidth) origBorderWidth = e->border_width;
+    if (mask & CWBorderWidth) origBorderWidth = ClampXSize(e->border_width, 0);
 
     uint32_t top, bottom, left, right, title, edge;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
@@ -256,21 +256,27 @@ void ApplyConfigureRequestGeometry(const XConfigureRequestEvent* e, const Gravit
                                    uint32_t right, uint32_t titleAndEdge, bool sticky,
                                    const Point& origin, Rect* client, Rect* frame) {
     const int32_t T = static_cast<int32_t>(top + titleAndEdge);
+    // The request's numbers (from a ConfigureRequest, or from a client
+    // message that can hold any 32-bit value) are cut to X's ranges first.
+    const int32_t x = ClampXCoordinate(e->x), y = ClampXCoordinate(e->y);
     if (e->value_mask & CWX) {
-        client->x = e->x - gWorkArea.x + (sticky ? 0 : origin.x);
-        frame->x = FramePosition(e->x, g.x, bw, static_cast<int32_t>(left),
+        client->x = x - gWorkArea.x + (sticky ? 0 : origin.x);
+        frame->x = FramePosition(x, g.x, bw, static_cast<int32_t>(left),
                                  static_cast<int32_t>(right), origin.x);
     }
     if (e->value_mask & CWY) {
-        client->y = e->y - gWorkArea.y + (sticky ? 0 : origin.y);
-        frame->y = FramePosition(e->y, g.y, bw, T, static_cast<int32_t>(bottom), origin.y);
+        client->y = y - gWorkArea.y + (sticky ? 0 : origin.y);
+        frame->y = FramePosition(y, g.y, bw, T, static_cast<int32_t>(bottom), origin.y);
     }
+    // The frame with its borders must fit in X's sizes too.
     if (e->value_mask & CWWidth) {
-        client->width = static_cast<uint32_t>(e->width > 0 ? e->width : 1);
+        client->width = static_cast<uint32_t>(
+            ClampXSize(e->width, 1, kMaxXSize - static_cast<int32_t>(left + right)));
         frame->width = client->width + left + right;
     }
     if (e->value_mask & CWHeight) {
-        client->height = static_cast<uint32_t>(e->height > 0 ? e->height : 1);
+        client->height = static_cast<uint32_t>(
+            ClampXSize(e->height, 1, kMaxXSize - static_cast<int32_t>(top + bottom + titleAndEdge)));
         frame->height = client->height + top + bottom + titleAndEdge;
     }
 }
