@@ -3,6 +3,7 @@
 // ConfigureRequest policy.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "config/pending_wm.h"
 #include "config/variables.h"
@@ -295,24 +296,49 @@ void PassConfigureRequest(const XConfigureRequestEvent* e) {
     XConfigureWindow(gDisplay, e->window, static_cast<unsigned>(e->value_mask), &wc);
 }
 
+namespace {
+// The record a request names through the window context: its client, its
+// frame or a part of the frame. Only a record that is still in the window
+// list counts; *entry tells whether the window has a context entry at all.
+Lumo* RequestedRecord(Window w, bool* entry) {
+    *entry = false;
+    if (!gDisplay || !gLumoContext || !w) return nullptr;
+    XPointer data = nullptr;
+    const int found = XFindContext(gDisplay, w, gLumoContext, &data);
+    *entry = found != XCNOENT;
+    if (found != 0 || !data) return nullptr;
+    Lumo* l = reinterpret_cast<Lumo*>(data);
+    if (l->client == gRoot || l->clientLost || gDesktop.FindWindow(l->client, false) != l)
+        return nullptr;
+    return l;
+}
+}  // namespace
+
 void HandleClientConfigureRequest(const XConfigureRequestEvent* e) {
     if (!e) return;
-    // Only a record that is still in the window list is touched; a window
-    // not managed yet, or one being released, gets what it asked for.
-    Lumo* l = gDesktop.FindWindow(e->window, false);
-    if (l && !l->clientLost && l->client != gRoot)
+    bool entry = false;
+    if (Lumo* l = RequestedRecord(e->window, &entry)) {
         l->HandleConfigureRequest(e, nullptr);
-    else
-        PassConfigureRequest(e);
+        return;
+    }
+    // A window without a record gets what it asked for; so does a client
+    // whose record is not managed yet, or no longer. The frame parts of such
+    // a record stay as the window manager put them.
+    Lumo* other = nullptr;
+    XPointer data = nullptr;
+    if (entry && gLumoContext && XFindContext(gDisplay, e->window, gLumoContext, &data) == 0)
+        other = reinterpret_cast<Lumo*>(data);
+    if (!entry || (other && other->client == e->window)) PassConfigureRequest(e);
 }
 
 void HandleClientCirculateRequest(const XCirculateRequestEvent* e) {
     if (!e || !gDisplay) return;
-    Lumo* l = gDesktop.FindWindow(e->window, false);
-    if (l && !l->clientLost && l->client != gRoot) {
+    bool entry = false;
+    if (Lumo* l = RequestedRecord(e->window, &entry)) {
         l->CirculateWindow(e->place);
         return;
     }
+    if (entry) return;
     XErrorTrap trap;
     if (e->place == PlaceOnTop)
         XRaiseWindow(gDisplay, e->window);
