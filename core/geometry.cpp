@@ -28,7 +28,8 @@ bool RectInRect(const Rect& inner, const Rect& outer) {
 }
 
 bool RectsOverlap(const Rect& a, const Rect& b) {
-    const int64_t ar = static_cast<int64_t>(a.x) + a.width, br = static_cast<int64_t>(b.x) + b.width;
+    const int64_t ar = static_cast<int64_t>(a.x) + a.width,
+                  br = static_cast<int64_t>(b.x) + b.width;
     const int64_t ab = static_cast<int64_t>(a.y) + a.height,
                   bb = static_cast<int64_t>(b.y) + b.height;
     const int64_t w = (ar < br ? ar : br) - (a.x > b.x ? a.x : b.x);

@@ -24,7 +24,7 @@ constexpr int32_t kMinXCoordinate = -32768;
 constexpr int32_t kMaxXCoordinate = 32767;
 constexpr int32_t kMaxXSize = 32767;
 inline int32_t ClampXCoordinate(int64_t v) {
-    return static_cast<int32_t>(v < kMinXCoordinate ? kMinXCoordinate
+    return static_cast<int32_t>(v < kMinXCoordinate   ? kMinXCoordinate
                                 : v > kMaxXCoordinate ? kMaxXCoordinate
                                                       : v);
 }
@@ -36,8 +36,8 @@ inline int32_t ClampXSize(int64_t v, int32_t least = 1, int32_t most = kMaxXSize
 // The rectangle of a window as X takes it: a position within the 16-bit
 // range and a size of 1 to kMaxXSize.
 inline Rect ClampXRect(int64_t x, int64_t y, int64_t width, int64_t height) {
-    return Rect{ClampXCoordinate(x), ClampXCoordinate(y),
-                static_cast<uint32_t>(ClampXSize(width)), static_cast<uint32_t>(ClampXSize(height))};
+    return Rect{ClampXCoordinate(x), ClampXCoordinate(y), static_cast<uint32_t>(ClampXSize(width)),
+                static_cast<uint32_t>(ClampXSize(height))};
 }
 
 bool PointInRect(const Point& p, const Rect& r);

@@ -276,8 +276,8 @@ void ApplyConfigureRequestGeometry(const XConfigureRequestEvent* e, const Gravit
         frame->width = client->width + left + right;
     }
     if (e->value_mask & CWHeight) {
-        client->height = static_cast<uint32_t>(
-            ClampXSize(e->height, 1, kMaxXSize - static_cast<int32_t>(top + bottom + titleAndEdge)));
+        client->height = static_cast<uint32_t>(ClampXSize(
+            e->height, 1, kMaxXSize - static_cast<int32_t>(top + bottom + titleAndEdge)));
         frame->height = client->height + top + bottom + titleAndEdge;
     }
 }

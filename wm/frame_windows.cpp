@@ -86,8 +86,8 @@ void Lumo::CreateFrame(const Rect& r) {
         a.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
     }
-    const Rect onScreen =
-        ClampXRect(static_cast<int64_t>(r.x) - o.x, static_cast<int64_t>(r.y) - o.y, r.width, r.height);
+    const Rect onScreen = ClampXRect(static_cast<int64_t>(r.x) - o.x,
+                                     static_cast<int64_t>(r.y) - o.y, r.width, r.height);
     // As for a resize: a frame too large for the server to back is refused
     // with BadAlloc, and the requests on it then fail as on a vanished window.
     XErrorTrap trap;

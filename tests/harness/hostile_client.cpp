@@ -50,11 +50,26 @@ private:
 
     // Numbers at and around the edges of every range a client could trip.
     long Extreme() {
-        static const long kValues[] = {0,          1,          -1,          2,
-                                       -2,         15,         100,         32767,
-                                       32768,      -32768,     -32769,      65535,
-                                       65536,      INT32_MAX,  INT32_MIN,   INT32_MAX - 1,
-                                       INT32_MIN + 1, 0x40000000, -0x40000000, 0xFFFFFFFFL,
+        static const long kValues[] = {0,
+                                       1,
+                                       -1,
+                                       2,
+                                       -2,
+                                       15,
+                                       100,
+                                       32767,
+                                       32768,
+                                       -32768,
+                                       -32769,
+                                       65535,
+                                       65536,
+                                       INT32_MAX,
+                                       INT32_MIN,
+                                       INT32_MAX - 1,
+                                       INT32_MIN + 1,
+                                       0x40000000,
+                                       -0x40000000,
+                                       0xFFFFFFFFL,
                                        0x80000000L};
         if (Chance(3)) return static_cast<long>(Upto(2000)) - 500;
         if (Chance(6)) return static_cast<long>(static_cast<int32_t>(rng_()));
@@ -178,18 +193,16 @@ private:
     Atom Type(Atom right) { return Chance(10) ? XA_INTEGER : right; }
 
     const std::vector<const char*> kStates = {
-        "_NET_WM_STATE_MODAL",          "_NET_WM_STATE_STICKY",
-        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
-        "_NET_WM_STATE_SHADED",         "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER",     "_NET_WM_STATE_HIDDEN",
-        "_NET_WM_STATE_FULLSCREEN",     "_NET_WM_STATE_ABOVE",
-        "_NET_WM_STATE_BELOW",          "_NET_WM_STATE_DEMANDS_ATTENTION",
+        "_NET_WM_STATE_MODAL",          "_NET_WM_STATE_STICKY", "_NET_WM_STATE_MAXIMIZED_VERT",
+        "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_SHADED", "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER",     "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+        "_NET_WM_STATE_ABOVE",          "_NET_WM_STATE_BELOW",  "_NET_WM_STATE_DEMANDS_ATTENTION",
         "_NET_WM_STATE_FOCUSED",        "WM_DELETE_WINDOW"};
     const std::vector<const char*> kTypes = {
-        "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
-        "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-        "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_SPLASH",
-        "_NET_WM_WINDOW_TYPE_DIALOG",  "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DESKTOP",      "_NET_WM_WINDOW_TYPE_DOCK",
+        "_NET_WM_WINDOW_TYPE_TOOLBAR",      "_NET_WM_WINDOW_TYPE_MENU",
+        "_NET_WM_WINDOW_TYPE_UTILITY",      "_NET_WM_WINDOW_TYPE_SPLASH",
+        "_NET_WM_WINDOW_TYPE_DIALOG",       "_NET_WM_WINDOW_TYPE_NORMAL",
         "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"};
 
     void SetProperty(Window w) {
@@ -280,10 +293,10 @@ private:
         a.override_redirect = Chance(15) ? True : False;
         a.background_pixel = rng_() & 0xFFFFFF;
         a.event_mask = StructureNotifyMask | PropertyChangeMask;
-        Window w = XCreateWindow(dpy_, root(), Coordinate(), Coordinate(), Size(), Size(),
-                                 Upto(3) ? 0 : Upto(100), CopyFromParent, InputOutput,
-                                 CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
-                                 &a);
+        Window w =
+            XCreateWindow(dpy_, root(), Coordinate(), Coordinate(), Size(), Size(),
+                          Upto(3) ? 0 : Upto(100), CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
         for (unsigned n = Upto(6); n > 0; --n) SetProperty(w);
         windows_.push_back(w);
         return w;
@@ -303,12 +316,21 @@ private:
     }
 
     void Message(Window about) {
-        static const char* const kMessages[] = {
-            "_NET_WM_STATE",        "_NET_SHOWING_DESKTOP",   "_NET_WM_DESKTOP",
-            "_NET_CLOSE_WINDOW",    "_NET_MOVERESIZE_WINDOW", "_NET_WM_MOVERESIZE",
-            "_NET_REQUEST_FRAME_EXTENTS", "_NET_CURRENT_DESKTOP", "_NET_ACTIVE_WINDOW",
-            "WM_CHANGE_STATE",      "_NET_SYSTEM_TRAY_OPCODE", "_NET_RESTACK_WINDOW",
-            "_NET_NUMBER_OF_DESKTOPS", "_NET_DESKTOP_VIEWPORT", "WM_PROTOCOLS"};
+        static const char* const kMessages[] = {"_NET_WM_STATE",
+                                                "_NET_SHOWING_DESKTOP",
+                                                "_NET_WM_DESKTOP",
+                                                "_NET_CLOSE_WINDOW",
+                                                "_NET_MOVERESIZE_WINDOW",
+                                                "_NET_WM_MOVERESIZE",
+                                                "_NET_REQUEST_FRAME_EXTENTS",
+                                                "_NET_CURRENT_DESKTOP",
+                                                "_NET_ACTIVE_WINDOW",
+                                                "WM_CHANGE_STATE",
+                                                "_NET_SYSTEM_TRAY_OPCODE",
+                                                "_NET_RESTACK_WINDOW",
+                                                "_NET_NUMBER_OF_DESKTOPS",
+                                                "_NET_DESKTOP_VIEWPORT",
+                                                "WM_PROTOCOLS"};
         const char* type = kMessages[Upto(sizeof kMessages / sizeof kMessages[0])];
         XEvent ev{};
         ev.xclient.type = ClientMessage;
@@ -346,10 +368,11 @@ private:
         ev.xclient.window = Pick();
         ev.xclient.format = 8;
         ev.xclient.message_type =
-            A(Chance(2) ? "_NET_STARTUP_INFO_BEGIN" : (Chance(2) ? "_NET_STARTUP_INFO"
-                                                                 : "_NET_SYSTEM_TRAY_MESSAGE_DATA"));
-        static const char* const kTexts[] = {"new: ID=\"", "remove: ID=x", "change: SCREEN=99999999999",
-                                             "new: NAME=\\", "remove: ID=\"a\\\"b\""};
+            A(Chance(2) ? "_NET_STARTUP_INFO_BEGIN"
+                        : (Chance(2) ? "_NET_STARTUP_INFO" : "_NET_SYSTEM_TRAY_MESSAGE_DATA"));
+        static const char* const kTexts[] = {"new: ID=\"", "remove: ID=x",
+                                             "change: SCREEN=99999999999", "new: NAME=\\",
+                                             "remove: ID=\"a\\\"b\""};
         const char* text = kTexts[Upto(sizeof kTexts / sizeof kTexts[0])];
         for (int i = 0; i < 20; ++i)
             ev.xclient.data.b[i] = Chance(3) ? static_cast<char>(rng_()) : (*text ? *text++ : 0);

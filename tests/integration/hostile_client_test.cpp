@@ -6,6 +6,8 @@
 // clang-format off
 #include "harness/darod.h"
 // clang-format on
+#include "harness/hostile_client.h"
+
 #include <X11/Xlib.h>
 #include <signal.h>
 
@@ -14,15 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "harness/hostile_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 
 namespace {
 
-class HostileClientTest : public harness::WmTest, public ::testing::WithParamInterface<unsigned> {
-};
+class HostileClientTest : public harness::WmTest, public ::testing::WithParamInterface<unsigned> {};
 
 // A managed client whose title is the given one: in the client list and
 // held by a container in a frame.
@@ -36,10 +36,12 @@ bool FramedWithTitle(harness::XClient& c, const std::string& title) {
 
 TEST_P(HostileClientTest, DarOdLivesThroughItAndStillFramesAFreshXterm) {
     unsigned seed = GetParam();
-    if (const char* s = std::getenv("DAROD_HOSTILE_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv("DAROD_HOSTILE_SEED"))
+        seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A crash is reported by the sanitizer with its stack.
-    StartWm({}, {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:handle_segv=1:allow_user_segv_handler=0"}});
+    StartWm({}, {{"ASAN_OPTIONS",
+                  "detect_leaks=1:abort_on_error=0:handle_segv=1:allow_user_segv_handler=0"}});
     harness::XClient x(xvfb->display());
     ASSERT_TRUE(x.ok());
     ASSERT_TRUE(harness::WaitForWmCheck(x));
@@ -65,8 +67,8 @@ TEST_P(HostileClientTest, DarOdLivesThroughItAndStillFramesAFreshXterm) {
     pid_t xterm = harness::Spawn({"xterm", "-T", "after-hostile", "-e", "sleep", "60"},
                                  tree->env(xvfb->display()), tmp / "out", tmp / "err");
     ASSERT_GT(xterm, 0);
-    EXPECT_TRUE(x.WaitFor([&] { return FramedWithTitle(x, "after-hostile"); },
-                          std::chrono::seconds(30)))
+    EXPECT_TRUE(
+        x.WaitFor([&] { return FramedWithTitle(x, "after-hostile"); }, std::chrono::seconds(30)))
         << wm->Log();
     kill(xterm, SIGKILL);
     harness::WaitExit(xterm, std::chrono::seconds(5));

@@ -220,9 +220,9 @@ namespace {
 TEST_F(MaximizeTest, FullscreenInsideAMaximiseRestoresTheSizeBeforeTheMaximise) {
     harness::Env env = tree->env(xvfb->display());
     harness::TempDir tmp;
-    pid_t xterm = harness::Spawn({"xterm", "-T", "round-trip", "-geometry", "40x10+50+50", "-e",
-                                  "sleep", "60"},
-                                 env, tmp / "out", tmp / "err");
+    pid_t xterm = harness::Spawn(
+        {"xterm", "-T", "round-trip", "-geometry", "40x10+50+50", "-e", "sleep", "60"}, env,
+        tmp / "out", tmp / "err");
     ASSERT_GT(xterm, 0);
     Window w = 0;
     ASSERT_TRUE(x->WaitFor([&] { return (w = harness::FindClient(*x, "xterm")) != 0; },

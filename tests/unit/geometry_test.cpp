@@ -5,9 +5,9 @@
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
-#include <climits>
-
 #include "core/geometry.h"
+
+#include <climits>
 
 #include "config/pending_wm.h"
 #include "config/variables.h"
@@ -291,8 +291,8 @@ TEST_F(GeometryTest, ConfigureRequestGravity) {
 // ends of the 32-bit range: no overflow (the sanitizer build would stop),
 // and what comes out is within X's ranges.
 TEST_F(GeometryTest, ExtremeClientNumbersStayWithinXsRanges) {
-    const int32_t kExtremes[] = {INT32_MIN, INT32_MIN + 1, -32769, -1, 0, 32768, INT32_MAX - 1,
-                                 INT32_MAX};
+    const int32_t kExtremes[] = {INT32_MIN, INT32_MIN + 1, -32769,        -1,
+                                 0,         32768,         INT32_MAX - 1, INT32_MAX};
     for (int32_t v : kExtremes) {
         XConfigureRequestEvent e{};
         e.value_mask = CWX | CWY | CWWidth | CWHeight;
