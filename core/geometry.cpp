@@ -18,19 +18,22 @@ bool PointInRect(const Point& p, const Rect& r) {
     return r.x <= p.x && p.x < right && r.y <= p.y && p.y < bottom;
 }
 
+// Edges are summed in 64 bits: no rectangle can overflow them.
 bool RectInRect(const Rect& inner, const Rect& outer) {
-    int32_t ir = inner.x + static_cast<int32_t>(inner.width);
-    int32_t orr = outer.x + static_cast<int32_t>(outer.width);
-    int32_t ib = inner.y + static_cast<int32_t>(inner.height);
-    int32_t ob = outer.y + static_cast<int32_t>(outer.height);
+    const int64_t ir = static_cast<int64_t>(inner.x) + inner.width;
+    const int64_t orr = static_cast<int64_t>(outer.x) + outer.width;
+    const int64_t ib = static_cast<int64_t>(inner.y) + inner.height;
+    const int64_t ob = static_cast<int64_t>(outer.y) + outer.height;
     return inner.x >= outer.x && ir <= orr && inner.y >= outer.y && ib <= ob;
 }
 
 bool RectsOverlap(const Rect& a, const Rect& b) {
-    int32_t ar = a.x + static_cast<int32_t>(a.width), br = b.x + static_cast<int32_t>(b.width);
-    int32_t ab = a.y + static_cast<int32_t>(a.height), bb = b.y + static_cast<int32_t>(b.height);
-    int32_t w = (ar < br ? ar : br) - (a.x > b.x ? a.x : b.x);
-    int32_t h = (ab < bb ? ab : bb) - (a.y > b.y ? a.y : b.y);
+    const int64_t ar = static_cast<int64_t>(a.x) + a.width,
+                  br = static_cast<int64_t>(b.x) + b.width;
+    const int64_t ab = static_cast<int64_t>(a.y) + a.height,
+                  bb = static_cast<int64_t>(b.y) + b.height;
+    const int64_t w = (ar < br ? ar : br) - (a.x > b.x ? a.x : b.x);
+    const int64_t h = (ab < bb ? ab : bb) - (a.y > b.y ? a.y : b.y);
     return w >= 1 && h >= 1;
 }
 
@@ -113,6 +116,12 @@ int GetPageAtPoint(const Rect& r) {
 bool ConstrainWindowRect(Rect* r, Lumo* lumo) {
     if (!r || !gRootLumo || lumo == gRootLumo || r->x < -10000 || r->y < -10000) return false;
     if (lumo && lumo->HasStrut()) return false;
+    // The frame is kept within what X can hold (a page origin may lie
+    // beyond the 16-bit range of one screen, so only the sums are bounded).
+    r->x = r->x > 0x3FFFFFFF ? 0x3FFFFFFF : r->x;
+    r->y = r->y > 0x3FFFFFFF ? 0x3FFFFFFF : r->y;
+    r->width = static_cast<uint32_t>(ClampXSize(r->width, 0));
+    r->height = static_cast<uint32_t>(ClampXSize(r->height, 0));
 
     // Decoration sizes.
     const bool title = lumo ? lumo->HasFlag(WF_TITLE) : true;
@@ -199,7 +208,9 @@ bool ConstrainWindowRect(Rect* r, Lumo* lumo) {
 
     r->x = x;
     r->y = y;
-    r->width = static_cast<uint32_t>(w > 0 ? w : 0);
-    r->height = static_cast<uint32_t>(h > 0 ? h : 0);
+    // An area that struts have closed leaves the frame its least size, as X
+    // has no empty windows.
+    r->width = static_cast<uint32_t>(w > 0 ? w : 1);
+    r->height = static_cast<uint32_t>(h > 0 ? h : 1);
     return true;
 }

@@ -229,9 +229,12 @@ void Event::HandleMapNotify(XMapEvent* ev) {
     Lumo* l = LumoOf(w);
     // The frame and its parts are mapped by the window manager itself: their
     // MapNotify (seen on the root) may come after the window was minimised
-    // again, and must not show it.
-    if (l && l != gRootLumo && w != l->client) return;
-    if (l) {
+    // again, and must not show it. A frame mapped while the screen is locked
+    // still goes below the locker.
+    const bool framePart = l && l != gRootLumo && w != l->client;
+    if (framePart) {
+        // Nothing but the locker step below.
+    } else if (l) {
         if (ev->override_redirect && l != gRootLumo) {
             // The window turned override-redirect: it is given up as it is.
             {
@@ -395,12 +398,13 @@ void Event::UnmanageWindow(Lumo* l, Window w) {
     }
 }
 
-// Managed windows follow the window manager's policy; any other window
-// gets what it asks for.
+// Managed windows follow the window manager's policy, also for a request
+// that names their frame or a part of it; any other window gets what it
+// asks for.
 void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) {
     HandleClientConfigureRequest(ev);
-    Lumo* l = gDesktop.FindWindow(ev->window, false);
-    if (l && l->previewWindow && l->previewShown) {
+    Lumo* l = LumoOf(ev->window);
+    if (l && l != gRootLumo && l->previewWindow && l->previewShown) {
         XUnmapWindow(gDisplay, l->previewWindow);
         l->previewShown = false;
     }

@@ -10,6 +10,7 @@
 
 #include "config/variables.h"
 #include "core/busy_state.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/window_query.h"
@@ -78,21 +79,23 @@ void MoveResizeWindow(Lumo* l, const long* d) {
     req.display = gDisplay;
     req.parent = gRoot;
     req.window = l->client;
+    // The values are whole 32-bit numbers (sign-extended or not): they are
+    // cut to X's ranges as they come in.
     if (d[0] & 0x100) {
         req.value_mask |= CWX;
-        req.x = static_cast<int>(d[1]);
+        req.x = ClampXCoordinate(static_cast<int32_t>(d[1]));
     }
     if (d[0] & 0x200) {
         req.value_mask |= CWY;
-        req.y = static_cast<int>(d[2]);
+        req.y = ClampXCoordinate(static_cast<int32_t>(d[2]));
     }
     if (d[0] & 0x400) {
         req.value_mask |= CWWidth;
-        req.width = static_cast<int>(d[3]);
+        req.width = ClampXSize(static_cast<int32_t>(d[3]));
     }
     if (d[0] & 0x800) {
         req.value_mask |= CWHeight;
-        req.height = static_cast<int>(d[4]);
+        req.height = ClampXSize(static_cast<int32_t>(d[4]));
     }
     l->HandleConfigureRequest(&req, gravity);
     if (l->previewWindow && l->previewShown) {
@@ -110,8 +113,8 @@ void StartMoveResize(Lumo* l, const long* d) {
     int side = 0, cursor = 0;
     const long dir = d[2];
     if (!MoveResizeDirection(dir, &side, &cursor)) return;
-    const int x = static_cast<int>(d[0]);
-    const int y = static_cast<int>(d[1]);
+    const int x = ClampXCoordinate(static_cast<int32_t>(d[0]));
+    const int y = ClampXCoordinate(static_cast<int32_t>(d[1]));
     if (dir != 11) l->state |= WS_DRAGGING;
     SetRootCursor(cursor);
     if ((dir >= 0 && dir <= 7) || dir == 9) {
@@ -226,7 +229,10 @@ bool MayDockTrayWindow(Window w) {
 void HandleWindowClientMessage(Lumo* l, Atom type, const long* d) {
     if (!l || !d) return;
     if (type == XA_NET_WM_STATE) {
-        HandleNetWmStateChange(l, d[0], static_cast<Atom>(d[1]), static_cast<Atom>(d[2]));
+        // The desktop itself has no window state: a request about the root
+        // would put it into the stacking layers of the client windows.
+        if (l != gRootLumo)
+            HandleNetWmStateChange(l, d[0], static_cast<Atom>(d[1]), static_cast<Atom>(d[2]));
     } else if (type == XA_NET_SHOWING_DESKTOP && l == gRootLumo) {
         SetShowingDesktop(d[0] ? 1 : 0);
     } else if (type == XA_NET_WM_DESKTOP) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "config/variables.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
@@ -36,9 +37,9 @@ static_assert(offsetof(GeometrySpec, yGravity) == offsetof(GeometrySpec, xGravit
 static_assert(sizeof(GravityOffset) == 8);
 
 namespace {
-constexpr int kMaxSize = 32767;
+constexpr int kMaxSize = kMaxXSize;
 
-int ClampSize(int v) { return v < 0 ? 0 : v > kMaxSize ? kMaxSize : v; }
+int ClampSize(int v) { return ClampXSize(v, 0); }
 
 // After the client changed its Motif hints, the window's attribute record
 // takes its decorations away again (and sets its behaviour bits) by the same
@@ -70,6 +71,8 @@ void NormalizeSizeHints(XSizeHints* h, const Rect& workArea) {
     }
     if (!(f & PResizeInc) || h->width_inc <= 0) h->width_inc = 1;
     if (!(f & PResizeInc) || h->height_inc <= 0) h->height_inc = 1;
+    h->width_inc = ClampSize(h->width_inc);
+    h->height_inc = ClampSize(h->height_inc);
     if (!(f & PBaseSize)) {
         if (f & PMinSize) {
             h->base_width = h->min_width;

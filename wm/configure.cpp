@@ -3,6 +3,7 @@
 // ConfigureRequest policy.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "config/decor_theme.h"
 #include "config/variables.h"
@@ -184,7 +185,7 @@ void Lumo::HandleConfigureRequest(const XConfigureRequestEvent* e, const Gravity
         SendConfigureNotify();
         return;
     }
-    if (mask & CWBorderWidth) origBorderWidth = e->border_width;
+    if (mask & CWBorderWidth) origBorderWidth = ClampXSize(e->border_width, 0);
 
     uint32_t top, bottom, left, right, title, edge;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
@@ -256,21 +257,27 @@ void ApplyConfigureRequestGeometry(const XConfigureRequestEvent* e, const Gravit
                                    uint32_t right, uint32_t titleAndEdge, bool sticky,
                                    const Point& origin, Rect* client, Rect* frame) {
     const int32_t T = static_cast<int32_t>(top + titleAndEdge);
+    // The request's numbers (from a ConfigureRequest, or from a client
+    // message that can hold any 32-bit value) are cut to X's ranges first.
+    const int32_t x = ClampXCoordinate(e->x), y = ClampXCoordinate(e->y);
     if (e->value_mask & CWX) {
-        client->x = e->x - gWorkArea.x + (sticky ? 0 : origin.x);
-        frame->x = FramePosition(e->x, g.x, bw, static_cast<int32_t>(left),
+        client->x = x - gWorkArea.x + (sticky ? 0 : origin.x);
+        frame->x = FramePosition(x, g.x, bw, static_cast<int32_t>(left),
                                  static_cast<int32_t>(right), origin.x);
     }
     if (e->value_mask & CWY) {
-        client->y = e->y - gWorkArea.y + (sticky ? 0 : origin.y);
-        frame->y = FramePosition(e->y, g.y, bw, T, static_cast<int32_t>(bottom), origin.y);
+        client->y = y - gWorkArea.y + (sticky ? 0 : origin.y);
+        frame->y = FramePosition(y, g.y, bw, T, static_cast<int32_t>(bottom), origin.y);
     }
+    // The frame with its borders must fit in X's sizes too.
     if (e->value_mask & CWWidth) {
-        client->width = static_cast<uint32_t>(e->width > 0 ? e->width : 1);
+        client->width = static_cast<uint32_t>(
+            ClampXSize(e->width, 1, kMaxXSize - static_cast<int32_t>(left + right)));
         frame->width = client->width + left + right;
     }
     if (e->value_mask & CWHeight) {
-        client->height = static_cast<uint32_t>(e->height > 0 ? e->height : 1);
+        client->height = static_cast<uint32_t>(ClampXSize(
+            e->height, 1, kMaxXSize - static_cast<int32_t>(top + bottom + titleAndEdge)));
         frame->height = client->height + top + bottom + titleAndEdge;
     }
 }
@@ -289,24 +296,49 @@ void PassConfigureRequest(const XConfigureRequestEvent* e) {
     XConfigureWindow(gDisplay, e->window, static_cast<unsigned>(e->value_mask), &wc);
 }
 
+namespace {
+// The record a request names through the window context: its client, its
+// frame or a part of the frame. Only a record that is still in the window
+// list counts; *entry tells whether the window has a context entry at all.
+Lumo* RequestedRecord(Window w, bool* entry) {
+    *entry = false;
+    if (!gDisplay || !gLumoContext || !w) return nullptr;
+    XPointer data = nullptr;
+    const int found = XFindContext(gDisplay, w, gLumoContext, &data);
+    *entry = found != XCNOENT;
+    if (found != 0 || !data) return nullptr;
+    Lumo* l = reinterpret_cast<Lumo*>(data);
+    if (l->client == gRoot || l->clientLost || gDesktop.FindWindow(l->client, false) != l)
+        return nullptr;
+    return l;
+}
+}  // namespace
+
 void HandleClientConfigureRequest(const XConfigureRequestEvent* e) {
     if (!e) return;
-    // Only a record that is still in the window list is touched; a window
-    // not managed yet, or one being released, gets what it asked for.
-    Lumo* l = gDesktop.FindWindow(e->window, false);
-    if (l && !l->clientLost && l->client != gRoot)
+    bool entry = false;
+    if (Lumo* l = RequestedRecord(e->window, &entry)) {
         l->HandleConfigureRequest(e, nullptr);
-    else
-        PassConfigureRequest(e);
+        return;
+    }
+    // A window without a record gets what it asked for; so does a client
+    // whose record is not managed yet, or no longer. The frame parts of such
+    // a record stay as the window manager put them.
+    Lumo* other = nullptr;
+    XPointer data = nullptr;
+    if (entry && gLumoContext && XFindContext(gDisplay, e->window, gLumoContext, &data) == 0)
+        other = reinterpret_cast<Lumo*>(data);
+    if (!entry || (other && other->client == e->window)) PassConfigureRequest(e);
 }
 
 void HandleClientCirculateRequest(const XCirculateRequestEvent* e) {
     if (!e || !gDisplay) return;
-    Lumo* l = gDesktop.FindWindow(e->window, false);
-    if (l && !l->clientLost && l->client != gRoot) {
+    bool entry = false;
+    if (Lumo* l = RequestedRecord(e->window, &entry)) {
         l->CirculateWindow(e->place);
         return;
     }
+    if (entry) return;
     XErrorTrap trap;
     if (e->place == PlaceOnTop)
         XRaiseWindow(gDisplay, e->window);

@@ -39,6 +39,14 @@ void PutOnTopList(Lumo* l) {
     gDesktop.onTopWindows.InsertTail(l);
 }
 
+// Pagers and panels read the state list: it follows each change.
+void WriteStateBit(Lumo* l, uint32_t bit, bool on) {
+    if (on)
+        AddNetWmState(l, bit);
+    else
+        RemoveNetWmState(l, bit);
+}
+
 void ChangeSticky(Lumo* l, long action) {
     bool on = l->HasFlag(WF_STICKY);
     bool want = Wanted(action, on);
@@ -48,6 +56,7 @@ void ChangeSticky(Lumo* l, long action) {
     else
         l->ResetFlags(WF_STICKY);
     l->SetFrameRect(l->frameRect, false, true);
+    WriteStateBit(l, NET_WM_STATE_STICKY, want);
 }
 
 void ChangeMaximized(Lumo* l, long action) {
@@ -73,6 +82,7 @@ void ChangeSkipTaskbar(Lumo* l, long action) {
         l->ResetFlags(WF_NO_TBUTTON);
         if (l->taskbarButton) l->taskbarButton->Map();
     }
+    WriteStateBit(l, NET_WM_STATE_SKIP_TASKBAR, want);
     if (UseTaskbar && gTaskbar) gTaskbar->ArrangeButtons(true, false, false);
 }
 
@@ -84,14 +94,17 @@ void ChangeSkipPager(Lumo* l, long action) {
             l->ResetFlags(WF_NO_PAGER);
         else
             l->SetFlags(WF_NO_PAGER);
+        WriteStateBit(l, NET_WM_STATE_SKIP_PAGER, !on);
         return;
     }
     if (action == kAdd && !on) {
         l->SetFlags(WF_NO_PAGER);
         if (l->miniature) l->miniature->Unmap();
+        WriteStateBit(l, NET_WM_STATE_SKIP_PAGER, true);
     } else if (action == kRemove && on) {
         l->ResetFlags(WF_NO_PAGER);
         if (l->miniature) l->miniature->Map();
+        WriteStateBit(l, NET_WM_STATE_SKIP_PAGER, false);
     }
 }
 
@@ -112,7 +125,8 @@ void EnterFullscreen(Lumo* l) {
     } else {
         l->taskbarHiddenForFullscreen = false;
     }
-    if (!(l->state & WS_MAXIMIZED)) l->rectBeforeMaximize = l->frameRect;
+    // The rectangle to come back to is the client's, as maximising keeps it.
+    if (!(l->state & WS_MAXIMIZED)) l->rectBeforeMaximize = l->clientRect;
     l->flagsBeforeFullscreen = l->flags;
     l->ResetFlags(0xFF);
     l->SetFrameRect(gRootLumo ? gRootLumo->frameRect : gScreenRect, false, true);
@@ -137,15 +151,23 @@ void LeaveFullscreen(Lumo* l) {
     }
     if (!OnTopTaskbar && l->taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     l->taskbarHiddenForFullscreen = false;
+    const Rect before = l->rectBeforeMaximize;
     if (!(l->stateBeforeFullscreen & WS_MAXIMIZED)) {
         l->SetFlags(static_cast<uint32_t>(l->flagsBeforeFullscreen));
-        const Rect& r = l->rectBeforeMaximize;
-        l->frameRect = (r.width && r.height) ? r : gWorkArea;
+        if (before.width && before.height) {
+            l->clientRect = before;
+            l->CalcFrameRect(l->clientRect, true, false, true);
+        } else {
+            l->frameRect = gWorkArea;
+        }
     } else {
         l->SetFlags(static_cast<uint32_t>(l->flagsBeforeMaximize));
         l->state &= ~WS_MAXIMIZED;
         if (l->MaximizeWindow(false, false, false) && l->frameButtons[1])
             SetFrameButtonKind(l->frameButtons[1], 3);
+        // Maximised again from the full screen: the rectangle a restore goes
+        // back to is still the one from before the first maximise.
+        l->rectBeforeMaximize = before;
     }
     l->Relayout();
     l->RaiseWindow(false);

@@ -215,8 +215,16 @@ void Lumo::ConfigureFrame(bool withClient) {
     CalcFramePos(frameRect, &containerRect, &titleRect, cornerRects, sideRects, edgeRects,
                  &ctrlButtonRect, buttonRects);
     const Point o = VisibleOrigin();
-    XMoveResizeWindow(gDisplay, frame, frameRect.x - o.x, frameRect.y - o.y, frameRect.width,
-                      frameRect.height);
+    const Rect onScreen =
+        ClampXRect(static_cast<int64_t>(frameRect.x) - o.x, static_cast<int64_t>(frameRect.y) - o.y,
+                   frameRect.width, frameRect.height);
+    {
+        // A server that cannot back a frame of the size a client asked for
+        // (a redirected window needs a pixmap of its size) refuses it with
+        // BadAlloc; the frame then keeps its former size.
+        XErrorTrap trap;
+        XMoveResizeWindow(gDisplay, frame, onScreen.x, onScreen.y, onScreen.width, onScreen.height);
+    }
     // Right after the frame was created its parts are where they were
     // created: only the ones the layout puts elsewhere move.
     const CreatedParts created = gCreated;

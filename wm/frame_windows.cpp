@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "config/variables.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/root_objects.h"
@@ -85,8 +86,13 @@ void Lumo::CreateFrame(const Rect& r) {
         a.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
     }
-    frame = XCreateWindow(gDisplay, gRoot, r.x - o.x, r.y - o.y, r.width, r.height, 0, depth,
-                          InputOutput, visual, mask, &a);
+    const Rect onScreen = ClampXRect(static_cast<int64_t>(r.x) - o.x,
+                                     static_cast<int64_t>(r.y) - o.y, r.width, r.height);
+    // As for a resize: a frame too large for the server to back is refused
+    // with BadAlloc, and the requests on it then fail as on a vanished window.
+    XErrorTrap trap;
+    frame = XCreateWindow(gDisplay, gRoot, onScreen.x, onScreen.y, onScreen.width, onScreen.height,
+                          0, depth, InputOutput, visual, mask, &a);
     Register(frame, this);
 }
 

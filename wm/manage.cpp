@@ -184,13 +184,26 @@ bool Lumo::InitClient(bool existing) {
     PurgeLaunchRecords(HourGlassTime < 1 ? 30 : HourGlassTime / 1000);
     if (gDecorTheme) ResetFlags(WF_BORDER_EDGE);
 
+    // Sizes from the window, the session file or an attribute geometry, cut
+    // so that the frame around them fits in X's sizes.
+    uint32_t decoTop, decoBottom, decoLeft, decoRight, decoTitle, decoEdge;
+    GetFrameBorders(&decoTop, &decoBottom, &decoLeft, &decoRight, &decoTitle, &decoEdge);
+    const int32_t decoWidth = static_cast<int32_t>(decoLeft + decoRight);
+    const int32_t decoHeight = static_cast<int32_t>(decoTop + decoBottom + decoTitle + decoEdge);
+    auto fitWidth = [&](int64_t v) { return ClampXSize(v, 1, kMaxXSize - decoWidth); };
+    auto fitHeight = [&](int64_t v) { return ClampXSize(v, 1, kMaxXSize - decoHeight); };
+    width = fitWidth(width);
+    height = fitHeight(height);
+    ax = ClampXCoordinate(ax);
+    ay = ClampXCoordinate(ay);
+
     const bool sticky = HasFlag(WF_STICKY);
     const bool keepsPosition = existing || HasFlag(WF_DESKTOP_TYPE) || HasFlag(WF_TRANSIENT) ||
                                (sizeHints.flags & (USPosition | PPosition));
     const GeometrySpec* g = HasFlag(WF_GEOMETRY) ? geometry : nullptr;
     if (keepsPosition || g) {
-        if (g && (g->mask & WidthValue)) width = static_cast<int32_t>(g->width);
-        if (g && (g->mask & HeightValue)) height = static_cast<int32_t>(g->height);
+        if (g && (g->mask & WidthValue)) width = fitWidth(g->width);
+        if (g && (g->mask & HeightValue)) height = fitHeight(g->height);
         if (!keepsPosition && g) {
             if (g->mask & XValue)
                 ax = (g->mask & XNegative) ? g->x + ZorDesktopWidth - width : g->x;
@@ -255,6 +268,10 @@ void Lumo::AdoptTransients() {
         if (t == this || !t->HasFlag(WF_TRANSIENT) || t->transientOwner || t->clientLost) continue;
         Window owner = 0;
         if (!ReadTransientForHint(t->client, &owner) || owner != client) continue;
+        // Clients can name each other: a window that owns this one (at any
+        // depth) does not become its transient, so the owner links never
+        // form a loop.
+        if (t->HasTransient(this)) continue;
         t->transientOwner = this;
         if (HasFlag(WF_ONTOP) && !t->HasFlag(WF_ONTOP)) {
             t->SetFlags(WF_ONTOP);

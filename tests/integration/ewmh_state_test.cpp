@@ -155,6 +155,30 @@ TEST_F(EwmhStateTest, WmctrlChangesStickyAndFullscreen) {
     EXPECT_TRUE(x->WaitFor([&] { return geometryIs(x0, y0, w0, h0); }));
 }
 
+// Sticky, skip-taskbar and skip-pager requests show in _NET_WM_STATE, which
+// pagers and panels read.
+TEST_F(EwmhStateTest, StickyAndSkipRequestsRewriteTheStateList) {
+    Start();
+    Window w = Open("listed", {}, {}, 0, 100, 100, 300, 200);
+    Idle();
+    const struct {
+        const char* wmctrl;
+        const char* atom;
+    } kStates[] = {{"sticky", "_NET_WM_STATE_STICKY"},
+                   {"skip_taskbar", "_NET_WM_STATE_SKIP_TASKBAR"},
+                   {"skip_pager", "_NET_WM_STATE_SKIP_PAGER"}};
+    for (const auto& s : kStates) {
+        Wmctrl({"-i", "-r", Id(w), "-b", std::string("add,") + s.wmctrl});
+        EXPECT_TRUE(WaitState(w, s.atom, true)) << s.wmctrl << "\n" << wm->Log();
+        Wmctrl({"-i", "-r", Id(w), "-b", std::string("toggle,") + s.wmctrl});
+        EXPECT_TRUE(WaitState(w, s.atom, false)) << s.wmctrl;
+        Wmctrl({"-i", "-r", Id(w), "-b", std::string("toggle,") + s.wmctrl});
+        EXPECT_TRUE(WaitState(w, s.atom, true)) << s.wmctrl;
+        Wmctrl({"-i", "-r", Id(w), "-b", std::string("remove,") + s.wmctrl});
+        EXPECT_TRUE(WaitState(w, s.atom, false)) << s.wmctrl;
+    }
+}
+
 // A state change that names the root window is refused: the root never
 // joins the on-top or on-bottom windows, and restacking goes on as before.
 TEST_F(EwmhStateTest, StateChangesForTheRootAreRefused) {

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <X11/Xatom.h>
+#include <signal.h>
 
 using harness::Box;
 using harness::SizeHints;
@@ -208,6 +209,54 @@ TEST_F(MaximizeTest, ExpandStopsAtTheNearestOverlappingWindow) {
     EXPECT_EQ(done.y + done.height, grown.y + grown.height);
     EXPECT_EQ(FrameBox(right), r);
     EXPECT_EQ(FrameBox(below), b);
+}
+
+}  // namespace
+
+namespace {
+
+// Maximise, fullscreen, leave fullscreen, restore: the terminal comes back
+// to the size and place it had before the maximise.
+TEST_F(MaximizeTest, FullscreenInsideAMaximiseRestoresTheSizeBeforeTheMaximise) {
+    harness::Env env = tree->env(xvfb->display());
+    harness::TempDir tmp;
+    pid_t xterm = harness::Spawn(
+        {"xterm", "-T", "round-trip", "-geometry", "40x10+50+50", "-e", "sleep", "60"}, env,
+        tmp / "out", tmp / "err");
+    ASSERT_GT(xterm, 0);
+    Window w = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (w = harness::FindClient(*x, "xterm")) != 0; },
+                           std::chrono::seconds(20)))
+        << wm->Log();
+    ASSERT_TRUE(WaitFramed(w));
+    auto fullscreen = [&] { return HasState(w, "_NET_WM_STATE_FULLSCREEN"); };
+    const Box before = ClientBox(w);
+    const Box frameBefore = FrameBox(w);
+    Wmctrl(w, "add,maximized_vert,maximized_horz");
+    ASSERT_TRUE(x->WaitFor([&] { return Maximized(w); })) << wm->Log();
+    Wmctrl(w, "add,fullscreen");
+    ASSERT_TRUE(x->WaitFor(fullscreen)) << wm->Log();
+    Wmctrl(w, "remove,fullscreen");
+    ASSERT_TRUE(x->WaitFor([&] { return !fullscreen() && Maximized(w); })) << wm->Log();
+    Wmctrl(w, "remove,maximized_vert,maximized_horz");
+    std::string last;
+    EXPECT_TRUE(WaitFrameBox(w, frameBefore, &last))
+        << last << " expected " << ToString(frameBefore) << "\n"
+        << wm->Log();
+    EXPECT_EQ(ToString(ClientBox(w)), ToString(before));
+    kill(xterm, SIGKILL);
+    harness::WaitExit(xterm, std::chrono::seconds(5));
+}
+
+// Fullscreen without a maximise first comes back to the same place.
+TEST_F(MaximizeTest, LeavingFullscreenRestoresThePlainWindow) {
+    Window w = MapWindow(100, 120, 300, 200, "plain-fs");
+    const Box before = FrameBox(w);
+    Wmctrl(w, "add,fullscreen");
+    ASSERT_TRUE(x->WaitFor([&] { return HasState(w, "_NET_WM_STATE_FULLSCREEN"); }));
+    Wmctrl(w, "remove,fullscreen");
+    std::string last;
+    EXPECT_TRUE(WaitFrameBox(w, before, &last)) << last << " expected " << ToString(before);
 }
 
 }  // namespace

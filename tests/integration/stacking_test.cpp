@@ -133,3 +133,58 @@ TEST_F(StackingTest, AutoRaiseComesAfterTheDelayAndNotForAWindowThatWent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests that name a frame rather than a client window (what
+// XCirculateSubwindows on the root and tools that move top-level windows
+// send) reach the window's record: the layers hold and the record follows.
+class FrameRequestTest : public StackingTest {};
+
+TEST_F(FrameRequestTest, RestackingRequestsOnFramesKeepTheLayers) {
+    Start();
+    Window above = Open("above", {}, {"_NET_WM_STATE_ABOVE"}, 0, 100, 100, 300, 300);
+    Window plain = Open("plain", {}, {}, 0, 150, 150, 300, 300);
+    // The plain window is put where the on-top one is, below it.
+    harness::SendToRoot(*x, plain, "_NET_MOVERESIZE_WINDOW", 0x300 | NorthWestGravity, 40, 40);
+    harness::SendToRoot(*x, above, "_NET_MOVERESIZE_WINDOW", 0x300 | NorthWestGravity, 20, 20);
+    Idle();
+    ASSERT_LT(Pos(plain), Pos(above));
+    // The on-top frame is the highest child of the root that covers
+    // another, the plain one the lowest covered one.
+    for (int direction : {LowerHighest, RaiseLowest}) {
+        XCirculateSubwindows(x->dpy(), x->root(), direction);
+        XFlush(x->dpy());
+        Idle();
+        EXPECT_LT(Pos(plain), Pos(above))
+            << "a circulate request put a plain frame over the on-top one (" << direction << ")";
+    }
+    Restack(harness::TopLevelOf(*x, plain), Above);
+    EXPECT_LT(Pos(plain), Pos(above)) << "a raise of the frame lifted it over the on-top one";
+}
+
+TEST_F(FrameRequestTest, AMoveOfTheFrameMovesTheWindowsRecord) {
+    Start();
+    Window w = Open("moved", {}, {}, 0, 50, 50, 200, 150);
+    Idle();
+    Window frame = harness::TopLevelOf(*x, w);
+    ASSERT_NE(frame, 0u);
+    XMoveWindow(x->dpy(), frame, 300, 200);
+    XFlush(x->dpy());
+    Idle();
+    // A later change of the size alone leaves the window where the frame
+    // request put it: the record took the new place.
+    harness::SendToRoot(*x, w, "_NET_MOVERESIZE_WINDOW", 0x400 | NorthWestGravity, 0, 0, 260);
+    Idle();
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x->dpy(), frame, &a));
+    EXPECT_EQ(a.x, 300);
+    EXPECT_EQ(a.y, 200);
+    int cx = 0, cy = 0;
+    unsigned cw = 0, ch = 0;
+    ASSERT_TRUE(x->RootGeometry(w, &cx, &cy, &cw, &ch));
+    EXPECT_EQ(cw, 260u);
+    EXPECT_GE(cx, 300);
+}
+
+}  // namespace

@@ -5,8 +5,9 @@
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
-
 #include "core/geometry.h"
+
+#include <climits>
 
 #include "config/decor_theme.h"
 #include "config/variables.h"
@@ -284,6 +285,59 @@ TEST_F(GeometryTest, ConfigureRequestGravity) {
     EXPECT_EQ(frame.width, 304u);
     EXPECT_EQ(frame.height, 226u);
     EXPECT_EQ(client.width, 300u);
+}
+
+// Numbers a client can send in a client message or a property, at the
+// ends of the 32-bit range: no overflow (the sanitizer build would stop),
+// and what comes out is within X's ranges.
+TEST_F(GeometryTest, ExtremeClientNumbersStayWithinXsRanges) {
+    const int32_t kExtremes[] = {INT32_MIN, INT32_MIN + 1, -32769,        -1,
+                                 0,         32768,         INT32_MAX - 1, INT32_MAX};
+    for (int32_t v : kExtremes) {
+        XConfigureRequestEvent e{};
+        e.value_mask = CWX | CWY | CWWidth | CWHeight;
+        e.x = e.y = e.width = e.height = v;
+        for (int gravity : {NorthWestGravity, StaticGravity, SouthEastGravity}) {
+            Rect client{}, frame{};
+            ApplyConfigureRequestGeometry(&e, gGravityTable[gravity], 0, 2, 2, 2, 2, 22, false,
+                                          Point{1024, 768}, &client, &frame);
+            EXPECT_GE(client.width, 1u) << v;
+            EXPECT_LE(frame.width, static_cast<uint32_t>(kMaxXSize)) << v;
+            EXPECT_LE(frame.height, static_cast<uint32_t>(kMaxXSize)) << v;
+            EXPECT_GE(frame.x, kMinXCoordinate - 64) << v;
+            EXPECT_LE(frame.x, kMaxXCoordinate + 1024) << v;
+            Rect fitted = frame;
+            if (ConstrainWindowRect(&fitted, nullptr)) {
+                EXPECT_GE(fitted.width, 1u) << v;
+                EXPECT_LE(fitted.width, static_cast<uint32_t>(kMaxXSize)) << v;
+            }
+        }
+    }
+    const Rect huge{INT32_MAX - 5, INT32_MAX - 5, UINT32_MAX, UINT32_MAX};
+    const Rect low{INT32_MIN, INT32_MIN, UINT32_MAX, UINT32_MAX};
+    EXPECT_FALSE(RectsOverlap(huge, Rect{0, 0, 100, 100}));
+    EXPECT_TRUE(RectsOverlap(low, Rect{0, 0, 100, 100}));
+    EXPECT_FALSE(RectInRect(huge, Rect{0, 0, 100, 100}));
+    Rect r = huge;
+    ASSERT_TRUE(ConstrainWindowRect(&r, nullptr));
+    EXPECT_LE(r.width, static_cast<uint32_t>(kMaxXSize));
+    EXPECT_LE(r.height, static_cast<uint32_t>(kMaxXSize));
+    EXPECT_EQ(ClampXCoordinate(int64_t{1} << 40), kMaxXCoordinate);
+    EXPECT_EQ(ClampXSize(-5), 1);
+    EXPECT_EQ(ClampXSize(70000, 1, 30000), 30000);
+}
+
+// Struts that close the whole work area leave a window its least size: X
+// has no empty windows.
+TEST_F(GeometryTest, ConstrainWindowRectNeverGivesAnEmptyFrame) {
+    gWorkArea = Rect{0, 0, 0, 0};
+    for (bool pager : {true, false}) {
+        UsePager = pager;
+        Rect r{10, 10, 300, 200};
+        ASSERT_TRUE(ConstrainWindowRect(&r, nullptr));
+        EXPECT_GE(r.width, 1u);
+        EXPECT_GE(r.height, 1u);
+    }
 }
 
 TEST_F(GeometryTest, FrameBorders) {
