@@ -48,7 +48,6 @@ void SystemDialog::Show() {
         window = XCreateWindow(gDisplay, gRoot, x, y, static_cast<unsigned>(width > 0 ? width : 1),
                                static_cast<unsigned>(height > 0 ? height : 1), 0, CopyFromParent,
                                InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
-        XStoreName(gDisplay, window, title.c_str());
         long shadow = 0;
         Atom atom = XInternAtom(gDisplay, "_KDE_WM_WINDOW_SHADOW", False);
         XChangeProperty(gDisplay, window, atom, XA_CARDINAL, 32, PropModeReplace,
@@ -61,11 +60,26 @@ void SystemDialog::Show() {
     }
     XMapRaised(gDisplay, window);
     XSync(gDisplay, False);
+    GrabKeys();
+    // The title comes once the dialog holds the keyboard: whoever sees it
+    // can type into the dialog.
+    XStoreName(gDisplay, window, title.c_str());
+    XSync(gDisplay, False);
+}
+
+void SystemDialog::GrabKeys() {
+    for (int i = 0; i < 50; ++i) {
+        if (XGrabKeyboard(gDisplay, window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+            GrabSuccess)
+            break;
+        XSync(gDisplay, False);
+    }
 }
 
 void SystemDialog::Hide() {
     if (gDisplay && window) {
         XUngrabKeyboard(gDisplay, CurrentTime);
+        XStoreName(gDisplay, window, "");
         XUnmapWindow(gDisplay, window);
         XSync(gDisplay, False);
     }
@@ -93,13 +107,8 @@ void SystemDialog::Draw() {
 int SystemDialog::EventLoop() {
     if (!gDisplay || !window) return 1;
     Draw();
-    // The dialog takes the keyboard while it waits.
-    for (int i = 0; i < 50; ++i) {
-        if (XGrabKeyboard(gDisplay, window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-            GrabSuccess)
-            break;
-        XSync(gDisplay, False);
-    }
+    // The dialog holds the keyboard while it waits.
+    GrabKeys();
     for (;;) {
         XEvent ev;
         XWindowEvent(gDisplay, window, KeyPressMask | ButtonPressMask | ExposureMask, &ev);

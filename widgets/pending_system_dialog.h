@@ -56,6 +56,7 @@ public:
 
 private:
     void Draw();
+    void GrabKeys();
     GC gc_ = nullptr;
     XFontStruct* font_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/exit_dialog.h"
 #include "harness/fifo.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
@@ -344,6 +345,52 @@ TEST_F(SessionTest, LegacyWindowsAreAskedAndStored) {
     EXPECT_NE(s.find(" = firefox\n"), std::string::npos) << s;
     EXPECT_NE(s.find(" = /usr/bin/mute-legacy;-a\n"), std::string::npos) << s;
     EXPECT_NE(s.find("clientMachine1 = localhost"), std::string::npos) << s;
+}
+
+// The exit dialog asks the server's question: Escape keeps the session and
+// saves nothing; the arrows move the choice past a reboot item that cannot
+// work here; Return on a command item logs out and runs the command after
+// the end; the choice is remembered for the next time.
+TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
+    std::string mark = tree->root() + "/left";
+    SetSetting("UseExitDialog", "true");
+    SetSetting("UseConfirmDialog", "false");
+    std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) + "\n[ExitDialog]\n"
+                                             "RadioButton \"Exit\" \"\" ZORWM_LOGOUT\n"
+                                             "RadioButton \"Reboot\" \"\" ZORWM_REBOOT\n"
+                                             "RadioButton \"Leave\" \"\" \"touch " + mark + "\"\n"
+                                             "Bogus \"x\" \"\"\n"
+                                             "OKButton \"Ok\" \"\"\n"
+                                             "CancelButton \"Cancel\" \"\"\n"));
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    Env env = tree->env(xvfb->display());
+    Client("c", {"--program", "/usr/bin/c", "--restart", "/usr/bin/c"});
+    ASSERT_TRUE(WaitClientLog("c", "complete"));
+
+    ASSERT_EQ(Duz("ZORWM_EXIT").code, 0);
+    std::string id = harness::WaitForExitDialog(env);
+    ASSERT_FALSE(id.empty()) << wm->Log();
+    RunResult info = harness::Run({"xwininfo", "-id", id}, env);
+    EXPECT_NE(info.out.find("Width: 350\n"), std::string::npos) << info.out;
+    EXPECT_NE(wm->Log().find("Type 'Bogus' is invalid"), std::string::npos) << wm->Log();
+    ASSERT_EQ(harness::Run({"xdotool", "key", "Escape"}, env).code, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^Exit$"}, env).code != 0;
+    }));
+    EXPECT_TRUE(wm->Alive());
+    // Nothing was saved: the client saw only its registration save.
+    EXPECT_EQ(Count(ReadFile(LogPath("c")), "save type"), 1) << ReadFile(LogPath("c"));
+
+    ASSERT_EQ(Duz("ZORWM_EXIT").code, 0);
+    ASSERT_TRUE(harness::AnswerExitDialog(env, {"Down", "Tab", "Up", "Return"}))
+        << wm->Log();
+    EXPECT_TRUE(WaitClientLog("c", "die")) << ReadFile(LogPath("c"));
+    ExpectEndedCleanly();
+    EXPECT_TRUE(WaitUntil([&] { return access(mark.c_str(), F_OK) == 0; })) << wm->Log();
+    EXPECT_NE(ReadFile(Zor() + "/sessrc").find("DefaultExitItem = 2"), std::string::npos)
+        << ReadFile(Zor() + "/sessrc");
 }
 
 }  // namespace
