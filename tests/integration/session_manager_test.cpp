@@ -393,4 +393,108 @@ TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
         << ReadFile(Zor() + "/sessrc");
 }
 
+// Real peers: xterm's own session support and smproxy register, save and
+// die at the logout; at the next login xterm comes back from its restart
+// command, where the user had moved it.
+TEST_F(SessionTest, XtermAndSmproxyComeBackAtTheNextLogin) {
+    if (access("/usr/bin/smproxy", X_OK) != 0) GTEST_SKIP() << "smproxy is not installed";
+    NoQuestions();
+    SetSetting("LoginMode", "\"restorePreviousLogout\"");
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    Env env = ClientEnv();
+    pids.push_back(harness::Spawn({"xterm", "-sm", "-geometry", "80x20+100+100", "-title",
+                                   "smxterm"},
+                                  env, "", tree->root() + "/xterm.err"));
+    pids.push_back(harness::Spawn({"smproxy"}, env, "", tree->root() + "/smproxy.err"));
+    auto find = [&]() -> std::string {
+        RunResult r = harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^smxterm$"}, env);
+        return r.code == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+    };
+    std::string id;
+    ASSERT_TRUE(WaitUntil([&] { return !(id = find()).empty(); })) << wm->Log();
+    harness::XClient x(xvfb->display());
+    Window win = std::stoul(id);
+    ASSERT_TRUE(x.WaitFor([&] { return x.Parent(win) != x.root(); }));
+    ASSERT_EQ(harness::Run({"xdotool", "windowmove", id, "300", "250"}, env).code, 0);
+    int bx = 0, by = 0;
+    unsigned bw = 0, bh = 0;
+    ASSERT_TRUE(x.WaitFor([&] { return x.RootGeometry(win, &bx, &by, &bw, &bh) && bx > 200; }));
+    ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
+    ExpectEndedCleanly();
+    std::string s = ReadFile(SessionsFile());
+    EXPECT_NE(s.find("program2 = /usr/bin/xterm"), std::string::npos) << s;
+    EXPECT_NE(s.find("smproxy;-clientId;"), std::string::npos) << s;
+    for (pid_t p : pids) EXPECT_GE(harness::WaitExit(p, std::chrono::seconds(10)), 0);
+
+    wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+    expectRunningAtEnd = true;
+    StartWm();
+    ASSERT_TRUE(WaitUntil([&] { return !(id = find()).empty(); }, std::chrono::seconds(20)))
+        << wm->Log();
+    win = std::stoul(id);
+    int ax = 0, ay = 0;
+    unsigned aw = 0, ah = 0;
+    EXPECT_TRUE(x.WaitFor([&] {
+        return x.Parent(win) != x.root() && x.RootGeometry(win, &ax, &ay, &aw, &ah) && ax == bx &&
+               ay == by;
+    })) << ax << "," << ay << " not " << bx << "," << by << "\n" << wm->Log();
+    EXPECT_EQ(aw, bw);
+}
+
+// A broken session file at the login: what is valid starts, the rest is
+// skipped, and a count far beyond the keys does not hold the start. A client
+// id that would name a file elsewhere is refused for a fresh one.
+TEST_F(SessionTest, BrokenSessionFileAndClientIdAreSurvived) {
+    SetSetting("LoginMode", "\"restorePreviousLogout\"");
+    mkdir(Zor().c_str(), 0700);
+    std::string mark = tree->root() + "/restored";
+    std::string binary(300, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37);
+    ASSERT_TRUE(WriteFile(SessionsFile(),
+                          "[Session: saved at previous logout]\n"
+                          "count = 2147483647\n"
+                          "program1 = /x/dar-od\nrestartCommand1 = /bin/sh;-c;exit 1\nwasWm1 = true\n"
+                          "restartCommand2 = touch;" + mark + "\nclientId2 = \n"
+                          "restartCommand3 = " + std::string(9000, 'y') + "\n"
+                          "restartCommand4\n"
+                          "[LegacySession: saved at previous logout]\ncount = -7\n" +
+                              binary + "\n[Session: cut"));
+    StartWm({"--clientId", "../../escape"});
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    EXPECT_NE(wm->Log().find("is refused; a new one is used"), std::string::npos) << wm->Log();
+    EXPECT_TRUE(WaitUntil([&] { return access(mark.c_str(), F_OK) == 0; })) << wm->Log();
+    // The start went on: the FIFO answers.
+    EXPECT_EQ(Duz("ZORWM_NONE").code, 0);
+    EXPECT_NE(access((tree->home() + "/escape.ini").c_str(), F_OK), 0);
+    EXPECT_NE(access((tree->root() + "/escape.ini").c_str(), F_OK), 0);
+    EXPECT_TRUE(wm->Alive());
+}
+
+// A server whose start fails after it listened leaves nothing behind, and
+// the session client then does not wait on it: the logout ends at once.
+TEST_F(SessionTest, FailedStartLeavesNoServerBehind) {
+    NoQuestions();
+    StartWm({}, {{"SM_SAVE_DIR", tree->root() + "/no/such/folder"}});
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    EXPECT_NE(wm->Log().find("SMSERVER: authentication setup failed."), std::string::npos);
+    EXPECT_NE(wm->Log().find("Failed to start session management server part"), std::string::npos);
+    EXPECT_NE(access(AddressFile().c_str(), F_OK), 0);
+    EXPECT_EQ(Count(IceAuth().out, "MIT-MAGIC-COOKIE-1"), 0);
+    ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
+    ExpectEndedCleanly();
+}
+
+// Without the session manager the exit dialog carries its choice out itself.
+TEST_F(SessionTest, ExitDialogWithoutTheServerActsItself) {
+    SetSetting("UseSM", "false");
+    SetSetting("UseExitDialog", "true");
+    SetSetting("UseConfirmDialog", "false");
+    StartWm();
+    ASSERT_EQ(Duz("ZORWM_EXIT").code, 0);
+    ASSERT_TRUE(harness::AnswerExitDialog(tree->env(xvfb->display()), {"Return"})) << wm->Log();
+    ExpectEndedCleanly();
+    EXPECT_EQ(ReadFile(SessionsFile()), "");
+}
+
 }  // namespace
