@@ -89,8 +89,8 @@ ExitDialogLayout LayOutExitDialog(const MenuItem* items, int m, bool local, int 
                 L.y += m + 9;
                 if (previous == kButton) L.y += m + 36;
             }
-            L.records.push_back({3, -1, 70, L.y, -1, -1, text(it->icon), kFontSlot, -1, nullptr,
-                                 true, false});
+            L.records.push_back(
+                {3, -1, 70, L.y, -1, -1, text(it->icon), kFontSlot, -1, nullptr, true, false});
             L.y += m + 21;
             previous = kText;
         } else if (!std::strcmp(kind, "RadioButton")) {
@@ -111,8 +111,8 @@ ExitDialogLayout LayOutExitDialog(const MenuItem* items, int m, bool local, int 
             }
             bool enabled = dmAvailable || !IsPowerItem(it->function, it->exec);
             if (enabled) ++L.enabledRadios;
-            L.records.push_back({1, nextId, 75, L.y, -1, -1, text(it->icon), kFontSlot, -1,
-                                 nullptr, enabled, false});
+            L.records.push_back({1, nextId, 75, L.y, -1, -1, text(it->icon), kFontSlot, -1, nullptr,
+                                 enabled, false});
             L.y += m + 21;
             ++nextId;
             previous = kRadio;
@@ -136,8 +136,8 @@ ExitDialogLayout LayOutExitDialog(const MenuItem* items, int m, bool local, int 
     if (L.defaultId >= 0) {
         if (!local && defaultExitItem >= L.enabledRadios)
             L.defaultId = L.firstRadioId + (L.enabledRadios - 1);
-        L.records.push_back({2, 200, 0, 0, 0, 0, nullptr, kFontSlot, L.defaultId, nullptr, true,
-                             false});
+        L.records.push_back(
+            {2, 200, 0, 0, 0, 0, nullptr, kFontSlot, L.defaultId, nullptr, true, false});
     }
     return L;
 }
@@ -166,8 +166,9 @@ namespace {
 // "Some applications are still running": Yes goes on.
 bool ConfirmStillRunning() {
     if (!UseConfirmDialog || CountManagedWindows() == 0) return true;
-    return AskConfirmDialog(GetZorWMMessage(12, "Some applications are still running.  Really exit?"),
-                            nullptr, nullptr, -1, 0) == 0;
+    return AskConfirmDialog(
+               GetZorWMMessage(12, "Some applications are still running.  Really exit?"), nullptr,
+               nullptr, -1, 0) == 0;
 }
 
 void StartLock() {
@@ -226,21 +227,7 @@ int ExitDialog::Exec(bool act) {
                 gShutdownCommand.clear();
                 return -3;
             }
-            if (r == 1) {
-                if (RestartCmd && *RestartCmd)
-                    gShutdownCommand = RestartCmd;
-                else if (gDmAvailable)
-                    gShutdownCommand = "dm:shutdown\treboot\ttrynow\n";
-                else if (gCanRestart)
-                    gShutdownCommand = "ck:reboot";
-            } else if (r == 2) {
-                if (StopCmd && *StopCmd)
-                    gShutdownCommand = StopCmd;
-                else if (gDmAvailable)
-                    gShutdownCommand = "dm:shutdown\thalt\ttrynow\n";
-                else if (gCanStop)
-                    gShutdownCommand = "ck:halt";
-            }
+            ChooseExitCommand(r);
             if (r != 0 && !CheckOpenSessions(0)) {
                 gShutdownCommand.clear();
                 return -3;
@@ -255,6 +242,24 @@ int ExitDialog::Exec(bool act) {
         default:
             ExecFunction(a.function);
             return -4;
+    }
+}
+
+void ChooseExitCommand(int type) {
+    if (type == 1) {
+        if (RestartCmd && *RestartCmd)
+            gShutdownCommand = RestartCmd;
+        else if (gDmAvailable)
+            gShutdownCommand = "dm:shutdown\treboot\ttrynow\n";
+        else if (gCanRestart)
+            gShutdownCommand = "ck:reboot";
+    } else if (type == 2) {
+        if (StopCmd && *StopCmd)
+            gShutdownCommand = StopCmd;
+        else if (gDmAvailable)
+            gShutdownCommand = "dm:shutdown\thalt\ttrynow\n";
+        else if (gCanStop)
+            gShutdownCommand = "ck:halt";
     }
 }
 

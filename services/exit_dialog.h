@@ -19,7 +19,7 @@ struct ExitAction {
 // the dialog), apart from the window.
 struct ExitDialogLayout {
     std::vector<DialogItemRecord> records;
-    std::vector<std::string> texts;  // owns the records' texts
+    std::vector<std::string> texts;   // owns the records' texts
     std::vector<ExitAction> actions;  // index = identifier - 100
     int itemCount = 0;
     int y = 12;
@@ -56,6 +56,10 @@ public:
 // Null while none exists; made on first use and kept.
 extern ExitDialog* gExitDialog;
 
+// The exit command of a reboot (1) or halt (2): the configured command,
+// else the display manager, else the session service when it allows it;
+// otherwise it stays as it is.
+void ChooseExitCommand(int type);
 // Shows the exit dialog in act mode; its result.
 int RunExitDialog();
 // Whether leaving may go on while other user sessions are open (asks the

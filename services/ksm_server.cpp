@@ -47,8 +47,8 @@ void OnInteractRequest(SmsConn, SmPointer data, int) {
 void OnInteractDone(SmsConn, SmPointer data, Bool cancel) {
     if (gKSMServer) gKSMServer->InteractDone(ClientOf(data), cancel != 0);
 }
-void OnSaveYourselfRequest(SmsConn, SmPointer data, int saveType, Bool shutdown,
-                           int interactStyle, Bool fast, Bool global) {
+void OnSaveYourselfRequest(SmsConn, SmPointer data, int saveType, Bool shutdown, int interactStyle,
+                           Bool fast, Bool global) {
     if (gKSMServer)
         gKSMServer->SaveYourselfRequest(ClientOf(data), saveType, shutdown != 0, interactStyle,
                                         fast != 0, global != 0);
@@ -137,8 +137,7 @@ std::string GetSMServerFilePath(const char* display, const char* runDir) {
     std::string text = display ? display : "";
     size_t colon = text.rfind(':');
     size_t dot = text.rfind('.');
-    if (colon != std::string::npos && dot != std::string::npos && dot > colon)
-        text.erase(dot);
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) text.erase(dot);
     for (char& ch : text)
         if (ch == '/' || ch == ':') ch = '_';
     return std::string(runDir ? runDir : "") + "/SMServer_" + text;
@@ -295,7 +294,9 @@ void KSMServer::AcceptIceConnection(KSMListener* listener) {
     while ((cs = IceConnectionStatus(conn)) == IceConnectPending) {
         // The peer gets a bounded time to finish the connection setup, so a
         // silent one cannot hold the window manager.
-        struct pollfd p {fd, POLLIN, 0};
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
         if (poll(&p, 1, 5000) <= 0) {
             cs = IceConnectIOError;
             break;

@@ -22,8 +22,6 @@ const char kUserSession[] = "saved by user";
 
 bool gProtectionArmed = false;
 
-bool IsSet(const char* s) { return s && *s; }
-
 int ShutdownTypeSetting() {
     const char* t = ShutdownType ? ShutdownType : "";
     if (!std::strcmp(t, "none")) return 0;
@@ -40,32 +38,13 @@ void SetSection(KSMServer* s, const char* name) {
 
 }  // namespace
 
-// The exit command of a reboot (1) or halt (2): the configured command,
-// else the display manager, else the session service when it allows it.
-void ChooseExitCommand(int type) {
-    if (type == 1) {
-        if (IsSet(RestartCmd))
-            gShutdownCommand = RestartCmd;
-        else if (gDmAvailable)
-            gShutdownCommand = "dm:shutdown\treboot\ttrynow\n";
-        else if (gCanRestart)
-            gShutdownCommand = "ck:reboot";
-    } else if (type == 2) {
-        if (IsSet(StopCmd))
-            gShutdownCommand = StopCmd;
-        else if (gDmAvailable)
-            gShutdownCommand = "dm:shutdown\thalt\ttrynow\n";
-        else if (gCanStop)
-            gShutdownCommand = "ck:halt";
-    }
-}
-
 void KSMServer::Shutdown(int confirm, int type) {
     if (shutdownBusy || state >= kKSMSavingForShutdown) return;
     if (state != kKSMIdle) {
         keptConfirm = confirm;
         keptType = type;
-        if (gTimer) gTimer->SetTimeout(1000, new Callback<KSMServer>(this, &KSMServer::RetryShutdown));
+        if (gTimer)
+            gTimer->SetTimeout(1000, new Callback<KSMServer>(this, &KSMServer::RetryShutdown));
         return;
     }
     int setting = ShutdownTypeSetting();
@@ -309,7 +288,8 @@ void KSMServer::StartProtection() {
 
 void KSMServer::EndProtection() {
     if (!gProtectionArmed) return;
-    if (gTimer) gTimer->ResetTimeout(new Callback<KSMServer>(this, &KSMServer::OnProtectionTimeout));
+    if (gTimer)
+        gTimer->ResetTimeout(new Callback<KSMServer>(this, &KSMServer::OnProtectionTimeout));
     gProtectionArmed = false;
 }
 

@@ -7,4 +7,3 @@ void ScreenSaverStopLockDpmsTimer(class ScreenSaver*) {}
 void ScreenSaverSetSuspended(class ScreenSaver*, bool) {}
 void DpmsOff() {}
 void DpmsToggle() {}
-

@@ -14,4 +14,3 @@ void ScreenSaverSetSuspended(class ScreenSaver* saver, bool suspended);
 
 void DpmsOff();
 void DpmsToggle();
-

@@ -158,11 +158,10 @@ bool Session::OpenConnection(const char* previousId) {
     cb.shutdown_cancelled.client_data = this;
     char error[256] = "";
     char* id = nullptr;
-    smcConn = SmcOpenConnection(
-        nullptr, nullptr, 1, 0,
-        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-            SmcShutdownCancelledProcMask,
-        &cb, const_cast<char*>(previousId), &id, sizeof error, error);
+    smcConn = SmcOpenConnection(nullptr, nullptr, 1, 0,
+                                SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                                    SmcShutdownCancelledProcMask,
+                                &cb, const_cast<char*>(previousId), &id, sizeof error, error);
     if (!smcConn) {
         LogMessage("Session: can't connect to the session manager: %s", error);
         return false;

@@ -1,10 +1,11 @@
 // The session file: storing a completed save cycle, discarding stale
 // saved states, and restoring a saved session one client after the other.
+#include "services/session_file.h"
+
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <strings.h>
 
 #include <climits>
 #include <cstdio>
@@ -19,12 +20,13 @@
 #include "functions/program_spawn.h"
 #include "platform/zorcore/strings.h"
 #include "services/ksm_server.h"
-#include "services/session_file.h"
 #include "services/session_words.h"
 
 namespace {
 
-void Key(char* out, size_t size, const char* name, int n) { std::snprintf(out, size, "%s%d", name, n); }
+void Key(char* out, size_t size, const char* name, int n) {
+    std::snprintf(out, size, "%s%d", name, n);
+}
 
 const char* Value(CSimpleIniA& ini, const char* section, const char* name, int n) {
     char key[64];
@@ -32,8 +34,7 @@ const char* Value(CSimpleIniA& ini, const char* section, const char* name, int n
     return ini.GetValue(section, key, nullptr);
 }
 
-std::string ValueText(CSimpleIniA& ini, const char* section, const char* name, int n,
-                      size_t max) {
+std::string ValueText(CSimpleIniA& ini, const char* section, const char* name, int n, size_t max) {
     const char* v = Value(ini, section, name, n);
     std::string s = v ? v : "";
     if (s.size() > max) s.resize(max);
@@ -78,8 +79,8 @@ std::string Joined(const std::vector<std::string>& words) {
 
 const std::vector<std::string>& SessionIndexKeys() {
     static const std::vector<std::string> keys = {
-        "program", "clientId", "restartCommand", "discardCommand", "restartStyleHint", "userId",
-        "wasWm", "clientMachine"};
+        "program",          "clientId", "restartCommand", "discardCommand",
+        "restartStyleHint", "userId",   "wasWm",          "clientMachine"};
     return keys;
 }
 
@@ -203,9 +204,9 @@ void StoreSessionClient(KSMServer* s, CSimpleIniA& ini, const char* section, Ses
     }
     if (hasProgram && !program.empty()) {
         size_t slash = program.rfind('/');
-        bool excluded = (slash != std::string::npos &&
-                         Contains(s->excludeList, program.substr(slash + 1))) ||
-                        Contains(s->excludeList, program);
+        bool excluded =
+            (slash != std::string::npos && Contains(s->excludeList, program.substr(slash + 1))) ||
+            Contains(s->excludeList, program);
         if (excluded) {
             LogMessage("Client '%s' is in excluded list '%s,...'", program.c_str(),
                        s->excludeList.empty() ? "" : s->excludeList[0].c_str());
@@ -214,8 +215,7 @@ void StoreSessionClient(KSMServer* s, CSimpleIniA& ini, const char* section, Ses
     }
     std::string restartText, discardText;
     if (!JoinSessionWords(restart, true, &restartText)) {
-        LogMessage("Client '%s' was not saved: its restart command does not fit",
-                   program.c_str());
+        LogMessage("Client '%s' was not saved: its restart command does not fit", program.c_str());
         return;
     }
     if (!JoinSessionWords(discard, true, &discardText)) {
@@ -298,7 +298,8 @@ void KSMServer::RestoreSession(const char* name) {
     state = kKSMRestoreStarting;
     std::snprintf(sectionName, sizeof sectionName, "Session: %s", name ? name : "");
     CSimpleIniA ini(true, false, false);
-    int count = LoadIni(ini, sessionFile) ? SessionCount(ini, sectionName, "count", SessionIndexKeys()) : 0;
+    int count =
+        LoadIni(ini, sessionFile) ? SessionCount(ini, sectionName, "count", SessionIndexKeys()) : 0;
     restoreCount = count;
     state = kKSMRestoringClients;
     restoreIndex = 0;
@@ -369,7 +370,8 @@ void RestoreLegacySessionSection(KSMServer* s, CSimpleIniA& ini, const char* sec
     int count = SessionCount(ini, legacy.c_str(), "count", LegacyIndexKeys());
     for (int n = 1; n <= count; ++n) {
         const char* command = Value(ini, legacy.c_str(), "command", n);
-        std::vector<std::string> words = SplitSessionWords(command ? command : "", separator, false);
+        std::vector<std::string> words =
+            SplitSessionWords(command ? command : "", separator, false);
         if (words.empty()) continue;
         std::string first = words[0];
         size_t slash = first.rfind('/');

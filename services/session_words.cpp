@@ -67,8 +67,8 @@ std::string QuoteForRemoteShell(const std::string& word) {
 }
 
 bool BuildStartWords(const std::vector<std::string>& words, const std::string& machine,
-                     const std::string& user, const char* remoteExecCmd,
-                     const char* remoteUserName, std::vector<std::string>* out) {
+                     const std::string& user, const char* remoteExecCmd, const char* remoteUserName,
+                     std::vector<std::string>* out) {
     out->clear();
     std::vector<std::string> command = words;
     std::string login = LoginName();

@@ -23,5 +23,5 @@ std::string QuoteForRemoteShell(const std::string& word);
 // its host argument. False (logged) for a machine name or user that is
 // refused.
 bool BuildStartWords(const std::vector<std::string>& words, const std::string& machine,
-                     const std::string& user, const char* remoteExecCmd,
-                     const char* remoteUserName, std::vector<std::string>* out);
+                     const std::string& user, const char* remoteExecCmd, const char* remoteUserName,
+                     std::vector<std::string>* out);

@@ -22,8 +22,8 @@ void SystemDialog::CreateItems(const DialogItemRecord* records, int count) {
             selected = r.defaultId;
             continue;
         }
-        items.push_back({r.kind, r.id, r.x, r.y, r.width, r.height, r.text ? r.text : "",
-                         r.enabled, r.defaultButton});
+        items.push_back({r.kind, r.id, r.x, r.y, r.width, r.height, r.text ? r.text : "", r.enabled,
+                         r.defaultButton});
     }
 }
 

@@ -9,8 +9,8 @@
 namespace harness {
 
 // The viewable window titled "Exit" (decimal id), or "" after the time-out.
-std::string WaitForExitDialog(const Env& env, std::chrono::milliseconds timeout =
-                                                  std::chrono::seconds(10));
+std::string WaitForExitDialog(const Env& env,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Waits for the dialog and types the keys into it, one after the other.
 bool AnswerExitDialog(const Env& env, const std::vector<std::string>& keys);
 

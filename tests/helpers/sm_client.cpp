@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     std::string log, previous, program, user, twice, geometry;
     std::vector<std::string> restart, discard;
     int hint = -1;
-    bool programList = false, requestShutdown = false, requestLocal = false, fast = false, restartSelf = false;
+    bool programList = false, requestShutdown = false, requestLocal = false, fast = false,
+         restartSelf = false;
     std::vector<std::string> self = {argv[0]}, legacy;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -140,24 +141,42 @@ int main(int argc, char** argv) {
         }
         self.push_back(a);
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--log") log = next();
-        else if (a == "--restart-self") restartSelf = true;
-        else if (a == "--program") program = next();
-        else if (a == "--program-twice") twice = next();
-        else if (a == "--program-list") programList = true;
-        else if (a == "--restart") restart.push_back(next());
-        else if (a == "--discard") discard.push_back(next());
-        else if (a == "--user") user = next();
-        else if (a == "--hint") hint = atoi(next().c_str());
-        else if (a == "--phase2") gPhase2 = true;
-        else if (a == "--interact") gInteract = true;
-        else if (a == "--cancel") gCancel = true;
-        else if (a == "--silent") gSilent = true;
-        else if (a == "--request-shutdown") requestShutdown = true;
-        else if (a == "--fast") fast = true;
-        else if (a == "--window") geometry = next();
-        else if (a == "--interact-always") gInteractAlways = true;
-        else if (a == "--request-local-save") requestLocal = true;
+        if (a == "--log")
+            log = next();
+        else if (a == "--restart-self")
+            restartSelf = true;
+        else if (a == "--program")
+            program = next();
+        else if (a == "--program-twice")
+            twice = next();
+        else if (a == "--program-list")
+            programList = true;
+        else if (a == "--restart")
+            restart.push_back(next());
+        else if (a == "--discard")
+            discard.push_back(next());
+        else if (a == "--user")
+            user = next();
+        else if (a == "--hint")
+            hint = atoi(next().c_str());
+        else if (a == "--phase2")
+            gPhase2 = true;
+        else if (a == "--interact")
+            gInteract = true;
+        else if (a == "--cancel")
+            gCancel = true;
+        else if (a == "--silent")
+            gSilent = true;
+        else if (a == "--request-shutdown")
+            requestShutdown = true;
+        else if (a == "--fast")
+            fast = true;
+        else if (a == "--window")
+            geometry = next();
+        else if (a == "--interact-always")
+            gInteractAlways = true;
+        else if (a == "--request-local-save")
+            requestLocal = true;
         else if (a == "--legacy") {
             legacy.assign(argv + i + 1, argv + argc);
             break;
@@ -173,12 +192,12 @@ int main(int argc, char** argv) {
     cb.shutdown_cancelled.callback = OnCancelled;
     char error[256] = "";
     char* id = nullptr;
-    SmcConn conn = SmcOpenConnection(
-        nullptr, nullptr, 1, 0,
-        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-            SmcShutdownCancelledProcMask,
-        &cb, previous.empty() ? nullptr : const_cast<char*>(previous.c_str()), &id, sizeof error,
-        error);
+    SmcConn conn =
+        SmcOpenConnection(nullptr, nullptr, 1, 0,
+                          SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                              SmcShutdownCancelledProcMask,
+                          &cb, previous.empty() ? nullptr : const_cast<char*>(previous.c_str()),
+                          &id, sizeof error, error);
     if (!conn) {
         Log("refused %s", error);
         return 3;
@@ -194,7 +213,8 @@ int main(int argc, char** argv) {
     if (!restart.empty()) props.push_back(ListProp(SmRestartCommand, SmLISTofARRAY8, restart));
     if (!discard.empty()) props.push_back(ListProp(SmDiscardCommand, SmLISTofARRAY8, discard));
     if (!user.empty()) props.push_back(ListProp(SmUserID, SmARRAY8, {user}));
-    if (hint >= 0) props.push_back(ListProp(SmRestartStyleHint, SmCARD8, {std::string(1, char(hint))}));
+    if (hint >= 0)
+        props.push_back(ListProp(SmRestartStyleHint, SmCARD8, {std::string(1, char(hint))}));
     if (!props.empty()) SmcSetProperties(conn, static_cast<int>(props.size()), props.data());
     if (!twice.empty()) {
         SmProp* p = ListProp(SmProgram, SmARRAY8, {twice});
@@ -228,7 +248,8 @@ int main(int argc, char** argv) {
     if (requestLocal)
         SmcRequestSaveYourself(conn, SmSaveLocal, False, SmInteractStyleAny, False, False);
     if (requestShutdown)
-        SmcRequestSaveYourself(conn, SmSaveBoth, True, SmInteractStyleAny, fast ? True : False, True);
+        SmcRequestSaveYourself(conn, SmSaveBoth, True, SmInteractStyleAny, fast ? True : False,
+                               True);
 
     IceConn ice = SmcGetIceConnection(conn);
     int fd = IceConnectionNumber(ice);

@@ -65,7 +65,9 @@ protected:
         e["SESSION_MANAGER"] = Address();
         return e;
     }
-    std::string LogPath(const std::string& name) const { return tree->root() + "/" + name + ".log"; }
+    std::string LogPath(const std::string& name) const {
+        return tree->root() + "/" + name + ".log";
+    }
     // Starts our XSMP client with the options; its log is <name>.log.
     pid_t Client(const std::string& name, std::vector<std::string> args, Env extra = {}) {
         Env e = ClientEnv();
@@ -77,7 +79,8 @@ protected:
     }
     bool WaitClientLog(const std::string& name, const std::string& text,
                        std::chrono::milliseconds t = std::chrono::seconds(10)) {
-        return WaitUntil([&] { return ReadFile(LogPath(name)).find(text) != std::string::npos; }, t);
+        return WaitUntil([&] { return ReadFile(LogPath(name)).find(text) != std::string::npos; },
+                         t);
     }
     std::string ClientId(const std::string& name) {
         std::string log = ReadFile(LogPath(name));
@@ -93,9 +96,7 @@ protected:
         });
         return harness::Run({DUZ_EZAVEZ_BINARY, function}, tree->env(xvfb->display()));
     }
-    RunResult IceAuth() {
-        return harness::Run({"iceauth", "list"}, tree->env(xvfb->display()));
-    }
+    RunResult IceAuth() { return harness::Run({"iceauth", "list"}, tree->env(xvfb->display())); }
     void ExpectEndedCleanly(std::chrono::milliseconds t = std::chrono::seconds(20)) {
         EXPECT_EQ(wm->WaitExit(t), 0) << wm->Log();
         expectRunningAtEnd = false;
@@ -133,7 +134,8 @@ TEST_F(SessionTest, RegistersAuthenticatedClientsOnly) {
 
     Client("a", {"--program", "/usr/bin/sm-a", "--restart", "/usr/bin/sm-a"});
     ASSERT_TRUE(WaitClientLog("a", "complete")) << ReadFile(LogPath("a")) << wm->Log();
-    EXPECT_TRUE(std::regex_match(ClientId("a"), std::regex("^1[0-9a-f]+[0-9]{27}$"))) << ClientId("a");
+    EXPECT_TRUE(std::regex_match(ClientId("a"), std::regex("^1[0-9a-f]+[0-9]{27}$")))
+        << ClientId("a");
     EXPECT_NE(ReadFile(LogPath("a")).find("save type=1 shutdown=0 style=0 fast=0\ncomplete"),
               std::string::npos)
         << ReadFile(LogPath("a"));
@@ -148,9 +150,9 @@ TEST_F(SessionTest, RegistersAuthenticatedClientsOnly) {
     if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0) {
         Env e = ClientEnv();
         e["ICEAUTHORITY"] = tree->run() + "/ICEauthority";
-        RunResult other = harness::Run({"setpriv", "--reuid=65534", "--regid=65534",
-                                        "--clear-groups", SM_CLIENT_BINARY},
-                                       e, "", std::chrono::seconds(10));
+        RunResult other = harness::Run(
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", SM_CLIENT_BINARY}, e,
+            "", std::chrono::seconds(10));
         EXPECT_EQ(other.code, 3) << other.out << other.err;
     }
     EXPECT_TRUE(wm->Alive());
@@ -172,26 +174,30 @@ TEST_F(SessionTest, LogoutStoresTheSessionAndTheNextLoginRestoresIt) {
                     "200x150+40+60"});
     Client("never", {"--program", "/usr/bin/sm-never", "--restart", "/bin/false", "--hint", "3"});
     Client("nameless", {"--program-list", "--program", "/usr/bin/sm-x"});
-    Client("twice", {"--program", "/x/dar-od", "--program-twice", "/x/dar-odx", "--restart",
-                     "/x/dar-odx"});
+    Client("twice",
+           {"--program", "/x/dar-od", "--program-twice", "/x/dar-odx", "--restart", "/x/dar-odx"});
     for (const char* c : {"kept", "never", "nameless", "twice"})
         ASSERT_TRUE(WaitClientLog(c, "complete")) << c << ReadFile(LogPath(c));
     std::string id = ClientId("kept");
     ASSERT_TRUE(WaitClientLog("kept", "window 0x"));
     harness::XClient x(xvfb->display());
-    Window win = std::stoul(ReadFile(LogPath("kept")).substr(ReadFile(LogPath("kept")).find("window 0x") + 7), nullptr, 16);
+    Window win = std::stoul(
+        ReadFile(LogPath("kept")).substr(ReadFile(LogPath("kept")).find("window 0x") + 7), nullptr,
+        16);
     ASSERT_TRUE(x.WaitFor([&] { return x.Parent(win) != x.root(); })) << "not managed";
     ASSERT_EQ(harness::Run({"xdotool", "windowmove", std::to_string(win), "300", "200"},
-                           tree->env(xvfb->display())).code, 0);
+                           tree->env(xvfb->display()))
+                  .code,
+              0);
     int bx = 0, by = 0;
     unsigned bw = 0, bh = 0;
-    ASSERT_TRUE(x.WaitFor([&] {
-        return x.RootGeometry(win, &bx, &by, &bw, &bh) && bx != 40 && by != 60;
-    }));
+    ASSERT_TRUE(
+        x.WaitFor([&] { return x.RootGeometry(win, &bx, &by, &bw, &bh) && bx != 40 && by != 60; }));
 
     ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
     for (const char* c : {"kept", "never", "nameless", "twice"}) {
-        EXPECT_TRUE(WaitClientLog(c, "save type=2 shutdown=1 style=2 fast=0")) << c << ReadFile(LogPath(c));
+        EXPECT_TRUE(WaitClientLog(c, "save type=2 shutdown=1 style=2 fast=0"))
+            << c << ReadFile(LogPath(c));
         EXPECT_TRUE(WaitClientLog(c, "die")) << c;
     }
     EXPECT_TRUE(WaitClientLog("kept", "phase2"));
@@ -231,7 +237,8 @@ TEST_F(SessionTest, LogoutStoresTheSessionAndTheNextLoginRestoresIt) {
     EXPECT_TRUE(x.WaitFor([&] {
         return x.Parent(again) != x.root() && x.RootGeometry(again, &ax, &ay, &aw, &ah) &&
                ax == bx && ay == by;
-    })) << ax << "," << ay << " not " << bx << "," << by;
+    })) << ax
+        << "," << ay << " not " << bx << "," << by;
     EXPECT_EQ(aw, 200u);
     EXPECT_EQ(ah, 150u);
     // The restore has ended: a shutdown is no longer postponed.
@@ -260,8 +267,8 @@ TEST_F(SessionTest, CancelledInteractionKeepsTheSession) {
     EXPECT_TRUE(wm->Alive());
 
     // A client's own local save: it alone is asked, with its style.
-    Client("own", {"--program", "/usr/bin/own", "--restart", "/usr/bin/own",
-                   "--request-local-save"});
+    Client("own",
+           {"--program", "/usr/bin/own", "--restart", "/usr/bin/own", "--request-local-save"});
     EXPECT_TRUE(WaitClientLog("own", "save type=1 shutdown=0 style=2 fast=0\ncomplete"))
         << ReadFile(LogPath("own"));
     ASSERT_EQ(Duz("ZORWM_SAVE_SESSION").code, 0);
@@ -356,13 +363,16 @@ TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
     SetSetting("UseExitDialog", "true");
     SetSetting("UseConfirmDialog", "false");
     std::string rc = tree->system() + "/en.rar-orud";
-    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) + "\n[ExitDialog]\n"
-                                             "RadioButton \"Exit\" \"\" ZORWM_LOGOUT\n"
-                                             "RadioButton \"Reboot\" \"\" ZORWM_REBOOT\n"
-                                             "RadioButton \"Leave\" \"\" \"touch " + mark + "\"\n"
-                                             "Bogus \"x\" \"\"\n"
-                                             "OKButton \"Ok\" \"\"\n"
-                                             "CancelButton \"Cancel\" \"\"\n"));
+    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) +
+                                  "\n[ExitDialog]\n"
+                                  "RadioButton \"Exit\" \"\" ZORWM_LOGOUT\n"
+                                  "RadioButton \"Reboot\" \"\" ZORWM_REBOOT\n"
+                                  "RadioButton \"Leave\" \"\" \"touch " +
+                                  mark +
+                                  "\"\n"
+                                  "Bogus \"x\" \"\"\n"
+                                  "OKButton \"Ok\" \"\"\n"
+                                  "CancelButton \"Cancel\" \"\"\n"));
     StartWm();
     ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
     Env env = tree->env(xvfb->display());
@@ -377,15 +387,15 @@ TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
     EXPECT_NE(wm->Log().find("Type 'Bogus' is invalid"), std::string::npos) << wm->Log();
     ASSERT_EQ(harness::Run({"xdotool", "key", "Escape"}, env).code, 0);
     EXPECT_TRUE(WaitUntil([&] {
-        return harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^Exit$"}, env).code != 0;
+        return harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^Exit$"}, env).code !=
+               0;
     }));
     EXPECT_TRUE(wm->Alive());
     // Nothing was saved: the client saw only its registration save.
     EXPECT_EQ(Count(ReadFile(LogPath("c")), "save type"), 1) << ReadFile(LogPath("c"));
 
     ASSERT_EQ(Duz("ZORWM_EXIT").code, 0);
-    ASSERT_TRUE(harness::AnswerExitDialog(env, {"Down", "Tab", "Up", "Return"}))
-        << wm->Log();
+    ASSERT_TRUE(harness::AnswerExitDialog(env, {"Down", "Tab", "Up", "Return"})) << wm->Log();
     EXPECT_TRUE(WaitClientLog("c", "die")) << ReadFile(LogPath("c"));
     ExpectEndedCleanly();
     EXPECT_TRUE(WaitUntil([&] { return access(mark.c_str(), F_OK) == 0; })) << wm->Log();
@@ -403,12 +413,13 @@ TEST_F(SessionTest, XtermAndSmproxyComeBackAtTheNextLogin) {
     StartWm();
     ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
     Env env = ClientEnv();
-    pids.push_back(harness::Spawn({"xterm", "-sm", "-geometry", "80x20+100+100", "-title",
-                                   "smxterm"},
-                                  env, "", tree->root() + "/xterm.err"));
+    pids.push_back(
+        harness::Spawn({"xterm", "-sm", "-geometry", "80x20+100+100", "-title", "smxterm"}, env, "",
+                       tree->root() + "/xterm.err"));
     pids.push_back(harness::Spawn({"smproxy"}, env, "", tree->root() + "/smproxy.err"));
     auto find = [&]() -> std::string {
-        RunResult r = harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^smxterm$"}, env);
+        RunResult r =
+            harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^smxterm$"}, env);
         return r.code == 0 ? r.out.substr(0, r.out.find('\n')) : "";
     };
     std::string id;
@@ -438,7 +449,9 @@ TEST_F(SessionTest, XtermAndSmproxyComeBackAtTheNextLogin) {
     EXPECT_TRUE(x.WaitFor([&] {
         return x.Parent(win) != x.root() && x.RootGeometry(win, &ax, &ay, &aw, &ah) && ax == bx &&
                ay == by;
-    })) << ax << "," << ay << " not " << bx << "," << by << "\n" << wm->Log();
+    })) << ax
+        << "," << ay << " not " << bx << "," << by << "\n"
+        << wm->Log();
     EXPECT_EQ(aw, bw);
 }
 
@@ -451,15 +464,20 @@ TEST_F(SessionTest, BrokenSessionFileAndClientIdAreSurvived) {
     std::string mark = tree->root() + "/restored";
     std::string binary(300, '\0');
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37);
-    ASSERT_TRUE(WriteFile(SessionsFile(),
-                          "[Session: saved at previous logout]\n"
-                          "count = 2147483647\n"
-                          "program1 = /x/dar-od\nrestartCommand1 = /bin/sh;-c;exit 1\nwasWm1 = true\n"
-                          "restartCommand2 = touch;" + mark + "\nclientId2 = \n"
-                          "restartCommand3 = " + std::string(9000, 'y') + "\n"
-                          "restartCommand4\n"
-                          "[LegacySession: saved at previous logout]\ncount = -7\n" +
-                              binary + "\n[Session: cut"));
+    ASSERT_TRUE(
+        WriteFile(SessionsFile(),
+                  "[Session: saved at previous logout]\n"
+                  "count = 2147483647\n"
+                  "program1 = /x/dar-od\nrestartCommand1 = /bin/sh;-c;exit 1\nwasWm1 = true\n"
+                  "restartCommand2 = touch;" +
+                      mark +
+                      "\nclientId2 = \n"
+                      "restartCommand3 = " +
+                      std::string(9000, 'y') +
+                      "\n"
+                      "restartCommand4\n"
+                      "[LegacySession: saved at previous logout]\ncount = -7\n" +
+                      binary + "\n[Session: cut"));
     StartWm({"--clientId", "../../escape"});
     ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
     EXPECT_NE(wm->Log().find("is refused; a new one is used"), std::string::npos) << wm->Log();

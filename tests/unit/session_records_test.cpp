@@ -61,7 +61,8 @@ TEST(AddressFile, NameFromTheDisplay) {
         {nullptr, "/run/SMServer_"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetSMServerFilePath(c.display, "/run"), c.name) << (c.display ? c.display : "null");
+        EXPECT_EQ(GetSMServerFilePath(c.display, "/run"), c.name)
+            << (c.display ? c.display : "null");
 }
 
 TEST(ExcludeApps, ListForTheSetting) {
@@ -94,8 +95,8 @@ TEST(SessionWords, SavedCommandsForOtherUsersAndMachines) {
     ASSERT_TRUE(BuildStartWords({"xterm"}, "", "nobody", nullptr, nullptr, &out));
     EXPECT_EQ(out, (std::vector<std::string>{"zor-su", "-u", "nobody", "-c", "xterm"}));
     ASSERT_TRUE(BuildStartWords({"xterm", "it's"}, "far.example", "", "ssh -X", "bob", &out));
-    EXPECT_EQ(out, (std::vector<std::string>{"ssh", "-X", "bob@far.example", "'xterm'",
-                                             "'it'\\''s'"}));
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"ssh", "-X", "bob@far.example", "'xterm'", "'it'\\''s'"}));
     // A machine name that would become an option, or carries shell text, and
     // a user that is no account are refused.
     for (const char* bad : {"-oProxyCommand=touch /tmp/x", "a b", "x;y", "$(id)"})
@@ -152,9 +153,9 @@ TEST(StateFile, RandomInputLeavesNoFault) {
 
 TEST(StateFile, MatchingCases) {
     std::vector<SavedWindow> r = Read(
-        "0,role=main\n0,class=A\n0,rname=a\n0,name=T\n"           // no id: role only
-        "1,id=S\n1,class=B\n1,rname=b\n1,name=Same\n"             // id S
-        "2,id=S\n2,class=C\n2,rname=c\n2,name=Old\n");            // id S, other class
+        "0,role=main\n0,class=A\n0,rname=a\n0,name=T\n"  // no id: role only
+        "1,id=S\n1,class=B\n1,rname=b\n1,name=Same\n"    // id S
+        "2,id=S\n2,class=C\n2,rname=c\n2,name=Old\n");   // id S, other class
     // A record without id matches a window without id by its role alone.
     EXPECT_EQ(MatchSavedWindow(r, nullptr, "main", "X", "x", "other"), 0);
     EXPECT_EQ(MatchSavedWindow(r, nullptr, nullptr, "A", "a", "T"), -1);
@@ -173,7 +174,8 @@ TEST(StateFile, MatchingCases) {
 TEST(StateFile, ValuesStayOnTheirLine) {
     EXPECT_EQ(StateLineValue("a\n5,pos=1,1"), "a 5,pos=1,1");
     EXPECT_TRUE(IsUsableClientId("1abc000"));
-    for (const char* bad : {"", ".", "..", "a/b", "../x", "a\x01"}) EXPECT_FALSE(IsUsableClientId(bad)) << bad;
+    for (const char* bad : {"", ".", "..", "a/b", "../x", "a\x01"})
+        EXPECT_FALSE(IsUsableClientId(bad)) << bad;
 }
 
 TEST(SessionFile, CountsAreBoundedByTheKeys) {
@@ -196,7 +198,8 @@ TEST(SessionFile, CountsAreBoundedByTheKeys) {
     }
 }
 
-MenuItem Item(const char* kind, const char* text, uint32_t function = 0, const char* exec = nullptr) {
+MenuItem Item(const char* kind, const char* text, uint32_t function = 0,
+              const char* exec = nullptr) {
     MenuItem m;
     InitMenuItem(&m);
     m.name = const_cast<char*>(kind);
