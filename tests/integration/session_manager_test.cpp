@@ -2,9 +2,11 @@
 // through the authenticated socket, save in the cycles of a checkpoint and a
 // logout, die at the end of the session and come back at the next login with
 // their windows where they were.
+#include <X11/Xatom.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -513,6 +515,88 @@ TEST_F(SessionTest, ExitDialogWithoutTheServerActsItself) {
     ASSERT_TRUE(harness::AnswerExitDialog(tree->env(xvfb->display()), {"Return"})) << wm->Log();
     ExpectEndedCleanly();
     EXPECT_EQ(ReadFile(SessionsFile()), "");
+}
+
+// With the option "clientId" the window records of that identifier are read
+// before the first save rewrites them: a window with the saved role gets the
+// saved place and size, and the file then holds the running windows.
+TEST_F(SessionTest, ClientIdOptionGivesWindowsTheirSavedPlaces) {
+    mkdir(Zor().c_str(), 0700);
+    std::string state = Zor() + "/1abc.ini";
+    ASSERT_TRUE(WriteFile(state,
+                          "0,wOrig=1\n0,frame=2\n0,role=probe-role\n0,class=Probe\n"
+                          "0,rname=probe\n0,name=first=title\n0,pos=333,222\n0,size=123,77\n"
+                          "0,flags=127\n"));
+    StartWm({"--clientId", "1abc"});
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    // The first save has rewritten the file with no windows yet.
+    EXPECT_EQ(ReadFile(state).find("probe-role"), std::string::npos);
+    harness::XClient x(xvfb->display());
+    Window w = x.CreateWindow(10, 10, 50, 50, "other title", "probe", "Probe");
+    const char* role = "probe-role";
+    XChangeProperty(x.dpy(), w, x.atom("WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(role), static_cast<int>(strlen(role)));
+    x.Map(w);
+    int px = 0, py = 0;
+    unsigned pw = 0, ph = 0;
+    EXPECT_TRUE(x.WaitFor([&] {
+        return x.Parent(w) != x.root() && x.RootGeometry(w, &px, &py, &pw, &ph) && pw == 123 &&
+               ph == 77;
+    })) << px
+        << "," << py << " " << pw << "x" << ph;
+    // The saved place is the window's reference point: the frame's corner.
+    Window frame = w;
+    while (x.Parent(frame) && x.Parent(frame) != x.root()) frame = x.Parent(frame);
+    int fx = 0, fy = 0;
+    unsigned fw = 0, fh = 0;
+    ASSERT_TRUE(x.RootGeometry(frame, &fx, &fy, &fw, &fh));
+    EXPECT_EQ(fx, 333);
+    EXPECT_EQ(fy, 222);
+    // A checkpoint writes the running window's record.
+    ASSERT_EQ(Duz("ZORWM_SAVE_SESSION").code, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        std::string t = ReadFile(state);
+        return t.find(",role=probe-role\n") != std::string::npos &&
+               t.find(",pos=333,222\n") != std::string::npos &&
+               t.find(",name=other title\n") != std::string::npos;
+    })) << ReadFile(state);
+    // A minimised window is saved to come back minimised.
+    ASSERT_EQ(
+        harness::Run({"xdotool", "windowminimize", std::to_string(w)}, tree->env(xvfb->display()))
+            .code,
+        0);
+    ASSERT_TRUE(x.WaitFor([&] {
+        auto s = x.GetCardinals(w, "WM_STATE");
+        return s && !s->empty() && (*s)[0] == IconicState;
+    }));
+    ASSERT_EQ(Duz("ZORWM_SAVE_SESSION").code, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        std::string t = ReadFile(state);
+        size_t p = t.find(",flags=");
+        if (p == std::string::npos) return false;
+        unsigned long long f = std::strtoull(t.c_str() + p + 7, nullptr, 10);
+        return (f & 0xC0000) == 0x80000;
+    })) << ReadFile(state);
+}
+
+// A logout asked while a restore waits for a saved client follows once the
+// restore has ended.
+TEST_F(SessionTest, LogoutDuringARestoreWaitsForIt) {
+    NoQuestions();
+    SetSetting("LoginMode", "\"restorePreviousLogout\"");
+    mkdir(Zor().c_str(), 0700);
+    std::string mark = tree->root() + "/started";
+    ASSERT_TRUE(WriteFile(SessionsFile(),
+                          "[Session: saved at previous logout]\ncount = 1\n"
+                          "clientId1 = 1never\nrestartCommand1 = touch;" +
+                              mark + "\n"));
+    StartWm();
+    ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
+    auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return access(mark.c_str(), F_OK) == 0; })) << wm->Log();
+    ExpectEndedCleanly();
+    // The saved client was awaited for two seconds before the logout went on.
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
 }
 
 }  // namespace
