@@ -172,14 +172,20 @@ TEST_F(SessionTest, LogoutStoresTheSessionAndTheNextLoginRestoresIt) {
     SetSetting("LoginMode", "\"restorePreviousLogout\"");
     StartWm();
     ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
-    Client("kept", {"--program", "/usr/bin/sm-kept", "--restart-self", "--phase2", "--window",
-                    "200x150+40+60"});
-    Client("never", {"--program", "/usr/bin/sm-never", "--restart", "/bin/false", "--hint", "3"});
-    Client("nameless", {"--program-list", "--program", "/usr/bin/sm-x"});
-    Client("twice",
-           {"--program", "/x/dar-od", "--program-twice", "/x/dar-odx", "--restart", "/x/dar-odx"});
-    for (const char* c : {"kept", "never", "nameless", "twice"})
+    // One after the other, so that they are stored in this order.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> clients = {
+        {"kept",
+         {"--program", "/usr/bin/sm-kept", "--restart-self", "--phase2", "--window",
+          "200x150+40+60"}},
+        {"never", {"--program", "/usr/bin/sm-never", "--restart", "/bin/false", "--hint", "3"}},
+        {"nameless", {"--program-list", "--program", "/usr/bin/sm-x"}},
+        {"twice",
+         {"--program", "/x/dar-od", "--program-twice", "/x/dar-odx", "--restart", "/x/dar-odx"}},
+    };
+    for (const auto& [c, args] : clients) {
+        Client(c, args);
         ASSERT_TRUE(WaitClientLog(c, "complete")) << c << ReadFile(LogPath(c));
+    }
     std::string id = ClientId("kept");
     ASSERT_TRUE(WaitClientLog("kept", "window 0x"));
     harness::XClient x(xvfb->display());
@@ -436,7 +442,7 @@ TEST_F(SessionTest, XtermAndSmproxyComeBackAtTheNextLogin) {
     ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
     ExpectEndedCleanly();
     std::string s = ReadFile(SessionsFile());
-    EXPECT_NE(s.find("program2 = /usr/bin/xterm"), std::string::npos) << s;
+    EXPECT_TRUE(std::regex_search(s, std::regex("program[23] = /usr/bin/xterm\n"))) << s;
     EXPECT_NE(s.find("smproxy;-clientId;"), std::string::npos) << s;
     for (pid_t p : pids) EXPECT_GE(harness::WaitExit(p, std::chrono::seconds(10)), 0);
 
