@@ -14,6 +14,7 @@
 #include "harness/darod.h"
 #include "harness/exit_dialog.h"
 #include "harness/fifo.h"
+#include "harness/private_run.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 
@@ -603,6 +604,29 @@ TEST_F(SessionTest, LogoutDuringARestoreWaitsForIt) {
     ExpectEndedCleanly();
     // The saved client was awaited for two seconds before the logout went on.
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+}
+
+// A session file that cannot be replaced stays whole: the store logs and
+// the session still ends.
+TEST_F(SessionTest, SessionFileThatCannotBeReplacedStaysWhole) {
+    if (!harness::PrivateNamespacesAvailable()) GTEST_SKIP() << "no mount namespaces here";
+    NoQuestions();
+    SetSetting("LoginMode", "\"restorePreviousLogout\"");
+    mkdir(Zor().c_str(), 0700);
+    const std::string old = "[Session: saved by user]\ncount = 1\nrestartCommand1 = keep;me\n";
+    ASSERT_TRUE(WriteFile(SessionsFile(), old));
+    // A read-only bind mount of the file, seen by dar-od alone.
+    wm->SetLauncher({"unshare", "-m", "sh", "-c",
+                     "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 97; "
+                     "shift; exec \"$@\"",
+                     "sh", SessionsFile()});
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
+    ExpectEndedCleanly();
+    EXPECT_NE(wm->Log().find("Can't save session file"), std::string::npos) << wm->Log();
+    EXPECT_EQ(ReadFile(SessionsFile()), old);
+    EXPECT_TRUE(harness::Run({"sh", "-c", "ls -A " + Zor() + " | grep -c zor-tmp"}).out == "0\n");
 }
 
 }  // namespace

@@ -198,6 +198,40 @@ TEST(SessionFile, CountsAreBoundedByTheKeys) {
     }
 }
 
+TEST(SessionFile, RandomInputLeavesNoFault) {
+    std::mt19937 rng(2727);
+    const char* pieces[] = {"[Session: saved by user]\n",
+                            "count = ",
+                            "restartCommand",
+                            "clientId",
+                            "program",
+                            " = ",
+                            ";",
+                            "\\",
+                            "\n",
+                            "99999999999",
+                            "-1",
+                            "\xff\xfe",
+                            "[",
+                            "]",
+                            "=",
+                            "2"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        int n = static_cast<int>(rng() % 80);
+        for (int i = 0; i < n; ++i)
+            text += rng() % 4 ? pieces[rng() % (sizeof pieces / sizeof *pieces)]
+                              : std::string(1, static_cast<char>(rng()));
+        CSimpleIniA ini(true, false, false);
+        ini.LoadData(text.data(), text.size());
+        int count = SessionCount(ini, "Session: saved by user", "count", SessionIndexKeys());
+        EXPECT_GE(count, 0);
+        EXPECT_LE(count, 999999999);
+        const char* v = ini.GetValue("Session: saved by user", "restartCommand2", "");
+        SplitSessionWords(v, ';', true);
+    }
+}
+
 MenuItem Item(const char* kind, const char* text, uint32_t function = 0,
               const char* exec = nullptr) {
     MenuItem m;
