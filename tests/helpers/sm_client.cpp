@@ -8,6 +8,9 @@
 //             [--program-twice P2] [--phase2] [--interact] [--cancel]
 //             [--silent] [--request-shutdown] [--fast] [--window GEOMETRY]
 //             [--restart-self] [--interact-always] [--request-local-save]
+//             [--discard-later]
+// --discard-later sets the discard command only after the first save, so
+// that the answer to the registration's save runs none.
 //   sm_client --legacy WORD... [--silent] --log FILE
 // --legacy makes no XSMP connection: it maps a window whose WM_COMMAND holds
 // the words and whose WM_PROTOCOLS hold WM_SAVE_YOURSELF, logs the message
@@ -34,6 +37,8 @@ namespace {
 FILE* gLog = nullptr;
 bool gPhase2 = false, gInteract = false, gInteractAlways = false, gCancel = false, gSilent = false;
 int gSaves = 0;
+bool gDiscardLater = false;
+SmProp* gLaterDiscard = nullptr;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
@@ -66,6 +71,7 @@ void OnSaveYourself(SmcConn conn, SmPointer, int saveType, Bool shutdown, int st
     }
     if (gPhase2 && SmcRequestSaveYourselfPhase2(conn, OnPhase2, nullptr)) return;
     SmcSaveYourselfDone(conn, True);
+    if (gLaterDiscard && gSaves == 1) SmcSetProperties(conn, 1, &gLaterDiscard);
 }
 
 void OnDie(SmcConn conn, SmPointer) {
@@ -155,6 +161,8 @@ int main(int argc, char** argv) {
             restart.push_back(next());
         else if (a == "--discard")
             discard.push_back(next());
+        else if (a == "--discard-later")
+            gDiscardLater = true;
         else if (a == "--user")
             user = next();
         else if (a == "--hint")
@@ -211,7 +219,13 @@ int main(int argc, char** argv) {
         restart.push_back(id ? id : "");
     }
     if (!restart.empty()) props.push_back(ListProp(SmRestartCommand, SmLISTofARRAY8, restart));
-    if (!discard.empty()) props.push_back(ListProp(SmDiscardCommand, SmLISTofARRAY8, discard));
+    if (!discard.empty()) {
+        SmProp* p = ListProp(SmDiscardCommand, SmLISTofARRAY8, discard);
+        if (gDiscardLater)
+            gLaterDiscard = p;
+        else
+            props.push_back(p);
+    }
     if (!user.empty()) props.push_back(ListProp(SmUserID, SmARRAY8, {user}));
     if (hint >= 0)
         props.push_back(ListProp(SmRestartStyleHint, SmCARD8, {std::string(1, char(hint))}));

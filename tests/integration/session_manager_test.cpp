@@ -629,4 +629,58 @@ TEST_F(SessionTest, SessionFileThatCannotBeReplacedStaysWhole) {
     EXPECT_TRUE(harness::Run({"sh", "-c", "ls -A " + Zor() + " | grep -c zor-tmp"}).out == "0\n");
 }
 
+// Saved states are discarded when nobody names them any more: a stale
+// discard command of the stored section runs at the next store of it; a
+// logout that does not store, after the user's session was restored, keeps
+// the state of clients the section names and discards the others'.
+TEST_F(SessionTest, StaleAndUnnamedSavedStatesAreDiscarded) {
+    NoQuestions();
+    mkdir(Zor().c_str(), 0700);
+    std::string stale = tree->root() + "/stale", named = tree->root() + "/named",
+                unnamed = tree->root() + "/unnamed";
+    ASSERT_TRUE(WriteFile(SessionsFile(),
+                          "[Session: saved by user]\ncount = 2\n"
+                          "discardCommand1 = touch;" +
+                              stale +
+                              "\n"
+                              "discardCommand2 = touch;" +
+                              named + "\n"));
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    Client("named", {"--program", "/usr/bin/named", "--restart", "/usr/bin/named", "--discard",
+                     "touch", "--discard", named, "--discard-later"});
+    ASSERT_TRUE(WaitClientLog("named", "complete"));
+    // The restore of the user's session makes its section the current one.
+    ASSERT_EQ(Duz("ZORWM_RESTORE_SESSION").code, 0);
+    ASSERT_EQ(Duz("ZORWM_NONE").code, 0);
+    Client("unnamed", {"--program", "/usr/bin/unnamed", "--restart", "/usr/bin/unnamed",
+                       "--discard", "touch", "--discard", unnamed, "--discard-later"});
+    ASSERT_TRUE(WaitClientLog("unnamed", "complete"));
+    ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
+    ExpectEndedCleanly();
+    EXPECT_TRUE(WaitUntil([&] { return access(unnamed.c_str(), F_OK) == 0; })) << wm->Log();
+    EXPECT_NE(access(named.c_str(), F_OK), 0) << wm->Log();
+    EXPECT_NE(access(stale.c_str(), F_OK), 0) << "a logout that does not store runs no stale one";
+
+    // The next store of the section runs the stale command, not the named one.
+    wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+    expectRunningAtEnd = true;
+    ASSERT_TRUE(WriteFile(SessionsFile(),
+                          "[Session: saved by user]\ncount = 2\n"
+                          "discardCommand1 = touch;" +
+                              stale +
+                              "\n"
+                              "discardCommand2 = touch;" +
+                              named + "\n"));
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    Client("named2", {"--program", "/usr/bin/named", "--restart", "/usr/bin/named", "--discard",
+                      "touch", "--discard", named, "--discard-later"});
+    ASSERT_TRUE(WaitClientLog("named2", "complete"));
+    ASSERT_EQ(Duz("ZORWM_SAVE_SESSION").code, 0);
+    EXPECT_TRUE(WaitUntil([&] { return access(stale.c_str(), F_OK) == 0; })) << wm->Log();
+    EXPECT_TRUE(WaitClientLog("named2", "save type=1 shutdown=0 style=0 fast=0\ncomplete\nsave"));
+    EXPECT_NE(access(named.c_str(), F_OK), 0);
+}
+
 }  // namespace
