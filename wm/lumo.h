@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrender.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/geometry.h"
 #include "core/list.h"
@@ -247,6 +248,9 @@ public:
     // SIGSTOP or SIGCONT to the client's process group.
     int32_t SetStopped(bool stop);
     void ToggleStopped();
+    // Writes the window's session record (record number index); false when
+    // its WM_CLASS cannot be read.
+    bool SaveState(int32_t index, FILE* stream);
     void GoToOwnPage();
     void SetFocus(bool force);
     void ReadName();

@@ -142,7 +142,7 @@ bool Lumo::InitClient(bool existing) {
     bool adoptedInPlace = existing;
     if (gSession) {
         int sx = 0, sy = 0, sw = 0, sh = 0;
-        uint32_t savedFlags = 0;
+        uint64_t savedFlags = 0;
         if (gSession->FindSavedWindow(smClientId, role, res_class, res_name, name, &sx, &sy, &sw,
                                       &sh, &savedFlags)) {
             ax = sx, ay = sy, width = sw, height = sh;
