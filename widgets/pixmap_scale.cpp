@@ -14,10 +14,12 @@ bool PixmapSizeOk(long long width, long long height) {
 
 namespace {
 
-// A client-side image of the size and depth, Z format, 32-bit scan lines.
+// A client-side image of the size and depth, 32-bit scan lines: Z format,
+// and for 1 bit XY pixmap format (an XY bitmap would be drawn in the GC's
+// colours).
 XImage* NewZImage(int width, int height, int depth) {
     XImage* img = XCreateImage(gDisplay, DefaultVisual(gDisplay, gScreen),
-                               static_cast<unsigned>(depth), depth == 1 ? XYBitmap : ZPixmap, 0,
+                               static_cast<unsigned>(depth), depth == 1 ? XYPixmap : ZPixmap, 0,
                                nullptr, static_cast<unsigned>(width),
                                static_cast<unsigned>(height), 32, 0);
     if (!img) return nullptr;

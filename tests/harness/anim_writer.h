@@ -51,10 +51,11 @@ inline std::string MakeAnim(const std::vector<AnimSectionSpec>& sections,
     return s;
 }
 
-// A small XPM text of w x h pixels in one colour.
+// A small XPM text of w x h pixels in one colour (the header padded to
+// the 8 characters a header takes at least).
 inline std::string SolidXpm(int w, int h, const char* colour) {
     std::string s = "/* XPM */\nstatic char* x[] = {\n\"" + std::to_string(w) + " " +
-                    std::to_string(h) + " 1 1\",\n\"a c " + colour + "\",\n";
+                    std::to_string(h) + " 1 1 \",\n\"a c " + colour + "\",\n";
     for (int y = 0; y < h; ++y) s += "\"" + std::string(static_cast<size_t>(w), 'a') + "\",\n";
     return s + "};\n";
 }
