@@ -1,6 +1,7 @@
 #include "widgets/net_wm_icon.h"
 
-NetWmIconResult ChooseNetWmIcon(const long* items, size_t count, int size, NetWmIconChoice* out,
+template <class Item>
+NetWmIconResult ChooseNetWmIcon(const Item* items, size_t count, int size, NetWmIconChoice* out,
                                 int* badWidth, int* badHeight) {
     if (!items || count < 3) return NET_WM_ICON_NONE;
     NetWmIconChoice found[10];
@@ -41,3 +42,8 @@ NetWmIconResult ChooseNetWmIcon(const long* items, size_t count, int size, NetWm
     *out = found[0];
     return NET_WM_ICON_CHOSEN;
 }
+
+template NetWmIconResult ChooseNetWmIcon<long>(const long*, size_t, int, NetWmIconChoice*, int*,
+                                               int*);
+template NetWmIconResult ChooseNetWmIcon<uint32_t>(const uint32_t*, size_t, int,
+                                                   NetWmIconChoice*, int*, int*);

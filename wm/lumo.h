@@ -221,6 +221,12 @@ public:
     void GetSMClientId();
     void GetWindowRole();
     void HandlePropertyNotify(const XPropertyEvent* e);
+    // The window's icon at size x size (_NET_WM_ICON, else the WM_HINTS
+    // pixmap, else a default icon): one reference for the caller.
+    MzImage* GetIconImage(int size);
+    // Builds again the icons the attributes do not fix (after a change of
+    // _NET_WM_ICON or WM_HINTS) and redraws what shows them.
+    void RefreshIcons();
 
     // Operations of the frame, stacking, maximising, focus and EWMH state
     // that the geometry and property code calls.

@@ -86,7 +86,9 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
-    // The frame buttons and the icons come with their widgets.
+    // The frame buttons come with their widgets.
+    if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize);
+    if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall);
 
     InitShape(false);
     taskbarButton = new TaskbarButton;
