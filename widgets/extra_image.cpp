@@ -183,7 +183,16 @@ void ExtraImage::RenderPixmaps() {
                   static_cast<unsigned>(height), 0, 0);
         XFreeGC(gDisplay, g);
     }
+    // Imlib2 makes a mask for every picture marked as having alpha; one
+    // without a transparent pixel needs none.
+    bool transparent = false;
     if (tm) {
+        const uint32_t* data = imlib_image_get_data_for_reading_only();
+        const uint32_t threshold = static_cast<uint32_t>(imlib_context_get_mask_alpha_threshold());
+        size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; data && i < n && !transparent; ++i) transparent = (data[i] >> 24) < threshold;
+    }
+    if (tm && transparent) {
         mask = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), 1);
         XGCValues v{};
