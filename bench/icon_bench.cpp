@@ -2,6 +2,7 @@
 // names at 16 and 32 pixels, twice, against loading the same resolved files
 // by path through Imlib2 directly in the same run. Targets: the second pass
 // within 1.5 times the direct load, the first at most 50 ms above it.
+// ICON_BENCH_LOOKUPS=1 also times the theme look-ups alone.
 #include <Imlib2.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
@@ -115,6 +116,14 @@ int main() {
     imlib_set_cache_size(4 * 1024 * 1024);
     gIconTheme = ZorIconTheme::current(true);
     double first = LoadAll(names, 16) + LoadAll(names, 32);
+    if (std::getenv("ICON_BENCH_LOOKUPS")) {
+        gIconTheme = ZorIconTheme::current(true);
+        auto t0 = Clock::now();
+        char path[4096];
+        for (int s : {16, 32})
+            for (const auto& n : names) gIconTheme->getIcon(n.c_str(), s, nullptr, path, sizeof path);
+        std::printf("  theme look-ups alone      %8.1f ms\n", Ms(Clock::now() - t0));
+    }
     double second = LoadAll(names, 16) + LoadAll(names, 32);
     bool okSecond = second <= 1.5 * direct2;
     bool okFirst = first <= direct1 + 50.0;
