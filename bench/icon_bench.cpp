@@ -59,7 +59,8 @@ std::vector<std::string> AdwaitaNames(size_t count) {
 
 double LoadAll(const std::vector<std::string>& names, int size) {
     auto t0 = Clock::now();
-    for (const auto& n : names) ReleaseImage(LoadIconImage(n.c_str(), nullptr, size, nullptr, false));
+    for (const auto& n : names)
+        ReleaseImage(LoadIconImage(n.c_str(), nullptr, size, nullptr, false));
     return Ms(Clock::now() - t0);
 }
 
@@ -121,7 +122,8 @@ int main() {
         auto t0 = Clock::now();
         char path[4096];
         for (int s : {16, 32})
-            for (const auto& n : names) gIconTheme->getIcon(n.c_str(), s, nullptr, path, sizeof path);
+            for (const auto& n : names)
+                gIconTheme->getIcon(n.c_str(), s, nullptr, path, sizeof path);
         std::printf("  theme look-ups alone      %8.1f ms\n", Ms(Clock::now() - t0));
     }
     double second = LoadAll(names, 16) + LoadAll(names, 32);

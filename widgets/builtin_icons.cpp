@@ -2,6 +2,7 @@
 // the folder icon and the start button's logo, each as XPM data.
 #include "widgets/builtin_icons.h"
 
+// clang-format off
 const char* const kWindowIcon16[] = {
     "16 16 4 1",
     "o c #303030",
@@ -154,3 +155,4 @@ const char* const kStartLogo16[] = {
     ".bbbbbb..yyyyyy.",
     "................",
     nullptr};
+// clang-format on

@@ -47,9 +47,9 @@ void LoadDefaultIcons(bool titleIconOnly) {
     // A decoration theme whose start-button image holds the logo needs none;
     // the themes say so once they are loaded with their images.
     int height = TaskbarButtonHeight > 0 ? TaskbarButtonHeight : 16;
-    gStartButtonIcon = IconOr(StartButtonIcon,
-                              StartButtonIconContext ? StartButtonIconContext : "Emblems",
-                              IconSizeForHeight(height), gTimer, kStartLogo16);
+    gStartButtonIcon =
+        IconOr(StartButtonIcon, StartButtonIconContext ? StartButtonIconContext : "Emblems",
+               IconSizeForHeight(height), gTimer, kStartLogo16);
 }
 
 void FreeDefaultIcons() {

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -146,27 +145,37 @@ ExtraImage* CreateGradientImage(const XColor& from, const XColor& to, const int*
     return new ExtraImage(static_cast<void*>(picture));
 }
 
-ExtraImage* CreateNetWmIconImage(Window window, int size) {
-    if (!gDisplay || !window) return nullptr;
+NetWmIconData::NetWmIconData(Window window) {
+    if (!gDisplay || !window) return;
     xcb_connection_t* c = XGetXCBConnection(gDisplay);
-    if (!c) return nullptr;
+    if (!c) return;
     Atom atom = XInternAtom(gDisplay, "_NET_WM_ICON", False);
     // One bounded read of the items as they come off the wire (no copy as
-    // longs); icons announced past it are refused below. Errors come back
-    // with the reply: a vanished window is no icon.
+    // longs); icons announced past it are refused. Errors come back with
+    // the reply: a vanished window has no icon.
     xcb_get_property_cookie_t cookie =
         xcb_get_property(c, 0, static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(atom),
                          XCB_ATOM_CARDINAL, 0, static_cast<uint32_t>(kMaxNetWmIconItems));
     xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> owned(reply, &std::free);
     std::free(error);
-    if (!reply || reply->type == XCB_NONE) return nullptr;
-    if (reply->format == 0) {
-        LogMessage("Failed to get data for netwm icon");
-        return nullptr;
+    if (!reply || reply->type == XCB_NONE) {
+        std::free(reply);
+        return;
     }
-    if (reply->type != XCB_ATOM_CARDINAL || reply->format != 32) return nullptr;
+    if (reply->format == 0) LogMessage("Failed to get data for netwm icon");
+    if (reply->type != XCB_ATOM_CARDINAL || reply->format != 32) {
+        std::free(reply);
+        return;
+    }
+    reply_ = reply;
+}
+
+NetWmIconData::~NetWmIconData() { std::free(reply_); }
+
+ExtraImage* NetWmIconData::Create(int size) const {
+    auto* reply = static_cast<xcb_get_property_reply_t*>(reply_);
+    if (!reply) return nullptr;
     size_t count = static_cast<size_t>(xcb_get_property_value_length(reply)) / 4;
     if (count < 3) return nullptr;
     const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -179,6 +188,11 @@ ExtraImage* CreateNetWmIconImage(Window window, int size) {
     }
     if (res != NET_WM_ICON_CHOSEN || !PixmapSizeOk(choice.width, choice.height)) return nullptr;
     return new ExtraImage(items + choice.offset, choice.width, choice.height, size);
+}
+
+ExtraImage* CreateNetWmIconImage(Window window, int size) {
+    NetWmIconData data(window);
+    return data.Create(size);
 }
 
 bool GetMimeTypeIconPath(const char* mimeType, char* out, size_t outSize) {

@@ -24,6 +24,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
+#include "widgets/image_factory.h"
 #include "wm/icccm_readers.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
@@ -87,8 +88,11 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
     // The frame buttons come with their widgets.
-    if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize);
-    if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall);
+    if (!HasFlag(WF_LARGE_IMG) || !HasFlag(WF_SMALL_IMG)) {
+        NetWmIconData icons(client);  // read once for both sizes
+        if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize, &icons);
+        if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall, &icons);
+    }
 
     InitShape(false);
     taskbarButton = new TaskbarButton;

@@ -48,9 +48,10 @@ Pixmap ScaleClientPixmap(Pixmap p, unsigned w, unsigned h, unsigned depth, int s
 
 }  // namespace
 
-MzImage* Lumo::GetIconImage(int size) {
+MzImage* Lumo::GetIconImage(int size, const NetWmIconData* icons) {
     if (gDisplay && client) {
-        if (MzImage* img = CreateNetWmIconImage(client, size)) return img;
+        if (MzImage* img = icons ? icons->Create(size) : CreateNetWmIconImage(client, size))
+            return img;
         // The small pair serves sizes up to 16, the large pair the others;
         // the image owns the pixmap, the pair keeps the mask.
         int pair = size <= 16 ? 0 : 2;
@@ -67,9 +68,8 @@ MzImage* Lumo::GetIconImage(int size) {
                 Pixmap mask = 0;
                 unsigned mw = 0, mh = 0, md = 0;
                 if ((wmHints->flags & IconMaskHint) && wmHints->icon_mask &&
-                    PixmapGeometry(wmHints->icon_mask, &mw, &mh, &md) && (mw > 0 || mh > 0) &&
-                    mw > 0 && mh > 0 && mw <= kMaxIconPixmapSide && mh <= kMaxIconPixmapSide &&
-                    md == 1)
+                    PixmapGeometry(wmHints->icon_mask, &mw, &mh, &md) && mw > 0 && mh > 0 &&
+                    mw <= kMaxIconPixmapSide && mh <= kMaxIconPixmapSide && md == 1)
                     mask = ScaleClientPixmap(wmHints->icon_mask, mw, mh, md, size, true);
                 if (iconPixmaps[pair + 1]) XFreePixmap(gDisplay, iconPixmaps[pair + 1]);
                 iconPixmaps[pair] = 0;
@@ -88,15 +88,16 @@ void Lumo::RefreshIcons() {
     bool largeFixed = HasFlag(WF_LARGE_IMG), smallFixed = HasFlag(WF_SMALL_IMG);
     if (largeFixed && smallFixed) return;
     // The image goes first: its GC clips with the pair's mask.
-    auto rebuild = [&](MzImage** image, int size) {
+    auto rebuild = [&](MzImage** image, int size, const NetWmIconData& icons) {
         ReleaseImage(image);
         int pair = size <= 16 ? 0 : 2;
         if (iconPixmaps[pair + 1] && gDisplay) XFreePixmap(gDisplay, iconPixmaps[pair + 1]);
         iconPixmaps[pair] = iconPixmaps[pair + 1] = 0;
-        *image = GetIconImage(size);
+        *image = GetIconImage(size, &icons);
     };
-    if (!largeFixed) rebuild(&largeImage, IconSize);
-    if (!smallFixed) rebuild(&smallImage, IconSizeSmall);
+    NetWmIconData icons(client);
+    if (!largeFixed) rebuild(&largeImage, IconSize, icons);
+    if (!smallFixed) rebuild(&smallImage, IconSizeSmall, icons);
     if (taskbarButton) {
         taskbarButton->UpdateIcon();
         taskbarButton->Draw();

@@ -16,9 +16,7 @@ namespace {
 
 class ColormapFull : public harness::WmTest {
 protected:
-    std::vector<std::string> XvfbArgs() const override {
-        return {"-screen", "0", "800x600x8"};
-    }
+    std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "800x600x8"}; }
 };
 
 TEST_F(ColormapFull, BuiltInColoursFallBackAndTheWindowManagerRuns) {
@@ -32,8 +30,8 @@ TEST_F(ColormapFull, BuiltInColoursFallBackAndTheWindowManagerRuns) {
     XSync(hog, False);
     ASSERT_GT(held, 0);
     StartWm();
-    for (const char* name : {"gray", "dark gray", "blue", "light blue", "royal blue", "yellow",
-                             "lightYellow"})
+    for (const char* name :
+         {"gray", "dark gray", "blue", "light blue", "royal blue", "yellow", "lightYellow"})
         EXPECT_TRUE(wm->WaitForLog(std::string("dar-od: cannot allocate color: ") + name + "\n"))
             << name << "\n"
             << wm->Log();

@@ -71,7 +71,9 @@ TEST_F(WindowIcons, HostileIconsBeforeMapAreRefusedAndTheWindowManaged) {
         std::vector<long> items;
         const char* log;
     } cases[] = {
-        {"1000x1000 over one pixel", {1000, 1000, 0}, "Found illegal _NET_WM_ICON dimensions 1000x1000"},
+        {"1000x1000 over one pixel",
+         {1000, 1000, 0},
+         "Found illegal _NET_WM_ICON dimensions 1000x1000"},
         {"width 0", {0, 5, 1, 2}, "Found illegal _NET_WM_ICON dimensions 0x5"},
         {"negative height", {3, -7, 1, 1, 1}, "Found illegal _NET_WM_ICON dimensions 3x-7"},
         {"past 32 bits", {65536, 65536, 1, 2}, "Found illegal _NET_WM_ICON dimensions 65536x65536"},

@@ -80,8 +80,8 @@ TEST_F(Colors8, FullColormapFallsBackAndLogs) {
     testing::internal::CaptureStderr();
     AllocNamedColors();
     std::string log = testing::internal::GetCapturedStderr();
-    for (const char* name : {"gray", "dark gray", "light blue", "royal blue", "yellow",
-                             "lightYellow"})
+    for (const char* name :
+         {"gray", "dark gray", "light blue", "royal blue", "yellow", "lightYellow"})
         EXPECT_NE(log.find(std::string("dar-od: cannot allocate color: ") + name + "\n"),
                   std::string::npos)
             << name << "\n"

@@ -46,7 +46,8 @@ protected:
     // Each channel within 2 (scaling smooths).
     static bool Near(unsigned long a, unsigned long b) {
         for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 2)
+            if (std::abs(static_cast<int>((a >> shift) & 0xff) -
+                         static_cast<int>((b >> shift) & 0xff)) > 2)
                 return false;
         return true;
     }
@@ -84,9 +85,9 @@ TEST_F(ExtraImages, CropCenterTileOver) {
     DesktopColor.red = DesktopColor.green = 0;
     DesktopColor.blue = 0xffff;
     DesktopColor.pixel = 0x0000ff;
-    std::string crop = Convert({"-size", "400x300", "xc:lime", "-fill", "red", "-draw",
-                                "rectangle 50,0 349,299"},
-                               "crop.png");
+    std::string crop =
+        Convert({"-size", "400x300", "xc:lime", "-fill", "red", "-draw", "rectangle 50,0 349,299"},
+                "crop.png");
     ExtraImage big(crop.c_str(), -1, false);
     ASSERT_EQ(big.width, 400);
     MzImage* c = big.GetCropImage(200, 200, 0);
@@ -107,8 +108,8 @@ TEST_F(ExtraImages, CropCenterTileOver) {
     ReleaseImage(c);
     big.refCount = 0;
 
-    std::string tile = Convert({"-size", "10x10", "xc:red", "-fill", "lime", "-draw", "point 0,0"},
-                               "tile.png");
+    std::string tile =
+        Convert({"-size", "10x10", "xc:red", "-fill", "lime", "-draw", "point 0,0"}, "tile.png");
     ExtraImage small(tile.c_str(), -1, false);
     MzImage* t = small.GetTileImage(25, 15, 0);
     ASSERT_NE(t, nullptr);

@@ -75,7 +75,8 @@ TEST_F(ImageClasses, ReferencesAndSharing) {
 }
 
 TEST_F(ImageClasses, OffsetSubCenterRotate) {
-    MzImage* img = Make(20, 10, [](int x, int y) { return static_cast<unsigned long>(x * 256 + y); });
+    MzImage* img =
+        Make(20, 10, [](int x, int y) { return static_cast<unsigned long>(x * 256 + y); });
     MzImage* roll = img->GetOffsetImage({3, 2});
     EXPECT_EQ(Pixel(roll->pixmap, 0, 0), 3u * 256 + 2);
     EXPECT_EQ(Pixel(roll->pixmap, 17, 8), 0u);
@@ -100,7 +101,8 @@ TEST_F(ImageClasses, OffsetSubCenterRotate) {
     ReleaseImage(img);
 
     DesktopColor.pixel = 0x00ff00;
-    MzImage* sq = Make(100, 100, [](int x, int y) { return static_cast<unsigned long>(x * 256 + y); });
+    MzImage* sq =
+        Make(100, 100, [](int x, int y) { return static_cast<unsigned long>(x * 256 + y); });
     MzImage* c = sq->GetCenterImage(300, 200, 0);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->width, 300);
@@ -180,9 +182,8 @@ TEST_F(ImageClasses, XpmFilesBrokenOrHostile) {
         {"row too short", "/* XPM */ {\"3 2 1 1 \",\"a c red\",\"aa\",\"aaa\"};", -1},
         {"colour line too short", "/* XPM */ {\"3 1 1 2 \",\"a\",\"aaaaaa\"};", -1},
         {"no closing quote", "/* XPM */ {\"3 1 1 1 \",\"a c red\",\"aaa", -1},
-        {"side too big for X", "/* XPM */ {\"40000 1 1 1\",\"a c red\",\"" +
-                                   std::string(40000, 'a') + "\"};",
-         -1},
+        {"side too big for X",
+         "/* XPM */ {\"40000 1 1 1\",\"a c red\",\"" + std::string(40000, 'a') + "\"};", -1},
         {"undefined pixel character", "/* XPM */ {\"3 1 1 1 \",\"a c red\",\"abz\"};", -6},
         {"empty", "", -1},
     };
@@ -247,7 +248,8 @@ protected:
 };
 
 TEST_F(Animations, FramesReferencesAndTimes) {
-    std::string path = Write("a.ani", harness::MakeAnim({Data("red", 30), Ref(0, 40), Data("blue", 50)}));
+    std::string path =
+        Write("a.ani", harness::MakeAnim({Data("red", 30), Ref(0, 40), Data("blue", 50)}));
     auto* a = new AnimImage(path.c_str(), &queue);
     ASSERT_EQ(a->loadStatus, 0);
     ASSERT_EQ(a->frameCount, 3);
