@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/anim_writer.h"
 #include "harness/darod.h"
+#include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
@@ -175,6 +178,35 @@ TEST_F(WindowIcons, HugePropertyIsReadUpToItsBound) {
     // The read bound is 4 M items (32 MiB as longs); the whole property
     // would take 128 MiB as longs.
     EXPECT_LT(grown, 80L * 1024) << "kB";
+}
+
+// An animation whose frames show for 0 ms as an attribute's small icon: it
+// ticks without starving the main loop, which still serves the FIFO.
+class AnimatedAttributeIcon : public WmTest {};
+
+TEST_F(AnimatedAttributeIcon, ZeroDisplayTimesLeaveTheFifoServed) {
+    harness::AnimSectionSpec frame;
+    frame.data = harness::SolidXpm(16, 16, "#ff0000");
+    frame.interval = 0;
+    harness::AnimSectionSpec blue = frame;
+    blue.data = harness::SolidXpm(16, 16, "#0000ff");
+    const std::string anim = tree->home() + "/spin.ani";
+    ASSERT_TRUE(harness::WriteFile(anim, harness::MakeAnim({frame, blue})));
+    const std::string dir = tree->home() + "/.zor";
+    mkdir(dir.c_str(), 0700);
+    ASSERT_TRUE(harness::WriteFile(dir + "/apprc", "[ApplicationAttributes]\n\"Spinner\" SMALL_IMG=\"" +
+                                                       anim + "\"\n"));
+    StartWm();
+    XClient client(xvfb->display());
+    ASSERT_TRUE(client.ok());
+    ASSERT_TRUE(harness::WaitForWmCheck(client)) << wm->Log();
+    Window w = client.CreateWindow(10, 10, 120, 90, "spinner", "Spinner", "Spinner");
+    client.Map(w);
+    ASSERT_TRUE(harness::WaitManaged(client, w)) << wm->Log();
+    EXPECT_EQ(wm->Log().find("animation"), std::string::npos) << wm->Log();
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_EXIT\n"));
+    EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+    expectRunningAtEnd = false;
 }
 
 }  // namespace
