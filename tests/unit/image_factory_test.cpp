@@ -102,6 +102,25 @@ TEST_F(ImageFactory, ThemesFirstThenTheSearchPath) {
     EXPECT_EQ(LoadIconImage("no-such-icon-anywhere", nullptr, 16, nullptr, false), nullptr);
 }
 
+TEST_F(ImageFactory, InstalledAdwaitaAndHicolor) {
+    setenv("ZOR_ICON_THEME", "Adwaita", 1);
+    gIconTheme = ZorIconTheme::current(true);
+    char path[16384];
+    ASSERT_TRUE(gIconTheme->getIcon("folder", 24, "Places", path, sizeof path));
+    EXPECT_EQ(std::string(path), "/usr/share/icons/Adwaita/24x24/places/folder.png");
+    MzImage* folder = LoadIconImage("folder", nullptr, 24, "Places", false);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->width, 24);
+    EXPECT_NE(folder->mask, 0u);
+    ReleaseImage(folder);
+    // An application icon that only hicolor has, found through the
+    // fallback to hicolor, at the size asked for.
+    MzImage* xterm = LoadIconImage("xterm", nullptr, 48, "Applications", false);
+    ASSERT_NE(xterm, nullptr);
+    EXPECT_EQ(xterm->width, 48);
+    ReleaseImage(xterm);
+}
+
 TEST_F(ImageFactory, FifosAndFoldersOnTheSearchPathAreSkipped) {
     ASSERT_EQ(mkfifo((*dir / "images/pipe.xpm").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((*dir / "images/dir.xpm").c_str(), 0700), 0);
