@@ -15,7 +15,7 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/log.h"
-#include "widgets/pending_vars.h"
+#include "widgets/colors.h"
 
 namespace {
 
