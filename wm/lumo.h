@@ -16,6 +16,7 @@
 #include "wm/lumo_flags.h"
 
 class MzImage;
+class NetWmIconData;
 class Tooltip;
 class FrameButton;
 class TaskbarButton;
@@ -222,6 +223,13 @@ public:
     void GetSMClientId();
     void GetWindowRole();
     void HandlePropertyNotify(const XPropertyEvent* e);
+    // The window's icon at size x size (_NET_WM_ICON, else the WM_HINTS
+    // pixmap, else a default icon): one reference for the caller. icons:
+    // the _NET_WM_ICON already read (null: read it now).
+    MzImage* GetIconImage(int size, const NetWmIconData* icons = nullptr);
+    // Builds again the icons the attributes do not fix (after a change of
+    // _NET_WM_ICON or WM_HINTS) and redraws what shows them.
+    void RefreshIcons();
 
     // Operations of the frame, stacking, maximising, focus and EWMH state
     // that the geometry and property code calls.

@@ -24,6 +24,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
+#include "widgets/image_factory.h"
 #include "wm/icccm_readers.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
@@ -86,7 +87,12 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
-    // The frame buttons and the icons come with their widgets.
+    // The frame buttons come with their widgets.
+    if (!HasFlag(WF_LARGE_IMG) || !HasFlag(WF_SMALL_IMG)) {
+        NetWmIconData icons(client);  // read once for both sizes
+        if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize, &icons);
+        if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall, &icons);
+    }
 
     InitShape(false);
     taskbarButton = new TaskbarButton;
