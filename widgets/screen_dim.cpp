@@ -16,7 +16,7 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "widgets/pending_composite.h"
-#include "widgets/pending_pixmap.h"
+#include "widgets/pixmap_ops.h"
 #include "wm/atoms.h"
 
 Window gDimWindow = 0;

@@ -26,7 +26,7 @@
 #include "harness/xclient.h"
 #include "harness/xvfb.h"
 #include "widgets/map_effect.h"
-#include "widgets/pending_pixmap.h"
+#include "widgets/pixmap_ops.h"
 #include "widgets/screen_dim.h"
 #include "wm/atoms.h"
 
