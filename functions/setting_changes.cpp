@@ -159,6 +159,13 @@ int ChangeDecorTheme(const char* value) {
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         Lumo* lumo = n->item;
         if (lumo == gRootLumo || !lumo->frame) continue;
+        // A theme draws its own edge; the built-in look has the inner edge
+        // that managing gives a bordered window other than a transient.
+        if (gDecorTheme)
+            lumo->ResetFlags(WF_BORDER_EDGE);
+        else if (lumo->HasFlag(WF_BORDER) && !lumo->HasFlag(WF_TRANSIENT))
+            lumo->SetFlags(WF_BORDER_EDGE);
+        lumo->MapBorders();
         lumo->InitShape(gDecorTheme == nullptr);
         lumo->SetFrameRect(lumo->frameRect, false, true);
         lumo->DrawTitle(true, false);
