@@ -21,6 +21,9 @@
 #include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/xclient.h"
+#include "harness/xephyr.h"
+#include "harness/xvfb.h"
 
 namespace {
 
@@ -280,6 +283,42 @@ TEST_F(RuntimeSettingsTest, DecorThemeRebuildsEveryFrameAndEmptyGivesTheBuiltInL
     auto e = x->GetCardinals(later, "_NET_FRAME_EXTENTS");
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, plain) << themed[0] << " " << themed[1] << " " << themed[2] << " " << themed[3];
+}
+
+// A screen-size change with a taskbar wanted rebuilds the decoration theme
+// with its own current value: the name is copied before the old one goes.
+// Xvfb cannot change its size, so dar-od runs on a Xephyr inside one.
+TEST(DecorThemeOnResize, TheCurrentNameSurvivesItsOwnRebuild) {
+    harness::Xvfb host({"-screen", "0", "1600x1200x24"});
+    ASSERT_TRUE(host.ok());
+    harness::Xephyr nested(host.display(), "1280x1024");
+    ASSERT_TRUE(nested.ok()) << "Xephyr did not start";
+    harness::TestTree tree;
+    tree.UseShippedTheme();
+    harness::DarOd wm(tree, nested.display());
+    ASSERT_TRUE(wm.Start());
+    ASSERT_TRUE(wm.WaitForRedirect()) << wm.Log();
+    harness::XClient c(nested.display());
+    ASSERT_TRUE(c.ok());
+    Window w = c.CreateWindow(40, 40, 200, 150, "resized", "resized", "resized");
+    c.Map(w);
+    ASSERT_TRUE(harness::WaitManaged(c, w)) << wm.Log();
+    auto before = c.GetCardinals(w, "_NET_FRAME_EXTENTS");
+    ASSERT_TRUE(before);
+    for (const char* size : {"1024x768", "1280x1024"}) {
+        ASSERT_EQ(harness::Run({"xrandr", "-s", size}, {{"DISPLAY", nested.display()}}).code, 0);
+        std::string wanted = std::string("dar-od: randr: new size ") + size;
+        wanted[wanted.find('x')] = ' ';
+        ASSERT_TRUE(wm.WaitForLog(wanted)) << wm.Log();
+    }
+    // Still the theme's frame, and a clean log (no use of freed memory).
+    EXPECT_TRUE(c.WaitFor([&] {
+        auto e = c.GetCardinals(w, "_NET_FRAME_EXTENTS");
+        return e && *e == *before;
+    }));
+    EXPECT_TRUE(wm.Alive()) << wm.Log();
+    EXPECT_EQ(wm.Stop(), 0) << wm.Log();
+    EXPECT_EQ(wm.Problems(), "") << wm.Log();
 }
 
 }  // namespace
