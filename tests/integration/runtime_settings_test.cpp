@@ -6,6 +6,7 @@
 // clang-format on
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -283,6 +284,32 @@ TEST_F(RuntimeSettingsTest, DecorThemeRebuildsEveryFrameAndEmptyGivesTheBuiltInL
     auto e = x->GetCardinals(later, "_NET_FRAME_EXTENTS");
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, plain) << themed[0] << " " << themed[1] << " " << themed[2] << " " << themed[3];
+}
+
+TEST_F(RuntimeSettingsTest, ANewThumbnailSizeShowsMinimisedWindows) {
+    Start();
+    Window w = Open("small", {}, {}, 0, 40, 40, 200, 150);
+    XIconifyWindow(x->dpy(), w, DefaultScreen(x->dpy()));
+    XFlush(x->dpy());
+    ASSERT_TRUE(x->WaitFor([&] { return harness::WmState(*x, w) == IconicState; })) << wm->Log();
+    Update("ThumbSize", "0");
+    Handled();
+    EXPECT_EQ(harness::WmState(*x, w), IconicState);  // 0 shows nothing
+    Update("ThumbSize", "120");
+    EXPECT_TRUE(x->WaitFor([&] { return harness::WmState(*x, w) == NormalState; })) << wm->Log();
+}
+
+// A shortcut-key file outside the configuration folder that does not parse
+// is neither repaired nor moved.
+TEST_F(RuntimeSettingsTest, ABrokenKeyFileOutsideTheConfigurationStaysAsItIs) {
+    Start();
+    const std::string outside = tree->root() + "/keys-elsewhere";
+    ASSERT_TRUE(WriteFile(outside, "[ShortCutKeys]\nCtrl|Alt|b\n"));
+    Update("SCKeysFile", outside);
+    ASSERT_TRUE(wm->WaitForLog("Can't restore " + outside + ".")) << wm->Log();
+    EXPECT_NE(wm->Log().find("Can't reload/parse " + outside + "."), std::string::npos);
+    EXPECT_EQ(ReadFile(outside), "[ShortCutKeys]\nCtrl|Alt|b\n");
+    EXPECT_FALSE(Exists(outside + ".broken"));
 }
 
 // A screen-size change with a taskbar wanted rebuilds the decoration theme
