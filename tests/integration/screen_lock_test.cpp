@@ -1,0 +1,555 @@
+// The screen lock on a private server with the real dar-od: what covers the
+// screen, who gets the keyboard and the pointer, the password check through
+// dar-odpam and PAM (pam_wrapper with pam_matrix, as in the dar-odpam tests),
+// checkers that never open the lock, the typed password's traces in memory,
+// the idle start and the screen-saver bus service on private buses.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+// clang-format on
+#include <fcntl.h>
+#include <link.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/darod.h"
+#include "harness/fifo.h"
+#include "harness/process.h"
+#include "harness/xclient.h"
+
+using harness::Env;
+using harness::ReadFile;
+using harness::TempDir;
+using harness::WaitUntil;
+using harness::WriteFile;
+using harness::XClient;
+
+namespace {
+
+constexpr char kPassword[] = "Qz7-unlock-xK41";
+
+bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+std::string PamLibDir() {
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+                            "/usr/lib/i386-linux-gnu", "/usr/lib64", "/usr/lib"}) {
+        if (Exists(std::string(dir) + "/libpam_wrapper.so")) return dir;
+    }
+    return "/usr/lib";
+}
+
+std::string AsanRuntime() {
+    std::string found;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void* data) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") != std::string::npos) {
+                *static_cast<std::string*>(data) = name;
+                return 1;
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+std::string LoginName() {
+    struct passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_name ? pw->pw_name : "root";
+}
+
+// Sets settings in the system rc file of the tree (replacing a line of the
+// key, else adding one to [Variables]).
+void SetVars(const harness::TestTree& tree, const std::vector<std::pair<std::string, std::string>>& vars) {
+    const std::string rc = tree.system() + "/en.rar-orud";
+    std::string text = ReadFile(rc);
+    for (const auto& [key, value] : vars) {
+        const std::string line = key + " = " + value;
+        size_t p = text.find("\n" + key + " =");
+        if (p != std::string::npos) {
+            text.replace(p + 1, text.find('\n', p + 1) - p - 1, line);
+        } else {
+            size_t v = text.find("[Variables]\n");
+            text.insert(v + 12, line + "\n");
+        }
+    }
+    WriteFile(rc, text);
+}
+
+class LockTest : public harness::WmTest {
+protected:
+    void SetUp() override {
+        WmTest::SetUp();
+        ASSERT_TRUE(Exists(wrapper)) << "libpam-wrapper is missing";
+        mkdir(services().c_str(), 0755);
+        ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + ":" + kPassword + ":dar-od\n"));
+        WriteService("dar-od", "auth required " + matrix + "\naccount required " + matrix + "\n");
+        SetVars(*tree, {{"ScreenSaver", "internal"},
+                        {"ScreenSaverDelay", "0"},
+                        {"ScreenSaverDBUS", "false"},
+                        {"LockerWrongPasswdTimeout", "1"},
+                        {"LockerDpmsOffTimeout", "0"}});
+    }
+
+    void WriteService(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(WriteFile(services() + "/" + name, text));
+    }
+    std::string services() const { return tmp / "services"; }
+
+    // PAM goes to the test's service folder; the buses lead nowhere unless a
+    // test gives its own.
+    Env LockEnv() const {
+        std::string preload = wrapper;
+        std::string asan = AsanRuntime();
+        if (!asan.empty()) preload = asan + ":" + preload;
+        Env env;
+        env["PAM_WRAPPER"] = "1";
+        env["PAM_WRAPPER_DISABLE_DEEPBIND"] = "1";
+        env["PAM_WRAPPER_SERVICE_DIR"] = services();
+        env["PAM_MATRIX_PASSWD"] = tmp / "passdb";
+        env["LD_PRELOAD"] = preload;
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-session-bus");
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-system-bus");
+        return env;
+    }
+
+    void StartLocked(const Env& extra = {}) {
+        Env env = LockEnv();
+        for (const auto& [k, v] : extra) env[k] = v;
+        StartWm({}, env);
+        fifo = harness::FifoPath(*tree, xvfb->display());
+        ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }))
+            << wm->Log();
+        ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+    }
+
+    // The locker window among the root's children, 0 when none is mapped.
+    Window Locker(XClient& c) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (!XQueryTree(c.dpy(), c.root(), &root, &parent, &children, &n)) return 0;
+        for (unsigned i = 0; i < n; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(c.dpy(), children[i], &name) && name &&
+                std::string(name) == "ZORWM_LOCKER_WINDOW" &&
+                XGetWindowAttributes(c.dpy(), children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    bool WaitForLocker(bool shown, std::chrono::milliseconds t = std::chrono::seconds(15)) {
+        XClient c(xvfb->display());
+        return WaitUntil([&] { return (Locker(c) != 0) == shown; }, t);
+    }
+
+    // The mapped InputOutput children of the root above the locker.
+    int WindowsAboveLocker(XClient& c) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(c.dpy(), c.root(), &root, &parent, &children, &n)) return -1;
+        const Window locker = Locker(c);
+        int above = 0;
+        bool past = false;
+        for (unsigned i = 0; i < n; ++i) {
+            if (children[i] == locker) {
+                past = true;
+                continue;
+            }
+            XWindowAttributes a;
+            if (past && XGetWindowAttributes(c.dpy(), children[i], &a) && a.map_state == IsViewable &&
+                a.c_class == InputOutput && a.width > 1 && a.height > 1)
+                ++above;
+        }
+        if (children) XFree(children);
+        return locker ? above : -1;
+    }
+
+    void Type(const std::string& text) {
+        harness::Run({"xdotool", "type", "--delay", "15", text}, {{"DISPLAY", xvfb->display()}});
+    }
+    void Key(const std::string& key) {
+        harness::Run({"xdotool", "key", key}, {{"DISPLAY", xvfb->display()}});
+    }
+
+    // Whether the root shows a pixel of the colour.
+    bool RootShows(XClient& c, unsigned long pixel, int x, int y, unsigned w, unsigned h) {
+        XImage* img = XGetImage(c.dpy(), c.root(), x, y, w, h, AllPlanes, ZPixmap);
+        if (!img) return false;
+        bool seen = false;
+        for (unsigned yy = 0; yy < h && !seen; ++yy)
+            for (unsigned xx = 0; xx < w && !seen; ++xx)
+                seen = (XGetPixel(img, static_cast<int>(xx), static_cast<int>(yy)) & 0xffffff) == pixel;
+        XDestroyImage(img);
+        return seen;
+    }
+
+    // Counts occurrences of the bytes in the writable memory of the process.
+    int MemoryHits(pid_t pid, const std::string& needle) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        int fd = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+        if (fd < 0) return -1;
+        int hits = 0;
+        std::string line;
+        while (std::getline(maps, line)) {
+            unsigned long from = 0, to = 0;
+            char perms[8] = {};
+            if (sscanf(line.c_str(), "%lx-%lx %7s", &from, &to, perms) != 3) continue;
+            if (perms[0] != 'r' || perms[1] != 'w') continue;
+            if (to - from > (1ul << 31)) continue;
+            std::string buf(to - from, '\0');
+            ssize_t n = pread(fd, buf.data(), buf.size(), static_cast<off_t>(from));
+            if (n <= 0) continue;
+            buf.resize(static_cast<size_t>(n));
+            for (size_t p = buf.find(needle); p != std::string::npos; p = buf.find(needle, p + 1))
+                ++hits;
+        }
+        close(fd);
+        return hits;
+    }
+
+    static std::string Wide(const std::string& s) {
+        std::string out;
+        for (char ch : s) {
+            wchar_t w = static_cast<unsigned char>(ch);
+            out.append(reinterpret_cast<const char*>(&w), sizeof w);
+        }
+        return out;
+    }
+
+    const std::string libDir = PamLibDir();
+    const std::string wrapper = libDir + "/libpam_wrapper.so";
+    const std::string matrix = libDir + "/pam_wrapper/pam_matrix.so";
+    TempDir tmp;
+    std::string fifo;
+};
+
+// The whole road: covered, grabbed, the client sees nothing and gets no key;
+// a wrong password keeps the lock, the right one opens it; the password left
+// no trace in dar-od's memory.
+TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
+    XClient c(xvfb->display());
+    ASSERT_TRUE(c.ok());
+    const unsigned long green = 0x00ff00;
+    Window w = c.CreateWindow(100, 100, 300, 200, "green");
+    XSetWindowBackground(c.dpy(), w, green);
+    StartWm({}, LockEnv());
+    c.Map(w);
+    ASSERT_TRUE(c.WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(c.dpy(), w, &a) && a.map_state == IsViewable;
+    }));
+    XClearWindow(c.dpy(), w);
+    c.Sync();
+    ASSERT_TRUE(WaitUntil([&] { return RootShows(c, green, 0, 0, 1280, 1024); }));
+
+    // A window of the client that holds the keyboard focus (unmanaged, so
+    // the focus stays where the client puts it).
+    XSetWindowAttributes ka;
+    ka.override_redirect = True;
+    ka.event_mask = KeyPressMask;
+    Window keys = XCreateWindow(c.dpy(), c.root(), 500, 500, 40, 40, 0, CopyFromParent,
+                                InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &ka);
+    XMapWindow(c.dpy(), keys);
+    c.Sync();
+    auto typedReaches = [&] {
+        XEvent e;
+        for (int i = 0; i < 5; ++i) {
+            XSetInputFocus(c.dpy(), keys, RevertToParent, CurrentTime);
+            c.Sync();
+            Type("a");
+            if (WaitUntil([&] {
+                    XSync(c.dpy(), False);
+                    return XCheckTypedWindowEvent(c.dpy(), keys, KeyPress, &e);
+                }, std::chrono::seconds(1)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(typedReaches());
+    fifo = harness::FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); })) << wm->Log();
+    ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+
+    Window locker = Locker(c);
+    XWindowAttributes la;
+    ASSERT_TRUE(XGetWindowAttributes(c.dpy(), locker, &la));
+    EXPECT_TRUE(la.override_redirect);
+    EXPECT_EQ(la.x, 0);
+    EXPECT_EQ(la.y, 0);
+    EXPECT_EQ(la.width, 1280);
+    EXPECT_EQ(la.height, 1024);
+    EXPECT_EQ(WindowsAboveLocker(c), 0);
+    EXPECT_EQ(XGrabKeyboard(c.dpy(), c.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              AlreadyGrabbed);
+    EXPECT_EQ(XGrabPointer(c.dpy(), c.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                           None, None, CurrentTime),
+              AlreadyGrabbed);
+    EXPECT_FALSE(RootShows(c, green, 0, 0, 1280, 1024)) << "the client shows through the lock";
+
+    // ZORWM_LOCK again: no second panel.
+    harness::WriteFifo(fifo, "ZORWM_LOCK\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    int lockers = 0;
+    XQueryTree(c.dpy(), c.root(), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n; ++i) {
+        char* name = nullptr;
+        if (XFetchName(c.dpy(), children[i], &name) && name &&
+            std::string(name) == "ZORWM_LOCKER_WINDOW")
+            ++lockers;
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    EXPECT_EQ(lockers, 1);
+
+    // A wrong password: still locked, the failure message appears in the
+    // top band (feedback at 10% of the height).
+    EXPECT_FALSE(RootShows(c, 0xffffff, 0, 0, 1280, 200));
+    Type(std::string(kPassword) + "x");
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); }))
+        << "no failure message\n"
+        << wm->Log();
+    EXPECT_NE(Locker(c), 0u);
+    // Keys in the pause are ignored: the right password typed now does not
+    // open the lock.
+    Type(kPassword);
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    ASSERT_NE(Locker(c), 0u) << "keys of the pause opened the lock";
+    EXPECT_EQ(MemoryHits(wm->pid(), kPassword), 0) << "the refused password stayed in memory";
+
+    Type(kPassword);
+    Key("Return");
+    ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+    // Grabs are free, the client is seen and gets keys again.
+    EXPECT_EQ(XGrabKeyboard(c.dpy(), c.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XUngrabKeyboard(c.dpy(), CurrentTime);
+    EXPECT_EQ(XGrabPointer(c.dpy(), c.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                           None, None, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(c.dpy(), CurrentTime);
+    c.Sync();
+    EXPECT_EQ(MemoryHits(wm->pid(), kPassword), 0) << "the password stayed in memory (UTF-8)";
+    EXPECT_EQ(MemoryHits(wm->pid(), Wide(kPassword)), 0) << "the password stayed in memory (wide)";
+
+    // Nothing of the typing reached the client while locked.
+    XEvent ev;
+    int typed = 0;
+    while (XCheckTypedWindowEvent(c.dpy(), keys, KeyPress, &ev)) ++typed;
+    EXPECT_EQ(typed, 0) << "the client got keys while locked";
+    EXPECT_TRUE(typedReaches()) << "keys do not reach the client after the unlock";
+}
+
+// Checkers that never open the lock: a stand-in program answering anything
+// but "OK", one that is missing, one killed or stopped in the middle.
+TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
+    TempDir bin;
+    struct Case {
+        const char* what;
+        std::string script;  // empty: no checker at all
+    } cases[] = {
+        {"lower case", "#!/bin/sh\nread line\necho ok\n"},
+        {"empty line", "#!/bin/sh\nread line\necho\n"},
+        {"nothing", "#!/bin/sh\nread line\nexit 0\n"},
+        {"missing", ""},
+    };
+    Env env;
+    env["ZOR_BIN_DIR"] = bin.path();
+    // duz-ezavez is not needed: the FIFO is written directly.
+    StartLocked(env);
+    XClient c(xvfb->display());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        unlink((bin / "dar-odpam").c_str());
+        if (!k.script.empty()) {
+            ASSERT_TRUE(WriteFile(bin / "dar-odpam", k.script));
+            chmod((bin / "dar-odpam").c_str(), 0755);
+        }
+        const size_t before = harness::CountInLog(wm->Log(), "Can't execute '");
+        Type(kPassword);
+        Key("Return");
+        if (k.script.empty())
+            EXPECT_TRUE(WaitUntil([&] {
+                return harness::CountInLog(wm->Log(), "Can't execute '") > before;
+            })) << wm->Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        EXPECT_NE(Locker(c), 0u) << "opened by " << k.what;
+        EXPECT_TRUE(wm->Alive());
+    }
+    // A checker that hangs (stopped) is killed after the bound: refused, and
+    // dar-od served its clients meanwhile.
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nkill -STOP $$\necho OK\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    Type(kPassword);
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Window probe = c.CreateWindow(10, 10, 50, 50, "probe");
+    c.Map(probe);
+    EXPECT_TRUE(c.WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(c.dpy(), probe, &a) && a.map_state == IsViewable;
+    })) << "dar-od stopped serving while the checker hung";
+    ASSERT_TRUE(wm->WaitForLog("no answer within", std::chrono::seconds(30))) << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    EXPECT_NE(Locker(c), 0u);
+    // A checker that answers "OK" opens it.
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    Type("anything");
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// Windows that try to get above the lock end below it and get no input.
+TEST_F(LockTest, WindowsMappedOrRaisedWhileLockedStayBelow) {
+    XClient c(xvfb->display());
+    XSetWindowAttributes a;
+    a.override_redirect = True;
+    a.background_pixel = 0xff0000;
+    Window before = XCreateWindow(c.dpy(), c.root(), 20, 20, 200, 200, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapWindow(c.dpy(), before);
+    c.Sync();
+    StartLocked();
+    EXPECT_EQ(WindowsAboveLocker(c), 0);
+    Window during = XCreateWindow(c.dpy(), c.root(), 300, 300, 200, 200, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XSelectInput(c.dpy(), during, ButtonPressMask);
+    XMapRaised(c.dpy(), during);
+    XRaiseWindow(c.dpy(), before);
+    c.Sync();
+    EXPECT_TRUE(WaitUntil([&] { return WindowsAboveLocker(c) == 0; })) << "a window stays above";
+    EXPECT_FALSE(RootShows(c, 0xff0000, 0, 0, 1280, 1024));
+    harness::Run({"xdotool", "mousemove", "400", "400", "click", "1"}, {{"DISPLAY", xvfb->display()}});
+    c.Sync();
+    XEvent ev;
+    EXPECT_FALSE(XCheckTypedWindowEvent(c.dpy(), during, ButtonPress, &ev));
+}
+
+// ScreenSaverDelay 2 locks after two idle seconds; input every second holds
+// it off; the server's own saver is switched off.
+TEST_F(LockTest, LocksAfterTheIdleDelayUnlessThereIsInput) {
+    SetVars(*tree, {{"ScreenSaverDelay", "2"}});
+    StartWm({}, LockEnv());
+    std::string q;
+    EXPECT_TRUE(WaitUntil([&] {
+        q = harness::Run({"xset", "q"}, {{"DISPLAY", xvfb->display()}}).out;
+        return q.find("timeout:  0 ") != std::string::npos;
+    })) << q;
+    for (int i = 0; i < 5; ++i) {
+        harness::Run({"xdotool", "mousemove_relative", "1", "1"}, {{"DISPLAY", xvfb->display()}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        XClient c(xvfb->display());
+        ASSERT_EQ(Locker(c), 0u) << "locked despite input";
+    }
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(6))) << wm->Log();
+}
+
+// The bus service on a private session bus.
+class BusLockTest : public LockTest {
+protected:
+    void SetUp() override {
+        LockTest::SetUp();
+        SetVars(*tree, {{"ScreenSaverDBUS", "true"}});
+        busAddress = "unix:path=" + (tmp / "session-bus");
+        busPid = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + busAddress},
+                                {}, "", tmp / "bus.err");
+        ASSERT_GT(busPid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Exists(tmp / "session-bus"); }));
+    }
+    void TearDown() override {
+        LockTest::TearDown();
+        if (busPid > 0) {
+            kill(busPid, SIGTERM);
+            harness::WaitExit(busPid, std::chrono::seconds(5));
+        }
+    }
+    Env BusEnv() const {
+        Env env = LockEnv();
+        env["DBUS_SESSION_BUS_ADDRESS"] = busAddress;
+        return env;
+    }
+    harness::RunResult Call(const std::string& method, const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv = {"dbus-send", "--session", "--print-reply",
+                                         "--dest=org.freedesktop.ScreenSaver",
+                                         "/org/freedesktop/ScreenSaver", method};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return harness::Run(argv, {{"DBUS_SESSION_BUS_ADDRESS", busAddress}});
+    }
+    bool WaitForService() {
+        return WaitUntil([&] {
+            return Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean") !=
+                   std::string::npos;
+        });
+    }
+    std::string busAddress;
+    pid_t busPid = -1;
+};
+
+TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean false"),
+              std::string::npos);
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.SetActive", {"boolean:false"}).out.find("boolean false"),
+              std::string::npos);
+    auto bad = Call("org.freedesktop.ScreenSaver.SetActive", {"string:yes"});
+    EXPECT_NE(bad.err.find("org.freedesktop.ScreenSaver.TypeMismatch"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("Type mismatch setting property with id /org/freedesktop/ScreenSaver"),
+              std::string::npos)
+        << bad.err;
+    auto doc = Call("org.freedesktop.DBus.Introspectable.Introspect");
+    EXPECT_NE(doc.out.find("<interface name=\"org.gnome.ScreenSaver\">"), std::string::npos);
+    EXPECT_NE(doc.out.find("<arg name=\"reason_for_inhibit\" direction=\"in\" type=\"s\"/>"),
+              std::string::npos);
+
+    const std::string monitorOut = tmp / "monitor.out";
+    pid_t monitor = harness::Spawn({"dbus-monitor", "--session", "type='signal',member='ActiveChanged'"},
+                                   {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, monitorOut, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto start = std::chrono::steady_clock::now();
+    auto lock = Call("org.freedesktop.ScreenSaver.Lock");
+    EXPECT_EQ(lock.code, 0) << lock.err;
+    ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 400);
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(monitorOut), "boolean true") >= 3; }))
+        << ReadFile(monitorOut);
+    for (const char* path : {"path=/org/freedesktop/ScreenSaver;", "path=/ScreenSaver;",
+                             "path=/org/gnome/ScreenSaver;"})
+        EXPECT_NE(ReadFile(monitorOut).find(path), std::string::npos) << path;
+    kill(monitor, SIGTERM);
+    harness::WaitExit(monitor, std::chrono::seconds(5));
+
+    // Killing the session bus while locked: dar-od lives and stays locked.
+    kill(busPid, SIGKILL);
+    harness::WaitExit(busPid, std::chrono::seconds(5));
+    busPid = -1;
+    ASSERT_TRUE(wm->WaitForLog("Got disconnected from the session message bus")) << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+    EXPECT_TRUE(WaitForLocker(true));
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+}  // namespace
