@@ -10,7 +10,6 @@
 #include <X11/XKBlib.h>
 // clang-format on
 #include <fcntl.h>
-#include <link.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -47,21 +46,6 @@ std::string PamLibDir() {
         if (Exists(std::string(dir) + "/libpam_wrapper.so")) return dir;
     }
     return "/usr/lib";
-}
-
-std::string AsanRuntime() {
-    std::string found;
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void* data) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/libasan.so") != std::string::npos) {
-                *static_cast<std::string*>(data) = name;
-                return 1;
-            }
-            return 0;
-        },
-        &found);
-    return found;
 }
 
 std::string LoginName() {
@@ -110,15 +94,19 @@ protected:
     // PAM goes to the test's service folder; the buses lead nowhere unless a
     // test gives its own.
     Env LockEnv() const {
-        std::string preload = wrapper;
-        std::string asan = AsanRuntime();
-        if (!asan.empty()) preload = asan + ":" + preload;
+        // pam_wrapper is preloaded into dar-od and reaches dar-odpam with its
+        // environment. The sanitizer runtime is not preloaded (every program
+        // dar-od starts would get it); the sanitized programs accept a
+        // preloaded library ahead of it instead.
         Env env;
+        env["ASAN_OPTIONS"] = tree->env("")["ASAN_OPTIONS"] + ":verify_asan_link_order=0";
         env["PAM_WRAPPER"] = "1";
         env["PAM_WRAPPER_DISABLE_DEEPBIND"] = "1";
+        // The name this pam_wrapper reads for the same switch.
+        env["UID_WRAPPER_DISABLE_DEEPBIND"] = "1";
         env["PAM_WRAPPER_SERVICE_DIR"] = services();
         env["PAM_MATRIX_PASSWD"] = tmp / "passdb";
-        env["LD_PRELOAD"] = preload;
+        env["LD_PRELOAD"] = wrapper;
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-session-bus");
         env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-system-bus");
         return env;
