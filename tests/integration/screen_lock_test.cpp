@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include <X11/cursorfont.h>
+#include <dbus/dbus.h>
+
+#include "harness/cursor_probe.h"
 #include "harness/darod.h"
 #include "harness/fifo.h"
 #include "harness/process.h"
@@ -538,6 +542,305 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
     Type(kPassword);
     Key("Return");
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// Refusals: the busy cursor while the check runs and the arrow after it, a
+// bell per refusal at the default level and none at 101, and a window mapped
+// during the pause is managed once it ends.
+TEST_F(LockTest, RefusalShowsBusyCursorRingsAndKeepsServingClients) {
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\nsleep 2\necho FAIL\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"LockerWrongPasswdTimeout", "3"}});
+    // Core cursors on both sides, so that the images compare (a cursor theme
+    // would animate the watch).
+    setenv("XCURSOR_CORE", "1", 1);
+    XClient c(xvfb->display());
+    // The first look of a fresh server may still show its empty cursor.
+    auto image = [&](unsigned shape) {
+        harness::CursorImage i;
+        WaitUntil([&] {
+            i = harness::FontCursorImage(c.dpy(), shape);
+            return i.width > 1;
+        });
+        return i;
+    };
+    const harness::CursorImage watch = image(XC_watch);
+    const harness::CursorImage arrow = image(XC_left_ptr);
+    ASSERT_FALSE(watch.pixels.empty());
+    ASSERT_NE(watch, arrow);
+    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
+    ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
+    XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}, {"XCURSOR_CORE", "1"}});
+    harness::Run({"xdotool", "mousemove", "640", "512"}, {{"DISPLAY", xvfb->display()}});
+
+    auto bells = [&] {
+        int n = 0;
+        XSync(c.dpy(), False);
+        while (XPending(c.dpy())) {
+            XEvent ev;
+            XNextEvent(c.dpy(), &ev);
+            if (ev.type == xkbEvent &&
+                reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
+                ++n;
+        }
+        return n;
+    };
+    bells();
+    Type("wrong");
+    Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CurrentCursor(c.dpy()) == watch; }))
+        << "no busy cursor during the check";
+    // A window mapped in the pause that follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    Window late = c.CreateWindow(50, 50, 100, 80, "late");
+    c.Map(late);
+    EXPECT_TRUE(WaitUntil([&] { return harness::CurrentCursor(c.dpy()) == arrow; },
+                          std::chrono::seconds(8)))
+        << "no arrow after the check";
+    EXPECT_TRUE(WaitUntil([&] { return c.Parent(late) != c.root(); }, std::chrono::seconds(8)))
+        << "the window mapped in the pause was not managed";
+    EXPECT_EQ(bells(), 1);
+    EXPECT_NE(Locker(c), 0u);
+}
+
+TEST_F(LockTest, NoBellAboveLevelOneHundred) {
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho FAIL\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"LockerBellLevel", "101"}, {"LockerWrongPasswdTimeout", "75"}});
+    XClient c(xvfb->display());
+    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
+    ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
+    XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    Type("wrong");
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); })) << wm->Log();
+    XSync(c.dpy(), False);
+    int n = 0;
+    while (XPending(c.dpy())) {
+        XEvent ev;
+        XNextEvent(c.dpy(), &ev);
+        if (ev.type == xkbEvent && reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
+            ++n;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(wm->Alive());
+}
+
+// DPMS without the extension: the configured commands and the callbacks,
+// once per transition; while locked the next key switches it on and the
+// monitor goes off LockerDpmsOffTimeout + 1 seconds after the lock.
+TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
+    const std::string rec = tmp / "dpms.log";
+    auto cmd = [&](const char* word) { return "\"echo " + std::string(word) + " >> " + rec + "\""; };
+    SetVars(*tree, {{"DpmsOffCmd", cmd("off")},
+                    {"DpmsOnCmd", cmd("on")},
+                    {"LockerDPMSInCallback", cmd("in")},
+                    {"LockerDPMSOutCallback", cmd("out")},
+                    {"LockerDpmsOffTimeout", "1"}});
+    StartWm({}, LockEnv());
+    EXPECT_TRUE(wm->WaitForLog("DPMS extension not supported"));
+    fifo = harness::FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_DPMS_OFF\n"); }));
+    auto lines = [&] { return ReadFile(rec); };
+    ASSERT_TRUE(WaitUntil([&] { return lines() == "off\nin\n" || lines() == "in\noff\n"; }))
+        << lines();
+    harness::WriteFifo(fifo, "ZORWM_DPMS_OFF\n");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 2; })) << lines();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(harness::CountInLog(lines(), "in"), 1u) << "the callback ran twice";
+    harness::WriteFifo(fifo, "ZORWM_DPMS_ON\n");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "out") == 1; })) << lines();
+    unlink(rec.c_str());
+
+    auto start = std::chrono::steady_clock::now();
+    harness::WriteFifo(fifo, "ZORWM_LOCK\n");
+    ASSERT_TRUE(WaitForLocker(true));
+    ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 1; },
+                          std::chrono::seconds(6)))
+        << lines();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 1800);
+    Key("a");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "on") == 1; })) << lines();
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 2; },
+                          std::chrono::seconds(6)))
+        << "not off again after the last key\n"
+        << lines();
+}
+
+// An outside saver (a recording script) starts once after the idle delay;
+// its end re-arms the timer.
+TEST_F(LockTest, OutsideSaverStartsOnceAndItsEndRearms) {
+    const std::string rec = tmp / "saver.log";
+    const std::string script = tmp / "saver.sh";
+    ASSERT_TRUE(WriteFile(script, "#!/bin/sh\necho start >> " + rec + "\nsleep 3\n"));
+    chmod(script.c_str(), 0755);
+    SetVars(*tree, {{"ScreenSaver", script}, {"ScreenSaverDelay", "1"}});
+    StartWm({}, LockEnv());
+    ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 1; }))
+        << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_EQ(harness::CountInLog(ReadFile(rec), "start"), 1u) << "started while it ran";
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 2; },
+                          std::chrono::seconds(8)))
+        << "its end did not re-arm the timer";
+}
+
+// A bus client that keeps its connection.
+class BusClient {
+public:
+    explicit BusClient(const std::string& address) {
+        DBusError err;
+        dbus_error_init(&err);
+        conn_ = dbus_connection_open_private(address.c_str(), &err);
+        if (conn_ && !dbus_bus_register(conn_, &err)) {
+            dbus_connection_close(conn_);
+            dbus_connection_unref(conn_);
+            conn_ = nullptr;
+        }
+        dbus_error_free(&err);
+    }
+    ~BusClient() { Close(); }
+    void Close() {
+        if (!conn_) return;
+        dbus_connection_close(conn_);
+        dbus_connection_unref(conn_);
+        conn_ = nullptr;
+    }
+    bool ok() const { return conn_ != nullptr; }
+    DBusConnection* conn() const { return conn_; }
+    // Inhibit: the cookie, 0 on error.
+    uint32_t Inhibit() {
+        DBusMessage* m = Method("Inhibit");
+        const char* app = "test";
+        const char* why = "video";
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &app, DBUS_TYPE_STRING, &why, DBUS_TYPE_INVALID);
+        DBusMessage* r = Call(m);
+        dbus_uint32_t cookie = 0;
+        if (r) dbus_message_get_args(r, nullptr, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
+        if (r) dbus_message_unref(r);
+        return cookie;
+    }
+    bool UnInhibit(uint32_t cookie) {
+        DBusMessage* m = Method("UnInhibit");
+        dbus_uint32_t v = cookie;
+        dbus_message_append_args(m, DBUS_TYPE_UINT32, &v, DBUS_TYPE_INVALID);
+        DBusMessage* r = Call(m);
+        if (r) dbus_message_unref(r);
+        return r != nullptr;
+    }
+    bool Own(const char* name) {
+        return dbus_bus_request_name(conn_, name, DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) ==
+               DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+    }
+    void EmitSleeping() {
+        DBusMessage* s = dbus_message_new_signal("/org/freedesktop/UPower", "org.freedesktop.UPower",
+                                                 "Sleeping");
+        dbus_connection_send(conn_, s, nullptr);
+        dbus_connection_flush(conn_);
+        dbus_message_unref(s);
+    }
+
+private:
+    static DBusMessage* Method(const char* name) {
+        return dbus_message_new_method_call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                            "org.freedesktop.ScreenSaver", name);
+    }
+    DBusMessage* Call(DBusMessage* m) {
+        DBusError err;
+        dbus_error_init(&err);
+        DBusMessage* r = dbus_connection_send_with_reply_and_block(conn_, m, 5000, &err);
+        dbus_message_unref(m);
+        dbus_error_free(&err);
+        return r;
+    }
+    DBusConnection* conn_ = nullptr;
+};
+
+// Cookies: 1 and 2; the saver stays suspended until both are given back by
+// their owner; another caller's UnInhibit does nothing; a client leaving
+// with its cookies resumes the saver.
+TEST_F(BusLockTest, InhibitorsHoldTheIdleLockUntilTheirOwnerLetsGo) {
+    SetVars(*tree, {{"ScreenSaverDelay", "2"}});
+    BusClient a(busAddress), other(busAddress);
+    ASSERT_TRUE(a.ok() && other.ok());
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    EXPECT_EQ(a.Inhibit(), 1u);
+    EXPECT_EQ(a.Inhibit(), 2u);
+    EXPECT_TRUE(a.UnInhibit(1));
+    EXPECT_TRUE(other.UnInhibit(2));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_FALSE(WaitForLocker(true, std::chrono::milliseconds(200))) << "locked while inhibited";
+    // The owner leaves with its last cookie: the saver resumes.
+    a.Close();
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(8))) << wm->Log();
+}
+
+TEST_F(BusLockTest, ClientLeavingWithTwoCookiesResumesOnce) {
+    SetVars(*tree, {{"ScreenSaverDelay", "2"}});
+    BusClient a(busAddress);
+    ASSERT_TRUE(a.ok());
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    EXPECT_EQ(a.Inhibit(), 1u);
+    EXPECT_EQ(a.Inhibit(), 2u);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_FALSE(WaitForLocker(true, std::chrono::milliseconds(200))) << "locked while inhibited";
+    a.Close();
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(8))) << wm->Log();
+}
+
+// Another owner of either name: both lines, no service, the lock works.
+TEST_F(BusLockTest, AnotherOwnerOfTheNameLeavesTheLockWorking) {
+    for (const char* name : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
+        SCOPED_TRACE(name);
+        BusClient owner(busAddress);
+        ASSERT_TRUE(owner.ok() && owner.Own(name));
+        wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+        ASSERT_TRUE(WaitUntil([&] { return !harness::RootIsRedirected(xvfb->display()); }));
+        ASSERT_TRUE(wm->Start({}, BusEnv()));
+        ASSERT_TRUE(wm->WaitForLog("Can't initialize dbus listener for screen saver")) << wm->Log();
+        EXPECT_NE(wm->Log().find("screensaver already running in this session due to dbus_bus_name_has_owner()"),
+                  std::string::npos);
+        fifo = harness::FifoPath(*tree, xvfb->display());
+        ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }));
+        ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+        Type(kPassword);
+        Key("Return");
+        ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+        EXPECT_EQ(wm->Stop(), 0);
+    }
+    wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+    expectRunningAtEnd = false;
+}
+
+// UPower's Sleeping on the system bus locks half a second later.
+TEST_F(BusLockTest, SleepingOnTheSystemBusLocks) {
+    const std::string sysAddress = "unix:path=" + (tmp / "system-bus");
+    pid_t sys = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + sysAddress},
+                               {}, "", tmp / "sysbus.err");
+    ASSERT_TRUE(WaitUntil([&] { return Exists(tmp / "system-bus"); }));
+    Env env = BusEnv();
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = sysAddress;
+    StartWm({}, env);
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    // The name is taken only now: start-up asks the power service questions
+    // that this stand-in would leave unanswered.
+    BusClient upower(sysAddress);
+    ASSERT_TRUE(upower.ok() && upower.Own("org.freedesktop.UPower"));
+    upower.EmitSleeping();
+    EXPECT_TRUE(WaitForLocker(true)) << wm->Log();
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+    upower.Close();
+    kill(sys, SIGTERM);
+    harness::WaitExit(sys, std::chrono::seconds(5));
 }
 
 }  // namespace
