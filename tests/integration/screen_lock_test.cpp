@@ -30,6 +30,7 @@
 #include "harness/fifo.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
+#include "harness/xephyr.h"
 
 using harness::Env;
 using harness::ReadFile;
@@ -90,6 +91,9 @@ protected:
                         {"LockerDpmsOffTimeout", "0"}});
     }
 
+    // The server dar-od runs on: the fixture's Xvfb, or a Xephyr inside it.
+    std::string Display() const { return nested ? nested->display() : xvfb->display(); }
+
     void WriteService(const std::string& name, const std::string& text) {
         ASSERT_TRUE(WriteFile(services() + "/" + name, text));
     }
@@ -120,7 +124,7 @@ protected:
         Env env = LockEnv();
         for (const auto& [k, v] : extra) env[k] = v;
         StartWm({}, env);
-        fifo = harness::FifoPath(*tree, xvfb->display());
+        fifo = harness::FifoPath(*tree, Display());
         ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }))
             << wm->Log();
         ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
@@ -146,7 +150,7 @@ protected:
     }
 
     bool WaitForLocker(bool shown, std::chrono::milliseconds t = std::chrono::seconds(15)) {
-        XClient c(xvfb->display());
+        XClient c(Display());
         return WaitUntil([&] { return (Locker(c) != 0) == shown; }, t);
     }
 
@@ -173,10 +177,10 @@ protected:
     }
 
     void Type(const std::string& text) {
-        harness::Run({"xdotool", "type", "--delay", "15", text}, {{"DISPLAY", xvfb->display()}});
+        harness::Run({"xdotool", "type", "--delay", "15", text}, {{"DISPLAY", Display()}});
     }
     void Key(const std::string& key) {
-        harness::Run({"xdotool", "key", key}, {{"DISPLAY", xvfb->display()}});
+        harness::Run({"xdotool", "key", key}, {{"DISPLAY", Display()}});
     }
 
     // Whether the root shows a pixel of the colour.
@@ -229,13 +233,14 @@ protected:
     const std::string matrix = libDir + "/pam_wrapper/pam_matrix.so";
     TempDir tmp;
     std::string fifo;
+    std::unique_ptr<harness::Xephyr> nested;
 };
 
 // The whole road: covered, grabbed, the client sees nothing and gets no key;
 // a wrong password keeps the lock, the right one opens it; the password left
 // no trace in dar-od's memory.
 TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
-    XClient c(xvfb->display());
+    XClient c(Display());
     ASSERT_TRUE(c.ok());
     const unsigned long green = 0x00ff00;
     Window w = c.CreateWindow(100, 100, 300, 200, "green");
@@ -274,7 +279,7 @@ TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
         return false;
     };
     ASSERT_TRUE(typedReaches());
-    fifo = harness::FifoPath(*tree, xvfb->display());
+    fifo = harness::FifoPath(*tree, Display());
     ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); })) << wm->Log();
     ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
 
@@ -368,7 +373,7 @@ TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
     env["ZOR_BIN_DIR"] = bin.path();
     // duz-ezavez is not needed: the FIFO is written directly.
     StartLocked(env);
-    XClient c(xvfb->display());
+    XClient c(Display());
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         unlink((bin / "dar-odpam").c_str());
@@ -412,7 +417,7 @@ TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
 
 // Windows that try to get above the lock end below it and get no input.
 TEST_F(LockTest, WindowsMappedOrRaisedWhileLockedStayBelow) {
-    XClient c(xvfb->display());
+    XClient c(Display());
     XSetWindowAttributes a;
     a.override_redirect = True;
     a.background_pixel = 0xff0000;
@@ -430,7 +435,7 @@ TEST_F(LockTest, WindowsMappedOrRaisedWhileLockedStayBelow) {
     c.Sync();
     EXPECT_TRUE(WaitUntil([&] { return WindowsAboveLocker(c) == 0; })) << "a window stays above";
     EXPECT_FALSE(RootShows(c, 0xff0000, 0, 0, 1280, 1024));
-    harness::Run({"xdotool", "mousemove", "400", "400", "click", "1"}, {{"DISPLAY", xvfb->display()}});
+    harness::Run({"xdotool", "mousemove", "400", "400", "click", "1"}, {{"DISPLAY", Display()}});
     c.Sync();
     XEvent ev;
     EXPECT_FALSE(XCheckTypedWindowEvent(c.dpy(), during, ButtonPress, &ev));
@@ -443,13 +448,13 @@ TEST_F(LockTest, LocksAfterTheIdleDelayUnlessThereIsInput) {
     StartWm({}, LockEnv());
     std::string q;
     EXPECT_TRUE(WaitUntil([&] {
-        q = harness::Run({"xset", "q"}, {{"DISPLAY", xvfb->display()}}).out;
+        q = harness::Run({"xset", "q"}, {{"DISPLAY", Display()}}).out;
         return q.find("timeout:  0 ") != std::string::npos;
     })) << q;
     for (int i = 0; i < 5; ++i) {
-        harness::Run({"xdotool", "mousemove_relative", "1", "1"}, {{"DISPLAY", xvfb->display()}});
+        harness::Run({"xdotool", "mousemove_relative", "1", "1"}, {{"DISPLAY", Display()}});
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
-        XClient c(xvfb->display());
+        XClient c(Display());
         ASSERT_EQ(Locker(c), 0u) << "locked despite input";
     }
     EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(6))) << wm->Log();
@@ -555,7 +560,7 @@ TEST_F(LockTest, RefusalShowsBusyCursorRingsAndKeepsServingClients) {
     // Core cursors on both sides, so that the images compare (a cursor theme
     // would animate the watch).
     setenv("XCURSOR_CORE", "1", 1);
-    XClient c(xvfb->display());
+    XClient c(Display());
     // The first look of a fresh server may still show its empty cursor.
     auto image = [&](unsigned shape) {
         harness::CursorImage i;
@@ -573,7 +578,7 @@ TEST_F(LockTest, RefusalShowsBusyCursorRingsAndKeepsServingClients) {
     ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
     XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     StartLocked({{"ZOR_BIN_DIR", bin.path()}, {"XCURSOR_CORE", "1"}});
-    harness::Run({"xdotool", "mousemove", "640", "512"}, {{"DISPLAY", xvfb->display()}});
+    harness::Run({"xdotool", "mousemove", "640", "512"}, {{"DISPLAY", Display()}});
 
     auto bells = [&] {
         int n = 0;
@@ -610,7 +615,7 @@ TEST_F(LockTest, NoBellAboveLevelOneHundred) {
     ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho FAIL\n"));
     chmod((bin / "dar-odpam").c_str(), 0755);
     SetVars(*tree, {{"LockerBellLevel", "101"}, {"LockerWrongPasswdTimeout", "75"}});
-    XClient c(xvfb->display());
+    XClient c(Display());
     int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
     ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
     XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
@@ -643,7 +648,7 @@ TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
                     {"LockerDpmsOffTimeout", "1"}});
     StartWm({}, LockEnv());
     EXPECT_TRUE(wm->WaitForLog("DPMS extension not supported"));
-    fifo = harness::FifoPath(*tree, xvfb->display());
+    fifo = harness::FifoPath(*tree, Display());
     ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_DPMS_OFF\n"); }));
     auto lines = [&] { return ReadFile(rec); };
     ASSERT_TRUE(WaitUntil([&] { return lines() == "off\nin\n" || lines() == "in\noff\n"; }))
@@ -679,7 +684,7 @@ TEST_F(LockTest, OutsideSaverStartsOnceAndItsEndRearms) {
     const std::string script = tmp / "saver.sh";
     ASSERT_TRUE(WriteFile(script, "#!/bin/sh\necho start >> " + rec + "\nsleep 3\n"));
     chmod(script.c_str(), 0755);
-    SetVars(*tree, {{"ScreenSaver", script}, {"ScreenSaverDelay", "1"}});
+    SetVars(*tree, {{"ScreenSaver", "\"" + script + "\""}, {"ScreenSaverDelay", "1"}});
     StartWm({}, LockEnv());
     ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 1; }))
         << wm->Log();
@@ -801,13 +806,13 @@ TEST_F(BusLockTest, AnotherOwnerOfTheNameLeavesTheLockWorking) {
         SCOPED_TRACE(name);
         BusClient owner(busAddress);
         ASSERT_TRUE(owner.ok() && owner.Own(name));
-        wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
-        ASSERT_TRUE(WaitUntil([&] { return !harness::RootIsRedirected(xvfb->display()); }));
+        wm = std::make_unique<harness::DarOd>(*tree, Display());
+        ASSERT_TRUE(WaitUntil([&] { return !harness::RootIsRedirected(Display()); }));
         ASSERT_TRUE(wm->Start({}, BusEnv()));
         ASSERT_TRUE(wm->WaitForLog("Can't initialize dbus listener for screen saver")) << wm->Log();
         EXPECT_NE(wm->Log().find("screensaver already running in this session due to dbus_bus_name_has_owner()"),
                   std::string::npos);
-        fifo = harness::FifoPath(*tree, xvfb->display());
+        fifo = harness::FifoPath(*tree, Display());
         ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }));
         ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
         Type(kPassword);
@@ -815,7 +820,7 @@ TEST_F(BusLockTest, AnotherOwnerOfTheNameLeavesTheLockWorking) {
         ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
         EXPECT_EQ(wm->Stop(), 0);
     }
-    wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
+    wm = std::make_unique<harness::DarOd>(*tree, Display());
     expectRunningAtEnd = false;
 }
 
@@ -841,6 +846,117 @@ TEST_F(BusLockTest, SleepingOnTheSystemBusLocks) {
     upower.Close();
     kill(sys, SIGTERM);
     harness::WaitExit(sys, std::chrono::seconds(5));
+}
+
+// A screen size change while locked, and one during the failure pause: the
+// locker covers the new size (the panel of the pause is replaced after it).
+class ResizeLockTest : public LockTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1600x1200x24"}; }
+    void TearDown() override {
+        LockTest::TearDown();
+        nested.reset();
+    }
+    bool Resize(const char* size) {
+        return harness::Run({"xrandr", "-s", size}, {{"DISPLAY", Display()}}).code == 0;
+    }
+    bool LockerIs(int w, int h) {
+        XClient c(Display());
+        return WaitUntil([&] {
+            XWindowAttributes a;
+            Window l = Locker(c);
+            return l && XGetWindowAttributes(c.dpy(), l, &a) && a.width == w && a.height == h;
+        });
+    }
+};
+
+TEST_F(ResizeLockTest, LockerCoversTheNewScreenSize) {
+    nested = std::make_unique<harness::Xephyr>(xvfb->display(), "1280x1024");
+    ASSERT_TRUE(nested->ok()) << "Xephyr did not start";
+    wm = std::make_unique<harness::DarOd>(*tree, Display());
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho FAIL\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"LockerWrongPasswdTimeout", "3"}});
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    ASSERT_TRUE(LockerIs(1280, 1024));
+    ASSERT_TRUE(Resize("1024x768"));
+    EXPECT_TRUE(LockerIs(1024, 768)) << wm->Log();
+    // Refused: the pause runs while the size changes again.
+    Type("wrong");
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Resize("1280x1024"));
+    EXPECT_TRUE(LockerIs(1280, 1024)) << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Type("right");
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// Settings that cannot be used as they stand: the lock still works.
+TEST_F(LockTest, BrokenLockerSettingsStillLockAndUnlock) {
+    ASSERT_TRUE(WriteFile(tmp / "broken.png", "not a picture"));
+    auto q = [](const std::string& v) { return "\"" + v + "\""; };
+    SetVars(*tree, {{"LockerPanelImage", q(tmp / "broken.png")},
+                    {"LockerBackgroundImage", q(tmp / "missing.jpg")},
+                    {"LockerInputFont", q("No Such Font:size=11")},
+                    {"LockerMsgFont", q("-no-such-font-*")},
+                    {"LockerWrongPasswdTimeout", "75"},
+                    {"LockerInputPanelX", q("%%%")},
+                    {"LockerGoGeom", "100x20-10-10"}});
+    StartLocked();
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+    for (const char* len : {"1", "0"}) {
+        SCOPED_TRACE(len);
+        harness::WriteFifo(fifo, std::string("ZORWM_UPDATE_VAL LockerPasswdMaxLength ") + len + "\n");
+        harness::WriteFifo(fifo, "ZORWM_LOCK\n");
+        ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+        Type("abc");
+        Key("BackSpace");
+        Key("Escape");
+        EXPECT_TRUE(wm->Alive());
+        // Nothing can be typed: only the empty password would open it.
+        harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL LockerPasswdMaxLength 30\n");
+        ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + "::dar-od\n"));
+        Key("Return");
+        bool opened = WaitForLocker(false, std::chrono::seconds(5));
+        ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + ":" + kPassword + ":dar-od\n"));
+        if (!opened) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            Type(kPassword);
+            Key("Return");
+            ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+        }
+    }
+}
+
+// A lock the idle timer started while a client held the keyboard tries the
+// grab again every second (without more fake keys) and locks once it is free.
+TEST_F(LockTest, IdleLockRetriesAHeldGrabSoon) {
+    SetVars(*tree, {{"ScreenSaverDelay", "1"}});
+    XClient c(Display());
+    ASSERT_EQ(XGrabKeyboard(c.dpy(), c.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    StartWm({}, LockEnv());
+    c.Sync();
+    ASSERT_TRUE(wm->WaitForLog("Can't grab keyboard to lock screen!")) << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(WaitForLocker(true, std::chrono::milliseconds(100)));
+    EXPECT_EQ(harness::CountInLog(wm->Log(), "Can't grab keyboard to lock screen!"), 1u);
+    XUngrabKeyboard(c.dpy(), CurrentTime);
+    c.Sync();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForLocker(true, std::chrono::seconds(5))) << wm->Log();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 2500) << "the retry waited for the whole delay";
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
 }
 
 }  // namespace
