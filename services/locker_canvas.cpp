@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-// Texts are drawn with the server's core fonts: the configured name is tried
-// as a core font name and the fixed font stands in for one the server does
-// not know (names in the Xft form, "Family:size=N", never match). Only the
-// Latin-1 range of a text shows; the mask and the messages are ASCII.
+#include "core/globals.h"
+#include "widgets/xft_settings.h"
+
+// Texts are drawn with Xft in UTF-8. Where no Xft font can be opened the
+// server's fixed core font stands in, showing the Latin-1 range of a text.
 
 namespace {
 
@@ -39,10 +40,17 @@ LockerCanvas::LockerCanvas(Display* dpy, Window window) : dpy_(dpy), window_(win
     v.graphics_exposures = False;
     gc_ = XCreateGC(dpy_, window_, GCGraphicsExposures, &v);
     fixed_ = XLoadQueryFont(dpy_, "fixed");
+    const int screen = DefaultScreen(dpy_);
+    draw_ = XftDrawCreate(dpy_, window_, DefaultVisual(dpy_, screen), DefaultColormap(dpy_, screen));
 }
 
 LockerCanvas::~LockerCanvas() {
     if (!dpy_) return;
+    if (draw_) XftDrawDestroy(draw_);
+    for (XftFont*& f : xft_) {
+        if (f) XftFontClose(dpy_, f);
+        f = nullptr;
+    }
     for (XFontStruct*& f : fonts_) {
         if (f && f != fixed_) XFreeFont(dpy_, f);
         f = nullptr;
@@ -53,9 +61,13 @@ LockerCanvas::~LockerCanvas() {
 
 void LockerCanvas::OpenFont(LockerFontSlot slot, const char* name) {
     if (!dpy_) return;
+    XftFont*& x = xft_[static_cast<int>(slot)];
+    if (x) XftFontClose(dpy_, x);
+    x = name && *name && dpy_ == gDisplay ? OpenXftFont(name) : nullptr;
     XFontStruct*& f = fonts_[static_cast<int>(slot)];
     if (f && f != fixed_) XFreeFont(dpy_, f);
     f = nullptr;
+    if (x) return;
     // A core font name never holds ':' or '=', the marks of an Xft pattern.
     if (name && *name && !strpbrk(name, ":=")) f = XLoadQueryFont(dpy_, name);
     if (!f) f = fixed_;
@@ -67,6 +79,12 @@ XFontStruct* LockerCanvas::FontOf(LockerFontSlot slot) const {
 }
 
 int LockerCanvas::TextWidth(LockerFontSlot slot, const std::string& text) const {
+    if (XftFont* x = XftOf(slot)) {
+        XGlyphInfo g{};
+        XftTextExtentsUtf8(dpy_, x, reinterpret_cast<const FcChar8*>(text.data()),
+                           static_cast<int>(text.size()), &g);
+        return g.xOff;
+    }
     XFontStruct* f = FontOf(slot);
     if (!f) return static_cast<int>(text.size()) * 6;
     std::string s = Latin1(text);
@@ -74,11 +92,13 @@ int LockerCanvas::TextWidth(LockerFontSlot slot, const std::string& text) const 
 }
 
 int LockerCanvas::TextHeight(LockerFontSlot slot, const std::string&) const {
+    if (XftFont* x = XftOf(slot)) return x->ascent + x->descent;
     XFontStruct* f = FontOf(slot);
     return f ? f->ascent + f->descent : 13;
 }
 
 int LockerCanvas::Ascent(LockerFontSlot slot) const {
+    if (XftFont* x = XftOf(slot)) return x->ascent;
     XFontStruct* f = FontOf(slot);
     return f ? f->ascent : 10;
 }
@@ -86,6 +106,18 @@ int LockerCanvas::Ascent(LockerFontSlot slot) const {
 void LockerCanvas::DrawText(LockerFontSlot slot, const XColor& colour, int x, int y,
                             const std::string& text) {
     if (!gc_ || text.empty()) return;
+    if (XftFont* font = XftOf(slot); font && draw_) {
+        // The colour setting's pixel and values, opaque.
+        XftColor c{};
+        c.pixel = colour.pixel;
+        c.color.red = colour.red;
+        c.color.green = colour.green;
+        c.color.blue = colour.blue;
+        c.color.alpha = 0xffff;
+        XftDrawStringUtf8(draw_, &c, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
+                          static_cast<int>(text.size()));
+        return;
+    }
     XFontStruct* f = FontOf(slot);
     if (f) XSetFont(dpy_, gc_, f->fid);
     XSetForeground(dpy_, gc_, colour.pixel);

@@ -2,6 +2,7 @@
 // areas and the text cursor on the locker window. The panel draws only
 // through this, so the way text is drawn can change in one place.
 #pragma once
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
 #include <string>
@@ -17,8 +18,9 @@ public:
     LockerCanvas(const LockerCanvas&) = delete;
     LockerCanvas& operator=(const LockerCanvas&) = delete;
 
-    // Opens the font of a slot from its configured name; a name that cannot
-    // be opened falls back to the server's fixed font.
+    // Opens the font of a slot from its configured name (an Xft pattern or
+    // an XLFD); a name that cannot be opened at all falls back to the
+    // server's fixed font.
     void OpenFont(LockerFontSlot slot, const char* name);
     // Width of a UTF-8 text, its height (ascent + descent) and the font's
     // ascent.
@@ -35,9 +37,12 @@ public:
 
 private:
     XFontStruct* FontOf(LockerFontSlot slot) const;
+    XftFont* XftOf(LockerFontSlot slot) const { return xft_[static_cast<int>(slot)]; }
     Display* dpy_;
     Window window_;
     GC gc_ = nullptr;
+    XftDraw* draw_ = nullptr;
+    XftFont* xft_[static_cast<int>(LockerFontSlot::Count)] = {};
     XFontStruct* fonts_[static_cast<int>(LockerFontSlot::Count)] = {};
     XFontStruct* fixed_ = nullptr;
 };
