@@ -18,12 +18,15 @@
 #include "core/exec_command.h"
 #include "core/geometry.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "services/dpms.h"
 #include "services/keyboard_layout.h"
 #include "services/locker_canvas.h"
 #include "services/screen_saver.h"
+#include "widgets/image_factory.h"
+#include "widgets/mz_image.h"
 #include "zorcore/display.h"
 #include "zorcore/keysym_ucs.h"
 #include "zorcore/messages.h"
@@ -31,6 +34,8 @@
 namespace {
 
 constexpr uint64_t kClockPeriodMs = 20000;
+constexpr char kDefaultBackground[] = "/usr/share/var-uv/themes/zor/background.jpg";
+constexpr char kDefaultPanelImage[] = "/usr/share/dar-od/images/locker_panel.png";
 
 const char* Or(const char* value, const char* fallback) {
     return value && *value ? value : fallback;
@@ -94,8 +99,23 @@ Panel::Panel(class ScreenSaver* saver) : owner(saver), password(PasswordCapacity
     inputDx = LockerParseInt(Or(LockerInputShadowOffsetX, "1"));
     inputDy = LockerParseInt(Or(LockerInputShadowOffsetY, "1"));
 
-    // No picture is drawn yet: the window stays black and the panel has no
-    // size of its own, so its position is the position of its corner.
+    // The pictures: a background stretched to the screen and the panel
+    // drawn onto it. Without a panel picture the panel has no size, and its
+    // position is that of its corner; without a background the window stays
+    // black.
+    MzImage* background = nullptr;
+    if (!(LockerBackgroundImage && strcmp(LockerBackgroundImage, "wallpaper") == 0)) {
+        if (MzImage* file = LoadIconImage(Or(LockerBackgroundImage, kDefaultBackground), gTimer, -1,
+                                          nullptr, false)) {
+            background = file->GetStretchImage(screenW, screenH, window);
+            ReleaseImage(file);
+        }
+    }
+    MzImage* picture = LoadIconImage(Or(LockerPanelImage, kDefaultPanelImage), gTimer, -1, nullptr, false);
+    if (picture && picture->width > 0 && picture->height > 0) {
+        panelW = picture->width;
+        panelH = picture->height;
+    }
     const Rect& s0 = screens[0];
     panelX = LockerParsePosition(Or(LockerInputPanelX, "50%"), static_cast<int>(s0.width), panelW);
     panelY = LockerParsePosition(Or(LockerInputPanelY, "40%"), static_cast<int>(s0.height), panelH);
@@ -103,6 +123,12 @@ Panel::Panel(class ScreenSaver* saver) : owner(saver), password(PasswordCapacity
     nameY += panelY;
     passX += panelX;
     passY += panelY;
+    if (background) {
+        if (picture) background->DrawImage(picture, panelX + s0.x, panelY + s0.y, nullptr);
+        background->SetBackground(window);
+    }
+    ReleaseImage(&background);
+    ReleaseImage(&picture);
 
     if (LockerShowWelcome)
         welcome = LockerSubstitute(GetZorWMMessage(142, "Welcome to %host"), userName, HostName(),

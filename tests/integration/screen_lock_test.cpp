@@ -959,4 +959,42 @@ TEST_F(LockTest, IdleLockRetriesAHeldGrabSoon) {
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
 }
 
+// The pictures: the background stretched over the screen, the panel picture
+// on it at its position (50% and 40% of the screen less half its size).
+TEST_F(LockTest, BackgroundAndPanelPicturesShow) {
+    auto picture = [&](const std::string& name, const char* colour, const char* size) {
+        const std::string ppm = tmp / (name + ".ppm");
+        std::string w = size, h = size;
+        size_t x = w.find('x');
+        h = w.substr(x + 1);
+        w = w.substr(0, x);
+        auto made = harness::Run({"ppmmake", colour, w, h});
+        WriteFile(ppm, made.out);
+        auto png = harness::Run({"pnmtopng", ppm});
+        WriteFile(tmp / (name + ".png"), png.out);
+        return tmp / (name + ".png");
+    };
+    const std::string bg = picture("bg", "rgb:00/00/ff", "64x64");
+    const std::string panel = picture("panel", "rgb:ff/00/00", "200x100");
+    SetVars(*tree, {{"LockerBackgroundImage", "\"" + bg + "\""},
+                    {"LockerPanelImage", "\"" + panel + "\""}});
+    StartLocked();
+    XClient c(Display());
+    auto pixelAt = [&](int x, int y) {
+        XImage* img = XGetImage(c.dpy(), c.root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : 0;
+        if (img) XDestroyImage(img);
+        return p;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return pixelAt(5, 5) == 0x0000ff; })) << std::hex << pixelAt(5, 5);
+    EXPECT_EQ(pixelAt(1275, 1019), 0x0000ffu);
+    // The panel's corner at (640 - 100, 409 - 50).
+    EXPECT_EQ(pixelAt(540 + 2, 359 + 2), 0xff0000u);
+    EXPECT_EQ(pixelAt(740 - 2, 459 - 2), 0xff0000u);
+    EXPECT_EQ(pixelAt(540 - 2, 359 - 2), 0x0000ffu);
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
 }  // namespace
