@@ -41,7 +41,8 @@ LockerCanvas::LockerCanvas(Display* dpy, Window window) : dpy_(dpy), window_(win
     gc_ = XCreateGC(dpy_, window_, GCGraphicsExposures, &v);
     fixed_ = XLoadQueryFont(dpy_, "fixed");
     const int screen = DefaultScreen(dpy_);
-    draw_ = XftDrawCreate(dpy_, window_, DefaultVisual(dpy_, screen), DefaultColormap(dpy_, screen));
+    draw_ =
+        XftDrawCreate(dpy_, window_, DefaultVisual(dpy_, screen), DefaultColormap(dpy_, screen));
 }
 
 LockerCanvas::~LockerCanvas() {

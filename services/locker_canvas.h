@@ -28,8 +28,7 @@ public:
     int TextHeight(LockerFontSlot slot, const std::string& text) const;
     int Ascent(LockerFontSlot slot) const;
     // Text at a baseline start, in the colour.
-    void DrawText(LockerFontSlot slot, const XColor& colour, int x, int y,
-                  const std::string& text);
+    void DrawText(LockerFontSlot slot, const XColor& colour, int x, int y, const std::string& text);
     // Clears the area to the window's background.
     void Clear(const Rect& r);
     // A one-pixel vertical line from y0 to y1 (both included).

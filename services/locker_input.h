@@ -79,8 +79,7 @@ int LockerParseInt(const char* text);
 int LockerParsePosition(const char* text, int total, int size);
 // A click area or clock label from its geometry setting, relative to a panel
 // picture at (panelX, panelY) of the given width and height.
-Rect LockerAreaRect(const GeometrySpec& g, int panelX, int panelY, int panelWidth,
-                    int panelHeight);
+Rect LockerAreaRect(const GeometrySpec& g, int panelX, int panelY, int panelWidth, int panelHeight);
 // The first "%user", then the first "%host", then the first "%domain".
 std::string LockerSubstitute(const std::string& text, const std::string& user,
                              const std::string& host, const std::string& domain);

@@ -63,18 +63,20 @@ std::string DomainName() {
 
 Panel::Panel() : password(0) {}
 
-Panel::Panel(class ScreenSaver* saver) : owner(saver), password(PasswordCapacity(LockerPasswdMaxLength)) {
+Panel::Panel(class ScreenSaver* saver)
+    : owner(saver), password(PasswordCapacity(LockerPasswdMaxLength)) {
     userName = gUserName ? gUserName : "";
     screens = GetScreenRects();
     const int screenW = DisplayWidth(gDisplay, gScreen), screenH = DisplayHeight(gDisplay, gScreen);
     if (screens.empty() || screens[0].width == 0 || screens[0].height == 0)
-        screens.assign(1, Rect{0, 0, static_cast<uint32_t>(screenW), static_cast<uint32_t>(screenH)});
+        screens.assign(1,
+                       Rect{0, 0, static_cast<uint32_t>(screenW), static_cast<uint32_t>(screenH)});
 
     XSetWindowAttributes a;
     a.background_pixel = BlackPixel(gDisplay, gScreen);
     a.override_redirect = True;
-    a.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                   ExposureMask;
+    a.event_mask =
+        KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask;
     window = XCreateWindow(gDisplay, gRoot, 0, 0, static_cast<unsigned>(screenW),
                            static_cast<unsigned>(screenH), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
@@ -111,7 +113,8 @@ Panel::Panel(class ScreenSaver* saver) : owner(saver), password(PasswordCapacity
             ReleaseImage(file);
         }
     }
-    MzImage* picture = LoadIconImage(Or(LockerPanelImage, kDefaultPanelImage), gTimer, -1, nullptr, false);
+    MzImage* picture =
+        LoadIconImage(Or(LockerPanelImage, kDefaultPanelImage), gTimer, -1, nullptr, false);
     if (picture && picture->width > 0 && picture->height > 0) {
         panelW = picture->width;
         panelH = picture->height;
@@ -134,8 +137,8 @@ Panel::Panel(class ScreenSaver* saver) : owner(saver), password(PasswordCapacity
         welcome = LockerSubstitute(GetZorWMMessage(142, "Welcome to %host"), userName, HostName(),
                                    DomainName());
     const char* zuser = getenv("ZUSERNAME");
-    passwordPrompt = zuser && *zuser ? GetZorWMMessage(143, "AUM: ")
-                                     : GetZorWMMessage(144, "Password: ");
+    passwordPrompt =
+        zuser && *zuser ? GetZorWMMessage(143, "AUM: ") : GetZorWMMessage(144, "Password: ");
     userPrompt = GetZorWMMessage(145, "User: ");
 
     welcomeDx = LockerParseInt(Or(LockerWelcomeShadowOffsetX, "1"));
@@ -163,7 +166,8 @@ Panel::Panel(class ScreenSaver* saver) : owner(saver), password(PasswordCapacity
     goArea = LockerAreaRect(LockerGoGeom, panelX, panelY, panelW, panelH);
     const GeometrySpec* clock[4] = {&LockerTimeHrsGeom, &LockerTimeMinsGeom, &LockerMonthDayGeom,
                                     &LockerWeekDayGeom};
-    for (int i = 0; i < 4; ++i) clockRects[i] = LockerAreaRect(*clock[i], panelX, panelY, panelW, panelH);
+    for (int i = 0; i < 4; ++i)
+        clockRects[i] = LockerAreaRect(*clock[i], panelX, panelY, panelW, panelH);
     if (HasClock() && gTimer)
         gTimer->SetTimeout(kClockPeriodMs, new Callback<Panel>(this, &Panel::OnClockTimer));
 }
@@ -410,8 +414,7 @@ void Panel::ShowAuthFailure(int seconds) {
     // requests (maps, configures) stay queued for the main loop.
     XSync(gDisplay, False);
     XEvent ev;
-    while (XCheckMaskEvent(gDisplay, KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                                         ButtonReleaseMask,
-                           &ev)) {
+    while (XCheckMaskEvent(
+        gDisplay, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask, &ev)) {
     }
 }

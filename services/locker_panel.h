@@ -50,8 +50,8 @@ public:
     bool inputDone = false;
 
 private:
-    void DrawText(LockerFontSlot slot, const XColor& colour, int x, int y,
-                  const std::string& text, const XColor& shadow, int dx, int dy);
+    void DrawText(LockerFontSlot slot, const XColor& colour, int x, int y, const std::string& text,
+                  const XColor& shadow, int dx, int dy);
     void ClearArea(const Rect& r);
     void DrawCursor(bool show);
     void DrawInput();

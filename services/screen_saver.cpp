@@ -46,7 +46,8 @@ uint32_t IdleSecondsRounded(uint64_t idleMs) {
 }
 
 void InitLockerColors() {
-    for (XColor* c : {&LockerInputColor, &LockerWelcomeColor, &LockerUsernameColor, &LockerMsgColor})
+    for (XColor* c :
+         {&LockerInputColor, &LockerWelcomeColor, &LockerUsernameColor, &LockerMsgColor})
         *c = gWhiteColor;
     for (XColor* c : {&LockerInputShadowColor, &LockerWelcomeShadowColor,
                       &LockerUsernameShadowColor, &LockerMsgShadowColor, &LockerDateColor})
@@ -103,7 +104,8 @@ ScreenSaver::~ScreenSaver() {
 
 void ScreenSaver::ArmIdleTimer(uint64_t delayMs) {
     CancelIdleTimer();
-    if (gTimer) gTimer->SetTimeout(delayMs, new Callback<ScreenSaver>(this, &ScreenSaver::OnIdleTimer));
+    if (gTimer)
+        gTimer->SetTimeout(delayMs, new Callback<ScreenSaver>(this, &ScreenSaver::OnIdleTimer));
 }
 
 void ScreenSaver::CancelIdleTimer() {
@@ -166,7 +168,8 @@ void ScreenSaver::Start() {
             }
             return;
         }
-        if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+        if (saverExtension && idleTimeoutMs >= 0)
+            ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
         return;
     }
     StartOutsideSaver();
@@ -192,7 +195,8 @@ void ScreenSaver::StartOutsideSaver() {
         // Nothing runs: the idle timer goes on as if the saver had ended.
         LogMessage("Can't start screen saver %s", command);
         saverPid = 0;
-        if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+        if (saverExtension && idleTimeoutMs >= 0)
+            ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
         return;
     }
     saverPid = pid;
@@ -202,7 +206,8 @@ bool ScreenSaver::OnChildExit(pid_t pid) {
     if (pid <= 0) return false;
     if (pid == saverPid && pid != getpid()) {
         saverPid = 0;
-        if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+        if (saverExtension && idleTimeoutMs >= 0)
+            ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
         ReportActive(false);
         return true;
     }

@@ -14,8 +14,8 @@ class ScreenSaverDBus;
 
 // What the idle timer does after reading the idle time.
 struct IdleDecision {
-    bool start = false;      // start the saver now
-    uint64_t rearmMs = 0;    // else: arm the timer again after this delay
+    bool start = false;    // start the saver now
+    uint64_t rearmMs = 0;  // else: arm the timer again after this delay
 };
 // idle below the timeout re-arms for the rest; at or past it the saver
 // starts, unless suspended (then the full timeout again).
@@ -89,12 +89,12 @@ private:
     bool suspended = false;
     bool pointerGrabbed = false;
     bool keyboardGrabbed = false;
-    bool checking = false;        // a password check waits for its answer
+    bool checking = false;         // a password check waits for its answer
     bool recreatePending = false;  // a screen change came during a pause or check
     bool grabRetryArmed = false;
-    bool grabFailed = false;       // the last lock could not take its grabs
-    bool startedByIdle = false;    // Start was called by the idle timer
-    bool retryingGrab = false;     // a retry: no fake Escape
+    bool grabFailed = false;     // the last lock could not take its grabs
+    bool startedByIdle = false;  // Start was called by the idle timer
+    bool retryingGrab = false;   // a retry: no fake Escape
     bool userRemoteCmd = true;
     bool remoteCmdForced = false;
     XHostAddress* savedHosts = nullptr;

@@ -53,20 +53,24 @@ dbus_bool_t AddSessionWatch(DBusWatch* w, void* data) {
     return AddWatchTo(static_cast<ScreenSaverDBus*>(data)->sessionWatches, w);
 }
 void RemoveSessionWatch(DBusWatch* w, void* data) {
-    if (Report(w) && Report(data)) RemoveWatchFrom(static_cast<ScreenSaverDBus*>(data)->sessionWatches, w);
+    if (Report(w) && Report(data))
+        RemoveWatchFrom(static_cast<ScreenSaverDBus*>(data)->sessionWatches, w);
 }
 void ToggleSessionWatch(DBusWatch* w, void* data) {
-    if (Report(w) && Report(data)) ToggleWatchIn(static_cast<ScreenSaverDBus*>(data)->sessionWatches, w);
+    if (Report(w) && Report(data))
+        ToggleWatchIn(static_cast<ScreenSaverDBus*>(data)->sessionWatches, w);
 }
 dbus_bool_t AddSystemWatch(DBusWatch* w, void* data) {
     if (!Report(w) || !Report(data)) return FALSE;
     return AddWatchTo(static_cast<ScreenSaverDBus*>(data)->systemWatches, w);
 }
 void RemoveSystemWatch(DBusWatch* w, void* data) {
-    if (Report(w) && Report(data)) RemoveWatchFrom(static_cast<ScreenSaverDBus*>(data)->systemWatches, w);
+    if (Report(w) && Report(data))
+        RemoveWatchFrom(static_cast<ScreenSaverDBus*>(data)->systemWatches, w);
 }
 void ToggleSystemWatch(DBusWatch* w, void* data) {
-    if (Report(w) && Report(data)) ToggleWatchIn(static_cast<ScreenSaverDBus*>(data)->systemWatches, w);
+    if (Report(w) && Report(data))
+        ToggleWatchIn(static_cast<ScreenSaverDBus*>(data)->systemWatches, w);
 }
 
 void OnTimeout(void* data) {
@@ -112,7 +116,8 @@ DBusConnection* OpenBus(DBusBusType type, const char* what) {
     dbus_error_init(&err);
     DBusConnection* c = dbus_bus_get_private(type, &err);
     if (!c) {
-        if (dbus_error_is_set(&err)) LogMessage("couldn't connect to %s bus: %s", what, err.message);
+        if (dbus_error_is_set(&err))
+            LogMessage("couldn't connect to %s bus: %s", what, err.message);
         dbus_error_free(&err);
         return nullptr;
     }
@@ -162,8 +167,8 @@ bool ScreenSaverDBus::Connect() {
         if (system) {
             dbus_connection_set_watch_functions(system, AddSystemWatch, RemoveSystemWatch,
                                                 ToggleSystemWatch, this, nullptr);
-            dbus_connection_set_timeout_functions(system, AddTimeout, RemoveTimeout,
-                                                  ToggleTimeout, this, nullptr);
+            dbus_connection_set_timeout_functions(system, AddTimeout, RemoveTimeout, ToggleTimeout,
+                                                  this, nullptr);
         }
     }
     return true;
@@ -174,17 +179,17 @@ void ScreenSaverDBus::QueryConsoleKitSession() {
         LogMessage("No connection to the system bus");
         return;
     }
-    DBusMessage* m = dbus_message_new_method_call("org.freedesktop.ConsoleKit",
-                                                  "/org/freedesktop/ConsoleKit/Manager",
-                                                  "org.freedesktop.ConsoleKit.Manager",
-                                                  "GetCurrentSession");
+    DBusMessage* m = dbus_message_new_method_call(
+        "org.freedesktop.ConsoleKit", "/org/freedesktop/ConsoleKit/Manager",
+        "org.freedesktop.ConsoleKit.Manager", "GetCurrentSession");
     if (!m) {
         LogMessage("Couldn't allocate the dbus message");
         return;
     }
     DBusError err;
     dbus_error_init(&err);
-    DBusMessage* reply = dbus_connection_send_with_reply_and_block(system, m, kConsoleKitTimeoutMs, &err);
+    DBusMessage* reply =
+        dbus_connection_send_with_reply_and_block(system, m, kConsoleKitTimeoutMs, &err);
     dbus_message_unref(m);
     if (!reply) {
         LogMessage("query_session_id()->GetCurrentSession of CK: %s raised:\n %s\n",
@@ -193,7 +198,8 @@ void ScreenSaverDBus::QueryConsoleKitSession() {
         return;
     }
     const char* path = nullptr;
-    if (dbus_message_get_args(reply, &err, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID) && path) {
+    if (dbus_message_get_args(reply, &err, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID) &&
+        path) {
         free(ckSessionPath);
         ckSessionPath = strdup(path);
     } else {
@@ -224,8 +230,8 @@ bool ScreenSaverDBus::Acquire() {
 }
 
 bool ScreenSaverDBus::Register() {
-    static const DBusObjectPathVTable vtable = {nullptr, MessageThunk, nullptr, nullptr, nullptr,
-                                                nullptr};
+    static const DBusObjectPathVTable vtable = {nullptr, MessageThunk, nullptr,
+                                                nullptr, nullptr,      nullptr};
     for (const char* path : kPaths) {
         if (!dbus_connection_register_object_path(session, path, &vtable, this)) {
             LogMessage("out of memory registering object path");
@@ -241,7 +247,8 @@ bool ScreenSaverDBus::Register() {
         dbus_error_free(&err);
     }
     if (r == DBUS_REQUEST_NAME_REPLY_EXISTS) {
-        LogMessage("screensaver already running in this session due to DBUS_REQUEST_NAME_REPLY_EXISTS");
+        LogMessage(
+            "screensaver already running in this session due to DBUS_REQUEST_NAME_REPLY_EXISTS");
         return false;
     }
     r = dbus_bus_request_name(session, "org.gnome.ScreenSaver", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err);
@@ -256,10 +263,11 @@ bool ScreenSaverDBus::Register() {
         return false;
     }
     dbus_connection_add_filter(session, SessionFilter, this, nullptr);
-    dbus_bus_add_match(session,
-                       "type='signal',interface='org.freedesktop.DBus',sender='org.freedesktop.DBus',"
-                       "member='NameOwnerChanged'",
-                       nullptr);
+    dbus_bus_add_match(
+        session,
+        "type='signal',interface='org.freedesktop.DBus',sender='org.freedesktop.DBus',"
+        "member='NameOwnerChanged'",
+        nullptr);
     AddSystemRules();
     registered = !failed;
     return !failed;
@@ -269,12 +277,18 @@ void ScreenSaverDBus::AddSystemRules() {
     if (!system) return;
     dbus_connection_add_filter(system, SystemFilter, this, nullptr);
     static const char* const rules[] = {
-        "type='signal',sender='org.freedesktop.ConsoleKit',interface='org.freedesktop.ConsoleKit.Session',member='Unlock'",
-        "type='signal',sender='org.freedesktop.ConsoleKit',interface='org.freedesktop.ConsoleKit.Session',member='Lock'",
-        "type='signal',sender='org.freedesktop.ConsoleKit',interface='org.freedesktop.ConsoleKit.Session',member='ActiveChanged'",
-        "type='signal',sender='org.freedesktop.UPower',interface='org.freedesktop.UPower',member='Sleeping'",
-        "type='signal',sender='org.freedesktop.UPower',interface='org.freedesktop.UPower',member='Resuming'",
-        "type='signal',sender='org.freedesktop.UPower',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'"};
+        "type='signal',sender='org.freedesktop.ConsoleKit',interface='org.freedesktop.ConsoleKit."
+        "Session',member='Unlock'",
+        "type='signal',sender='org.freedesktop.ConsoleKit',interface='org.freedesktop.ConsoleKit."
+        "Session',member='Lock'",
+        "type='signal',sender='org.freedesktop.ConsoleKit',interface='org.freedesktop.ConsoleKit."
+        "Session',member='ActiveChanged'",
+        "type='signal',sender='org.freedesktop.UPower',interface='org.freedesktop.UPower',member='"
+        "Sleeping'",
+        "type='signal',sender='org.freedesktop.UPower',interface='org.freedesktop.UPower',member='"
+        "Resuming'",
+        "type='signal',sender='org.freedesktop.UPower',interface='org.freedesktop.DBus.Properties',"
+        "member='PropertiesChanged'"};
     for (const char* rule : rules) dbus_bus_add_match(system, rule, nullptr);
 }
 
@@ -286,16 +300,18 @@ bool ScreenSaverDBus::SetActive(bool value) {
     active = value;
     activeSince = value ? time(nullptr) : 0;
     if (!session) return true;
-    static const char* const ifaces[3] = {"org.freedesktop.ScreenSaver", "org.freedesktop.ScreenSaver",
-                                          "org.gnome.ScreenSaver"};
+    static const char* const ifaces[3] = {"org.freedesktop.ScreenSaver",
+                                          "org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"};
     for (int i = 0; i < 3; ++i) {
         DBusMessage* sig = dbus_message_new_signal(kPaths[i], ifaces[i], "ActiveChanged");
         dbus_bool_t v = value ? TRUE : FALSE;
-        bool sent = sig && dbus_message_append_args(sig, DBUS_TYPE_BOOLEAN, &v, DBUS_TYPE_INVALID) &&
+        bool sent = sig &&
+                    dbus_message_append_args(sig, DBUS_TYPE_BOOLEAN, &v, DBUS_TYPE_INVALID) &&
                     dbus_connection_get_is_connected(session) &&
                     dbus_connection_send(session, sig, nullptr);
         if (!sent) {
-            if (!dbus_connection_get_is_connected(session)) LogMessage("Not connected to the message bus");
+            if (!dbus_connection_get_is_connected(session))
+                LogMessage("Not connected to the message bus");
             LogMessage("Could not send %s signal", "ActiveChanged");
         }
         if (sig) dbus_message_unref(sig);
@@ -404,7 +420,9 @@ void ScreenSaverDBus::DropInhibitorsOf(const char* name) {
 
 DBusHandlerResult ScreenSaverDBus::HandleSessionSignal(DBusMessage* m) {
     if (IsLocalDisconnected(m)) {
-        LogMessage("Got disconnected from the session message bus; retrying to reconnect every 10 seconds");
+        LogMessage(
+            "Got disconnected from the session message bus; retrying to reconnect every 10 "
+            "seconds");
         sessionLost = true;
         return DBUS_HANDLER_RESULT_HANDLED;
     }

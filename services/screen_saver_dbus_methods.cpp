@@ -189,14 +189,16 @@ DBusHandlerResult ScreenSaverDBus::HandleMessage(DBusConnection* c, DBusMessage*
             seconds = static_cast<dbus_uint32_t>(now - activeSince);
         ReplyValue(c, m, DBUS_TYPE_UINT32, seconds);
     } else if (is("GetSessionIdleTime") && !gnome) {
-        dbus_uint32_t seconds = gScreenSaver ? IdleSecondsRounded(gScreenSaver->QueryIdleTime()) : 0;
+        dbus_uint32_t seconds =
+            gScreenSaver ? IdleSecondsRounded(gScreenSaver->QueryIdleTime()) : 0;
         ReplyValue(c, m, DBUS_TYPE_UINT32, seconds);
     } else if (is("SimulateUserActivity")) {
         WakeForUserActivity();
         ReplyEmpty(c, m);
     } else if (is("Inhibit") && !gnome) {
         if (ArgType(m, 0) != DBUS_TYPE_STRING || ArgType(m, 1) != DBUS_TYPE_STRING) {
-            ReplyTypeMismatch(c, m, ArgType(m, 0) != DBUS_TYPE_STRING ? ArgType(m, 0) : ArgType(m, 1));
+            ReplyTypeMismatch(c, m,
+                              ArgType(m, 0) != DBUS_TYPE_STRING ? ArgType(m, 0) : ArgType(m, 1));
             return DBUS_HANDLER_RESULT_HANDLED;
         }
         const char* sender = dbus_message_get_sender(m);
@@ -256,7 +258,8 @@ bool DecodePropertiesChanged(DBusMessage* m, bool* lid) {
 DBusHandlerResult ScreenSaverDBus::HandleSystemSignal(DBusMessage* m) {
     if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected") &&
         dbus_message_has_path(m, DBUS_PATH_LOCAL)) {
-        LogMessage("Got disconnected from the system message bus; retrying to reconnect every 10 seconds");
+        LogMessage(
+            "Got disconnected from the system message bus; retrying to reconnect every 10 seconds");
         systemLost = true;
         return DBUS_HANDLER_RESULT_HANDLED;
     }
@@ -285,7 +288,8 @@ DBusHandlerResult ScreenSaverDBus::HandleSystemSignal(DBusMessage* m) {
         return DBUS_HANDLER_RESULT_HANDLED;
     if (dbus_message_is_signal(m, DBUS_INTERFACE_PROPERTIES, "PropertiesChanged")) {
         bool lid = false;
-        if (!DecodePropertiesChanged(m, &lid)) LogMessage("Failed to decode PropertiesChanged message.");
+        if (!DecodePropertiesChanged(m, &lid))
+            LogMessage("Failed to decode PropertiesChanged message.");
         return DBUS_HANDLER_RESULT_HANDLED;
     }
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;

@@ -9,6 +9,9 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 // clang-format on
+#include <X11/cursorfont.h>
+#include <dbus/dbus.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -21,9 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <X11/cursorfont.h>
-#include <dbus/dbus.h>
 
 #include "harness/cursor_probe.h"
 #include "harness/darod.h"
@@ -60,7 +60,8 @@ std::string LoginName() {
 
 // Sets settings in the system rc file of the tree (replacing a line of the
 // key, else adding one to [Variables]).
-void SetVars(const harness::TestTree& tree, const std::vector<std::pair<std::string, std::string>>& vars) {
+void SetVars(const harness::TestTree& tree,
+             const std::vector<std::pair<std::string, std::string>>& vars) {
     const std::string rc = tree.system() + "/en.rar-orud";
     std::string text = ReadFile(rc);
     for (const auto& [key, value] : vars) {
@@ -168,8 +169,9 @@ protected:
                 continue;
             }
             XWindowAttributes a;
-            if (past && XGetWindowAttributes(c.dpy(), children[i], &a) && a.map_state == IsViewable &&
-                a.c_class == InputOutput && a.width > 1 && a.height > 1)
+            if (past && XGetWindowAttributes(c.dpy(), children[i], &a) &&
+                a.map_state == IsViewable && a.c_class == InputOutput && a.width > 1 &&
+                a.height > 1)
                 ++above;
         }
         if (children) XFree(children);
@@ -190,7 +192,8 @@ protected:
         bool seen = false;
         for (unsigned yy = 0; yy < h && !seen; ++yy)
             for (unsigned xx = 0; xx < w && !seen; ++xx)
-                seen = (XGetPixel(img, static_cast<int>(xx), static_cast<int>(yy)) & 0xffffff) == pixel;
+                seen = (XGetPixel(img, static_cast<int>(xx), static_cast<int>(yy)) & 0xffffff) ==
+                       pixel;
         XDestroyImage(img);
         return seen;
     }
@@ -260,8 +263,8 @@ TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
     XSetWindowAttributes ka;
     ka.override_redirect = True;
     ka.event_mask = KeyPressMask;
-    Window keys = XCreateWindow(c.dpy(), c.root(), 500, 500, 40, 40, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &ka);
+    Window keys = XCreateWindow(c.dpy(), c.root(), 500, 500, 40, 40, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWOverrideRedirect | CWEventMask, &ka);
     XMapWindow(c.dpy(), keys);
     c.Sync();
     auto typedReaches = [&] {
@@ -270,10 +273,12 @@ TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
             XSetInputFocus(c.dpy(), keys, RevertToParent, CurrentTime);
             c.Sync();
             Type("a");
-            if (WaitUntil([&] {
-                    XSync(c.dpy(), False);
-                    return XCheckTypedWindowEvent(c.dpy(), keys, KeyPress, &e);
-                }, std::chrono::seconds(1)))
+            if (WaitUntil(
+                    [&] {
+                        XSync(c.dpy(), False);
+                        return XCheckTypedWindowEvent(c.dpy(), keys, KeyPress, &e);
+                    },
+                    std::chrono::seconds(1)))
                 return true;
         }
         return false;
@@ -421,14 +426,16 @@ TEST_F(LockTest, WindowsMappedOrRaisedWhileLockedStayBelow) {
     XSetWindowAttributes a;
     a.override_redirect = True;
     a.background_pixel = 0xff0000;
-    Window before = XCreateWindow(c.dpy(), c.root(), 20, 20, 200, 200, 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    Window before =
+        XCreateWindow(c.dpy(), c.root(), 20, 20, 200, 200, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
     XMapWindow(c.dpy(), before);
     c.Sync();
     StartLocked();
     EXPECT_EQ(WindowsAboveLocker(c), 0);
-    Window during = XCreateWindow(c.dpy(), c.root(), 300, 300, 200, 200, 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    Window during =
+        XCreateWindow(c.dpy(), c.root(), 300, 300, 200, 200, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
     XSelectInput(c.dpy(), during, ButtonPressMask);
     XMapRaised(c.dpy(), during);
     XRaiseWindow(c.dpy(), before);
@@ -485,9 +492,12 @@ protected:
         return env;
     }
     harness::RunResult Call(const std::string& method, const std::vector<std::string>& args = {}) {
-        std::vector<std::string> argv = {"dbus-send", "--session", "--print-reply",
+        std::vector<std::string> argv = {"dbus-send",
+                                         "--session",
+                                         "--print-reply",
                                          "--dest=org.freedesktop.ScreenSaver",
-                                         "/org/freedesktop/ScreenSaver", method};
+                                         "/org/freedesktop/ScreenSaver",
+                                         method};
         argv.insert(argv.end(), args.begin(), args.end());
         return harness::Run(argv, {{"DBUS_SESSION_BUS_ADDRESS", busAddress}});
     }
@@ -506,10 +516,12 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
     ASSERT_TRUE(WaitForService()) << wm->Log();
     EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean false"),
               std::string::npos);
-    EXPECT_NE(Call("org.freedesktop.ScreenSaver.SetActive", {"boolean:false"}).out.find("boolean false"),
-              std::string::npos);
+    EXPECT_NE(
+        Call("org.freedesktop.ScreenSaver.SetActive", {"boolean:false"}).out.find("boolean false"),
+        std::string::npos);
     auto bad = Call("org.freedesktop.ScreenSaver.SetActive", {"string:yes"});
-    EXPECT_NE(bad.err.find("org.freedesktop.ScreenSaver.TypeMismatch"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("org.freedesktop.ScreenSaver.TypeMismatch"), std::string::npos)
+        << bad.err;
     EXPECT_NE(bad.err.find("Type mismatch setting property with id /org/freedesktop/ScreenSaver"),
               std::string::npos)
         << bad.err;
@@ -519,18 +531,23 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
               std::string::npos);
 
     const std::string monitorOut = tmp / "monitor.out";
-    pid_t monitor = harness::Spawn({"dbus-monitor", "--session", "type='signal',member='ActiveChanged'"},
-                                   {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, monitorOut, "");
+    pid_t monitor =
+        harness::Spawn({"dbus-monitor", "--session", "type='signal',member='ActiveChanged'"},
+                       {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, monitorOut, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto start = std::chrono::steady_clock::now();
     auto lock = Call("org.freedesktop.ScreenSaver.Lock");
     EXPECT_EQ(lock.code, 0) << lock.err;
     ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
     EXPECT_GE(ms, 400);
-    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"), std::string::npos);
-    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(monitorOut), "boolean true") >= 3; }))
-        << ReadFile(monitorOut);
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
+              std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] {
+        return harness::CountInLog(ReadFile(monitorOut), "boolean true") >= 3;
+    })) << ReadFile(monitorOut);
     for (const char* path : {"path=/org/freedesktop/ScreenSaver;", "path=/ScreenSaver;",
                              "path=/org/gnome/ScreenSaver;"})
         EXPECT_NE(ReadFile(monitorOut).find(path), std::string::npos) << path;
@@ -640,7 +657,9 @@ TEST_F(LockTest, NoBellAboveLevelOneHundred) {
 // monitor goes off LockerDpmsOffTimeout + 1 seconds after the lock.
 TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
     const std::string rec = tmp / "dpms.log";
-    auto cmd = [&](const char* word) { return "\"echo " + std::string(word) + " >> " + rec + "\""; };
+    auto cmd = [&](const char* word) {
+        return "\"echo " + std::string(word) + " >> " + rec + "\"";
+    };
     SetVars(*tree, {{"DpmsOffCmd", cmd("off")},
                     {"DpmsOnCmd", cmd("on")},
                     {"LockerDPMSInCallback", cmd("in")},
@@ -667,7 +686,9 @@ TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
     ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 1; },
                           std::chrono::seconds(6)))
         << lines();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
     EXPECT_GE(ms, 1800);
     Key("a");
     EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "on") == 1; })) << lines();
@@ -723,7 +744,8 @@ public:
         DBusMessage* m = Method("Inhibit");
         const char* app = "test";
         const char* why = "video";
-        dbus_message_append_args(m, DBUS_TYPE_STRING, &app, DBUS_TYPE_STRING, &why, DBUS_TYPE_INVALID);
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &app, DBUS_TYPE_STRING, &why,
+                                 DBUS_TYPE_INVALID);
         DBusMessage* r = Call(m);
         dbus_uint32_t cookie = 0;
         if (r) dbus_message_get_args(r, nullptr, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
@@ -743,8 +765,8 @@ public:
                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
     }
     void EmitSleeping() {
-        DBusMessage* s = dbus_message_new_signal("/org/freedesktop/UPower", "org.freedesktop.UPower",
-                                                 "Sleeping");
+        DBusMessage* s = dbus_message_new_signal("/org/freedesktop/UPower",
+                                                 "org.freedesktop.UPower", "Sleeping");
         dbus_connection_send(conn_, s, nullptr);
         dbus_connection_flush(conn_);
         dbus_message_unref(s);
@@ -752,7 +774,8 @@ public:
 
 private:
     static DBusMessage* Method(const char* name) {
-        return dbus_message_new_method_call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+        return dbus_message_new_method_call("org.freedesktop.ScreenSaver",
+                                            "/org/freedesktop/ScreenSaver",
                                             "org.freedesktop.ScreenSaver", name);
     }
     DBusMessage* Call(DBusMessage* m) {
@@ -810,8 +833,10 @@ TEST_F(BusLockTest, AnotherOwnerOfTheNameLeavesTheLockWorking) {
         ASSERT_TRUE(WaitUntil([&] { return !harness::RootIsRedirected(Display()); }));
         ASSERT_TRUE(wm->Start({}, BusEnv()));
         ASSERT_TRUE(wm->WaitForLog("Can't initialize dbus listener for screen saver")) << wm->Log();
-        EXPECT_NE(wm->Log().find("screensaver already running in this session due to dbus_bus_name_has_owner()"),
-                  std::string::npos);
+        EXPECT_NE(
+            wm->Log().find(
+                "screensaver already running in this session due to dbus_bus_name_has_owner()"),
+            std::string::npos);
         fifo = harness::FifoPath(*tree, Display());
         ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }));
         ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
@@ -913,7 +938,8 @@ TEST_F(LockTest, BrokenLockerSettingsStillLockAndUnlock) {
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
     for (const char* len : {"1", "0"}) {
         SCOPED_TRACE(len);
-        harness::WriteFifo(fifo, std::string("ZORWM_UPDATE_VAL LockerPasswdMaxLength ") + len + "\n");
+        harness::WriteFifo(fifo,
+                           std::string("ZORWM_UPDATE_VAL LockerPasswdMaxLength ") + len + "\n");
         harness::WriteFifo(fifo, "ZORWM_LOCK\n");
         ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
         Type("abc");
@@ -952,7 +978,9 @@ TEST_F(LockTest, IdleLockRetriesAHeldGrabSoon) {
     c.Sync();
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitForLocker(true, std::chrono::seconds(5))) << wm->Log();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
     EXPECT_LT(ms, 2500) << "the retry waited for the whole delay";
     Type(kPassword);
     Key("Return");
@@ -992,6 +1020,68 @@ TEST_F(LockTest, BackgroundAndPanelPicturesShow) {
     EXPECT_EQ(pixelAt(540 + 2, 359 + 2), 0xff0000u);
     EXPECT_EQ(pixelAt(740 - 2, 459 - 2), 0xff0000u);
     EXPECT_EQ(pixelAt(540 - 2, 359 - 2), 0x0000ffu);
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// The children of a process by program name.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& comm) {
+    std::vector<pid_t> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(e->d_name, &end, 10);
+        if (pid <= 1 || *end) continue;
+        std::string status = ReadFile(std::string("/proc/") + e->d_name + "/status");
+        size_t n = status.find("Name:\t"), pp = status.find("PPid:\t");
+        if (n == std::string::npos || pp == std::string::npos) continue;
+        std::string name = status.substr(n + 6, status.find('\n', n) - n - 6);
+        long ppid = strtol(status.c_str() + pp + 6, nullptr, 10);
+        if (ppid == parent && name == comm) out.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(proc);
+    return out;
+}
+
+// A checker killed while PAM works (a module that hangs) refuses; bus calls
+// never open the lock.
+TEST_F(BusLockTest, CheckerKilledInPamAndBusCallsNeverOpen) {
+    ASSERT_TRUE(WriteFile(tmp / "hang.sh", "#!/bin/sh\nsleep 60\n"));
+    chmod((tmp / "hang.sh").c_str(), 0755);
+    const std::string exec = libDir + "/security/pam_exec.so";
+    WriteService("dar-od", "auth required " + exec + " " + (tmp / "hang.sh") + "\nauth required " +
+                               matrix + "\naccount required " + matrix + "\n");
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    Call("org.freedesktop.ScreenSaver.Lock");
+    ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+    Type(kPassword);
+    Key("Return");
+    std::vector<pid_t> checkers;
+    ASSERT_TRUE(WaitUntil([&] {
+        checkers = ChildrenNamed(wm->pid(), "dar-odpam");
+        return !checkers.empty();
+    })) << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (pid_t p : checkers) kill(p, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::milliseconds(200)))
+        << "opened by a killed checker";
+    for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+             {"org.freedesktop.ScreenSaver.SetActive", "boolean:false"},
+             {"org.freedesktop.ScreenSaver.SimulateUserActivity"},
+             {"org.freedesktop.ScreenSaver.UnInhibit", "uint32:1"},
+             {"org.freedesktop.ScreenSaver.GetActiveTime"}}) {
+        std::vector<std::string> args(call.begin() + 1, call.end());
+        Call(call[0], args);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_NE(Locker(*std::make_unique<XClient>(Display())), 0u) << "a bus call opened the lock";
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
+              std::string::npos);
+    WriteService("dar-od", "auth required " + matrix + "\naccount required " + matrix + "\n");
     Type(kPassword);
     Key("Return");
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
