@@ -11,7 +11,6 @@
 #include "functions/session_functions.h"
 #include "platform/zorcore/messages.h"
 #include "services/ksm_server.h"
-#include "services/pending_func.h"
 #include "services/screen_saver.h"
 #include "shell/pending_func.h"
 #include "widgets/pending_func.h"
@@ -117,8 +116,7 @@ int ExecFunction(uint32_t number) {
             return 1;
         case ZORWM_SCREENSAVER_SUSPEND:
         case ZORWM_SCREENSAVER_RESUME:
-            if (gScreenSaver)
-                ScreenSaverSetSuspended(gScreenSaver, number == ZORWM_SCREENSAVER_SUSPEND);
+            if (gScreenSaver) gScreenSaver->SetSuspended(number == ZORWM_SCREENSAVER_SUSPEND);
             return 1;
         // Folder reloads; the shell's rebuild of its buttons and icons
         // comes with the shell.
