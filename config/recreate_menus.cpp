@@ -13,7 +13,8 @@ namespace {
 template <class T, class Make>
 void Rebuild(T*& menu, Make make) {
     if (!menu) return;
-    delete menu;
+    // A menu whose item is running goes when the run returns.
+    DisposeMenu(menu);
     menu = make();
 }
 
@@ -26,7 +27,7 @@ void RecreateIconMenu() {
 void RecreateRootMenus() {
     if (gCtrlMenu) {
         Lumo* owner = gCtrlMenu->owner;
-        delete gCtrlMenu;
+        DisposeMenu(gCtrlMenu);
         gCtrlMenu = BuildMenu(gCtrlMenuItems, nullptr);
         gCtrlMenu->SetOwner(owner);
         ListIterator<Lumo> it(gDesktop.windows);

@@ -24,6 +24,7 @@
 #include "services/keyboard_layout.h"
 #include "services/screen_saver.h"
 #include "shell/icon.h"
+#include "config/menu_item.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
@@ -92,6 +93,9 @@ void Event::HandleExpose(XExposeEvent* ev) {
     } else if (Lumo* l = LumoOf(w); l || (ThumbSize != 0 && (l = LumoOf(w, gThumbnailContext)))) {
         if (l != gRootLumo) l->DrawTitle(l == gFocusLumo, false);
         found = true;
+    } else if (Menu* m = MenuOfWindow(w)) {
+        m->OnExpose(w);
+        found = true;
     } else if ((UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) ||
                (UsePager && gPager && gPager->IsPagerWindow(w))) {
         found = true;
@@ -119,6 +123,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
         l->OnEnter(w, ev->state);
         return;
     }
+    if (Menu* m = MenuOfWindow(w)) {
+        m->OnEnter(w, ev->x, ev->y, ev->x_root, ev->y_root);
+        return;
+    }
     if (gPaging && gPaging->IsBeltWindow(w)) {
         HideAllMenus(false, false);
         gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
@@ -126,7 +134,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
 }
 
 void Event::HandleLeaveNotify(XCrossingEvent* ev) {
-    if (Lumo* l = LumoOf(ev->window)) l->OnLeave(ev->window);
+    if (Lumo* l = LumoOf(ev->window))
+        l->OnLeave(ev->window);
+    else if (Menu* m = MenuOfWindow(ev->window))
+        m->OnLeave(ev->window, ev->x, ev->y, ev->x_root, ev->y_root);
 }
 
 void Event::HandleMotionNotify(XMotionEvent* ev) {
@@ -142,6 +153,9 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
             l->OnTitleMotion(w, press);
         else
             l->RestartTooltip(w);
+    } else if (Menu* m = MenuOfWindow(w)) {
+        // Dragging start-menu entries comes with the start menu.
+        if (!(ev->state & Button1Mask)) m->OnMotion(w, ev->x, ev->y, ev->x_root, ev->y_root);
     }
 }
 
@@ -164,6 +178,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
         case Button1:
             if (l) {
                 l->OnButton1Press(w, ev->time, root, ev->state);
+            } else if (Menu* m = MenuOfWindow(w)) {
+                m->OnButtonPress(w, ev->x, ev->y, ev->x_root, ev->y_root);
             } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
                 if (OneClickRun && !gPager->IsMaximized()) {
                     ExecFunction(ZORWM_MAXIMIZE_PAGER);
@@ -190,7 +206,10 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
 
 void Event::HandleButtonRelease(XButtonEvent* ev) {
     if (ev->button != Button1) return;
-    if (Lumo* l = LumoOf(ev->window)) l->OnButtonRelease(ev->window);
+    if (Lumo* l = LumoOf(ev->window))
+        l->OnButtonRelease(ev->window);
+    else if (Menu* m = MenuOfWindow(ev->window))
+        m->OnButtonRelease(ev);
 }
 
 void Event::HandleKeyPress(XKeyEvent* ev) {
@@ -219,6 +238,27 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
         return;
     }
     const Window w = ev->window;
+    if (Menu* m = MenuOfWindow(w)) {
+        if (gMenuShortcutKeys && gMenuShortcutKeys->Exec(ev->keycode, ev->state, m)) {
+            gKeyPressConsumed = true;
+            return;
+        }
+        char text[8];
+        KeySym sym = 0;
+        if (XLookupString(ev, text, sizeof text, &sym, nullptr) == 1 && m->ExecHotKey(text[0])) {
+            gKeyPressConsumed = true;
+            return;
+        }
+        if (gStartMenu && gStartMenuContextMenu && m->GetTopMenu() == gStartMenu) {
+            MenuItem* item = m->GetSelectedItem();
+            if (item && item->desktopFile && *item->desktopFile) {
+                gStartMenuContextMenu->contextItem = item;
+                if (TryGlobalKeys(ev, gStartMenuContextMenu)) return;
+            }
+        }
+        KeyFallback(ev);
+        return;
+    }
     if (Lumo* l = LumoOf(w); l && l != gRootLumo) {
         if (l->ctrlMenu) l->ctrlMenu->SetOwner(l);
         TryGlobalKeys(ev, l->ctrlMenu);

@@ -24,6 +24,7 @@
 #include "services/sound.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "shell/pending_menus.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"
@@ -228,6 +229,7 @@ void InitWm() {
         GetWindowPid(gRoot, &rootPid);
         new Lumo(gRoot, rootPid);
     }
+    CreateShellMenus();
     if (UseTaskbar) CreateTaskbar();
     if (!gPaging) gPaging = new Paging(TopLeftPage, PagingSize);
     if (UsePager && !gPager) CreatePager(false);

@@ -1,4 +1,5 @@
 #include "functions/function.h"
+#include "functions/menu_function.h"
 
 #include "config/folder_loaders.h"
 #include "core/busy_state.h"
@@ -122,6 +123,11 @@ int ExecFunction(uint32_t number) {
         // comes with the shell.
         case ZORWM_UPDATE_STARTMENU:
             ReloadStartMenu();
+            return 1;
+        case ZORWM_POPUP_DESKTOP_MENU:
+            return PopupDesktopMenu();
+        case ZORWM_POPDOWN_ALL_MENU:
+            HideAllMenus(true, false);
             return 1;
         case ZORWM_UPDATE_SHORTCUT:
             ReloadDesktopFolder();

@@ -4,6 +4,10 @@
 
 class Menu;
 
+// A menu item was chosen: opens its sub-menu, runs its command line, or
+// performs its function on the menu's window. index is the item's place.
+int ExecMenuItemFunction(uint32_t number, Menu* menu, int index);
+
 // Applies the Shift twins, handles the menu functions proper and passes the
 // rest to ExecWindowFunction for the menu's owner window.
 int ExecMenuFunction(uint32_t number, Menu* menu);
@@ -11,3 +15,6 @@ int ExecMenuFunction(uint32_t number, Menu* menu);
 // File operations of the start menu's context menu; 0 when the number is none
 // of its own or the menu has no context item.
 int ExecStartMenuItemFunction(uint32_t number, Menu* menu);
+
+// Shows the desktop menu at the pointer, the desktop focused.
+int PopupDesktopMenu();

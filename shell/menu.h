@@ -1,52 +1,180 @@
-// The popup menus of the shell. Until the menus are built no menu object is
-// made; the classes hold what the window code reads.
+// The popup menus of the shell: a frame window with one child window per
+// item, built over a MenuItem list. Drawing, placement and showing are in
+// menu_show.cpp and menu_draw.cpp, pointer and keyboard handling and item
+// execution in menu_navigation.cpp, the item states in menu_states.cpp.
 #pragma once
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "core/geometry.h"
+#include "core/rect.h"
 
 class Lumo;
+class MzImage;
 struct MenuItem;
+
+// Gravity flags of Show: how the opening animation grows.
+enum : int { kGrowFromLeft = 1, kGrowFromRight = 2, kGrowFromTop = 4, kGrowFromBottom = 8 };
+
+// The coordinate that stands for "no pointer position" in DrawItem.
+constexpr int kNoPosition = -2147483647;
+constexpr int kNoRequestedPoint = 2147483647;
+constexpr int kSeparatorHeight = 9;
+
+// One item's drawing state (the arrays of the menu, one element per item).
+struct MenuItemSlot {
+    Window window = 0;
+    MzImage* icon = nullptr;
+    const char* label = "";
+    uint32_t function = 0;
+    const char* command = nullptr;
+    char hotKey = 0;
+    class Menu* submenu = nullptr;
+    MenuItem* children = nullptr;
+    MenuItem* record = nullptr;
+    bool hidden = false;  // left out of the shown menu
+};
 
 class Menu {
 public:
-    virtual ~Menu() = default;
-    bool shown = false;
-    uint32_t height = 0;
-    Lumo* owner = nullptr;
-    Menu* parent = nullptr;
+    // An empty menu with the common look, without owner (tests, placeholders).
+    Menu();
+    Menu(int iconSize, MenuItem* items, int fontSlot, Menu* parent, Lumo* owner, int leftMargin,
+         int rightMargin, int verticalMargin, MzImage* folderImage, MzImage* itemImage);
+    virtual ~Menu();
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
+
+    // Class set-up: the menu context and the built-in marks (once).
+    static void Initialize();
 
     virtual void Show(int x, int y, int gravity);
     virtual void Hide();
     virtual void OnExpose(Window w);
-    virtual bool IsFunctionEnabled(int function, int item) const;
+    virtual void DrawItem(int index, bool track, int x, int y, int rootX, int rootY);
+    virtual int FindItem(Window w) const;
+    virtual void OnLeave(Window w, int x, int y, int rootX, int rootY);
+    virtual void OnEnter(Window w, int x, int y, int rootX, int rootY);
+    virtual void OnButtonPress(Window w, int x, int y, int rootX, int rootY);
+    virtual void OnButtonRelease(XButtonEvent* ev);
+    virtual void OnMotion(Window w, int x, int y, int rootX, int rootY);
+    virtual bool IsFunctionEnabled(int function, int index) const;
+    virtual bool IsFunctionVisible(int function, int index) const;
+    virtual int ExecFunction(int function, int index);
 
-    void SetOwner(Lumo* lumo) { owner = lumo; }
+    bool IsFunctionChecked(int function) const;
+    bool IsFunctionRadioOn(int function, int index) const;
+
+    int ItemY(int index) const;
+    // The position (and gravity) at which the menu opens for a pointer point.
+    void CalcPopupPosition(Point* out, const Point& p, int* gravity);
+    void SetOwner(Lumo* lumo);
     Menu* GetTopMenu() {
         Menu* m = this;
         while (m->parent) m = m->parent;
         return m;
     }
-    MenuItem* GetSelectedItem() const { return nullptr; }
+    MenuItem* GetSelectedItem() const;
+    MenuItem* GetElemByWindow(Window w) const;
+    Menu* FindByItem(const MenuItem* record);
+    Menu* FindByPoint(const Point& p);
+    Menu* FindByWindow(Window w);
+
+    // Navigation and running (menu_navigation.cpp).
+    void OnSubmenuTimer();
+    void OpenSubmenu(int index);
+    void SelectNextItem();
+    void SelectPrevItem();
+    void MoveRight();
+    void MoveLeft();
+    void ExecSelectedItem();
     bool ExecHotKey(char c);
-    bool FindByWindow(Window w) const;
+    void ExecItem(int index);
+    // The start menu's tree holds this menu.
+    bool InStartMenuTree();
+
+    // Whether the visible items would show anything (the Show test).
+    bool HasShowableItems() const;
+
+    Window frame = 0;
+    Rect rect;
+    Point requested{kNoRequestedPoint, kNoRequestedPoint};
+    bool shown = false;
+    int32_t itemCount = 0;
+    int32_t separatorCount = 0;
+    int32_t selected = -1;
+    Menu* parent = nullptr;
+    Menu* openChild = nullptr;
+    int32_t labelOffset = 0;
+    int32_t itemHeight = 16;
+    int32_t leftMargin = 1, rightMargin = 4, verticalMargin = 2;
+    int32_t fontSlot = 4;
+    int32_t iconSize = 16;
+    uint32_t height = 0;
+    Lumo* owner = nullptr;
+    MzImage* defaultFolderImage = nullptr;
+    MzImage* defaultItemImage = nullptr;
+    MenuItemSlot* items = nullptr;
+    MenuItem* itemList = nullptr;
+    MenuItem* contextItem = nullptr;
+    Window dropMarker = 0;
+    int32_t pendingSubmenu = -1;
+    uint32_t releaseModifiers = 0;
+    // Set while one of this menu's items runs; a delete asked meanwhile
+    // waits until the run returns (DisposeMenu).
+    int32_t running = 0;
+    bool doomed = false;
+    // The frame and item windows were marked as drop targets.
+    bool xdndMarked = false;
+
+protected:
+    void DrawFrame();
+    void DrawSeparator(int index);
+    void DrawItemContents(int index, bool active);
+    void ClearSelection();
+    // Runs an item's function with the menu kept alive; false when the menu
+    // was disposed of meanwhile (the caller must not touch it).
+    bool RunGuarded(int function, int index, bool direct);
 };
 
-class StartMenu : public Menu {};
-class IconMenu : public Menu {};
-class ToolbarMenu : public Menu {};
-class DndMenu : public Menu {};
+class StartMenu : public Menu {
+public:
+    using Menu::Menu;
+};
+class IconMenu : public Menu {
+public:
+    using Menu::Menu;
+};
+class ToolbarMenu : public Menu {
+public:
+    using Menu::Menu;
+};
+class DndMenu : public Menu {
+public:
+    using Menu::Menu;
+};
 
 extern StartMenu* gStartMenu;
+extern Menu* gStartMenuContextMenu;
 extern IconMenu* gIconMenu;
 extern ToolbarMenu* gToolbarMenu;
 extern DndMenu* gDndMenu;
 extern Menu* gPagerMenu;
 extern Menu* gStartButtonMenu;
 extern Menu* gCtrlMenu;
+extern XContext gMenuContext;
+extern int gSubmenuToLeft;
 
+// The menu a window belongs to, or null.
+Menu* MenuOfWindow(Window w);
+// Deletes a menu now, or, while one of its items runs, when that run ends.
+void DisposeMenu(Menu* menu);
+// Hides every shown menu, the start menu unless keepStartMenu; with
+// allowTaskbarHide an auto-hiding taskbar hides as well.
+void HideAllMenus(bool allowTaskbarHide, bool keepStartMenu);
 // Any of the shell's menus is shown.
 bool IsAnyMenuMapped();
+// The frame of the first shown menu, or 0.
+Window GetMappedMenuWindow();

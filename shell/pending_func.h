@@ -2,8 +2,8 @@
 // menus and tooltips exist; their owner takes them over.
 #pragma once
 
-// Hides every open menu (flags as the menus define them).
-void HideAllMenus(bool keepStartMenu, bool keepContextMenu);
+#include "shell/menu.h"  // HideAllMenus
+
 // Hides every tooltip.
 void HideAllTooltips();
 

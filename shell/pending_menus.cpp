@@ -1,17 +1,32 @@
 #include "shell/pending_menus.h"
 
+#include "config/named_menus.h"
+#include "config/variables.h"
+#include "core/globals.h"
 #include "shell/menu.h"
+#include "wm/lumo.h"
 
-// The menu classes hold no items yet: the objects only stand where the
-// menus will be.
+// The menus' common look: MenuIconSize, the control-menu font, margins 1
+// and 4, the default vertical margin, no folder or item image.
 template <class T>
-static T* Build(Lumo* owner) {
-    T* menu = new T();
-    menu->SetOwner(owner);
-    return menu;
+static T* Build(MenuItem* items, Lumo* owner) {
+    return new T(MenuIconSize, items, 4, nullptr, owner, 1, 4, -1, nullptr, nullptr);
 }
 
-Menu* BuildMenu(MenuItem*, Lumo* owner) { return Build<Menu>(owner); }
-ToolbarMenu* BuildToolbarMenu(MenuItem*, Lumo* owner) { return Build<ToolbarMenu>(owner); }
-IconMenu* BuildIconMenu(MenuItem*, Lumo* owner) { return Build<IconMenu>(owner); }
-DndMenu* BuildDndMenu(MenuItem*, Lumo* owner) { return Build<DndMenu>(owner); }
+Menu* BuildMenu(MenuItem* items, Lumo* owner) { return Build<Menu>(items, owner); }
+ToolbarMenu* BuildToolbarMenu(MenuItem* items, Lumo* owner) {
+    return Build<ToolbarMenu>(items, owner);
+}
+IconMenu* BuildIconMenu(MenuItem* items, Lumo* owner) { return Build<IconMenu>(items, owner); }
+DndMenu* BuildDndMenu(MenuItem* items, Lumo* owner) { return Build<DndMenu>(items, owner); }
+
+void CreateShellMenus() {
+    Menu::Initialize();
+    if (!gIconMenu) gIconMenu = BuildIconMenu(gIconMenuItems, gRootLumo);
+    if (!gCtrlMenu) gCtrlMenu = BuildMenu(gCtrlMenuItems, nullptr);
+    if (gRootLumo && !gRootLumo->ctrlMenu)
+        gRootLumo->ctrlMenu = BuildMenu(gDesktopMenuItems, gRootLumo);
+    if (gSessionType == 5) return;
+    if (!gToolbarMenu) gToolbarMenu = BuildToolbarMenu(gToolbarMenuItems, gRootLumo);
+    if (!gDndMenu) gDndMenu = BuildDndMenu(gDndMenuItems, gRootLumo);
+}

@@ -8,6 +8,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/menu.h"
@@ -50,13 +51,24 @@ void Lumo::OnBorderPress(Window, Time, const Point&, unsigned int) {
     if (::AutoRaise && gFocusLumo && gFocusLumo != gAutoRaiseLumo) gFocusLumo->RaiseWindow(true);
 }
 
-void Lumo::OnMenuButtonPress(Window, Time, const Point&, unsigned int) {
+void Lumo::OnMenuButtonPress(Window w, Time, const Point& p, unsigned int) {
+    HideAllMenus(true, false);
     if (this == gRootLumo) {
         if (gFocusLumo != this) SetFocus(true);
+    } else {
+        if (gFocusLumo != this) SetFocus(true);
+        if (mapped) RaiseWindow(true);
+        if (w != titleBar && w != ctrlButton) return;
+    }
+    if (!ctrlMenu) {
+        AssertFailed("wm", __LINE__);
         return;
     }
-    if (gFocusLumo != this) SetFocus(true);
-    if (mapped) RaiseWindow(true);
+    ctrlMenu->SetOwner(this);
+    Point at;
+    int gravity = 0;
+    ctrlMenu->CalcPopupPosition(&at, p, &gravity);
+    ctrlMenu->Show(at.x, at.y, gravity);
 }
 
 void Lumo::OnButtonRelease(Window) { state &= ~WS_DRAGGING; }

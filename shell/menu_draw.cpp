@@ -1,0 +1,148 @@
+// Drawing a menu: the 3-D frame, separators and items (label with its
+// hot-key underline, marks, sub-menu arrow, icon), and scrolling a menu
+// taller than the screen so the highlighted item stays on it.
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/root_objects.h"
+#include "core/screens.h"
+#include "core/x_error_trap.h"
+#include "shell/menu.h"
+#include "shell/menu_marks.h"
+#include "widgets/mz_image.h"
+#include "widgets/text_draw.h"
+
+namespace {
+
+int ScreenLimitY() {
+    return ZorDesktopHeight > 0 ? ZorDesktopHeight : static_cast<int>(gScreenRect.height);
+}
+
+void Polyline3(Window w, const XColor& c, int x0, int y0, int x1, int y1, int x2, int y2) {
+    XPoint p[3] = {{static_cast<short>(x0), static_cast<short>(y0)},
+                   {static_cast<short>(x1), static_cast<short>(y1)},
+                   {static_cast<short>(x2), static_cast<short>(y2)}};
+    XSetForeground(gDisplay, gGC, c.pixel);
+    XDrawLines(gDisplay, w, gGC, p, 3, CoordModeOrigin);
+}
+
+}  // namespace
+
+void Menu::OnExpose(Window w) {
+    if (!gDisplay) return;
+    if (w == frame) {
+        DrawFrame();
+        return;
+    }
+    int i = FindItem(w);
+    if (i < 0) return;
+    if (items[i].function == 91)
+        DrawSeparator(i);
+    else
+        DrawItem(i, false, kNoPosition, kNoPosition, kNoPosition, kNoPosition);
+}
+
+void Menu::DrawFrame() {
+    const int w = static_cast<int>(rect.width), h = static_cast<int>(height);
+    const XColor& gray = gPresetColors[kColorGray];
+    const XColor& dark = gPresetColors[kColorDarkGray];
+    Polyline3(frame, gray, w - 2, 0, 0, 0, 0, h - 2);
+    Polyline3(frame, dark, w - 1, 0, w - 1, h - 1, 0, h - 1);
+    Polyline3(frame, gWhiteColor, w - 3, 1, 1, 1, 1, h - 3);
+    Polyline3(frame, dark, w - 2, 1, w - 2, h - 2, 1, h - 2);
+}
+
+void Menu::DrawSeparator(int index) {
+    Window w = items[index].window;
+    const int right = static_cast<int>(rect.width) - 1;
+    XSetForeground(gDisplay, gGC, gPresetColors[kColorDarkGray].pixel);
+    XDrawLine(gDisplay, w, gGC, 0, 2, right, 2);
+    XSetForeground(gDisplay, gGC, gWhiteColor.pixel);
+    XDrawLine(gDisplay, w, gGC, 0, 3, right, 3);
+}
+
+void Menu::DrawItem(int index, bool track, int x, int y, int rootX, int rootY) {
+    if (index < 0 || index >= itemCount) {
+        AssertFailed("menu", __LINE__);
+        return;
+    }
+    if (!gDisplay || !items[index].window) return;
+    MenuItemSlot& s = items[index];
+    if (s.function == 91) {
+        DrawSeparator(index);
+        return;
+    }
+    XErrorTrap trap;
+    if (track && x != kNoPosition && y != kNoPosition && rootX != kNoPosition &&
+        rootY != kNoPosition && index == selected) {
+        // Scroll a menu taller than the screen: the item's real place counts
+        // the separators and the items left out.
+        const int limit = ScreenLimitY();
+        const int t = rect.y + ItemY(index);
+        const int b = t + itemHeight - 1;
+        int newY = rect.y;
+        if (t <= 0 && b < limit - 1)
+            newY = rect.y - t + 5;
+        else if (b >= limit - 1)
+            newY = rect.y + (limit - 1 - b) - 5;
+        if (newY != rect.y && static_cast<int>(height) > limit) {
+            rect.y = newY;
+            XMoveWindow(gDisplay, frame, rect.x, rect.y);
+            if (x == kNoRequestedPoint) XWarpPointer(gDisplay, None, s.window, 0, 0, 0, 0, 5, 5);
+        }
+    }
+    const bool active = index == selected;
+    if (active) {
+        if (gMenuImage) XSetWindowBackgroundPixmap(gDisplay, s.window, None);
+        if (gMenuActiveImage)
+            gMenuActiveImage->SetBackground(s.window);
+        else
+            XSetWindowBackground(gDisplay, s.window, MenuActiveColor.pixel);
+    } else {
+        if (gMenuImage)
+            gMenuImage->SetBackground(s.window);
+        else
+            XSetWindowBackground(gDisplay, s.window, MenuColor.pixel);
+    }
+    XClearWindow(gDisplay, s.window);
+    DrawItemContents(index, active);
+}
+
+void Menu::DrawItemContents(int index, bool active) {
+    MenuItemSlot& s = items[index];
+    const bool enabled = IsFunctionEnabled(static_cast<int>(s.function), index);
+    XRectangle ext{};
+    GetTextExtents(fontSlot, s.label, static_cast<int>(std::strlen(s.label)), &ext);
+    const int ty = (itemHeight - ext.height) / 2 - ext.y;
+    const XColor& dark = gPresetColors[kColorDarkGray];
+    if (active) {
+        DrawTextWithMnemonic(s.window, fontSlot, enabled ? &MenuStringActiveColor : &dark, gGC,
+                             labelOffset, ty, s.label);
+    } else if (enabled) {
+        DrawTextWithMnemonic(s.window, fontSlot, &MenuStringColor, gGC, labelOffset, ty, s.label);
+    } else {
+        DrawTextWithMnemonic(s.window, fontSlot, &gWhiteColor, gGC, labelOffset + 1, ty + 1,
+                             s.label);
+        DrawTextWithMnemonic(s.window, fontSlot, &dark, gGC, labelOffset, ty, s.label);
+    }
+    const unsigned long mark = active ? gWhiteColor.pixel : gBlackColor.pixel;
+    if (!s.icon) {
+        const int f = static_cast<int>(s.function);
+        if (IsFunctionChecked(f)) {
+            int cs = CheckMarkSize();
+            DrawCheckMark(s.window, gGC, labelOffset / 2 - cs / 2, itemHeight / 2 - cs / 2, mark);
+        }
+        if (IsFunctionRadioOn(f, index))
+            DrawDotMark(s.window, gGC, labelOffset / 2 - kDotSize / 2,
+                        itemHeight / 2 - kDotSize / 2, mark);
+    }
+    if (s.function == 92)
+        DrawArrowMark(s.window, gGC, static_cast<int>(rect.width) - kArrowWidth - 10,
+                      itemHeight / 2 - kArrowHeight / 2, mark);
+    if (s.icon && s.function != 0)
+        s.icon->Display(s.window, ImagePoint{leftMargin, (itemHeight - s.icon->height) / 2});
+}

@@ -1,0 +1,207 @@
+// Where a menu opens, showing it (size, position, the opening animation, the
+// owner's button grab and the keyboard focus) and hiding it again.
+#include <X11/Xlib.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/screens.h"
+#include "core/timer.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "functions/shortcut_keys.h"
+#include "services/sound.h"
+#include "shell/menu.h"
+#include "wm/ewmh_root.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+
+namespace {
+
+// The screen a menu opens on: the root's frame, or the whole display when
+// the point lies beyond the configured desktop size.
+void ScreenSize(const Point& p, int* w, int* h) {
+    *w = gRootLumo ? static_cast<int>(gRootLumo->frameRect.width) : 0;
+    *h = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height) : 0;
+    if (*w <= 0 || *h <= 0 || (ZorDesktopWidth > 0 && p.x > ZorDesktopWidth) ||
+        (ZorDesktopHeight > 0 && p.y > ZorDesktopHeight)) {
+        *w = static_cast<int>(gScreenRect.width);
+        *h = static_cast<int>(gScreenRect.height);
+    }
+}
+
+int ScreenLimitY() {
+    return ZorDesktopHeight > 0 ? ZorDesktopHeight : static_cast<int>(gScreenRect.height);
+}
+
+void SleepMs(int ms) {
+    struct timespec ts {
+        ms / 1000, (ms % 1000) * 1000000L
+    };
+    nanosleep(&ts, nullptr);
+}
+
+}  // namespace
+
+void Menu::CalcPopupPosition(Point* out, const Point& p, int* gravity) {
+    requested = p;
+    int sw = 0, sh = 0;
+    ScreenSize(p, &sw, &sh);
+    const int w = static_cast<int>(rect.width), h = static_cast<int>(height);
+    const bool toLeft = PopupMenuToLeft && !InStartMenuTree();
+    int g = 0;
+    if (p.x + w < sw) {
+        out->x = toLeft ? p.x - w : p.x;
+        g = kGrowFromLeft;
+    } else {
+        out->x = p.x - w;
+        g = kGrowFromRight;
+    }
+    if (p.y + h >= sh) {
+        out->y = sh - h;
+        g |= kGrowFromBottom;
+    } else {
+        out->y = toLeft ? p.y - h : p.y;
+        g |= kGrowFromTop;
+    }
+    if (gravity) *gravity = g;
+}
+
+void Menu::Show(int x, int y, int gravity) {
+    if (!HasShowableItems() || !gDisplay || !frame) return;
+    // Items the menu leaves out take no room: the shown ones close up.
+    int shownHeight = 6;
+    for (int i = 0; i < itemCount; ++i) {
+        bool sep = items[i].function == 91;
+        items[i].hidden = !sep && !IsFunctionVisible(static_cast<int>(items[i].function), -1);
+        if (!items[i].hidden) shownHeight += sep ? kSeparatorHeight : itemHeight;
+    }
+    height = static_cast<uint32_t>(shownHeight);
+    rect.height = height;
+    const int w = static_cast<int>(rect.width), h = static_cast<int>(height);
+
+    bool keepPosition =
+        this == gStartMenu && UseStartButton && gRootLumo && gRootLumo->taskbarButton;
+    if (!keepPosition) {
+        int sw = 0, sh = 0;
+        ScreenSize(Point{x, y}, &sw, &sh);
+        if (y + h > sh) y = sh - h;
+        if (x + w > sw) x = sw - w;
+        x = std::max(0, x);
+        y = std::max(0, y);
+    }
+    if (MenuPopupSound && *MenuPopupSound) PlaySound(MenuPopupSound, false);
+
+    const int speed = this == gStartMenu ? StartMenuMapSpeed : GradMenuMapSpeed;
+    if (speed < 1) {
+        XMoveResizeWindow(gDisplay, frame, x, y, rect.width, height);
+    } else {
+        if (shown) XUnmapWindow(gDisplay, frame);
+        XMoveResizeWindow(gDisplay, frame, x, y, 1, 1);
+    }
+    // Lay the shown items out without gaps.
+    int iy = 3;
+    for (int i = 0; i < itemCount; ++i) {
+        if (items[i].hidden) {
+            XUnmapWindow(gDisplay, items[i].window);
+            continue;
+        }
+        XMoveWindow(gDisplay, items[i].window, 3, iy);
+        XMapWindow(gDisplay, items[i].window);
+        iy += items[i].function == 91 ? kSeparatorHeight : itemHeight;
+    }
+    XUnmapWindow(gDisplay, dropMarker);
+    XMapRaised(gDisplay, frame);
+
+    if (speed >= 1) {
+        int g = gravity;
+        if (parent) g &= ~(kGrowFromTop | kGrowFromBottom);
+        int steps = speed * ((w + h) / 2) / 100;
+        if (steps == 0) steps = 1;
+        for (int i = 1; i <= steps && steps > 0; ++i) {
+            int wi = std::max(1, i * w / steps), hi = std::max(1, i * h / steps);
+            int fx = x, fy = y, fw = w, fh = h;
+            if (g & kGrowFromLeft) {
+                fw = wi;
+            } else if (g & kGrowFromRight) {
+                fw = wi;
+                fx = x + w - wi;
+            }
+            if (g & kGrowFromTop) {
+                fh = hi;
+            } else if ((g & kGrowFromBottom) || !(g & (kGrowFromLeft | kGrowFromRight))) {
+                fh = hi;
+                fy = y + h - hi;
+            }
+            XMoveResizeWindow(gDisplay, frame, fx, fy, fw, fh);
+            XFlush(gDisplay);
+            SleepMs(10);
+        }
+    }
+    shown = true;
+    gSubmenuToLeft = 0;
+    rect.x = x;
+    rect.y = y;
+
+    XErrorTrap trap;
+    if (owner && owner != gRootLumo && owner->mapped && owner->client && !owner->IsClientLost()) {
+        XGrabButton(gDisplay, AnyButton, AnyModifier, owner->client, True, ButtonPressMask,
+                    GrabModeAsync, GrabModeAsync, None, gCursors[0]);
+        ++owner->clickFocusGrabCount;
+    }
+    SetFocusWindow(frame, RevertToParent, CurrentTime, true);
+    if (gMenuShortcutKeys) gMenuShortcutKeys->GrabKeys(frame);
+    if (!xdndMarked) {
+        // The property stays on the windows: once is enough.
+        SetXdndAware(frame);
+        for (int i = 0; i < itemCount; ++i) SetXdndAware(items[i].window);
+        SetXdndAware(dropMarker);
+        xdndMarked = true;
+    }
+}
+
+void Menu::Hide() {
+    if (gTimer) gTimer->CancelBoundTo(this);
+    pendingSubmenu = -1;
+    const bool wasShown = shown;
+    shown = false;
+    selected = -1;
+    if (openChild) {
+        Menu* child = openChild;
+        child->Hide();
+        openChild = nullptr;
+    }
+    if (!gDisplay || !frame) return;
+    XErrorTrap trap;
+    if (gMenuShortcutKeys) gMenuShortcutKeys->UngrabKeys(frame);
+    if (wasShown && owner && owner->mapped) {
+        if (owner != gRootLumo) {
+            uint32_t before = owner->clickFocusGrabCount;
+            if (owner->clickFocusGrabCount > 0) --owner->clickFocusGrabCount;
+            if (before <= 1 && owner->client && !owner->IsClientLost()) {
+                XUngrabButton(gDisplay, AnyButton, AnyModifier, owner->client);
+                owner->GrabButtons();
+            }
+        }
+        if (parent && parent->frame && parent->shown) {
+            SetFocusWindow(parent->frame, RevertToParent, CurrentTime, true);
+        } else if (!parent) {
+            if (owner == gRootLumo) {
+                if (gFocusLumo && gFocusLumo != gRootLumo)
+                    gFocusLumo->SetFocus(true);
+                else
+                    gRootLumo->SetFocus(true);
+            } else {
+                owner->SetFocus(true);
+            }
+        }
+    }
+    XUnmapWindow(gDisplay, frame);
+    for (int i = 0; i < itemCount; ++i)
+        if (items[i].function != 91)
+            XSetWindowBackground(gDisplay, items[i].window, MenuColor.pixel);
+    if (parent && parent->openChild == this) parent->openChild = nullptr;
+    if (MenuTransparency || MenuTransparency2) XFlush(gDisplay);
+}
