@@ -1,0 +1,407 @@
+// The popup menus of the real dar-od, driven by xdotool: the desktop menu at
+// the pointer and near the screen edges, the control menu of a window, the
+// sub-menu delays, the keyboard, running items (functions, FIFO commands,
+// programs), greyed and checked items, and the owner's button grab.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness/ewmh_client.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int gLastError = 0;
+int RecordError(Display*, XErrorEvent* e) {
+    gLastError = e->error_code;
+    return 0;
+}
+
+struct MenuEvent {
+    Window window;
+    bool mapped;
+    Clock::time_point at;
+};
+
+// Sees the menus as the server does: override-redirect children of the root
+// with the popup-menu window type, mapped and unmapped.
+class MenuWatch {
+public:
+    explicit MenuWatch(const std::string& display) : c(display) {
+        XSelectInput(c.dpy(), c.root(), SubstructureNotifyMask);
+        c.Sync();
+        popup = c.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    }
+    bool IsMenu(Window w) {
+        auto it = known.find(w);
+        if (it != known.end()) return it->second;
+        std::optional<std::vector<std::string>> t = c.GetAtomNames(w, "_NET_WM_WINDOW_TYPE");
+        bool menu = t && !t->empty() && (*t)[0] == "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+        known[w] = menu;
+        return menu;
+    }
+    void Drain() {
+        while (XPending(c.dpy())) {
+            XEvent ev;
+            XNextEvent(c.dpy(), &ev);
+            if (ev.type == MapNotify && IsMenu(ev.xmap.window)) {
+                events.push_back({ev.xmap.window, true, Clock::now()});
+                shown.push_back(ev.xmap.window);
+            } else if (ev.type == UnmapNotify && IsMenu(ev.xunmap.window)) {
+                events.push_back({ev.xunmap.window, false, Clock::now()});
+                std::erase(shown, ev.xunmap.window);
+            }
+        }
+    }
+    // Waits until n menus are shown; the newest one.
+    Window WaitShown(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        // Own loop: the client's WaitFor would swallow the notifications.
+        harness::WaitUntil(
+            [&] {
+                Drain();
+                return shown.size() == n;
+            },
+            timeout);
+        Drain();
+        return shown.size() == n && n > 0 ? shown.back() : 0;
+    }
+    bool Geometry(Window w, int* x, int* y, unsigned* width, unsigned* height) {
+        return c.RootGeometry(w, x, y, width, height);
+    }
+    // Time of the last map (or unmap) of w.
+    Clock::time_point Last(Window w, bool mapped) {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->window == w && it->mapped == mapped) return it->at;
+        return {};
+    }
+    unsigned long Pixel(Window w, int x, int y) {
+        XImage* img = XGetImage(c.dpy(), w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return ~0ul;
+        unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    }
+    // Number of pixels of the colour in a row band of the window.
+    int CountColour(Window w, int y0, int y1, unsigned long colour) {
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0;
+        if (!Geometry(w, &x, &y, &width, &height)) return -1;
+        XImage* img = XGetImage(c.dpy(), w, 0, y0, width, y1 - y0, AllPlanes, ZPixmap);
+        if (!img) return -1;
+        int n = 0;
+        for (int yy = 0; yy < y1 - y0; ++yy)
+            for (int xx = 0; xx < static_cast<int>(width); ++xx)
+                n += (XGetPixel(img, xx, yy) & 0xFFFFFF) == colour;
+        XDestroyImage(img);
+        return n;
+    }
+
+    harness::XClient c;
+    Atom popup = 0;
+    std::map<Window, bool> known;
+    std::vector<MenuEvent> events;
+    std::vector<Window> shown;
+};
+
+// Items are 20 pixels high with the shipped icon size and margins; the
+// menu's first item starts 3 pixels below its top.
+constexpr int kItemTop = 3;
+
+class MenusTest : public harness::EwmhTest {
+protected:
+    void TearDown() override {
+        watch.reset();  // before the server goes
+        EwmhTest::TearDown();
+    }
+    void StartMenus(const std::vector<std::string>& settings = {},
+                    const std::vector<std::string>& extra = {}) {
+        stub = tree->root() + "/bin";
+        harness::Run({"mkdir", "-p", stub});
+        ran = tree->root() + "/stub-ran";
+        // A recording command-line client first on PATH: a FIFO command
+        // that went through it would leave a line.
+        harness::WriteFile(stub + "/duz-ezavez", "#!/bin/sh\necho \"$@\" >> " + ran + "\n");
+        chmod((stub + "/duz-ezavez").c_str(), 0755);
+        marker = tree->root() + "/marker";
+        std::vector<std::string> lines{
+            "[DesktopMenu]",
+            "\"\\&Terminal\" \"\" \"\" \"touch " + marker + "\"",
+            "\"\\&Apps\" \"\" \"\" +",
+            " \"Alpha\" \"\" \"\" \"touch " + marker + "-alpha\"",
+            " \"Beta\" \"\" \"\" \"true\"",
+            "-",
+            "\"\" \"\" \"\" ZORWM_SEPARATOR",
+            "\"\\&Minimize all\" \"\" \"\" \"duz-ezavez ZORWM_MINIMIZE_ALL\"",
+            "\"Both \\&one\" \"\" \"\" \"touch " + marker + "-one1\"",
+            "\"Both \\&other\" \"\" \"\" \"touch " + marker + "-one2\"",
+            "\"Chain\" \"\" \"\" \"duz-ezavez ZORWM_MINIMIZE_ALL; true\"",
+            "\"Missing\" \"\" \"\" \"/nonexistent/program-x\"",
+            "[ShortCutKeys]",
+            "Alt|F3 = ZORWM_POPUP_MENU",
+            "Ctrl|Alt|m = ZORWM_POPUP_MENU",
+        };
+        lines.insert(lines.end(), extra.begin(), extra.end());
+        Start(settings, lines);
+        watch = std::make_unique<MenuWatch>(xvfb->display());
+    }
+    void Xdo(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::Env env = tree->env(xvfb->display());
+        env["PATH"] = stub + ":" + env["PATH"];
+        harness::RunResult r = harness::Run(argv, env);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // Moves onto a point, lets dar-od see the crossing, then clicks button 1.
+    void ClickAt(int px, int py) {
+        Xdo({"mousemove", std::to_string(px), std::to_string(py)});
+        Idle();
+        Xdo({"click", "1"});
+    }
+    // Own start: dar-od gets the recording stub first on its PATH.
+    void Start(const std::vector<std::string>& settings, const std::vector<std::string>& lines) {
+        std::string rc = tree->system() + "/en.rar-orud";
+        std::string text = harness::ReadFile(rc);
+        if (!settings.empty()) {
+            text += "\n[Variables]\n";
+            for (const std::string& s : settings) text += s + "\n";
+        }
+        for (const std::string& l : lines) text += l + "\n";
+        ASSERT_TRUE(harness::WriteFile(rc, text));
+        harness::Env env = tree->env(xvfb->display());
+        StartWm({}, {{"PATH", stub + ":" + env["PATH"]}});
+        x = std::make_unique<harness::XClient>(xvfb->display());
+        ASSERT_TRUE(x->ok());
+        ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
+        ASSERT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+    }
+    static bool Exists(const std::string& p) {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0;
+    }
+    // Top y of item i of the desktop menu above (the separator is 9 high).
+    static int ItemMid(int i) { return kItemTop + (i > 2 ? 20 * (i - 1) + 9 : 20 * i) + 10; }
+
+    std::string stub, ran, marker;
+    std::unique_ptr<MenuWatch> watch;
+};
+
+TEST_F(MenusTest, DesktopMenuOpensAtThePointerAndInsideTheScreen) {
+    StartMenus();
+    Xdo({"mousemove", "200", "150", "click", "3"});
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(watch->Geometry(m, &x, &y, &w, &h));
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+    // Eight items and one separator.
+    EXPECT_EQ(h, 7u * 20 + 9 + 6);
+    // The frame holds the focus while shown.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(watch->c.dpy(), &focus, &revert);
+    EXPECT_EQ(focus, m);
+    auto aware = watch->c.GetCardinals(m, "XdndAware");
+    ASSERT_TRUE(aware.has_value());
+    EXPECT_EQ((*aware)[0], 4);
+    Xdo({"key", "Escape"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    // Near the bottom right corner it opens left of and above the pointer.
+    Xdo({"mousemove", "1270", "1015", "click", "3"});
+    m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u);
+    ASSERT_TRUE(watch->Geometry(m, &x, &y, &w, &h));
+    EXPECT_EQ(x, 1270 - static_cast<int>(w));
+    EXPECT_EQ(y, 1024 - static_cast<int>(h));
+    Xdo({"key", "Escape"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+}
+
+TEST_F(MenusTest, KeysWalkTheMenusAndHotKeysRunEveryMatch) {
+    StartMenus();
+    Xdo({"mousemove", "100", "100", "click", "3"});
+    Window top = watch->WaitShown(1);
+    ASSERT_NE(top, 0u);
+    // Down selects the first item, again the sub-menu item; Right opens it.
+    Xdo({"key", "--delay", "30", "Down", "Down", "Right"});
+    Window sub = watch->WaitShown(2);
+    ASSERT_NE(sub, 0u) << wm->Log();
+    // Left closes only the sub-menu.
+    Xdo({"key", "Left"});
+    EXPECT_EQ(watch->WaitShown(1), top);
+    // Up from the second item wraps past the first to the last.
+    Xdo({"key", "--delay", "30", "Up", "Up", "Return"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    // The last item's program cannot start: reported, nothing else happens.
+    EXPECT_TRUE(wm->WaitForLog("program-x")) << wm->Log();
+    // A hot key runs every enabled item that has it.
+    Xdo({"click", "3"});
+    ASSERT_NE(watch->WaitShown(1), 0u);
+    Xdo({"key", "o"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    EXPECT_TRUE(
+        harness::WaitUntil([&] { return Exists(marker + "-one1") && Exists(marker + "-one2"); }));
+    // Alt hides all menus.
+    Xdo({"click", "3"});
+    ASSERT_NE(watch->WaitShown(1), 0u);
+    Xdo({"key", "--delay", "30", "Down", "Down", "Right"});
+    ASSERT_NE(watch->WaitShown(2), 0u);
+    Xdo({"key", "Alt_L"});
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+}
+
+TEST_F(MenusTest, SubmenusOpenAfterTheirDelayOrAtOnceOnAPress) {
+    StartMenus();
+    Xdo({"mousemove", "100", "100", "click", "3"});
+    Window top = watch->WaitShown(1);
+    ASSERT_NE(top, 0u);
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(watch->Geometry(top, &x, &y, &w, &h));
+    auto entered = Clock::now();
+    Xdo({"mousemove", std::to_string(x + 30), std::to_string(y + ItemMid(1))});
+    Window sub = watch->WaitShown(2);
+    ASSERT_NE(sub, 0u);
+    auto delay = watch->Last(sub, true) - entered;
+    EXPECT_GE(delay, std::chrono::milliseconds(290));
+    // It opens right of its parent, level with its item.
+    int sx = 0, sy = 0;
+    unsigned sw = 0, sh = 0;
+    ASSERT_TRUE(watch->Geometry(sub, &sx, &sy, &sw, &sh));
+    EXPECT_EQ(sx, x + static_cast<int>(w));
+    EXPECT_EQ(sy, y + 20);
+    // A plain item closes it after the delay.
+    entered = Clock::now();
+    Xdo({"mousemove", std::to_string(x + 30), std::to_string(y + ItemMid(0))});
+    ASSERT_EQ(watch->WaitShown(1), top);
+    EXPECT_GE(watch->Last(sub, false) - entered, std::chrono::milliseconds(290));
+    // A press on the sub-menu item opens it at once.
+    Xdo({"mousemove", std::to_string(x + 30), std::to_string(y + ItemMid(1)), "mousedown", "1"});
+    entered = Clock::now();
+    ASSERT_NE(watch->WaitShown(2), 0u);
+    Xdo({"mouseup", "1"});
+    // Released on the sub-menu item: nothing runs, the menus stay.
+    watch->Drain();
+    EXPECT_EQ(watch->shown.size(), 2u);
+    // Into the sub-menu and released on its first item: it runs.
+    ClickAt(sx + 20, sy + kItemTop + 10);
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+    EXPECT_TRUE(harness::WaitUntil([&] { return Exists(marker + "-alpha"); }));
+}
+
+TEST_F(MenusTest, FifoCommandsRunInsideAndOthersAsPrograms) {
+    StartMenus();
+    Window a = Open("one", {}, {}, 0, 300, 300, 200, 150);
+    ASSERT_NE(a, 0u);
+    // Clicked: the menus hide first, then the function runs in dar-od.
+    Xdo({"mousemove", "700", "500", "click", "3"});
+    Window top = watch->WaitShown(1);
+    ASSERT_NE(top, 0u);
+    ClickAt(730, 500 + ItemMid(3));
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    EXPECT_TRUE(x->WaitFor([&] { return harness::WmState(*x, a) == IconicState; })) << wm->Log();
+    EXPECT_FALSE(Exists(ran));
+    // With a second command the line runs as a program (the stub).
+    Xdo({"mousemove", "700", "500", "click", "3"});
+    ASSERT_NE(watch->WaitShown(1), 0u);
+    ClickAt(730, 500 + ItemMid(6));
+    EXPECT_TRUE(harness::WaitUntil([&] { return Exists(ran); })) << wm->Log();
+    // The FIFO still works afterwards.
+    harness::Env env = tree->env(xvfb->display());
+    harness::RunResult r = harness::Run({DUZ_EZAVEZ_BINARY, "ZORWM_RESTORE_ALL"}, env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(x->WaitFor([&] { return harness::WmState(*x, a) == NormalState; })) << wm->Log();
+}
+
+TEST_F(MenusTest, ControlMenuGreysWhatTheWindowCannotAndHoldsItsButtons) {
+    StartMenus();
+    // A window whose height cannot change.
+    Window a = x->CreateWindow(300, 200, 200, 150, "fixed");
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = 100;
+    hints.max_width = 400;
+    hints.min_height = hints.max_height = 150;
+    XSetWMNormalHints(x->dpy(), a, &hints);
+    x->Map(a);
+    ASSERT_TRUE(harness::WaitManaged(*x, a));
+    Idle();
+    int fx = 0, fy = 0;
+    unsigned fw = 0, fh = 0;
+    ASSERT_TRUE(x->RootGeometry(harness::TopLevelOf(*x, a), &fx, &fy, &fw, &fh));
+    // Alt+F3 over the title bar.
+    Xdo({"mousemove", std::to_string(fx + 60), std::to_string(fy + 8), "key", "alt+F3"});
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    // Restore, Move, Resize, Minimize, Maximize: Resize (2) and Maximize (4)
+    // are greyed (dark grey label, no black), Move (1) is not.
+    const unsigned long dark = 0x606060, black = 0;
+    auto band = [&](int i, unsigned long c) {
+        return watch->CountColour(m, kItemTop + 20 * i, kItemTop + 20 * i + 19, c);
+    };
+    EXPECT_GT(band(2, dark), 10);
+    EXPECT_EQ(band(2, black), 0);
+    EXPECT_GT(band(4, dark), 10);
+    EXPECT_GT(band(1, black), 10);
+    // While it is shown, another client cannot grab the window's buttons.
+    {
+        harness::XClient other(xvfb->display());
+        gLastError = 0;
+        XErrorHandler old = XSetErrorHandler(RecordError);
+        XGrabButton(other.dpy(), Button1, AnyModifier, a, False, ButtonPressMask, GrabModeAsync,
+                    GrabModeAsync, 0, 0);
+        XSync(other.dpy(), False);
+        XSetErrorHandler(old);
+        EXPECT_EQ(gLastError, BadAccess);
+    }
+    // A click on the greyed Maximize does nothing; the menu hides with Escape.
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    ASSERT_TRUE(watch->Geometry(m, &mx, &my, &mw, &mh));
+    ClickAt(mx + 30, my + kItemTop + 20 * 4 + 10);
+    Idle();
+    watch->Drain();
+    EXPECT_EQ(watch->shown.size(), 1u);
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+    // The key bound to ZORWM_POPUP_MENU opens it inside the frame below the
+    // title.
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == a; }));
+    Xdo({"key", "ctrl+alt+m"});
+    m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u);
+    int cx = 0, cy = 0;
+    unsigned cw = 0, ch = 0;
+    ASSERT_TRUE(watch->Geometry(m, &cx, &cy, &cw, &ch));
+    int lx = 0, ly = 0;
+    unsigned lw = 0, lh = 0;
+    ASSERT_TRUE(x->RootGeometry(a, &lx, &ly, &lw, &lh));
+    EXPECT_GT(cx, fx);
+    EXPECT_LE(cx, lx);
+    EXPECT_GT(cy, fy + 8);
+    EXPECT_LE(cy, ly);
+    // The owner goes away while its menu is shown.
+    XDestroyWindow(x->dpy(), a);
+    x->Sync();
+    Idle();
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+}
+
+}  // namespace
