@@ -132,6 +132,14 @@ const char* DestinationFolder(uint32_t number) {
 
 }  // namespace
 
+bool RemoveOrTrashEntry(const char* path, bool trash) {
+    if (!path || !*path) return false;
+    if (!trash) return RemoveTree(path);
+    if (ZorTrash::moveToTrash(path)) return true;
+    LogMessage("Can't move '%s' to trash!", path);
+    return false;
+}
+
 int ExecMenuItemFunction(uint32_t number, Menu* menu, int index) {
     if (menu && (index < 0 || index >= menu->itemCount)) {
         LogMessage("invalid menu item index: %d", index);
@@ -239,12 +247,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
                                          : GetZorWMMessage(85, "Are you sure to delete ?");
             SetRootCursor(0);
             if (AskConfirmDialog(question, nullptr, nullptr, 0, 0) != 0) break;
-            if (trash) {
-                if (!ZorTrash::moveToTrash(source.c_str()))
-                    LogMessage("Can't move '%s' to trash!", source.c_str());
-            } else {
-                RemoveTree(source.c_str());
-            }
+            RemoveOrTrashEntry(source.c_str(), trash);
             ExecFunction(ZORWM_UPDATE_STARTMENU);
             break;
         }

@@ -18,3 +18,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu);
 
 // Shows the desktop menu at the pointer, the desktop focused.
 int PopupDesktopMenu();
+
+// Moves a start-menu entry to the trash or removes it (a folder with all it
+// holds). A link is acted on as a link: what it points to stays.
+bool RemoveOrTrashEntry(const char* path, bool trash);

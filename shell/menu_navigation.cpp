@@ -191,7 +191,7 @@ void Menu::OnButtonRelease(XButtonEvent* ev) {
     if (f == 92 || !IsFunctionEnabled(f, i)) return;
     HideAllMenus(true, false);
     HideAllTooltips();
-    XFlush(gDisplay);
+    if (gDisplay) XFlush(gDisplay);
     releaseModifiers = ev->state;
     if (RunGuarded(f, i, false)) releaseModifiers = 0;
 }
