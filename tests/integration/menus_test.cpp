@@ -404,4 +404,36 @@ TEST_F(MenusTest, ControlMenuGreysWhatTheWindowCannotAndHoldsItsButtons) {
     EXPECT_EQ(watch->WaitShown(0), 0u);
 }
 
+TEST_F(MenusTest, ATallMenuScrollsTheSelectionFiveInsideTheEdge) {
+    std::vector<std::string> lines{"[DesktopMenu]"};
+    for (int i = 0; i < 200; ++i)
+        lines.push_back("\"Item " + std::to_string(i) + "\" \"\" \"\" \"true\"");
+    // The later section replaces the fixture's desktop menu.
+    StartMenus({}, lines);
+    Xdo({"mousemove", "600", "10", "click", "3"});
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(watch->Geometry(m, &x, &y, &w, &h));
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(h, 200u * 20 + 6);
+    // Up wraps to the last item: its bottom ends 5 pixels above the edge.
+    Xdo({"key", "Up"});
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        watch->Geometry(m, &x, &y, &w, &h);
+        return y < 0;
+    }));
+    EXPECT_EQ(y + kItemTop + 199 * 20 + 19, 1024 - 1 - 5);
+    // Down wraps to the first: its top 5 pixels below the top edge.
+    Xdo({"key", "Down"});
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        watch->Geometry(m, &x, &y, &w, &h);
+        return y > -100;
+    }));
+    EXPECT_EQ(y + kItemTop, 5);
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+}
+
 }  // namespace
