@@ -436,4 +436,40 @@ TEST_F(MenusTest, ATallMenuScrollsTheSelectionFiveInsideTheEdge) {
     EXPECT_EQ(watch->WaitShown(0), 0u);
 }
 
+TEST_F(MenusTest, MarksAndHostileMenus) {
+    const std::string wide(600, 'W');
+    StartMenus({"MenuImage = \"/nonexistent/menu.png\""},
+               {"[CtrlMenu]", "\"\\&Restore\" \"\" \"\" ZORWM_RESTORE",
+                "\"On \\&top\" \"\" \"\" ZORWM_TOGGLE_ONTOP",
+                "\"Ghost\" \"no-such-icon-anywhere\" \"\" ZORWM_NO_SUCH_FUNCTION",
+                "\"Trailing\\&\" \"\" \"\" \"true\"", "\"" + wide + "\" \"\" \"\" \"true\"",
+                "\"Empty\" \"\" \"\" +", " \"\" \"\" \"\" ZORWM_SEPARATOR", "-"});
+    Window a = Open("above", {}, {"_NET_WM_STATE_ABOVE"}, 0, 300, 200, 200, 150);
+    ASSERT_NE(a, 0u);
+    Idle();
+    int fx = 0, fy = 0;
+    unsigned fw = 0, fh = 0;
+    ASSERT_TRUE(x->RootGeometry(harness::TopLevelOf(*x, a), &fx, &fy, &fw, &fh));
+    Xdo({"mousemove", std::to_string(fx + 60), std::to_string(fy + 8), "click", "3"});
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    ASSERT_TRUE(watch->Geometry(m, &mx, &my, &mw, &mh));
+    // The wide label is cut to the screen.
+    EXPECT_LE(mw, 1280u);
+    // The on-top item shows its check mark in the icon column.
+    int black = 0;
+    for (int yy = kItemTop + 20 + 4; yy < kItemTop + 40 - 4; ++yy)
+        for (int xx = 4; xx < 20; ++xx) black += watch->Pixel(m, xx, yy) == 0;
+    EXPECT_GT(black, 2);
+    // Down to the empty sub-menu and Right: nothing opens, nothing breaks.
+    Xdo({"key", "--delay", "30", "Up", "Right"});
+    Idle();
+    watch->Drain();
+    EXPECT_EQ(watch->shown.size(), 1u);
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+}
+
 }  // namespace
