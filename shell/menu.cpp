@@ -195,9 +195,10 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                 : (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | PointerMotionMask | ExposureMask | OwnerGrabButtonMask);
         int h = sep ? 8 : itemHeight - 1;
+        items[i].placedY = ItemY(i);
         items[i].window = XCreateWindow(
-            gDisplay, frame, 3, ItemY(i), std::max<int>(1, rect.width - 6), h, 0, CopyFromParent,
-            InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &ia);
+            gDisplay, frame, 3, items[i].placedY, std::max<int>(1, rect.width - 6), h, 0,
+            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &ia);
         XSaveContext(gDisplay, items[i].window, gMenuContext, reinterpret_cast<XPointer>(this));
     }
     XSetWindowAttributes da{};

@@ -35,6 +35,7 @@ struct MenuItemSlot {
     MenuItem* children = nullptr;
     MenuItem* record = nullptr;
     bool hidden = false;  // left out of the shown menu
+    int placedY = -1;     // y the item window was last moved to
 };
 
 class Menu {

@@ -101,16 +101,21 @@ void Menu::Show(int x, int y, int gravity) {
         if (shown) XUnmapWindow(gDisplay, frame);
         XMoveResizeWindow(gDisplay, frame, x, y, 1, 1);
     }
-    // Lay the shown items out without gaps.
+    // Lay the shown items out without gaps; a window moves only when its
+    // place changed, and one request maps them all.
+    XMapSubwindows(gDisplay, frame);
     int iy = 3;
     for (int i = 0; i < itemCount; ++i) {
-        if (items[i].hidden) {
-            XUnmapWindow(gDisplay, items[i].window);
+        MenuItemSlot& s = items[i];
+        if (s.hidden) {
+            XUnmapWindow(gDisplay, s.window);
             continue;
         }
-        XMoveWindow(gDisplay, items[i].window, 3, iy);
-        XMapWindow(gDisplay, items[i].window);
-        iy += items[i].function == 91 ? kSeparatorHeight : itemHeight;
+        if (s.placedY != iy) {
+            XMoveWindow(gDisplay, s.window, 3, iy);
+            s.placedY = iy;
+        }
+        iy += s.function == 91 ? kSeparatorHeight : itemHeight;
     }
     XUnmapWindow(gDisplay, dropMarker);
     XMapRaised(gDisplay, frame);
@@ -199,9 +204,6 @@ void Menu::Hide() {
         }
     }
     XUnmapWindow(gDisplay, frame);
-    for (int i = 0; i < itemCount; ++i)
-        if (items[i].function != 91)
-            XSetWindowBackground(gDisplay, items[i].window, MenuColor.pixel);
     if (parent && parent->openChild == this) parent->openChild = nullptr;
     if (MenuTransparency || MenuTransparency2) XFlush(gDisplay);
 }
