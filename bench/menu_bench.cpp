@@ -33,14 +33,16 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// The next map (or unmap) of an override-redirect child of the root.
+// The next map (or unmap) of a child of the root.
 bool WaitPopup(Display* d, bool mapped, Clock::time_point* at) {
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < end) {
         while (XPending(d)) {
             XEvent ev;
             XNextEvent(d, &ev);
-            if (mapped && ev.type == MapNotify && ev.xmap.override_redirect) {
+            // No client runs: any root child that maps is the menu (dar-od
+            // maps it override-redirect, openbox as a plain child).
+            if (mapped && ev.type == MapNotify) {
                 *at = Clock::now();
                 return true;
             }
