@@ -1,11 +1,9 @@
 #include "shell/menu_marks.h"
 
-#include <X11/Xatom.h>
-
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/x_error_trap.h"
 #include "widgets/mz_image.h"
+#include "widgets/pending_composite.h"
 #include "wm/atoms.h"
 
 MzImage* gMenuImage = nullptr;
@@ -48,15 +46,6 @@ void DrawDotMark(Drawable d, GC gc, int x, int y, unsigned long pixel) {
 }
 
 void SetMenuFrameHints(Window frame) {
-    if (!gDisplay || !frame) return;
-    XErrorTrap trap;
-    auto put = [&](Atom a, Atom t, unsigned long v) {
-        XChangeProperty(gDisplay, frame, a, t, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&v), 1);
-    };
-    put(XA_NET_WM_WINDOW_TYPE, XA_ATOM, XA_NET_WM_WINDOW_TYPE_POPUP_MENU);
-    put(XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, static_cast<unsigned long>(MenuShadow));
-    put(XA_NET_WM_WINDOW_OPACITY, XA_CARDINAL, MenuOpacity & 0xFFFFFFFFul);
-    put(XA_ZOR_WM_FADE_SHOW, XA_CARDINAL, MenuFadeShow ? 1 : 0);
-    put(XA_ZOR_WM_FADE_HIDE, XA_CARDINAL, MenuFadeHide ? 1 : 0);
+    SetCompositeHints(frame, XA_NET_WM_WINDOW_TYPE_POPUP_MENU, MenuShadow, MenuOpacity,
+                      MenuFadeShow ? 1 : 0, MenuFadeHide ? 1 : 0);
 }
