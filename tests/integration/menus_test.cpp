@@ -472,4 +472,31 @@ TEST_F(MenusTest, MarksAndHostileMenus) {
     EXPECT_EQ(watch->WaitShown(0), 0u);
 }
 
+TEST_F(MenusTest, AnItemThatRebuildsTheMenusEndsItsRunCleanly) {
+    // A font change rebuilds every menu, the running one included.
+    const std::string font = "duz-ezavez ZORWM_UPDATE_VAL CtrlMenuFont DejaVu Sans-11";
+    StartMenus({}, {"[DesktopMenu]", "\"\\&Font\" \"\" \"\" \"" + font + "\"",
+                    "\"\\&Fine\" \"\" \"\" \"touch " + marker + "-fine\"",
+                    "\"Other\" \"\" \"\" \"" + font + "\""});
+    // By hot key: the walk ends with the menu it rebuilt.
+    Xdo({"mousemove", "600", "400", "click", "3"});
+    ASSERT_NE(watch->WaitShown(1), 0u) << wm->Log();
+    Xdo({"key", "f"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    Idle();
+    // By click and by Return on the rebuilt menu.
+    Xdo({"mousemove", "600", "400", "click", "3"});
+    ASSERT_NE(watch->WaitShown(1), 0u) << wm->Log();
+    ClickAt(630, 400 + kItemTop + 10);
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    Idle();
+    Xdo({"mousemove", "600", "400", "click", "3"});
+    ASSERT_NE(watch->WaitShown(1), 0u) << wm->Log();
+    Xdo({"key", "--delay", "30", "Up", "Return"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    Idle();
+    EXPECT_TRUE(wm->Alive());
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 }  // namespace
