@@ -30,6 +30,8 @@
 #include "shell/paging.h"
 #include "shell/pending_func.h"
 #include "shell/taskbar.h"
+#include "widgets/button.h"
+#include "widgets/tooltip.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
@@ -91,7 +93,18 @@ void Event::HandleExpose(XExposeEvent* ev) {
         p->Redraw();
         found = true;
     } else if (Lumo* l = LumoOf(w); l || (ThumbSize != 0 && (l = LumoOf(w, gThumbnailContext)))) {
-        if (l != gRootLumo) l->DrawTitle(l == gFocusLumo, false);
+        // Frame parts, buttons and tooltips redraw whole: on the last
+        // exposure of a series.
+        if (ev->count > 0) return;
+        if (l != gRootLumo) l->OnExpose(w);
+        found = true;
+    } else if (Button* b = ButtonOf(w)) {
+        if (ev->count > 0) return;
+        b->Draw();
+        found = true;
+    } else if (Tooltip* t = TooltipOf(w)) {
+        if (ev->count > 0) return;
+        t->Draw();
         found = true;
     } else if (Menu* m = MenuOfWindow(w)) {
         m->OnExpose(w);
@@ -127,6 +140,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
         m->OnEnter(w, ev->x, ev->y, ev->x_root, ev->y_root);
         return;
     }
+    if (Button* b = ButtonOf(w)) {
+        if (ev->mode == NotifyNormal) b->OnEnter();
+        return;
+    }
     if (gPaging && gPaging->IsBeltWindow(w)) {
         HideAllMenus(false, false);
         gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
@@ -134,10 +151,16 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
 }
 
 void Event::HandleLeaveNotify(XCrossingEvent* ev) {
-    if (Lumo* l = LumoOf(ev->window))
+    if (Lumo* l = LumoOf(ev->window)) {
         l->OnLeave(ev->window);
-    else if (Menu* m = MenuOfWindow(ev->window))
+        return;
+    }
+    if (Menu* m = MenuOfWindow(ev->window)) {
         m->OnLeave(ev->window, ev->x, ev->y, ev->x_root, ev->y_root);
+        return;
+    }
+    if (Button* b = ButtonOf(ev->window))
+        if (ev->mode == NotifyNormal) b->OnLeave();
 }
 
 void Event::HandleMotionNotify(XMotionEvent* ev) {
@@ -153,9 +176,22 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
             l->OnTitleMotion(w, press);
         else
             l->RestartTooltip(w);
-    } else if (Menu* m = MenuOfWindow(w)) {
+        return;
+    }
+    if (Menu* m = MenuOfWindow(w)) {
         // Dragging start-menu entries comes with the start menu.
         if (!(ev->state & Button1Mask)) m->OnMotion(w, ev->x, ev->y, ev->x_root, ev->y_root);
+        return;
+    }
+    if (Button* b = ButtonOf(w)) {
+        if (!(ev->state & Button1Mask)) {
+            b->RestartTooltip();
+        } else if (ev->x_root - press.x >= DndDragThreshold ||
+                   press.x - ev->x_root >= DndDragThreshold ||
+                   ev->y_root - press.y >= DndDragThreshold ||
+                   press.y - ev->y_root >= DndDragThreshold) {
+            b->OnMotion(ev, press.x, press.y);
+        }
     }
 }
 
@@ -180,6 +216,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
                 l->OnButton1Press(w, ev->time, root, ev->state);
             } else if (Menu* m = MenuOfWindow(w)) {
                 m->OnButtonPress(w, ev->x, ev->y, ev->x_root, ev->y_root);
+            } else if (Button* b = ButtonOf(w)) {
+                b->OnPress(ev);
             } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
                 if (OneClickRun && !gPager->IsMaximized()) {
                     ExecFunction(ZORWM_MAXIMIZE_PAGER);
@@ -191,7 +229,12 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
             }
             break;
         case Button3:
-            if (l) l->OnMenuButtonPress(w, ev->time, root, ev->state);
+            if (l) {
+                l->OnMenuButtonPress(w, ev->time, root, ev->state);
+            } else if (Button* b = ButtonOf(w)) {
+                XButtonEvent copy = *ev;
+                b->OnButton3Press(&copy);
+            }
             break;
         case Button2:
             if (l) l->OnBorderPress(w, ev->time, root, ev->state);
@@ -206,10 +249,15 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
 
 void Event::HandleButtonRelease(XButtonEvent* ev) {
     if (ev->button != Button1) return;
-    if (Lumo* l = LumoOf(ev->window))
+    if (Lumo* l = LumoOf(ev->window)) {
         l->OnButtonRelease(ev->window);
-    else if (Menu* m = MenuOfWindow(ev->window))
+        return;
+    }
+    if (Menu* m = MenuOfWindow(ev->window)) {
         m->OnButtonRelease(ev);
+        return;
+    }
+    if (Button* b = ButtonOf(ev->window)) b->OnRelease(ev);
 }
 
 void Event::HandleKeyPress(XKeyEvent* ev) {

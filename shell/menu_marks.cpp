@@ -3,7 +3,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "widgets/mz_image.h"
-#include "widgets/pending_composite.h"
+#include "widgets/composite_hints.h"
 #include "wm/atoms.h"
 
 MzImage* gMenuImage = nullptr;

@@ -15,7 +15,7 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "widgets/pending_composite.h"
+#include "widgets/composite_hints.h"
 #include "widgets/pixmap_ops.h"
 #include "wm/atoms.h"
 

@@ -8,7 +8,7 @@
 #include "core/root_objects.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "widgets/pending_composite.h"
+#include "widgets/composite_hints.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 
