@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"

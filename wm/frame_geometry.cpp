@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"

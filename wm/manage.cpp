@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/geometry.h"

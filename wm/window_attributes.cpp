@@ -15,7 +15,7 @@
 
 #include "config/app_attributes.h"
 #include "config/opacity.h"
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "core/globals.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"

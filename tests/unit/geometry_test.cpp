@@ -9,7 +9,7 @@
 
 #include <climits>
 
-#include "config/pending_wm.h"
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/screens.h"
 #include "harness/wm_screen.h"

@@ -1,3 +1,0 @@
-#include "config/pending_wm.h"
-
-class DecorTheme* gDecorTheme = nullptr;
