@@ -136,6 +136,11 @@ ConfirmDialog::ConfirmDialog(const char* text, const char* yesLabel, const char*
 }
 
 int ConfirmDialog::Exec(int timeout, int defaultResult) {
+    // Every question starts with the focus on Yes, whatever the last one
+    // ended with.
+    if (GetFocusedResult() != 0 && buttonCount > 0) {
+        for (int i = 0; i < buttonCount; ++i) buttons[i]->SetFocus(i == 0, true);
+    }
     const int seconds = TimeoutSeconds(timeout);
     if (timeout != 0 && seconds > 0) StartCountdown(seconds, defaultResult == -1 ? 0 : defaultResult);
     int r = -1;
