@@ -13,6 +13,7 @@
 #include "config/pending_vars.h"
 #include "config/rc_parser.h"
 #include "config/rc_scanner.h"
+#include "config/theme_import.h"
 #include "config/var_ini.h"
 #include "config/variables.h"
 #include "core/command_line.h"

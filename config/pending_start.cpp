@@ -1,8 +1,8 @@
 #include "config/pending_start.h"
 
-// Will construct, load and apply the theme; without themes there is none.
-class DecorTheme* LoadDecorThemeAtStart(const char*) {
-    return nullptr;
-}
-// Will open the font of every slot (ending the program when not even "fixed" opens).
-void CreateFonts() {}
+// Will reload the title images of the frame look; the frames draw without them.
+void LoadFrameTitleImages() {}
+// Will measure the start button; 0 leaves the start-button images as they are.
+int CalcStartButtonWidth() { return 0; }
+// Will lay out the tray icons again.
+void UpdateTraySpacing() {}

@@ -1,12 +1,11 @@
-// Least forms of the configuration code that start-up calls before the
-// decoration themes and the font slots exist; their owner
-// takes them over.
+// Least forms of the frame look and taskbar pieces that the decoration theme
+// calls; their owners take them over.
 #pragma once
 
-class DecorTheme;
-
-// Builds the decoration theme of that name with loading; a theme that loaded
-// is applied and returned, one that did not is deleted (null).
-class DecorTheme* LoadDecorThemeAtStart(const char* name);
-// Creates the fonts of all slots, once per process.
-void CreateFonts();
+// The frame look's shared title images, loaded again from the title-image
+// settings after a decoration theme set them.
+void LoadFrameTitleImages();
+// Width of the start button (label, logo and margins).
+int CalcStartButtonWidth();
+// Spacing of the tray icons for the current taskbar sizes.
+void UpdateTraySpacing();

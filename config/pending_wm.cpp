@@ -1,3 +1,1 @@
 #include "config/pending_wm.h"
-
-class DecorTheme* gDecorTheme = nullptr;

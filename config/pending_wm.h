@@ -1,5 +1,5 @@
-// Least form of the decoration theme until themes load: no theme object
-// exists, so frames are drawn and measured without theme images.
+// The loaded decoration theme, for the window code that only needs to know
+// whether one is loaded; config/decor_theme.h defines it.
 #pragma once
 
 class DecorTheme;

@@ -15,7 +15,7 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/log.h"
-#include "widgets/pending_vars.h"
+#include "widgets/colors.h"
 
 namespace {
 
@@ -66,6 +66,16 @@ void StoreGeometryPair(const char* value, bool offsets, IntPair* pair) {
 int32_t ToInt32(const char* value) { return static_cast<int32_t>(std::strtol(value, nullptr, 10)); }
 
 }  // namespace
+
+void SetOwnedText(char** variable, const char* value) {
+    if (!variable) return;
+    if (value) {
+        SetString(variable, value);
+        return;
+    }
+    if (*variable && OwnedStrings().erase(*variable)) std::free(*variable);
+    *variable = nullptr;
+}
 
 double ParseDecimal(const char* text) {
     const char* dot = text ? std::strchr(text, '.') : nullptr;

@@ -8,5 +8,9 @@
 // released when replaced).
 void SetVariable(const char* name, const char* value);
 
+// Gives a string setting its own copy of value, or null for a null value;
+// the text it held is released when this function made it.
+void SetOwnedText(char** variable, const char* value);
+
 // Decimal value of a text with a '.'; infinity when it has none.
 double ParseDecimal(const char* text);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/decor_theme.h"
 #include "config/save_settings.h"
+#include "config/slot_fonts.h"
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
@@ -32,6 +34,7 @@
 #include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "widgets/xft_settings.h"
 #include "wm/window_gravity.h"
 
 bool gRootObjectsReady = false;
@@ -169,6 +172,7 @@ void FinishZorWM(bool restart) {
         ReleaseSessionResources();
         if (gDisplay) XCloseDisplay(gDisplay);
         gDisplay = nullptr;
+        FinishFontconfig();
         // Nothing else exists yet; an exit ends here too, since the caller
         // would go on with a closed display.
         if (restart) return;
@@ -191,6 +195,8 @@ void FinishZorWM(bool restart) {
         ReleaseClients();
         DeleteRootObjects();
     }
+    FreeFonts();
+    FreeDecorTheme();
 
     XSetInputFocus(gDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
     XUndefineCursor(gDisplay, gRoot);
@@ -218,6 +224,7 @@ void FinishZorWM(bool restart) {
         SpawnShellLine(KillAtExitCommandFor(KillAtExitCmd, static_cast<long>(getpid())).c_str());
     XCloseDisplay(gDisplay);
     gDisplay = nullptr;
+    FinishFontconfig();
     RemoveLaunchScripts();
     std::exit(0);
 }

@@ -25,6 +25,8 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
+#include "widgets/colors.h"
+#include "widgets/pending_stack.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
@@ -39,21 +41,6 @@ GC gXorGC = nullptr;
 GC gDashGC = nullptr;
 
 namespace {
-
-bool AllocRGB(XColor* c, unsigned short r, unsigned short g, unsigned short b,
-              const XColor& fallback) {
-    XColor x{};
-    x.red = r;
-    x.green = g;
-    x.blue = b;
-    x.flags = DoRed | DoGreen | DoBlue;
-    if (gDisplay && XAllocColor(gDisplay, gColormap, &x)) {
-        *c = x;
-        return true;
-    }
-    *c = fallback;
-    return false;
-}
 
 // The three built-in menus: static chains, their labels from the message
 // catalogue.
@@ -159,16 +146,15 @@ void AllocNamedColors() {
     gWhiteColor.pixel = WhitePixel(gDisplay, gScreen);
     gWhiteColor.red = gWhiteColor.green = gWhiteColor.blue = 65535;
     XColor* p = gPresetColors;
-    AllocRGB(&p[kColorGray], 49344, 49344, 49344, gWhiteColor);
-    AllocRGB(&p[kColorDarkGray], 24672, 24672, 24672, gBlackColor);
-    AllocRGB(&p[kColorBlue], 0, 0, 32896, gBlackColor);
-    AllocRGB(&p[kColorLightBlue], 42662, 51914, 61680, p[kColorBlue]);
-    AllocRGB(&p[kColorRoyalBlue], 14906, 28270, 42405, p[kColorBlue]);
-    AllocRGB(&p[kColorYellow], 62965, 56283, 38293, gWhiteColor);
-    AllocRGB(&p[kColorLightYellow], 65535, 65535, 57825, gWhiteColor);
-    XColor exact{};
-    if (!XAllocNamedColor(gDisplay, gColormap, "red", &p[kColorRed], &exact))
-        AllocRGB(&p[kColorRed], 65535, 0, 0, gBlackColor);
+    AllocColorRGB(49344, 49344, 49344, &p[kColorGray], &gWhiteColor, "gray");
+    AllocColorRGB(24672, 24672, 24672, &p[kColorDarkGray], &gBlackColor, "dark gray");
+    AllocColorRGB(0, 0, 32896, &p[kColorBlue], &gBlackColor, "blue");
+    AllocColorRGB(42662, 51914, 61680, &p[kColorLightBlue], &p[kColorBlue], "light blue");
+    AllocColorRGB(14906, 28270, 42405, &p[kColorRoyalBlue], &p[kColorBlue], "royal blue");
+    AllocColorRGB(62965, 56283, 38293, &p[kColorYellow], &gWhiteColor, "yellow");
+    AllocColorRGB(65535, 65535, 57825, &p[kColorLightYellow], &gWhiteColor, "lightYellow");
+    if (GetColorByName("red", &p[kColorRed]) != 0)
+        AllocColorRGB(65535, 0, 0, &p[kColorRed], &gBlackColor, "red");
 
     for (XColor* c :
          {&ButtonColor, &ButtonActiveColor, &DialogColor, &FrameColor, &FrameActiveColor,

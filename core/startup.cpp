@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "config/autostart_items.h"
+#include "config/decor_theme.h"
 #include "config/first_start.h"
 #include "config/folder_loaders.h"
 #include "config/folder_menu.h"
@@ -23,6 +24,7 @@
 #include "config/rc_startup.h"
 #include "config/restore_rc_file.h"
 #include "config/set_variable.h"
+#include "config/slot_fonts.h"
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
@@ -61,6 +63,8 @@
 #include "widgets/composite_hints.h"
 #include "widgets/imlib_context.h"
 #include "widgets/pending_func.h"
+#include "widgets/text_wrap.h"
+#include "widgets/xft_settings.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "zorcore.h"

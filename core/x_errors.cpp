@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/session_resources.h"
 #include "core/x_error_trap.h"
+#include "widgets/xft_settings.h"
 
 int gXFixesErrorBase = -1;
 int gDamageErrorBase = -1;
@@ -80,6 +81,7 @@ int WmXIOErrorHandler(Display* dpy) {
         ReleaseSessionResources();
         XCloseDisplay(dpy);
         gDisplay = nullptr;
+        FinishFontconfig();
     }
     LogMessage("Fatal X I/O error catched!");
     std::exit(1);

@@ -24,17 +24,5 @@ int RunChoiceDialog(const char* title, const char* const*, const bool*, int, con
     return 0;
 }
 
-// Will build the fontconfig pattern with Xft's defaults for the screen and set it back.
-void InitXftDefaults(Display*, int, double, double, double) {}
-// Will answer the resolution that the Xft settings were given (mask bit 32).
-bool GetXftResolution(double*) { return false; }
-// Will clear every field of the Xft settings and their mask.
-void ClearXftSettings() {}
-// Will wrap and measure the text with the slot's font.
-char* WrapText(const char*, int, int, int, int, int* lineCount, XRectangle* rect, int, int) {
-    if (lineCount) *lineCount = 0;
-    if (rect) *rect = XRectangle{};
-    return nullptr;
-}
 // Will fill and notify each screen's XSETTINGS manager.
 void UpdateXSettings() {}

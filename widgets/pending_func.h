@@ -21,19 +21,5 @@ void ShowErrorDialog(const char* message);
 int RunChoiceDialog(const char* title, const char* const* items, const bool* enabled, int count,
                     const char* const* icons, const char* iconContext, int iconSize);
 
-// Start-up Xft defaults for the screen: a resolution below 96 + lowOffset
-// counts as 96, one above maximum is capped, one above antialiasAbove forces
-// antialiasing.
-void InitXftDefaults(Display* display, int screen, double antialiasAbove, double lowOffset,
-                     double maximum);
-// The Xft resolution when it is set (Xft.dpi of the resources); false when not set.
-bool GetXftResolution(double* dpi);
-// Clears the Xft rendering settings (all fields and their given-mask).
-void ClearXftSettings();
-// Wraps text in the font slot to lines of at most maxWidth pixels; the new
-// text (the caller frees it) and, in rect, the extent of the lines. Null
-// when nothing could be measured.
-char* WrapText(const char* text, int slot, int maxWidth, int maxHeight, int maxLines,
-               int* lineCount, XRectangle* rect, int extraWidth, int extraHeight);
 // Publishes the desktop settings through every XSETTINGS manager.
 void UpdateXSettings();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "config/decor_theme.h"
 #include "config/pending_wm.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
@@ -25,10 +26,9 @@ XRectangle ToX(const Rect& r) {
 void Lumo::ShapeFrame(bool force) {
     if (!gHasShape || !gDisplay || !frame || frame == gRoot) return;
     const bool shaped = HasFlag(WF_SHAPED);
-    // Themes with shaped corners are not loaded yet: a theme counts only as
-    // present.
-    const bool theme = gDecorTheme != nullptr;
-    if (!force && !shaped) return;
+    // A theme with shaped corners cuts the frame to its parts.
+    const bool theme = gDecorTheme && gDecorTheme->shapedCorners;
+    if (!force && !shaped && !theme) return;
     uint32_t top = 0, bottom = 0, left = 0, right = 0, title = 0, edge = 0;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
     const int cx = static_cast<int>(left);

@@ -15,6 +15,22 @@ TestTree::TestTree() {
     mkdir(home().c_str(), 0700);
     mkdir(run().c_str(), 0700);
     CopyTree(std::string(DAROD_SOURCE_DIR) + "/data", system());
+    // Frames without a decoration theme unless a test asks for the shipped
+    // one: the frame sizes most tests check are the theme-less ones.
+    const std::string rc = system() + "/en.rar-orud";
+    std::string text = ReadFile(rc), kept;
+    for (size_t p = 0; p < text.size();) {
+        size_t e = text.find('\n', p);
+        e = e == std::string::npos ? text.size() : e + 1;
+        if (text.compare(p, 10, "DecorTheme") != 0) kept += text.substr(p, e - p);
+        p = e;
+    }
+    WriteFile(rc, kept);
+}
+
+void TestTree::UseShippedTheme() {
+    WriteFile(system() + "/en.rar-orud",
+              ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"));
 }
 
 TestTree::~TestTree() {

@@ -1,26 +1,34 @@
-#include "widgets/pending_vars.h"
+#include "widgets/colors.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "config/variables.h"
 #include "core/globals.h"
+#include "core/log.h"
+#include "core/root_objects.h"
 
 namespace {
 
+// Built-in names, in the order they are compared, with the preset each
+// one copies (and its components, for use without a display).
 struct Preset {
     const char* name;
+    int color;
     unsigned short r, g, b;
 };
-
-// Built-in names, in the order they are compared.
 const Preset kPresets[] = {
-    {"mzgray", 0xc0c0, 0xc0c0, 0xc0c0},        {"mzdarkgray", 0x6060, 0x6060, 0x6060},
-    {"mzgrey", 0xc0c0, 0xc0c0, 0xc0c0},        {"mzdarkgrey", 0x6060, 0x6060, 0x6060},
-    {"mzblue", 0x0000, 0x0000, 0x8080},        {"mzlightblue", 0xa6a6, 0xcaca, 0xf0f0},
-    {"mzroyalblue", 0x3a3a, 0x6e6e, 0xa5a5},   {"mzyellow", 0xf5f5, 0xdbdb, 0x9595},
-    {"mzlightyellow", 0xffff, 0xffff, 0xe1e1},
+    {"mzgray", kColorGray, 0xc0c0, 0xc0c0, 0xc0c0},
+    {"mzdarkgray", kColorDarkGray, 0x6060, 0x6060, 0x6060},
+    {"mzgrey", kColorGray, 0xc0c0, 0xc0c0, 0xc0c0},
+    {"mzdarkgrey", kColorDarkGray, 0x6060, 0x6060, 0x6060},
+    {"mzblue", kColorBlue, 0x0000, 0x0000, 0x8080},
+    {"mzlightblue", kColorLightBlue, 0xa6a6, 0xcaca, 0xf0f0},
+    {"mzroyalblue", kColorRoyalBlue, 0x3a3a, 0x6e6e, 0xa5a5},
+    {"mzyellow", kColorYellow, 0xf5f5, 0xdbdb, 0x9595},
+    {"mzlightyellow", kColorLightYellow, 0xffff, 0xffff, 0xe1e1},
 };
 
 // Scales a run of 1-4 hex digits to 16 bits.
@@ -83,15 +91,17 @@ int GetColorByName(const char* name, XColor* out) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
     for (const Preset& p : kPresets) {
-        if (text == p.name) {
-            out->red = p.r;
-            out->green = p.g;
-            out->blue = p.b;
+        if (text != p.name) continue;
+        if (gDisplay) {
+            *out = gPresetColors[p.color];
+        } else {
+            *out = XColor{};
+            out->red = p.r, out->green = p.g, out->blue = p.b;
             out->flags = DoRed | DoGreen | DoBlue;
-            if (gDisplay && !XAllocColor(gDisplay, gColormap, out)) return -1;
-            return 0;
         }
+        return 0;
     }
+    if (text.empty()) return -1;
     if (!gDisplay) {
         // No server to ask: keep the parsed components, pixel unknown.
         if (!ParseNumericColor(text.c_str(), out)) return -1;
@@ -102,3 +112,35 @@ int GetColorByName(const char* name, XColor* out) {
     if (!XParseColor(gDisplay, gColormap, text.c_str(), out)) return -1;
     return XAllocColor(gDisplay, gColormap, out) ? 0 : -1;
 }
+
+int AllocColorRGB(unsigned short red, unsigned short green, unsigned short blue, XColor* out,
+                  const XColor* fallback, const char* name) {
+    if (!out) return 0;
+    out->red = red;
+    out->green = green;
+    out->blue = blue;
+    out->flags = DoRed | DoGreen | DoBlue;
+    Status ok = gDisplay ? XAllocColor(gDisplay, gColormap, out) : 0;
+    if (ok) return ok;
+    if (name) LogMessage("cannot allocate color: %s", name);
+    if (fallback)
+        *out = *fallback;
+    else
+        out->pixel = 0;
+    return 0;
+}
+
+bool SameColor(const XColor& a, const XColor& b) {
+    return a.pixel == b.pixel && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+const XColor& GetTableColor(int level) {
+    static const XColor* const kLevels[8] = {&MACLevelColor0, &MACLevelColor1, &MACLevelColor2,
+                                             &MACLevelColor3, &MACLevelColor4, &MACLevelColor5,
+                                             &MACLevelColor6, &MACLevelColor7};
+    if (level < 0) return gWhiteColor;
+    if (level > 7) return MACLevelColor7;
+    return *kLevels[level];
+}
+
+uint32_t GetTableColorPixel(int level) { return static_cast<uint32_t>(GetTableColor(level).pixel); }

@@ -1,0 +1,200 @@
+#include "widgets/text_draw.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/variables.h"
+#include "core/globals.h"
+#include "core/x_error_trap.h"
+#include "widgets/font_slots.h"
+
+namespace {
+
+// One Xft drawing context for every drawable, retargeted as needed.
+XftDraw* gTextDraw = nullptr;
+Drawable gTextDrawTarget = 0;
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kFontSlots; }
+
+XftFont* SlotXft(int slot) { return ValidSlot(slot) && UseXft ? gSlotXftFonts[slot] : nullptr; }
+
+XFontSet SlotFontSet(int slot) { return ValidSlot(slot) ? gSlotFontSets[slot] : nullptr; }
+
+int Width(int slot, const char* text, int length) {
+    XRectangle r;
+    GetTextExtents(slot, text, length, &r);
+    return r.width;
+}
+
+// Points the shared context at the drawable. A target destroyed since the
+// last call makes the release of its picture fail: that error is expected.
+bool TargetDrawable(Drawable drawable) {
+    if (!gDisplay) return false;
+    if (!gTextDraw) {
+        gTextDraw = XftDrawCreate(gDisplay, drawable, DefaultVisual(gDisplay, gScreen),
+                                  DefaultColormap(gDisplay, gScreen));
+        gTextDrawTarget = gTextDraw ? drawable : 0;
+        return gTextDraw != nullptr;
+    }
+    if (gTextDrawTarget != drawable) {
+        XErrorTrap trap(gDisplay);
+        XftDrawChange(gTextDraw, drawable);
+        gTextDrawTarget = drawable;
+    }
+    return true;
+}
+
+}  // namespace
+
+int TextCharLength(const char* text, int pos, int length) {
+    if (!text || pos >= length) return 0;
+    if (!gUtf8Locale) return 1;
+    int n = 1;
+    while (pos + n < length && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+void GetTextExtents(int slot, const char* text, int length, XRectangle* out) {
+    if (!out) return;
+    *out = XRectangle{};
+    if (!text || length <= 0 || !gDisplay) return;
+    if (XftFont* font = SlotXft(slot)) {
+        XGlyphInfo g{};
+        const auto* bytes = reinterpret_cast<const FcChar8*>(text);
+        if (gUtf8Locale)
+            XftTextExtentsUtf8(gDisplay, font, bytes, length, &g);
+        else
+            XftTextExtents8(gDisplay, font, bytes, length, &g);
+        out->x = static_cast<short>(g.width - g.xOff);
+        out->y = static_cast<short>(-g.y);
+        out->width = static_cast<unsigned short>(g.xOff);
+        out->height = g.height;
+        return;
+    }
+    if (XFontSet fs = SlotFontSet(slot)) {
+        XRectangle ink, logical;
+        XmbTextExtents(fs, text, length, &ink, &logical);
+        *out = logical;
+    }
+}
+
+int GetTextWidth(int slot, const char* label) {
+    if (!label) return 0;
+    if (label[0] == '\\' && label[1] == 'B') label += 2;
+    const char* mark = std::strstr(label, "\\&");
+    if (mark) {
+        const int before = static_cast<int>(mark - label);
+        return Width(slot, label, before) +
+               Width(slot, mark + 2, static_cast<int>(std::strlen(mark + 2)));
+    }
+    return Width(slot, label, static_cast<int>(std::strlen(label)));
+}
+
+char* ShortenText(int slot, const char* text, int maxWidth) {
+    if (!text) return strdup("");
+    const int length = static_cast<int>(std::strlen(text));
+    const int E = kEllipsisWidth;
+    if (Width(slot, text, length) <= maxWidth) return strdup(text);
+    if (maxWidth < E - 2) return strdup("");
+    if (maxWidth <= E + 2) return strdup("...");
+    const int room = maxWidth - E;
+    int keep = 0;
+    if (Width(slot, text, length) < 2 * room) {
+        // Backward: the longest prefix that fits, cut at a character start.
+        int n = length;
+        while (n > 0) {
+            if (Width(slot, text, n) <= room) {
+                keep = n;
+                break;
+            }
+            --n;
+            if (gUtf8Locale)
+                while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        }
+    } else {
+        // Forward: stop at the first prefix at least as wide as the room
+        // and keep the one before it.
+        int n = 0;
+        while (n < length) {
+            int next = n + TextCharLength(text, n, length);
+            if (Width(slot, text, next) >= room) break;
+            n = next;
+        }
+        keep = n;
+    }
+    char* out = static_cast<char*>(std::malloc(static_cast<size_t>(keep) + 1));
+    if (!out) return nullptr;
+    std::memcpy(out, text, static_cast<size_t>(keep));
+    out[keep] = '\0';
+    return out;
+}
+
+void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, int y,
+                const char* text, int length) {
+    if (!gDisplay || !drawable || !text || length <= 0) return;
+    if (gc && color) XSetForeground(gDisplay, gc, color->pixel);
+    if (UseXft) {
+        XftFont* font = SlotXft(slot);
+        if (!font || !TargetDrawable(drawable)) return;
+        XRenderColor rc{0, 0, 0, 0xffff};
+        if (color) rc = XRenderColor{color->red, color->green, color->blue, 0xffff};
+        XftColor c{};
+        c.color = rc;
+        // TrueColor pixel for the render colour; Xft draws with the
+        // components, the pixel only matters for core fallbacks.
+        c.pixel = color ? color->pixel : BlackPixel(gDisplay, gScreen);
+        const auto* bytes = reinterpret_cast<const FcChar8*>(text);
+        if (gUtf8Locale)
+            XftDrawStringUtf8(gTextDraw, &c, font, x, y, bytes, length);
+        else
+            XftDrawString8(gTextDraw, &c, font, x, y, bytes, length);
+        return;
+    }
+    XFontSet fs = SlotFontSet(slot);
+    if (fs && gc) XmbDrawString(gDisplay, drawable, fs, gc, x, y, text, length);
+}
+
+void DrawTextWithMnemonic(Drawable drawable, int slot, const XColor* color, GC gc, int x, int y,
+                          const char* label) {
+    if (!label) return;
+    bool bold = false;
+    if (label[0] == '\\' && label[1] == 'B') {
+        label += 2;
+        bold = true;
+    }
+    auto draw = [&](int px, const char* s, int n) {
+        DrawString(drawable, slot, color, gc, px, y, s, n);
+        if (bold) DrawString(drawable, slot, color, gc, px, y + 1, s, n);
+    };
+    const char* mark = std::strstr(label, "\\&");
+    if (!mark) {
+        draw(x, label, static_cast<int>(std::strlen(label)));
+        return;
+    }
+    const int before = static_cast<int>(mark - label);
+    draw(x, label, before);
+    const int x2 = x + Width(slot, label, before);
+    const char* after = mark + 2;
+    const int afterLength = static_cast<int>(std::strlen(after));
+    draw(x2, after, afterLength);
+    if (!gc || !gDisplay) return;
+    if (color) XSetForeground(gDisplay, gc, color->pixel);
+    const int w = Width(slot, after, TextCharLength(after, 0, afterLength));
+    XDrawLine(gDisplay, drawable, gc, x2, y + 1, x2 + w, y + 1);
+}
+
+void ForgetTextDrawable(Drawable drawable) {
+    if (!gTextDraw || gTextDrawTarget != drawable || !gDisplay) return;
+    XftDrawChange(gTextDraw, DefaultRootWindow(gDisplay));
+    gTextDrawTarget = DefaultRootWindow(gDisplay);
+}
+
+void FreeTextDrawContext() {
+    if (gTextDraw && gDisplay) {
+        XErrorTrap trap(gDisplay);
+        XftDrawDestroy(gTextDraw);
+    }
+    gTextDraw = nullptr;
+    gTextDrawTarget = 0;
+}
