@@ -26,6 +26,7 @@
 #include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
+#include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"

@@ -57,9 +57,9 @@ TaskbarButton* FocusTaskButton(Lumo* l) {
     return owner ? owner->taskbarButton : nullptr;
 }
 
-void DrawFrameFocus(Lumo* l, bool active) {
-    l->DrawTitle(active, false);
-    SetLumoFrameFocusLook(l, active);
+void DrawFrameFocus(Lumo* l, bool) {
+    l->DrawTitle(true, false);
+    l->SetFrameFocusLook();
 }
 
 bool Usable(const Lumo* l) { return l->mapped && !l->IsClientLost(); }

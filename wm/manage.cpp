@@ -86,7 +86,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
-    // The frame buttons and the icons come with their widgets.
+    CreateLookObjects();
 
     InitShape(false);
     taskbarButton = new TaskbarButton;
@@ -94,7 +94,10 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
 
     if (HasFlag(WF_SHADOW) && frame) SetFrameShadow(shadow);
     // The attribute opacity (WF_OPACITY) wins over the client's own.
-    if (HasFlag(WF_OPACITY) || ReadClientOpacity()) SetFrameOpacity();
+    if (HasFlag(WF_OPACITY))
+        SetFrameOpacity(attrOpacity);
+    else if (ReadClientOpacity())
+        SetFrameOpacity(ownOpacity);
 
     ReparentClient();
     if (UsePager && gPager && !HasFlag(WF_NO_PAGER)) miniature = new Miniature(this, frameRect);

@@ -1,7 +1,6 @@
-// Least forms of the interactive move and resize that clients ask for and of
-// the frame's focused look, until the frame is moved and drawn by the
-// pointer; pending_stack.cpp also holds the least forms of the pointer
-// handling on frames and of the page moves (declared in wm/lumo.h).
+// Least forms of the interactive move and resize that clients and the
+// frame's pointer handling ask for, until the frame is moved and resized by
+// the pointer.
 #pragma once
 
 class Lumo;
@@ -10,5 +9,3 @@ class Lumo;
 // keyboard variants. side: 1 top, 2 bottom, 4 left, 8 right.
 void MoveLumoInteractively(Lumo* lumo, int x, int y, bool byPointer);
 void ResizeLumoInteractively(Lumo* lumo, int x, int y, int side, bool byPointer);
-// Draws the frame in its focused or unfocused look.
-void SetLumoFrameFocusLook(Lumo* lumo, bool active);

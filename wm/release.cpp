@@ -73,6 +73,7 @@ Lumo::~Lumo() {
             ForgetContext(edges[i]);
         }
 
+        FreeLookObjects();
         FreePixmap(&inactiveTitleGradient);
         FreePixmap(&activeTitleGradient);
         for (int i : {0, 2}) {
