@@ -13,6 +13,7 @@ libgtest-dev libgmock-dev googletest libbenchmark-dev
 xvfb xserver-xephyr x11-utils x11-xserver-utils x11-apps xdotool wmctrl xterm
 libpam-wrapper dbus-x11 fonts-dejavu-core procps xinput netpbm libuid-wrapper
 desktop-file-utils xdg-utils
+openbox xcompmgr python3-gi gir1.2-gtk-3.0
 "
 missing=""
 for p in $PKGS; do

@@ -1,4 +1,4 @@
-// Least forms of the interactive move and resize, the frame's focus look,
+// Least forms of the frame's focus look,
 // the pointer handling on frames and the page moves, until the frame's own
 // pointer code, its look and the page grid exist. Each is defined here
 // only; the code that takes one over deletes it here.
@@ -16,8 +16,6 @@
 #include "wm/lumo.h"
 #include "wm/stacking.h"
 
-void MoveLumoInteractively(Lumo*, int, int, bool) {}
-void ResizeLumoInteractively(Lumo*, int, int, int, bool) {}
 void SetLumoFrameFocusLook(Lumo*, bool) {}
 
 // Pointer handling on frames: focus and raise on a click, focus follows
