@@ -133,7 +133,9 @@ void RoundResizeRect(Rect* r, int dirs, const Point& anchor, const Point& p, con
 void Lumo::RoundToIncrements(Rect* out, int directions, const Point& anchor, const Point& pointer,
                              const Point& deco) const {
     TaskbarClearance tb;
-    if (UseTaskbar && NoResizeOverTaskbar && gTaskbar) {
+    // A taskbar without a size (not laid out yet) is no limit.
+    if (UseTaskbar && NoResizeOverTaskbar && gTaskbar && gTaskbar->CurrentRect().width &&
+        gTaskbar->CurrentRect().height) {
         tb.active = true;
         tb.position = gTaskbar->position;
         tb.taskbar = gTaskbar->CurrentRect();

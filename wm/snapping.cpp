@@ -110,8 +110,11 @@ void SnapToEdges(const Lumo* moving, Rect* r) {
             f.y -= o.y;
             obstacles.push_back(f);
         }
-        // The taskbar is not in the window list: it counts as one more window.
-        if (UseTaskbar && gTaskbar) obstacles.push_back(gTaskbar->CurrentRect());
+        // The taskbar is not in the window list: it counts as one more
+        // window, once it has a size.
+        if (UseTaskbar && gTaskbar && gTaskbar->CurrentRect().width &&
+            gTaskbar->CurrentRect().height)
+            obstacles.push_back(gTaskbar->CurrentRect());
     }
     SnapRect(r, obstacles.data(), static_cast<int>(obstacles.size()), gWorkArea,
              SnapDistances{SnappingMove, SnappingEdges, EdgeResistance});
