@@ -312,6 +312,16 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
         GrabLoopPointer(&grabbed, gDesktop.focusHolder, False,
                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                         CursorAt(gMoveResizeCursor));
+    // A move by keys listens to the pointer from the start: a motion before
+    // the first key ends it. The pointer counts as grabbed from that key on.
+    bool watching = false;
+    if (!pointerOnly && !grabbed) {
+        watching =
+            GrabPointer(gDisplay, gRoot, True,
+                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                        GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        if (!watching) UngrabPointer(gDisplay, CurrentTime);
+    }
     bool keyUsed = false, moved = false, gone = false, done = false;
     while (!done) {
         XEvent ev;
@@ -323,9 +333,16 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 // window follows the keys and the pointer without a button.
                 keyUsed = true;
                 SetRootCursor(0);
-                GrabLoopPointer(&grabbed, gRoot, True,
-                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                CursorAt(8));
+                if (watching) {
+                    XChangeActivePointerGrab(
+                        gDisplay, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                        CursorAt(8), CurrentTime);
+                    grabbed = true;
+                } else {
+                    GrabLoopPointer(&grabbed, gRoot, True,
+                                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                    CursorAt(8));
+                }
             }
             double ratio = 1.0;
             if (ev.xkey.state & ShiftMask) ratio *= ShiftMoveRatio;

@@ -36,9 +36,9 @@ protected:
         harness::WinOpsTest::TearDown();
     }
     // Snapping off unless a test asks for it; two shortcut keys.
-    void Start(const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> s = {"SnappingMove = 0", "SnappingEdges = 0",
-                                      "EdgeResistance = 0"};
+    void Start(const std::vector<std::string>& extra = {}, bool snapping = false) {
+        std::vector<std::string> s;
+        if (!snapping) s = {"SnappingMove = 0", "SnappingEdges = 0", "EdgeResistance = 0"};
         s.insert(s.end(), extra.begin(), extra.end());
         s.push_back("[ShortCutKeys]");
         s.push_back("Ctrl|Alt|m = ZORWM_MOVE");
@@ -487,6 +487,56 @@ TEST_F(MoveResizeTest, NestedServerWindowsResizeWithTheOutlineOthersOpaquely) {
         EXPECT_TRUE(WaitClientSize(w, c.width + 30, c.height + 20));
     }
     ExpectNoGrabLeft();
+}
+
+TEST_F(MoveResizeTest, MovesSnapToNeighboursUnlessAltIsHeldAndResistAtTheEdge) {
+    Start({}, true);
+    Window a = MapWindow(100, 100, 200, 150, "left");
+    Window b = MapWindow(600, 120, 200, 150, "right");
+    const Box fa = FrameBox(a), fb = FrameBox(b);
+    const int right = fa.x + fa.width;
+    const int px = fb.x + 40, py = fb.y + 5;
+    MoveTo(px, py);
+    Button(1, true);
+    MoveResize(b, px, py, 8);
+    ASSERT_TRUE(WaitTranslucent(b, true)) << wm->Log();
+    // 4 px right of the neighbour's right edge: on it; 6 px: not.
+    MoveTo(px - (fb.x - right) + 4, py);
+    EXPECT_TRUE(WaitBox(b, Box{right, fb.y, fb.width, fb.height}));
+    MoveTo(px - (fb.x - right) + 6, py);
+    EXPECT_TRUE(WaitBox(b, Box{right + 6, fb.y, fb.width, fb.height}));
+    // Alt held: no snapping at 4 px.
+    Key(XK_Alt_L, true);
+    MoveTo(px - (fb.x - right) + 4, py + 1);
+    EXPECT_TRUE(WaitBox(b, Box{right + 4, fb.y + 1, fb.width, fb.height}));
+    Key(XK_Alt_L, false);
+    // 49 px past the work area's right edge: held at it; 50: past it.
+    const int sw = DisplayWidth(x->dpy(), 0);
+    const int held = sw - fb.width;
+    MoveTo(px - fb.x + held + 49, py + 300);
+    EXPECT_TRUE(WaitBox(b, Box{held, fb.y + 300, fb.width, fb.height}));
+    MoveTo(px - fb.x + held + 50, py + 300);
+    EXPECT_TRUE(WaitBox(b, Box{held + 50, fb.y + 300, fb.width, fb.height}));
+    Button(1, false);
+    ASSERT_TRUE(WaitTranslucent(b, false));
+    EXPECT_EQ(FrameBox(b), (Box{held + 50, fb.y + 300, fb.width, fb.height}));
+}
+
+TEST_F(MoveResizeTest, AKeyboardMoveEndsAtAPointerMotionBeforeAnyKey) {
+    Start();
+    Window w = MapWindow(200, 200, 200, 150, "motion");
+    const Box f0 = FrameBox(w);
+    MoveTo(f0.x + 30, f0.y + 30);
+    Chord({XK_Control_L, XK_Alt_L, XK_m});
+    ASSERT_TRUE(WaitTranslucent(w, true)) << wm->Log();
+    MoveTo(f0.x + 80, f0.y + 90);
+    ASSERT_TRUE(WaitTranslucent(w, false)) << wm->Log();
+    ExpectNoGrabLeft();
+    EXPECT_EQ(FrameBox(w), f0);
+    // The window is no longer dragged: keys do nothing to it now.
+    Tap(XK_Right);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(FrameBox(w), f0);
 }
 
 }  // namespace
