@@ -13,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -537,6 +538,114 @@ TEST_F(MoveResizeTest, AKeyboardMoveEndsAtAPointerMotionBeforeAnyKey) {
     Tap(XK_Right);
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_EQ(FrameBox(w), f0);
+}
+
+// With a compositing manager the half-transparent frame shows the desktop
+// through it while it moves.
+TEST_F(MoveResizeTest, WithACompositorTheMovingWindowIsBlended) {
+    if (access("/usr/bin/xcompmgr", X_OK) != 0) GTEST_SKIP() << "xcompmgr is not installed";
+    Start({"UseComposite = true", "CompositeManager = /usr/bin/xcompmgr"});
+    ASSERT_TRUE(x->WaitFor([&] {
+        return XGetSelectionOwner(x->dpy(), x->atom("_NET_WM_CM_S0")) != 0;
+    })) << wm->Log();
+    Window w = MapWindow(100, 100, 200, 150, "blended");
+    const Box c0 = ClientBox(w);
+    auto sample = [&](int px, int py) {
+        XImage* img = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
+        unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFF : 0;
+        if (img) XDestroyImage(img);
+        return p;
+    };
+    // The white client, opaque before the move.
+    ASSERT_TRUE(x->WaitFor([&] { return sample(c0.x + 100, c0.y + 75) == 0xFF; }));
+    const Box f0 = FrameBox(w);
+    const int px = f0.x + 40, py = f0.y + 5;
+    MoveTo(px, py);
+    Button(1, true);
+    MoveResize(w, px, py, 8);
+    ASSERT_TRUE(WaitTranslucent(w, true)) << wm->Log();
+    MoveTo(px + 20, py + 10);
+    ASSERT_TRUE(WaitBox(w, Moved(f0, 20, 10)));
+    // Half of white over the desktop: neither white nor the desktop.
+    const unsigned long desktop = sample(2, 2);
+    EXPECT_TRUE(x->WaitFor([&] {
+        unsigned long v = sample(c0.x + 120, c0.y + 85);
+        return v < 0xF0 && v != desktop;
+    })) << sample(c0.x + 120, c0.y + 85);
+    Button(1, false);
+    ASSERT_TRUE(WaitTranslucent(w, false));
+    EXPECT_TRUE(x->WaitFor([&] { return sample(c0.x + 120, c0.y + 85) == 0xFF; }));
+}
+
+// A GTK 3 window with a header bar: GTK asks for the move itself.
+TEST_F(MoveResizeTest, AGtkHeaderBarDragMovesInTheLoop) {
+    if (access("/usr/bin/python3", X_OK) != 0 ||
+        harness::Run({"/usr/bin/python3", "-c", "import gi"}).code != 0)
+        GTEST_SKIP() << "python3-gi is not installed";
+    Start();
+    const std::string script = tree->root() + "/headerbar.py";
+    ASSERT_TRUE(harness::WriteFile(script, R"(
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="gtkdrag")
+w.set_wmclass("gtkdrag", "gtkdrag")
+bar = Gtk.HeaderBar(title="gtkdrag")
+w.set_titlebar(bar)
+w.set_default_size(300, 200)
+w.connect("destroy", Gtk.main_quit)
+w.show_all()
+Gtk.main()
+)"));
+    harness::Env env = tree->env(xvfb->display());
+    env["GTK_CSD"] = "1";
+    env["NO_AT_BRIDGE"] = "1";
+    pid_t gtk = harness::Spawn({"/usr/bin/python3", script}, env, "", tree->root() + "/gtk.err");
+    ASSERT_GT(gtk, 0);
+    Window w = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (w = harness::FindClient(*x, "gtkdrag")) != 0; },
+                           std::chrono::seconds(30)))
+        << harness::ReadFile(tree->root() + "/gtk.err");
+    ASSERT_TRUE(WaitFramed(w));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    // GTK draws a shadow around its own frame: the header bar lies inside
+    // _GTK_FRAME_EXTENTS.
+    int gx = 0, gy = 0;
+    auto gtkExtents = x->GetCardinals(w, "_GTK_FRAME_EXTENTS");
+    if (gtkExtents && gtkExtents->size() == 4) {
+        gx = static_cast<int>((*gtkExtents)[0]);
+        gy = static_cast<int>((*gtkExtents)[2]);
+    }
+    const Box c0 = ClientBox(w);
+    const Box f0 = FrameBox(w);
+    const int px = c0.x + gx + 60, py = c0.y + gy + 12;
+    MoveTo(px, py);
+    usleep(200000);
+    Button(1, true);
+    bool translucent = false;
+    for (int i = 1; i <= 20; ++i) {
+        MoveTo(px + 5 * i, py + 3 * i);
+        usleep(20000);
+        auto o = FrameOpacity(w);
+        translucent |= o && *o == kHalf;
+    }
+    ASSERT_TRUE(x->WaitFor([&] {
+        auto o = FrameOpacity(w);
+        return translucent || (o && *o == kHalf);
+    })) << "no move loop\n"
+        << wm->Log();
+    Button(1, false);
+    ASSERT_TRUE(WaitTranslucent(w, false));
+    const Box f1 = FrameBox(w);
+    EXPECT_GT(f1.x, f0.x + 50);
+    EXPECT_GT(f1.y, f0.y + 30);
+    ExpectNoGrabLeft();
+    MoveTo(2, 2);
+    EXPECT_TRUE(x->WaitFor([&] {
+        return harness::CurrentCursor(x->dpy()) == harness::FontCursorImage(x->dpy(), XC_left_ptr);
+    }));
+    kill(gtk, SIGTERM);
+    harness::WaitExit(gtk, std::chrono::seconds(5));
 }
 
 }  // namespace
