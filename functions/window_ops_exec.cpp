@@ -5,6 +5,7 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -17,6 +18,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/maximize_geometry.h"
+#include "wm/resize_increments.h"
 
 namespace {
 
@@ -163,6 +165,23 @@ void SetMaximizeButtonKind(Lumo* l, int kind) {
     if (l->frameButtons[1]) SetFrameButtonKind(l->frameButtons[1], kind);
 }
 
+// The move and resize functions: the window follows the arrow keys (and,
+// once a key was pressed, the pointer); a resize starts at the bottom-right.
+static void MoveOrResizeByKeys(Lumo* l, bool resize) {
+    if (l->state & WS_MAXIMIZED) return;
+    SetRootCursor(8);
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(gDisplay, gRoot, &root, &child, &x, &y, &wx, &wy, &mask);
+    l->state |= WS_DRAGGING;
+    if (resize)
+        l->ResizeWindow(Point{x, y}, kResizeBottom | kResizeRight, false);
+    else
+        l->MoveWindow(Point{x, y}, false);
+    SetRootCursor(0);
+}
+
 int ExecWindowOp(uint32_t n, Lumo* l) {
     if (n == ZORWM_POPUP_START_MENU) {
         HideAllTooltips();
@@ -195,7 +214,7 @@ int ExecWindowOp(uint32_t n, Lumo* l) {
             break;
         case ZORWM_MOVE:
         case ZORWM_RESIZE:
-            // Interactive move and resize come with the frame's pointer handling.
+            MoveOrResizeByKeys(l, n == ZORWM_RESIZE);
             break;
         case ZORWM_RAISE:
             l->RaiseWindow(true);

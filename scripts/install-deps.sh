@@ -14,6 +14,7 @@ xvfb xserver-xephyr x11-utils x11-xserver-utils x11-apps xdotool wmctrl xterm
 libpam-wrapper dbus-x11 fontconfig fonts-dejavu-core procps xinput netpbm libuid-wrapper
 adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
 desktop-file-utils xdg-utils
+openbox xcompmgr python3-gi gir1.2-gtk-3.0
 "
 missing=""
 for p in $PKGS; do

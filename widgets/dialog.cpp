@@ -21,7 +21,7 @@
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
-#include "widgets/pending_func.h"
+#include "widgets/composite_hints.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 #include "wm/focus_manager.h"

@@ -101,31 +101,5 @@ int RunChoiceDialog(const char* title, const char* const* items, const bool* ena
     return dialog.Exec();
 }
 
-void SetCompositeHints(Window window, Atom type, int shadow, uint32_t opacity, int fadeShow,
-                       int fadeHide) {
-    if (!gDisplay || !window) return;
-    XErrorTrap trap;
-    auto put = [&](Atom name, Atom kind, unsigned long value) {
-        long v = static_cast<long>(value);
-        XChangeProperty(gDisplay, window, name, kind, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&v), 1);
-    };
-    if (type) put(XA_NET_WM_WINDOW_TYPE, XA_ATOM, type);
-    put(XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, static_cast<unsigned long>(shadow));
-    put(XA_NET_WM_WINDOW_OPACITY, XA_CARDINAL, opacity);
-    put(XA_ZOR_WM_FADE_SHOW, XA_CARDINAL, static_cast<unsigned long>(fadeShow));
-    put(XA_ZOR_WM_FADE_HIDE, XA_CARDINAL, static_cast<unsigned long>(fadeHide));
-}
-
-bool DimScreen(Window, int16_t, const XRectangle*) { return false; }
-
-void UndimScreen() {}
-
-void AnimateWindowMap(Window window, const XRectangle& r, bool, int effect, int steps) {
-    if (!gDisplay || !window || effect == 0 || steps == 0) return;
-    XErrorTrap trap;
-    XMoveResizeWindow(gDisplay, window, r.x, r.y, r.width ? r.width : 1, r.height ? r.height : 1);
-}
-
 // Will fill and notify each screen's XSETTINGS manager.
 void UpdateXSettings() {}

@@ -1,7 +1,7 @@
 // The dialog calls every subsystem uses (thin wrappers over the shared
 // confirmation and error dialogs and the choice dialog), and the least
-// forms of the screen dimming, the map effects and the desktop settings
-// published through XSETTINGS, until their modules exist.
+// form of the desktop settings published through XSETTINGS, until the
+// XSETTINGS managers exist.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -24,16 +24,6 @@ void ShowErrorDialog(const char* message);
 // enabled may be null (all enabled); icons and iconContext may be null.
 int RunChoiceDialog(const char* title, const char* const* items, const bool* enabled, int count,
                     const char* const* icons, const char* iconContext, int iconSize);
-
-// Compositing properties of a window: its type (when given), shadow,
-// opacity and fades.
-void SetCompositeHints(Window window, Atom type, int shadow, uint32_t opacity, int fadeShow,
-                       int fadeHide);
-// Least forms: dimming does nothing (false), and a map effect other than 0
-// puts the window at its rectangle at once.
-bool DimScreen(Window window, int16_t mode, const XRectangle* rect);
-void UndimScreen();
-void AnimateWindowMap(Window window, const XRectangle& rect, bool showing, int effect, int steps);
 
 // Publishes the desktop settings through every XSETTINGS manager.
 void UpdateXSettings();

@@ -28,6 +28,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
+#include "wm/move_resize.h"
 #include "wm/pending_stack.h"
 #include "wm/startup_messages.h"
 
@@ -106,6 +107,8 @@ void MoveResizeWindow(Lumo* l, const long* d) {
 }
 
 void StartMoveResize(Lumo* l, const long* d) {
+    // While a move or resize runs, only the client's cancel acts on it.
+    if (MoveResizeLoopWindow() && d[2] != 11) return;
     if (l->state & WS_MAXIMIZED) {
         LogMessage("_NET_WM_MOVERESIZE ingnored for maximized window");
         return;
@@ -119,11 +122,11 @@ void StartMoveResize(Lumo* l, const long* d) {
     SetRootCursor(cursor);
     if ((dir >= 0 && dir <= 7) || dir == 9) {
         gMoveResizeCursor = cursor;
-        ResizeLumoInteractively(l, x, y, side, dir != 9);
+        l->ResizeWindow(Point{x, y}, side, dir != 9);
         gMoveResizeCursor = -1;
     } else if (dir == 8 || dir == 10) {
         gMoveResizeCursor = cursor;
-        MoveLumoInteractively(l, x, y, dir != 10);
+        l->MoveWindow(Point{x, y}, dir != 10);
         gMoveResizeCursor = -1;
     } else {
         gMoveResizeCursor = -1;

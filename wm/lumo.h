@@ -322,6 +322,15 @@ public:
     void OnLeave(Window w);
     void GrabButtons();
     bool MoveToPage(int64_t newPage);
+
+    // Interactive move and resize (wm/move_resize.cpp); the caller sets
+    // WS_DRAGGING. start: the pointer's root position; pointerOnly: the
+    // arrow keys are ignored. directions: 1 top, 2 bottom, 4 left, 8 right.
+    void MoveWindow(const Point& start, bool pointerOnly);
+    void ResizeWindow(const Point& start, int directions, bool pointerOnly);
+    // The frame rectangle of one resize step (wm/resize_increments.cpp).
+    void RoundToIncrements(Rect* out, int directions, const Point& anchor, const Point& pointer,
+                           const Point& deco) const;
 };
 
 extern Lumo* gRootLumo;

@@ -1,0 +1,172 @@
+#include "widgets/screen_dim.h"
+
+#include <Imlib2.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+
+#include "config/variables.h"
+#include "core/event.h"
+#include "core/globals.h"
+#include "core/launch_helpers.h"
+#include "core/log.h"
+#include "core/root_objects.h"
+#include "core/screens.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "widgets/composite_hints.h"
+#include "widgets/pixmap_ops.h"
+#include "wm/atoms.h"
+
+Window gDimWindow = 0;
+
+namespace {
+
+constexpr unsigned long kMaxEffectPixels = 2772000;
+
+void PutCardinal(Window w, Atom property, long value) {
+    XChangeProperty(gDisplay, w, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+Window CreateDimWindow(Window parent, const XRectangle& r) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0;
+    a.backing_store = NotUseful;
+    a.save_under = False;
+    a.event_mask = ButtonPressMask | ButtonReleaseMask;
+    XErrorTrap trap;
+    return XCreateWindow(
+        gDisplay, parent, r.x, r.y, r.width, r.height, 0, CopyFromParent, InputOutput,
+        CopyFromParent,
+        CWOverrideRedirect | CWBackPixel | CWBackingStore | CWSaveUnder | CWEventMask, &a);
+}
+
+// The darker, blurred copy of the area as the dim window's background.
+bool DimWithCapture(Window w, const XRectangle& r) {
+    FreeScreenCapture();
+    SetRootCursor(9);
+    imlib_context_set_display(gDisplay);
+    imlib_context_set_visual(gVisual);
+    imlib_context_set_colormap(gColormap);
+    imlib_context_set_drawable(w);
+    Imlib_Image image = imlib_create_image_from_drawable(0, r.x, r.y, r.width, r.height, 1);
+    SetRootCursor(0);
+    if (!image) {
+        LogMessage("Imlib2: Can't get image from window=%x", static_cast<unsigned>(w));
+        return false;
+    }
+    gScreenCaptureImage = image;
+    gDimWindow = CreateDimWindow(w, r);
+    imlib_context_set_image(image);
+    Imlib_Color_Modifier modifier = imlib_create_color_modifier();
+    imlib_context_set_color_modifier(modifier);
+    imlib_modify_color_modifier_brightness(-0.4);
+    imlib_apply_color_modifier();
+    imlib_free_color_modifier();
+    imlib_context_set_color_modifier(nullptr);
+    imlib_image_blur(2);
+    imlib_context_set_drawable(gDimWindow);
+    imlib_render_pixmaps_for_whole_image(&gScreenCapturePixmap, &gScreenCaptureMask);
+    if (gScreenCapturePixmap) {
+        XErrorTrap trap;
+        XSetWindowBackgroundPixmap(gDisplay, gDimWindow, gScreenCapturePixmap);
+    }
+    return true;
+}
+
+void DimWithCompositor(Window w, const XRectangle& r) {
+    gDimWindow = CreateDimWindow(w, r);
+    if (!gDimWindow) return;
+    XErrorTrap trap;
+    PutCardinal(gDimWindow, XA_KDE_WM_WINDOW_DIM, static_cast<long>(StoppedDim));
+    SetCompositeHints(gDimWindow, 0, 0, StoppedOpacity, 1, 1);
+    PutCardinal(gDimWindow, XA_ZOR_WM_FADE_SHOW_STEP,
+                static_cast<long>(std::trunc(1000.0 * StoppedFadeShowStep)));
+}
+
+// A grey copy of the area put back in place; false when it cannot be read.
+bool GreyInPlace(Window w, const XRectangle& r) {
+    SetRootCursor(9);
+    XImage* image = nullptr;
+    {
+        XErrorTrap trap;
+        image = XGetImage(gDisplay, w, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
+    }
+    SetRootCursor(0);
+    if (!image) return false;
+    GrayXImage(image, r.width, r.height, gDepth);
+    XSetSubwindowMode(gDisplay, gGC, IncludeInferiors);
+    XPutImage(gDisplay, w, gGC, image, 0, 0, r.x, r.y, r.width, r.height);
+    XSetSubwindowMode(gDisplay, gGC, ClipByChildren);
+    XDestroyImage(image);
+    return true;
+}
+
+void Stipple(Window w, const XRectangle& r) {
+    Pixmap stipple = 0;
+    GC gc = CreateStippleGC(gRoot, &stipple);
+    if (!gc) return;
+    XSetSubwindowMode(gDisplay, gc, IncludeInferiors);
+    XSetForeground(gDisplay, gc, gBlackColor.pixel);
+    XFillRectangle(gDisplay, w, gc, r.x, r.y, r.width, r.height);
+    XFreeGC(gDisplay, gc);
+    if (stipple) XFreePixmap(gDisplay, stipple);
+    XFlush(gDisplay);
+}
+
+}  // namespace
+
+bool DimScreen(Window w, int mode, const XRectangle* area) {
+    const short m = static_cast<short>(mode);
+    if (m < 1 || m > 3 || !gDisplay || !w) return false;
+    XRectangle r{0, 0, static_cast<unsigned short>(DesktopWidth()),
+                 static_cast<unsigned short>(DesktopHeight())};
+    if (area) r = *area;
+    const bool effects = gDepth > 16 && !gLightPlatform &&
+                         static_cast<unsigned long>(r.width) * r.height <= kMaxEffectPixels &&
+                         !gRemoteSession;
+    // The screen is brought up to date first.
+    XSync(gDisplay, False);
+    XEvent ev;
+    while (XCheckTypedEvent(gDisplay, Expose, &ev)) gEvent.DispatchEvent(&ev);
+
+    if (effects && (m == 2 || m == 3)) {
+        if (gDimWindow) {
+            XErrorTrap trap;
+            XDestroyWindow(gDisplay, gDimWindow);
+            gDimWindow = 0;
+        }
+        bool done = m == 3 && DimWithCapture(w, r);
+        bool ok = true;
+        if (!done && gCompositorPid > 0) {
+            DimWithCompositor(w, r);
+            done = true;
+        } else if (!done) {
+            ok = GreyInPlace(w, r);
+        }
+        if (gDimWindow) {
+            XErrorTrap trap;
+            XMapRaised(gDisplay, gDimWindow);
+        }
+        XFlush(gDisplay);
+        if (ok) return true;
+    }
+    Stipple(w, r);
+    return true;
+}
+
+void UndimScreen() {
+    FreeScreenCapture();
+    if (gDimWindow) {
+        if (gDisplay) {
+            XErrorTrap trap;
+            XDestroyWindow(gDisplay, gDimWindow);
+        }
+        gDimWindow = 0;
+    } else {
+        RefreshScreen();
+    }
+}
