@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/timer.h"
 #include "services/sound.h"
-#include "widgets/dialog_button.h"
+#include "widgets/button.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"

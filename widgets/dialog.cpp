@@ -21,6 +21,7 @@
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/button.h"
 #include "widgets/composite_hints.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
@@ -38,6 +39,7 @@ void InitDialogs() {
     if (gDialogsReady) return;
     gDialogsReady = true;
     if (!gDialogTimer) gDialogTimer = new Timer;
+    Button::Initialize();
     if (DialogImage && *DialogImage) {
         gDialogImage = LoadIconImage(DialogImage, gDialogTimer, 0, nullptr, false);
         if (!gDialogImage) SetOwnedText(&DialogImage, nullptr);

@@ -14,7 +14,7 @@
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "widgets/colors.h"
-#include "widgets/dialog_button.h"
+#include "widgets/button.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -139,7 +139,7 @@ void SystemDialog::CreateItems(DialogItem* const* items, int count) {
         default: break;
         }
     }
-    if (nButtons) buttons = new DialogButton*[nButtons];
+    if (nButtons) buttons = new StringButton*[nButtons];
     if (nSets) sets = new RadioSet*[nSets];
     if (nTexts) texts = new DialogText[nTexts];
     if (nIcons) icons = new DialogIcon[nIcons];
@@ -153,13 +153,15 @@ void SystemDialog::CreateItems(DialogItem* const* items, int count) {
         case kItemButton: {
             Rect br{it->x, it->y, static_cast<uint32_t>(std::max(1, it->width)),
                     static_cast<uint32_t>(std::max(1, it->height))};
-            auto* b = new DialogButton(window, br, it->text ? it->text : "",
+            auto* b = new StringButton(window, br, it->text ? it->text : "",
                                        static_cast<int>(it->font), it->id, it->focused);
             buttons[buttonCount++] = b;
             AddAccelerator(it->text, it->id);
-            if (gDialogImage)
-                b->SetImages(gDialogImage->GetOffsetImage({it->x, it->y}),
-                             gDialogImage->GetOffsetImage({it->x, it->y - 1}));
+            // The button shows the part of the dialog picture under it.
+            if (gDialogImage) {
+                b->SetImage(gDialogImage, it->x, it->y);
+                b->SetPressedImage(gDialogImage, it->x, it->y - 1);
+            }
             break;
         }
         case kItemRadio:
@@ -210,9 +212,10 @@ bool SystemDialog::SetText(const char* text, int index) {
 bool SystemDialog::MoveResizeButton(int index, const Rect& r) {
     if (!DIALOG_ASSERT(index >= 0 && index < buttonCount)) return false;
     buttons[index]->MoveResize(r);
-    if (gDialogImage)
-        buttons[index]->SetImages(gDialogImage->GetOffsetImage({r.x, r.y}),
-                                  gDialogImage->GetOffsetImage({r.x, r.y - 1}));
+    if (gDialogImage) {
+        buttons[index]->SetImage(gDialogImage, r.x, r.y);
+        buttons[index]->SetPressedImage(gDialogImage, r.x, r.y - 1);
+    }
     return true;
 }
 
@@ -236,7 +239,7 @@ int SystemDialog::FocusNextButton(bool) {
     for (int i = 0; i < buttonCount; ++i) {
         if (!buttons[i]->IsFocused()) continue;
         buttons[i]->SetFocus(false, true);
-        DialogButton* next = buttons[(i + 1) % buttonCount];
+        StringButton* next = buttons[(i + 1) % buttonCount];
         next->SetFocus(true, true);
         return next->result;
     }
@@ -340,6 +343,12 @@ void SystemDialog::Hide() {
     dimmed = false;
 }
 
+StringButton* SystemDialog::DialogButtonOf(Window w) const {
+    for (int i = 0; i < buttonCount; ++i)
+        if (buttons[i]->window == w) return buttons[i];
+    return nullptr;
+}
+
 bool SystemDialog::OwnsWindow(Window w) const {
     if (w == window || w == frame || w == titleBar) return true;
     for (int i = 0; i < buttonCount; ++i)
@@ -350,11 +359,9 @@ bool SystemDialog::OwnsWindow(Window w) const {
 }
 
 bool SystemDialog::OnExpose(Window w) {
-    if (DialogButton* b = FindDialogButton(w)) {
-        if (b->parent == window) {
-            b->Draw();
-            return true;
-        }
+    if (StringButton* b = DialogButtonOf(w)) {
+        b->Draw();
+        return true;
     }
     if (RadioButton* rb = FindRadioButton(w)) {
         rb->Draw(true);
@@ -377,14 +384,13 @@ bool SystemDialog::OnExpose(Window w) {
 
 int SystemDialog::OnButtonPress(XButtonEvent* ev) {
     resultByClick = false;
-    if (DialogButton* b = FindDialogButton(ev->window)) {
-        if (b->parent == window) {
-            if (b->OnPress(ev)) {
-                resultByClick = true;
-                return b->result;
-            }
-            return -1;
-        }
+    if (StringButton* b = DialogButtonOf(ev->window)) {
+        b->clicked = false;
+        b->OnPress(ev);
+        if (!b->clicked) return -1;
+        b->clicked = false;
+        resultByClick = true;
+        return b->result;
     }
     if (RadioButton* rb = FindRadioButton(ev->window)) {
         rb->OnPress(ev);

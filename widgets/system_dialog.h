@@ -6,7 +6,7 @@
 
 #include "widgets/dialog.h"
 
-class DialogButton;
+class StringButton;
 class MzImage;
 class RadioButton;
 class RadioSet;
@@ -68,11 +68,13 @@ public:
     int OnButtonPress(XButtonEvent* ev) override;
     int OnKey(unsigned char c) override;
     bool OwnsWindow(Window w) const override;
+    // The push button of this dialog with that window, or null.
+    StringButton* DialogButtonOf(Window w) const;
 
     Window frame = 0;
     Window titleBar = 0;
     int buttonCount = 0, setCount = 0, textCount = 0, iconCount = 0, radioCount = 0;
-    DialogButton** buttons = nullptr;
+    StringButton** buttons = nullptr;
     RadioSet** sets = nullptr;
     DialogText* texts = nullptr;
     DialogIcon* icons = nullptr;

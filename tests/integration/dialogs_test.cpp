@@ -99,9 +99,11 @@ protected:
         return found;
     }
 
+    // The dialog shown and holding the focus (after its map effect), so
+    // that keys reach it.
     Found WaitDialog(const std::string& prefix) {
         Found f;
-        WaitUntil([&] { return (f = FindDialog(prefix)).body != 0; });
+        WaitUntil([&] { return (f = FindDialog(prefix)).body != 0 && Active() == f.body; });
         return f;
     }
 

@@ -21,7 +21,7 @@
 #include "harness/process.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/dialog_button.h"
+#include "widgets/button.h"
 #include "widgets/radio_button.h"
 #include "wm/atoms.h"
 
