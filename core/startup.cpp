@@ -166,6 +166,10 @@ static void AskConcurrentSession() {
         return;
     }
     ReleaseSessionResources();
+    // The fonts go with the display, then fontconfig's own data.
+    XCloseDisplay(gDisplay);
+    gDisplay = nullptr;
+    FinishFontconfig();
     std::exit(11);
 }
 

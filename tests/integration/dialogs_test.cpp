@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
@@ -27,11 +28,7 @@ using namespace harness;
 
 namespace {
 
-struct Found {
-    Window frame = 0;
-    Window body = 0;
-    std::string name;
-};
+using Found = DialogWindows;
 
 class DialogsTest : public WmTest {
 protected:
@@ -69,53 +66,14 @@ protected:
         ASSERT_TRUE(WaitManaged(*x, client)) << wm->Log();
     }
 
-    // The mapped dialog: an override-redirect child of the root holding a
-    // body whose name starts with the prefix.
-    Found FindDialog(const std::string& prefix) {
-        Found found;
-        Window rootRet, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), x->root(), &rootRet, &parent, &kids, &n)) return found;
-        for (unsigned i = 0; i < n && !found.body; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || !a.override_redirect ||
-                a.map_state != IsViewable)
-                continue;
-            Window r2, p2, *inner = nullptr;
-            unsigned m = 0;
-            if (!XQueryTree(x->dpy(), kids[i], &r2, &p2, &inner, &m)) continue;
-            for (unsigned k = 0; k < m; ++k) {
-                // The name is compound text: its ASCII bytes stand as they are.
-                XTextProperty prop{};
-                if (XGetWMName(x->dpy(), inner[k], &prop) && prop.value) {
-                    std::string name(reinterpret_cast<char*>(prop.value), prop.nitems);
-                    if (name.rfind(prefix, 0) == 0) found = {kids[i], inner[k], name};
-                    XFree(prop.value);
-                }
-            }
-            if (inner) XFree(inner);
-        }
-        if (kids) XFree(kids);
-        return found;
-    }
-
-    // The dialog shown and holding the focus (after its map effect), so
-    // that keys reach it.
-    Found WaitDialog(const std::string& prefix) {
-        Found f;
-        WaitUntil([&] { return (f = FindDialog(prefix)).body != 0 && Active() == f.body; });
-        return f;
-    }
+    Found WaitDialog(const std::string& prefix) { return harness::WaitDialog(x->dpy(), prefix); }
 
     bool DialogGone() {
-        return WaitUntil([&] { return FindDialog("").body == 0; });
+        return WaitUntil([&] { return FindDialog(x->dpy(), "").body == 0; });
     }
 
     void Keys(const std::vector<std::string>& keys) {
-        std::vector<std::string> argv{"xdotool", "key", "--delay", "60"};
-        argv.insert(argv.end(), keys.begin(), keys.end());
-        RunResult r = harness::Run(argv, {{"DISPLAY", xvfb->display()}});
-        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(SendKeys(xvfb->display(), keys));
     }
 
     Window Active() {
@@ -244,6 +202,37 @@ TEST_F(DialogsTest, WindowsArrivingDuringAQuestionAreManagedAfterIt) {
         XWindowAttributes a;
         return XGetWindowAttributes(x->dpy(), client, &a) && a.width == 260 && a.height == 140;
     })) << wm->Log();
+}
+
+// Without the session manager, saving the session says so and offers its
+// settings; the settings program is missing here, which the error box says.
+TEST_F(DialogsTest, NoSessionManagerOffersTheSettings) {
+    SetSetting("UseSM", "false");
+    Start();
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_SAVE_SESSION\n"));
+    Found d = WaitDialog("Confirm");
+    ASSERT_NE(d.body, 0u) << wm->Log();
+    Keys({"Return"});
+    Found error = WaitDialog("Error");
+    ASSERT_NE(error.body, 0u) << wm->Log();
+    EXPECT_NE(wm->Log().find("Can't find 'zor-admin-session'"), std::string::npos) << wm->Log();
+    Keys({"Escape"});
+    EXPECT_TRUE(DialogGone());
+    EXPECT_TRUE(wm->Alive());
+}
+
+// The power choices with only StandbyCmd set: Shift+Tab from Lock passes the
+// disabled items and reaches Standby; Return runs the command.
+TEST_F(DialogsTest, PostponeChoosesStandbyPastDisabledItems) {
+    const std::string mark = tree->root() + "/standby-ran";
+    SetSetting("StandbyCmd", "\"touch " + mark + "\"");
+    Start();
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_POSTPONE\n"));
+    Found d = WaitDialog("Postpone session");
+    ASSERT_NE(d.body, 0u) << wm->Log();
+    Keys({"shift+Tab", "Return"});
+    EXPECT_TRUE(DialogGone());
+    EXPECT_TRUE(WaitUntil([&] { return access(mark.c_str(), F_OK) == 0; })) << wm->Log();
 }
 
 }  // namespace
