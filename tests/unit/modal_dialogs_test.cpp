@@ -17,7 +17,9 @@
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/timer.h"
+#include "widgets/pending_func.h"
 #include "harness/process.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/confirm_dialog.h"
@@ -431,6 +433,53 @@ TEST_F(DialogTest, PressReleasedOutsideKeepsTheSelection) {
     d.Show();
     Queue({Button(second, true), Button(second, false), Stroke(d.window, XK_Return)[0]});
     EXPECT_EQ(d.Exec(), 2);
+}
+
+// A timer of the main queue that asks while the shared question is open
+// gets no answer from it (the open one is not re-entered) and the open
+// question still ends by its own keys.
+int gInnerAnswer = -2;
+void AskFromTimer() {
+    gInnerAnswer = AskConfirmDialog("Inner question?", nullptr, nullptr, 0, 0);
+    XEvent esc{};
+    esc.xkey.type = KeyPress;
+    esc.xkey.display = gDisplay;
+    esc.xkey.window = gConfirmDialog->window;
+    esc.xkey.keycode = XKeysymToKeycode(gDisplay, XK_Escape);
+    esc.xkey.same_screen = True;
+    XPutBackEvent(gDisplay, &esc);
+}
+
+TEST_F(DialogTest, QuestionAskedWhileTheSharedOneIsOpenWaits) {
+    Timer mainQueue;
+    gTimer = &mainQueue;
+    gConfirmDialog = new ConfirmDialog("Outer question?", nullptr, nullptr);
+    gConfirmDialog->Show();
+    mainQueue.SetTimeout(10, new GlobalCallback(AskFromTimer));
+    gInnerAnswer = -2;
+    EXPECT_EQ(gConfirmDialog->Exec(0, 0), 1);
+    EXPECT_EQ(gInnerAnswer, 1);
+    EXPECT_STREQ(gConfirmDialog->GetMessage(), "Outer question?");
+    EXPECT_EQ(gRunningDialog, nullptr);
+    gTimer = nullptr;
+}
+
+TEST_F(DialogTest, MissingPicturesClearTheirSettings) {
+    FinishDialogs();
+    SetOwnedText(&DialogImage, "/nonexistent/dialog-back.png");
+    InitDialogs();
+    EXPECT_EQ(DialogImage, nullptr);
+    EXPECT_EQ(gDialogImage, nullptr);
+    SetOwnedText(&TitlebarActiveImage, "/nonexistent/title.png");
+    {
+        ConfirmDialog d("Still drawn?", nullptr, nullptr);
+        EXPECT_EQ(TitlebarActiveImage, nullptr);
+        EXPECT_EQ(gDialogTitleHeight, 18);
+        d.Show();
+        RunExposures(d);
+        Queue(Stroke(d.window, XK_Return));
+        EXPECT_EQ(d.Exec(0, 0), 0);
+    }
 }
 
 }  // namespace
