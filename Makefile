@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RUN_DIR := build/release
 
-.PHONY: all deps run test bench build clean
+.PHONY: all deps run test fuzz bench build clean
 
 all: build
 
@@ -24,6 +24,10 @@ test: deps
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	./scripts/run-fuzz.sh
+
+fuzz: deps
+	./scripts/run-fuzz.sh
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAROD_TESTS=OFF -DDAROD_BENCH=ON

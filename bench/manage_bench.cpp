@@ -3,6 +3,7 @@
 // the time to release them, the X requests and round trips dar-od spends per
 // managed window, and dar-od's resident memory with 200 windows. Each time
 // is also given as a ratio to the same run without a window manager.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -49,11 +50,32 @@ bool WaitEvent(Display* d, Window w, int type, XEvent* out = nullptr) {
     return false;
 }
 
+// Set for the run whose windows carry a typical _NET_WM_ICON.
+bool gWithIcons = false;
+
+// Icons of 16, 32, 48 and 256 pixels, as a toolkit sets them.
+const std::vector<long>& TypicalIcons() {
+    static std::vector<long> v;
+    if (v.empty())
+        for (long s : {16L, 32L, 48L, 256L}) {
+            v.push_back(s);
+            v.push_back(s);
+            v.insert(v.end(), static_cast<size_t>(s * s), 0xff3a6ea5L);
+        }
+    return v;
+}
+
 Window NewWindow(Display* d, int i) {
     Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10 + i % 50, 10 + i % 40, 200, 120, 1,
                                    0, 0xffffff);
     XSelectInput(d, w, StructureNotifyMask);
     XStoreName(d, w, "bench");
+    if (gWithIcons) {
+        const std::vector<long>& icons = TypicalIcons();
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icons.data()),
+                        static_cast<int>(icons.size()));
+    }
     return w;
 }
 
@@ -368,7 +390,10 @@ bool WmReady(Display* d) {
 }  // namespace
 
 int main() {
-    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24"});
+    // Without MIT-SHM: its segments travel as file descriptors beside the
+    // bytes, which the counting proxy does not forward (Imlib2's rendering
+    // would wait for them forever).
+    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
     if (!xvfb.ok()) {
         std::fprintf(stderr, "bench: Xvfb did not start\n");
         return 1;
@@ -421,7 +446,13 @@ int main() {
     long rss1 = RssKb(wm);
     Times run2 = Measure(d, true);
     long rss2 = RssKb(wm);
-    int windows = 2 * (kSerial + kBatch);
+    // The same with windows that carry icons: what reading them adds.
+    proxy.Reset();
+    gWithIcons = true;
+    Times run3 = Measure(d, true);
+    gWithIcons = false;
+    long iconRequests = proxy.requests(), iconReplies = proxy.replies();
+    int windows = 3 * (kSerial + kBatch);
 
     std::printf("%-38s %12s %12s %8s\n", "", "dar-od", "no WM", "ratio");
     std::printf("%-38s %10.3f ms %10.3f ms %8.1f\n", "map, one after another (per window)",
@@ -439,7 +470,16 @@ int main() {
                 rss2);
     std::printf("second run: %.3f ms per window, %.3f ms for 200 (%d windows managed)\n",
                 run2.serialPerWindow, run2.batch, windows);
-    bool ok = run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 && rss2 <= rss1 + rss1 / 20;
+    std::printf("with _NET_WM_ICON of 16, 32, 48, 256 px: %.3f ms per window, %.3f ms for 200\n",
+                run3.serialPerWindow, run3.batch);
+    std::printf("%-38s %10.1f (%+.1f)\n", "  X requests per managed window",
+                static_cast<double>(iconRequests) / (kSerial + kBatch),
+                static_cast<double>(iconRequests - requests) / (kSerial + kBatch));
+    std::printf("%-38s %10.1f (%+.1f)\n", "  round trips per managed window",
+                static_cast<double>(iconReplies) / (kSerial + kBatch),
+                static_cast<double>(iconReplies - replies) / (kSerial + kBatch));
+    bool ok = run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 && rss2 <= rss1 + rss1 / 20 &&
+              run3.serialPerWindow <= 1.0 && run3.batch <= 100.0;
     std::printf("targets (<= 1 ms per window, <= 100 ms for 200, memory stable): %s\n",
                 ok ? "met" : "NOT met");
     kill(wm, SIGTERM);

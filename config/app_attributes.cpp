@@ -6,6 +6,7 @@
 #include "config/opacity.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "widgets/mz_image.h"
 
 const AppAttrEntry gAppAttrTable[kAppAttrCount] = {
     {"NO_TITLE", 0x1, 0},
@@ -76,8 +77,9 @@ void ClearAppAttributes(bool recreate) {
                 // The key is the class text of the rc line, kept by the table.
                 delete[] e->key;
                 delete e;
-                // No image is loaded into a record (those fields stay null);
-                // the names are the record's own.
+                // The record holds one reference to each image it loaded.
+                ReleaseImage(rec->smallImage);
+                ReleaseImage(rec->largeImage);
                 delete[] rec->smallImageName;
                 delete[] rec->largeImageName;
                 delete rec;
@@ -159,6 +161,8 @@ void SetAppAttributes(char* windowClass, AppAttrNode* list) {
         delete node;
     }
     if (orphan) {
+        ReleaseImage(orphan->smallImage);
+        ReleaseImage(orphan->largeImage);
         delete[] orphan->smallImageName;
         delete[] orphan->largeImageName;
         delete orphan;

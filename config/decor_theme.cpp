@@ -18,9 +18,9 @@
 #include "core/rect.h"
 #include "core/root_objects.h"
 #include "platform/zorcore.h"
+#include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
-#include "widgets/colors.h"
 #include "wm/frame_look.h"
 #include "wm/frame_metrics.h"
 

@@ -59,9 +59,7 @@ XFontSet OpenFontSet(const char* list) {
     return fs;
 }
 
-std::string WithFallbacks(const char* name) {
-    return std::string(name) + "," + kFontSetFallbacks;
-}
+std::string WithFallbacks(const char* name) { return std::string(name) + "," + kFontSetFallbacks; }
 
 void UseDefault(int slot) {
     *gFontTable[slot].xftFont = *gFontTable[0].xftFont;

@@ -1,6 +1,5 @@
 #include "config/theme_import.h"
 
-#include "config/ini_file.h"
 #include <strings.h>
 
 #include <climits>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/ini_file.h"
 #include "config/load_config.h"
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"
@@ -17,8 +17,8 @@
 #include "core/log.h"
 #include "core/window_query.h"
 #include "platform/zorcore.h"
-#include "widgets/font_slots.h"
 #include "widgets/colors.h"
+#include "widgets/font_slots.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ struct ColorRow {
 };
 
 // Rows of the Qt palette table: the first 21 serve Qt 3, all 23 Qt 4.
-#define ROW(role, var) {role, #var, &var}
+#define ROW(role, var) \
+    { role, #var, &var }
 const ColorRow kColorRows[] = {
     ROW(0, MenuStringColor),
     ROW(0, DialogStringColor),
@@ -60,7 +61,9 @@ constexpr int kQt3Rows = 21;
 constexpr int kQt4Rows = 23;
 
 // Copies at most max characters of a value.
-std::string Bounded(const char* value, size_t max) { return std::string(value, strnlen(value, max)); }
+std::string Bounded(const char* value, size_t max) {
+    return std::string(value, strnlen(value, max));
+}
 
 bool LoadIni(CSimpleIniA* ini, const char* path) {
     ini->SetUnicode(true);
@@ -70,7 +73,8 @@ bool LoadIni(CSimpleIniA* ini, const char* path) {
 const char* QtFileName(int mode) { return mode == 3 ? "qtrc" : "Trolltech.conf"; }
 
 const char* QtFontValue(const CSimpleIniA& ini, int mode) {
-    return mode == 3 ? ini.GetValue("General", "font", nullptr) : ini.GetValue("Qt", "font", nullptr);
+    return mode == 3 ? ini.GetValue("General", "font", nullptr)
+                     : ini.GetValue("Qt", "font", nullptr);
 }
 
 const char* QtPaletteValue(const CSimpleIniA& ini, int mode) {

@@ -26,6 +26,7 @@
 #include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
+#include "widgets/default_icons.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -211,7 +212,7 @@ void FreeGCs() {
 
 void InitWm() {
     BuildBuiltinMenus();
-    // The default icons come with the images.
+    LoadDefaultIcons(false);
     if (!gKeyboardLayout) gKeyboardLayout = new KeyboardLayout;
 
     Lumo::Initialize(true);

@@ -40,7 +40,7 @@ void SaveSession() {
         NoSessionManager();
         return;
     }
-    KSMServerSaveCurrentSession(gKSMServer, kUserSessionName);
+    gKSMServer->SaveCurrentSession(kUserSessionName);
 }
 
 void RestoreSession() {

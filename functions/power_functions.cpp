@@ -13,6 +13,7 @@
 #include "functions/session_functions.h"
 #include "platform/zorcore/messages.h"
 #include "platform/zordbus.h"
+#include "services/exit_dialog.h"
 #include "services/pending_func.h"
 #include "services/screen_saver.h"
 #include "widgets/pending_func.h"

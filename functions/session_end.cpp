@@ -9,6 +9,7 @@
 #include "functions/session_functions.h"
 #include "platform/zorcore/messages.h"
 #include "platform/zordbus.h"
+#include "services/exit_dialog.h"
 #include "services/ksm_server.h"
 #include "services/pending_func.h"
 #include "widgets/pending_func.h"
@@ -81,11 +82,14 @@ void EndSession(uint32_t number) {
         }
     }
     if (!gKSMServer) {
-        // Without an exit dialog to show, the session is logged out (the
-        // type worked out above); nothing is rebooted or halted unasked.
-        if (number == ZORWM_EXIT && UseExitDialog && ShowExitDialog()) return;
+        // The exit dialog carries its choice out itself; without it the
+        // session is logged out (the type worked out above).
+        if (number == ZORWM_EXIT && UseExitDialog) {
+            RunExitDialog();
+            return;
+        }
         RequestExit();
         return;
     }
-    KSMServerShutdown(gKSMServer, number == ZORWM_EXIT ? -1 : 0, type);
+    gKSMServer->Shutdown(number == ZORWM_EXIT ? -1 : 0, type);
 }

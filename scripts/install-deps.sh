@@ -12,8 +12,9 @@ libsm-dev libice-dev libdbus-1-dev libasound2-dev libpam0g-dev libsimpleini-dev
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 xvfb xserver-xephyr x11-utils x11-xserver-utils x11-apps xdotool wmctrl xterm
 libpam-wrapper dbus-x11 fontconfig fonts-dejavu-core procps xinput netpbm libuid-wrapper
-adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
 desktop-file-utils xdg-utils
+x11-session-utils
+adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
 openbox xcompmgr python3-gi gir1.2-gtk-3.0
 "
 missing=""

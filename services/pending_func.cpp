@@ -7,7 +7,3 @@ void ScreenSaverStopLockDpmsTimer(class ScreenSaver*) {}
 void ScreenSaverSetSuspended(class ScreenSaver*, bool) {}
 void DpmsOff() {}
 void DpmsToggle() {}
-bool CheckOpenSessions(int) { return true; }
-void KSMServerSaveCurrentSession(KSMServer*, const char*) {}
-void KSMServerShutdown(KSMServer*, int, int) {}
-bool ShowExitDialog() { return false; }

@@ -53,8 +53,7 @@ bool ReadSection(Reader& r, AnimSection* s, const char** message) {
     int32_t nameLength;
     if (!r.ReadInt(&nameLength))
         return *message = "cannot read contained image name length: '%s'", false;
-    if (nameLength < 0)
-        return *message = "contained image name length is negative: '%s'", false;
+    if (nameLength < 0) return *message = "contained image name length is negative: '%s'", false;
     if (nameLength >= 1) {
         uint64_t field = (static_cast<uint64_t>(nameLength) + 3) & ~uint64_t{3};
         if (r.pos() + static_cast<uint64_t>(nameLength) > r.size() || field > kAnimMaxNameField)

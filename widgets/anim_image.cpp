@@ -26,7 +26,8 @@ AnimImage::AnimImage(const char* fileName, Timer* queue) {
     const char* name = fileName ? fileName : "";
     std::string bytes;
     switch (ReadImageFile(name, &bytes)) {
-        case IMAGE_FILE_OK: break;
+        case IMAGE_FILE_OK:
+            break;
         case IMAGE_FILE_CANNOT_OPEN:
             LogMessage("cannot open animation file: '%s'", name);
             loadStatus = IMAGE_DATA_ERROR;
@@ -146,8 +147,8 @@ void AnimImage::OnTimer() {
             XClearArea(gDisplay, targetWindow, 0, 0, 0, 0, True);
         } else {
             if (width > 0 && height > 0)
-                XClearArea(gDisplay, targetWindow, targetX, targetY,
-                           static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+                XClearArea(gDisplay, targetWindow, targetX, targetY, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), False);
             MzImage::Display(targetWindow, ImagePoint{targetX, targetY});
             XFlush(gDisplay);
         }

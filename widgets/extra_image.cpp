@@ -39,8 +39,8 @@ Imlib_Image DesktopCanvas(int W, int H) {
     imlib_context_set_image(canvas);
     imlib_image_set_has_alpha(1);
     // The high byte of a 16-bit channel is the 8-bit value.
-    imlib_context_set_color(DesktopColor.red >> 8, DesktopColor.green >> 8,
-                            DesktopColor.blue >> 8, 255);
+    imlib_context_set_color(DesktopColor.red >> 8, DesktopColor.green >> 8, DesktopColor.blue >> 8,
+                            255);
     imlib_image_fill_rectangle(0, 0, W, H);
     return canvas;
 }
@@ -130,8 +130,8 @@ int ExtraImage::ScaleTo(int W, int H, bool keepCopy, int tolerance, ExtraImage* 
     imlib_context_set_image(Img(imlibImage));
     int w = imlib_image_get_width(), h = imlib_image_get_height();
     Imlib_Image picture;
-    bool within = W - tolerance <= w && w <= W + tolerance && H - tolerance <= h &&
-                  h <= H + tolerance;
+    bool within =
+        W - tolerance <= w && w <= W + tolerance && H - tolerance <= h && h <= H + tolerance;
     if (W >= 1 && H >= 1 && !within) {
         if (!PixmapSizeOk(W, H)) return IMAGE_DATA_ERROR;
         picture = imlib_create_cropped_scaled_image(0, 0, w, h, W, H);
@@ -183,7 +183,17 @@ void ExtraImage::RenderPixmaps() {
                   static_cast<unsigned>(height), 0, 0);
         XFreeGC(gDisplay, g);
     }
+    // Imlib2 makes a mask for every picture marked as having alpha; one
+    // without a transparent pixel needs none.
+    bool transparent = false;
     if (tm) {
+        const uint32_t* data = imlib_image_get_data_for_reading_only();
+        const uint32_t threshold = static_cast<uint32_t>(imlib_context_get_mask_alpha_threshold());
+        size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; data && i < n && !transparent; ++i)
+            transparent = (data[i] >> 24) < threshold;
+    }
+    if (tm && transparent) {
         mask = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), 1);
         XGCValues v{};
@@ -204,8 +214,8 @@ void ExtraImage::Display(Drawable drawable, ImagePoint at) {
         return;
     }
     if (!drawable) return;
-    if (refCount < 1) std::fprintf(stderr, "Assertion failed: file \"%s\", line %d\n",
-                                   "extra_image", 257);
+    if (refCount < 1)
+        std::fprintf(stderr, "Assertion failed: file \"%s\", line %d\n", "extra_image", 257);
     imlib_context_set_blend(1);
     imlib_context_set_image(Img(imlibImage));
     imlib_context_set_drawable(drawable);
@@ -263,7 +273,8 @@ MzImage* ExtraImage::GetCropImage(int W, int H, Window window) {
     int cw = static_cast<int>(W * r), ch = static_cast<int>(H * r);
     SetCursors(window, 9);
     imlib_context_set_image(Img(imlibImage));
-    Imlib_Image scaled = imlib_create_cropped_scaled_image((w - cw) / 2, (h - ch) / 2, cw, ch, W, H);
+    Imlib_Image scaled =
+        imlib_create_cropped_scaled_image((w - cw) / 2, (h - ch) / 2, cw, ch, W, H);
     SetCursors(window, 0);
     return FromPicture(scaled);
 }

@@ -35,8 +35,7 @@ public:
     int Load(const char* fileName, int size, bool keepCopy);
     // 0 or -1; with target, target receives the picture and this image is
     // left as it is.
-    int ScaleTo(int width, int height, bool keepCopy, int tolerance,
-                ExtraImage* target = nullptr);
+    int ScaleTo(int width, int height, bool keepCopy, int tolerance, ExtraImage* target = nullptr);
     // Renders the Imlib2 image into pixmap and mask.
     void RenderPixmaps();
 

@@ -3,6 +3,8 @@
 
 #include <Imlib2.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +18,6 @@
 #include "widgets/anim_image.h"
 #include "widgets/net_wm_icon.h"
 #include "widgets/pixmap_ops.h"
-#include "wm/property_reader.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/paths.h"
 #include "zorcore/strings.h"
@@ -144,37 +145,54 @@ ExtraImage* CreateGradientImage(const XColor& from, const XColor& to, const int*
     return new ExtraImage(static_cast<void*>(picture));
 }
 
-ExtraImage* CreateNetWmIconImage(Window window, int size) {
-    if (!gDisplay || !window) return nullptr;
+NetWmIconData::NetWmIconData(Window window) {
+    if (!gDisplay || !window) return;
+    xcb_connection_t* c = XGetXCBConnection(gDisplay);
+    if (!c) return;
     Atom atom = XInternAtom(gDisplay, "_NET_WM_ICON", False);
-    PropertyReply probe;
-    if (!GetPropertyReply(window, atom, 0, 0, XA_CARDINAL, false, &probe) || probe.after == 0)
-        return nullptr;
-    // The read is bounded; icons announced past it are refused below.
-    unsigned long units = probe.after / 4;
-    long length = units > static_cast<unsigned long>(kMaxNetWmIconItems)
-                      ? kMaxNetWmIconItems
-                      : static_cast<long>(units);
-    PropertyReply r;
-    if (!GetPropertyReply(window, atom, 0, length, XA_CARDINAL, false, &r) || r.type == None ||
-        r.format == 0) {
-        LogMessage("Failed to get data for netwm icon");
-        return nullptr;
+    // One bounded read of the items as they come off the wire (no copy as
+    // longs); icons announced past it are refused. Errors come back with
+    // the reply: a vanished window has no icon.
+    xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(atom),
+                         XCB_ATOM_CARDINAL, 0, static_cast<uint32_t>(kMaxNetWmIconItems));
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
+    std::free(error);
+    if (!reply || reply->type == XCB_NONE) {
+        std::free(reply);
+        return;
     }
-    if (r.type != XA_CARDINAL || r.format != 32 || !r.data || r.count < 3) return nullptr;
-    const long* items = reinterpret_cast<const long*>(r.data);
-    NetWmIconChoice c;
+    if (reply->format == 0) LogMessage("Failed to get data for netwm icon");
+    if (reply->type != XCB_ATOM_CARDINAL || reply->format != 32) {
+        std::free(reply);
+        return;
+    }
+    reply_ = reply;
+}
+
+NetWmIconData::~NetWmIconData() { std::free(reply_); }
+
+ExtraImage* NetWmIconData::Create(int size) const {
+    auto* reply = static_cast<xcb_get_property_reply_t*>(reply_);
+    if (!reply) return nullptr;
+    size_t count = static_cast<size_t>(xcb_get_property_value_length(reply)) / 4;
+    if (count < 3) return nullptr;
+    const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    NetWmIconChoice choice;
     int bw = 0, bh = 0;
-    NetWmIconResult res = ChooseNetWmIcon(items, r.count, size, &c, &bw, &bh);
+    NetWmIconResult res = ChooseNetWmIcon(items, count, size, &choice, &bw, &bh);
     if (res == NET_WM_ICON_ILLEGAL) {
         LogMessage("Found illegal _NET_WM_ICON dimensions %dx%d", bw, bh);
         return nullptr;
     }
-    if (res != NET_WM_ICON_CHOSEN || !PixmapSizeOk(c.width, c.height)) return nullptr;
-    size_t n = static_cast<size_t>(c.width) * static_cast<size_t>(c.height);
-    std::vector<uint32_t> argb(n);
-    for (size_t i = 0; i < n; ++i) argb[i] = static_cast<uint32_t>(items[c.offset + i]);
-    return new ExtraImage(argb.data(), c.width, c.height, size);
+    if (res != NET_WM_ICON_CHOSEN || !PixmapSizeOk(choice.width, choice.height)) return nullptr;
+    return new ExtraImage(items + choice.offset, choice.width, choice.height, size);
+}
+
+ExtraImage* CreateNetWmIconImage(Window window, int size) {
+    NetWmIconData data(window);
+    return data.Create(size);
 }
 
 bool GetMimeTypeIconPath(const char* mimeType, char* out, size_t outSize) {

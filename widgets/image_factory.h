@@ -39,6 +39,21 @@ ExtraImage* CreateGradientImage(const XColor& from, const XColor& to, const int*
 // The window's _NET_WM_ICON best fitting size, as a size x size picture.
 ExtraImage* CreateNetWmIconImage(Window window, int size);
 
+// A window's _NET_WM_ICON read once (one bounded read), for icons of
+// several sizes.
+class NetWmIconData {
+public:
+    explicit NetWmIconData(Window window);
+    ~NetWmIconData();
+    NetWmIconData(const NetWmIconData&) = delete;
+    NetWmIconData& operator=(const NetWmIconData&) = delete;
+    // As CreateNetWmIconImage for the data read.
+    ExtraImage* Create(int size) const;
+
+private:
+    void* reply_ = nullptr;  // the xcb reply, when it holds 32-bit CARDINALs
+};
+
 // The icon file of a MIME type at DesktopIconSize into out (emptied
 // first); false when none is found.
 bool GetMimeTypeIconPath(const char* mimeType, char* out, size_t outSize);

@@ -93,7 +93,7 @@ void MzImage::SetMask(Pixmap newMask) {
 
 void MzImage::ReportError(const char* fileName) const {
     static const char* const kMessages[] = {
-        "data error: '%s'",      "color error: '%s'",    "not enough memory: '%s'",
+        "data error: '%s'",      "color error: '%s'",     "not enough memory: '%s'",
         "cannot open file '%s'", "cannot read file '%s'", "unknown/format error: '%s'"};
     if (loadStatus >= 0 || loadStatus < -6) return;
     LogMessage(kMessages[-loadStatus - 1], fileName ? fileName : "");
@@ -134,11 +134,10 @@ MzImage* MzImage::GetCenterImage(int W, int H, Window window) {
     if (!pixmap) return nullptr;
     int depth;
     WindowTarget(window, &W, &H, &depth);
-    Pixmap p = PixmapSizeOk(W, H) ? XCreatePixmap(gDisplay, window ? window : gRoot,
-                                                  static_cast<unsigned>(W),
-                                                  static_cast<unsigned>(H),
-                                                  static_cast<unsigned>(depth))
-                                  : 0;
+    Pixmap p = PixmapSizeOk(W, H)
+                   ? XCreatePixmap(gDisplay, window ? window : gRoot, static_cast<unsigned>(W),
+                                   static_cast<unsigned>(H), static_cast<unsigned>(depth))
+                   : 0;
     if (!p) {
         LogMessage("Can't 'center' pixmap");
         return nullptr;
@@ -173,19 +172,16 @@ MzImage* MzImage::GetStretchImage(int W, int H, Window window) {
     return Wrap(p, rw, rh, window);
 }
 
-MzImage* MzImage::GetCropImage(int W, int H, Window window) {
-    return GetCenterImage(W, H, window);
-}
+MzImage* MzImage::GetCropImage(int W, int H, Window window) { return GetCenterImage(W, H, window); }
 
 MzImage* MzImage::GetTileImage(int W, int H, Window window) {
     if (!pixmap) return nullptr;
     int depth;
     WindowTarget(window, &W, &H, &depth);
-    Pixmap p = PixmapSizeOk(W, H) ? XCreatePixmap(gDisplay, window ? window : gRoot,
-                                                  static_cast<unsigned>(W),
-                                                  static_cast<unsigned>(H),
-                                                  static_cast<unsigned>(depth))
-                                  : 0;
+    Pixmap p = PixmapSizeOk(W, H)
+                   ? XCreatePixmap(gDisplay, window ? window : gRoot, static_cast<unsigned>(W),
+                                   static_cast<unsigned>(H), static_cast<unsigned>(depth))
+                   : 0;
     if (!p) {
         LogMessage("Can't 'tile' pixmap");
         return nullptr;
@@ -195,9 +191,9 @@ MzImage* MzImage::GetTileImage(int W, int H, Window window) {
     v.fill_style = FillTiled;
     v.tile = pixmap;
     v.ts_x_origin = v.ts_y_origin = 0;
-    GC g = XCreateGC(gDisplay, window ? window : gRoot,
-                     GCForeground | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin,
-                     &v);
+    GC g =
+        XCreateGC(gDisplay, window ? window : gRoot,
+                  GCForeground | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin, &v);
     XFillRectangle(gDisplay, p, g, 0, 0, static_cast<unsigned>(W), static_cast<unsigned>(H));
     XFreeGC(gDisplay, g);
     return Wrap(p, W, H, window);
@@ -261,15 +257,15 @@ void MzImage::DrawImage(MzImage* other, int x, int y, GC* maskGC) {
     if (!other || !other->pixmap || !other->gc || !pixmap) return;
     if (other->width < 1 || other->height < 1) return;
     XSetClipOrigin(gDisplay, other->gc, x, y);
-    XCopyArea(gDisplay, other->pixmap, pixmap, other->gc, 0, 0,
-              static_cast<unsigned>(other->width), static_cast<unsigned>(other->height), x, y);
+    XCopyArea(gDisplay, other->pixmap, pixmap, other->gc, 0, 0, static_cast<unsigned>(other->width),
+              static_cast<unsigned>(other->height), x, y);
     XSetClipOrigin(gDisplay, other->gc, 0, 0);
     if (maskGC && *maskGC) {
         XSetClipOrigin(gDisplay, *maskGC, 0, height - other->height);
         if (mask && other->mask)
             XCopyPlane(gDisplay, other->mask, mask, *maskGC, 0, 0,
-                       static_cast<unsigned>(other->width), static_cast<unsigned>(other->height),
-                       x, y, 1);
+                       static_cast<unsigned>(other->width), static_cast<unsigned>(other->height), x,
+                       y, 1);
         XSetClipOrigin(gDisplay, *maskGC, 0, 0);
     }
 }
@@ -307,9 +303,9 @@ MzImage* MzImage::GetScaledImage(ImageSize size, bool withMask) {
     if (!pixmap) return nullptr;
     Pixmap p = ScalePixmap(pixmap, gDepth, width, height, size.width, size.height, gDepth, 0, 0);
     if (!p) return nullptr;
-    Pixmap m = withMask && mask ? ScalePixmap(mask, 1, width, height, size.width, size.height, 1,
-                                              1, 0)
-                                : 0;
+    Pixmap m = withMask && mask
+                   ? ScalePixmap(mask, 1, width, height, size.width, size.height, 1, 1, 0)
+                   : 0;
     auto* img = new MzImage(p, NewGC(p, m), size);
     img->mask = m;
     return img;

@@ -1,6 +1,7 @@
 #include "widgets/net_wm_icon.h"
 
-NetWmIconResult ChooseNetWmIcon(const long* items, size_t count, int size, NetWmIconChoice* out,
+template <class Item>
+NetWmIconResult ChooseNetWmIcon(const Item* items, size_t count, int size, NetWmIconChoice* out,
                                 int* badWidth, int* badHeight) {
     if (!items || count < 3) return NET_WM_ICON_NONE;
     NetWmIconChoice found[10];
@@ -10,7 +11,8 @@ NetWmIconResult ChooseNetWmIcon(const long* items, size_t count, int size, NetWm
         // CARDINALs of 32 bits: taken as the signed numbers a client meant.
         int32_t w = static_cast<int32_t>(static_cast<uint32_t>(items[pos]));
         int32_t h = static_cast<int32_t>(static_cast<uint32_t>(items[pos + 1]));
-        uint64_t pixels = w >= 1 && h >= 1 ? static_cast<uint64_t>(w) * static_cast<uint64_t>(h) : 0;
+        uint64_t pixels =
+            w >= 1 && h >= 1 ? static_cast<uint64_t>(w) * static_cast<uint64_t>(h) : 0;
         if (w < 1 || h < 1 || pixels > count - pos - 2) {
             if (badWidth) *badWidth = w;
             if (badHeight) *badHeight = h;
@@ -41,3 +43,8 @@ NetWmIconResult ChooseNetWmIcon(const long* items, size_t count, int size, NetWm
     *out = found[0];
     return NET_WM_ICON_CHOSEN;
 }
+
+template NetWmIconResult ChooseNetWmIcon<long>(const long*, size_t, int, NetWmIconChoice*, int*,
+                                               int*);
+template NetWmIconResult ChooseNetWmIcon<uint32_t>(const uint32_t*, size_t, int, NetWmIconChoice*,
+                                                   int*, int*);

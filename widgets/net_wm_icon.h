@@ -20,5 +20,11 @@ enum NetWmIconResult { NET_WM_ICON_NONE = 0, NET_WM_ICON_CHOSEN = 1, NET_WM_ICON
 // 1.5 size, else the first at least size x size, else the first. An icon
 // of a size below 1 or whose pixels run past the items is illegal; its
 // announced size goes to badWidth and badHeight.
-NetWmIconResult ChooseNetWmIcon(const long* items, size_t count, int size, NetWmIconChoice* out,
+template <class Item>
+NetWmIconResult ChooseNetWmIcon(const Item* items, size_t count, int size, NetWmIconChoice* out,
                                 int* badWidth, int* badHeight);
+// Items as Xlib hands them out (longs) and as they come off the wire.
+extern template NetWmIconResult ChooseNetWmIcon<long>(const long*, size_t, int, NetWmIconChoice*,
+                                                      int*, int*);
+extern template NetWmIconResult ChooseNetWmIcon<uint32_t>(const uint32_t*, size_t, int,
+                                                          NetWmIconChoice*, int*, int*);

@@ -25,9 +25,15 @@ PixmapImage::PixmapImage(const char* fileName, int size, bool) {
         loadStatus = IMAGE_CANNOT_OPEN;
     } else {
         switch (ReadImageFile(path.c_str(), &text)) {
-            case IMAGE_FILE_OK: loadStatus = CreateFromText(text.data(), text.size(), size); break;
-            case IMAGE_FILE_CANNOT_OPEN: loadStatus = IMAGE_CANNOT_OPEN; break;
-            default: loadStatus = IMAGE_CANNOT_READ; break;
+            case IMAGE_FILE_OK:
+                loadStatus = CreateFromText(text.data(), text.size(), size);
+                break;
+            case IMAGE_FILE_CANNOT_OPEN:
+                loadStatus = IMAGE_CANNOT_OPEN;
+                break;
+            default:
+                loadStatus = IMAGE_CANNOT_READ;
+                break;
         }
     }
     ReportError(fileName);

@@ -14,15 +14,17 @@ bool PixmapSizeOk(long long width, long long height) {
 
 namespace {
 
-// A client-side image of the size and depth, Z format, 32-bit scan lines.
+// A client-side image of the size and depth, 32-bit scan lines: Z format,
+// and for 1 bit XY pixmap format (an XY bitmap would be drawn in the GC's
+// colours).
 XImage* NewZImage(int width, int height, int depth) {
-    XImage* img = XCreateImage(gDisplay, DefaultVisual(gDisplay, gScreen),
-                               static_cast<unsigned>(depth), depth == 1 ? XYBitmap : ZPixmap, 0,
-                               nullptr, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), 32, 0);
+    XImage* img =
+        XCreateImage(gDisplay, DefaultVisual(gDisplay, gScreen), static_cast<unsigned>(depth),
+                     depth == 1 ? XYPixmap : ZPixmap, 0, nullptr, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 32, 0);
     if (!img) return nullptr;
-    img->data = static_cast<char*>(calloc(static_cast<size_t>(img->bytes_per_line),
-                                          static_cast<size_t>(height)));
+    img->data = static_cast<char*>(
+        calloc(static_cast<size_t>(img->bytes_per_line), static_cast<size_t>(height)));
     if (!img->data) {
         XDestroyImage(img);
         return nullptr;
@@ -31,9 +33,8 @@ XImage* NewZImage(int width, int height, int depth) {
 }
 
 XImage* ReadWhole(Pixmap p, int width, int height, int depth) {
-    return XGetImage(gDisplay, p, 0, 0, static_cast<unsigned>(width),
-                     static_cast<unsigned>(height), depth == 1 ? 1 : AllPlanes,
-                     depth == 1 ? XYPixmap : ZPixmap);
+    return XGetImage(gDisplay, p, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                     depth == 1 ? 1 : AllPlanes, depth == 1 ? XYPixmap : ZPixmap);
 }
 
 // Puts a client-side image into a new pixmap of its size and depth.
@@ -171,7 +172,8 @@ Pixmap StretchPixmap(Display* display, Pixmap source, int sourceWidth, int sourc
         if (outHeight) *outHeight = sourceHeight;
         return p;
     }
-    Pixmap columns = StretchPixmapColumns(display, source, sourceWidth, sourceHeight, depth, width, gc);
+    Pixmap columns =
+        StretchPixmapColumns(display, source, sourceWidth, sourceHeight, depth, width, gc);
     if (!columns) return 0;
     Pixmap p = StretchPixmapRows(display, columns, width, sourceHeight, depth, height, gc);
     XFreePixmap(display, columns);
@@ -199,10 +201,18 @@ Pixmap RotatePixmap(Pixmap source, int width, int height, int angle, int depth, 
         for (int x = 0; x < width; ++x) {
             unsigned long p = XGetPixel(src, x, y);
             switch (angle) {
-                case 0: XPutPixel(dst, x, y, p); break;
-                case 90: XPutPixel(dst, y, width - 1 - x, p); break;
-                case 180: XPutPixel(dst, width - 1 - x, height - 1 - y, p); break;
-                default: XPutPixel(dst, height - 1 - y, x, p); break;
+                case 0:
+                    XPutPixel(dst, x, y, p);
+                    break;
+                case 90:
+                    XPutPixel(dst, y, width - 1 - x, p);
+                    break;
+                case 180:
+                    XPutPixel(dst, width - 1 - x, height - 1 - y, p);
+                    break;
+                default:
+                    XPutPixel(dst, height - 1 - y, x, p);
+                    break;
             }
         }
     }
@@ -233,8 +243,8 @@ Pixmap ExpandPixmap(Pixmap source, int width, int height, int length, bool verti
         v.foreground = 1;
         v.background = 0;
         v.plane_mask = 1;
-        own = XCreateGC(gDisplay, result, depth == 1 ? GCForeground | GCBackground | GCPlaneMask : 0,
-                        &v);
+        own = XCreateGC(gDisplay, result,
+                        depth == 1 ? GCForeground | GCBackground | GCPlaneMask : 0, &v);
         gc = own;
     }
     // Copies count lines starting at source line from to target line to.

@@ -41,9 +41,12 @@ bool PixelToRGB8(unsigned long p, int depth, unsigned* r, unsigned* g, unsigned*
 
 unsigned long RGB8ToPixel(unsigned r, unsigned g, unsigned b, int depth) {
     switch (depth) {
-        case 15: return ((g & 0xF8) << 2) | ((r & 0xF8) << 7) | ((b & 0xF8) >> 3);
-        case 16: return ((g & 0xFC) << 3) | ((r & 0xF8) << 8) | ((b & 0xF8) >> 3);
-        default: return ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+        case 15:
+            return ((g & 0xF8) << 2) | ((r & 0xF8) << 7) | ((b & 0xF8) >> 3);
+        case 16:
+            return ((g & 0xFC) << 3) | ((r & 0xF8) << 8) | ((b & 0xF8) >> 3);
+        default:
+            return ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "config/decor_theme.h"
 #include "config/set_variable.h"
@@ -187,6 +188,30 @@ void SystemDialog::CreateItems(DialogItem* const* items, int count) {
             break;
         }
     }
+}
+
+void SystemDialog::CreateItems(const DialogItemRecord* records, int count) {
+    if (!records || count <= 0) return;
+    std::vector<DialogItem> items(static_cast<size_t>(count));
+    std::vector<DialogItem*> pointers;
+    for (int i = 0; i < count; ++i) {
+        const DialogItemRecord& r = records[i];
+        DialogItem& it = items[static_cast<size_t>(i)];
+        it.type = static_cast<uint32_t>(r.kind);
+        it.id = r.id;
+        it.x = r.x;
+        it.y = r.y;
+        it.width = r.width;
+        it.height = r.height;
+        it.text = r.text;
+        it.font = static_cast<uint32_t>(r.fontSlot);
+        it.defaultId = r.defaultId;
+        it.image = r.image;
+        it.enabled = r.enabled;
+        it.focused = r.defaultButton;
+        pointers.push_back(&it);
+    }
+    CreateItems(pointers.data(), count);
 }
 
 void SystemDialog::MoveResize(const Rect& r) {

@@ -31,6 +31,20 @@ struct DialogItem {
     bool focused = false;
 };
 
+// The record shape the exit dialog builds its items from (kinds as
+// DialogItemType; defaultButton: the button starts with the focus).
+struct DialogItemRecord {
+    int kind;
+    int id;
+    int x, y, width, height;
+    const char* text;
+    int fontSlot;
+    int defaultId;
+    MzImage* image;
+    bool enabled;
+    bool defaultButton;
+};
+
 struct DialogText {
     int x, y;
     const char* text;
@@ -45,11 +59,18 @@ struct DialogIcon {
 class SystemDialog : public Dialog {
 public:
     explicit SystemDialog(const Rect& rect);
+    // A 1 x 1 body at (0, 0), placed later with MoveResize.
+    SystemDialog() : SystemDialog(Rect{0, 0, 1, 1}) {}
     ~SystemDialog() override;
 
     void CreateItems(DialogItem* const* items, int count);
+    void CreateItems(const DialogItemRecord* records, int count);
     // rect is the body's rectangle on the screen.
     void MoveResize(const Rect& rect);
+    void MoveResize(int x, int y, int width, int height) {
+        MoveResize(Rect{x, y, static_cast<uint32_t>(width > 0 ? width : 1),
+                        static_cast<uint32_t>(height > 0 ? height : 1)});
+    }
     const char* GetText(int index) const;
     bool SetText(const char* text, int index);
     bool MoveResizeButton(int index, const Rect& rect);

@@ -379,6 +379,9 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
     } else if (a == XA_WM_HINTS) {
         if (wmHints) XFree(wmHints);
         wmHints = ReadWMHints(client);
+        RefreshIcons();
+    } else if (a == XInternAtom(gDisplay, "_NET_WM_ICON", False)) {
+        RefreshIcons();
     } else if (a == XA_WM_NORMAL_HINTS) {
         GetWMNormalHints();
     } else if (a == XA_WM_PROTOCOLS) {

@@ -9,34 +9,12 @@
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "widgets/composite_hints.h"
+#include "widgets/text_draw.h"
 #include "wm/atoms.h"
 
 InfoDisplay* gInfoDisplay = nullptr;
 
 namespace {
-
-// The font of the text: the server's "fixed", loaded once.
-XFontStruct* gInfoFont = nullptr;
-
-XFontStruct* InfoFont() {
-    if (!gInfoFont && gDisplay) gInfoFont = XLoadQueryFont(gDisplay, "fixed");
-    return gInfoFont;
-}
-
-// Ink extents of the text: x the left bearing, y minus the ascent.
-XRectangle TextExtents(const char* text) {
-    XRectangle r{};
-    XFontStruct* f = InfoFont();
-    if (!f || !text) return r;
-    int dir = 0, ascent = 0, descent = 0;
-    XCharStruct cs{};
-    XTextExtents(f, text, static_cast<int>(std::strlen(text)), &dir, &ascent, &descent, &cs);
-    r.x = static_cast<short>(0);
-    r.y = static_cast<short>(-f->ascent);
-    r.width = static_cast<unsigned short>(cs.width > 0 ? cs.width : 0);
-    r.height = static_cast<unsigned short>(f->ascent + f->descent);
-    return r;
-}
 
 void Polyline(Window w, unsigned long pixel, XPoint a, XPoint b, XPoint c) {
     XPoint pts[3] = {a, b, c};
@@ -61,7 +39,9 @@ InfoDisplay::InfoDisplay() {
 }
 
 InfoDisplay::~InfoDisplay() {
-    if (gDisplay && window) XDestroyWindow(gDisplay, window);
+    if (!gDisplay || !window) return;
+    ForgetTextDrawable(window);
+    XDestroyWindow(gDisplay, window);
 }
 
 void InfoDisplay::ShowPosition(const Point& p) {
@@ -86,7 +66,9 @@ void InfoDisplay::Hide() {
 
 void InfoDisplay::Draw() {
     if (!gDisplay || !window || !gGC) return;
-    const XRectangle e = TextExtents(text);
+    const int length = static_cast<int>(std::strlen(text));
+    XRectangle e{};
+    GetTextExtents(1, text, length, &e);
     const int w = e.width + 20, h = e.height + 12;
     const Rect placed{(DesktopWidth() - w) / 2, (DesktopHeight() - h) / 2, static_cast<uint32_t>(w),
                       static_cast<uint32_t>(h)};
@@ -95,12 +77,7 @@ void InfoDisplay::Draw() {
         XMoveResizeWindow(gDisplay, window, rect.x, rect.y, rect.width, rect.height);
     }
     XClearWindow(gDisplay, window);
-    if (XFontStruct* f = InfoFont()) {
-        XSetFont(gDisplay, gGC, f->fid);
-        XSetForeground(gDisplay, gGC, gBlackColor.pixel);
-        XDrawString(gDisplay, window, gGC, 10 - e.x, 6 - e.y, text,
-                    static_cast<int>(std::strlen(text)));
-    }
+    DrawString(window, 1, &gBlackColor, gGC, 10 - e.x, 6 - e.y, text, length);
     const unsigned long white = gWhiteColor.pixel;
     const unsigned long gray = gPresetColors[kColorGray].pixel;
     const unsigned long dark = gPresetColors[kColorDarkGray].pixel;

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrender.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/geometry.h"
@@ -16,6 +17,7 @@
 #include "wm/lumo_flags.h"
 
 class MzImage;
+class NetWmIconData;
 class Tooltip;
 class FrameButton;
 class TaskbarButton;
@@ -228,6 +230,13 @@ public:
     void GetSMClientId();
     void GetWindowRole();
     void HandlePropertyNotify(const XPropertyEvent* e);
+    // The window's icon at size x size (_NET_WM_ICON, else the WM_HINTS
+    // pixmap, else a default icon): one reference for the caller. icons:
+    // the _NET_WM_ICON already read (null: read it now).
+    MzImage* GetIconImage(int size, const NetWmIconData* icons = nullptr);
+    // Builds again the icons the attributes do not fix (after a change of
+    // _NET_WM_ICON or WM_HINTS) and redraws what shows them.
+    void RefreshIcons();
 
     // Operations of the frame, stacking, maximising, focus and EWMH state
     // that the geometry and property code calls.
@@ -254,6 +263,9 @@ public:
     // SIGSTOP or SIGCONT to the client's process group.
     int32_t SetStopped(bool stop);
     void ToggleStopped();
+    // Writes the window's session record (record number index); false when
+    // its WM_CLASS cannot be read.
+    bool SaveState(int32_t index, FILE* stream);
     void GoToOwnPage();
     void SetFocus(bool force);
     void ReadName();

@@ -24,6 +24,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
+#include "widgets/image_factory.h"
 #include "wm/icccm_readers.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
@@ -86,6 +87,11 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
+    if (!HasFlag(WF_LARGE_IMG) || !HasFlag(WF_SMALL_IMG)) {
+        NetWmIconData icons(client);  // read once for both sizes
+        if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize, &icons);
+        if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall, &icons);
+    }
     CreateLookObjects();
 
     InitShape(false);
@@ -145,7 +151,7 @@ bool Lumo::InitClient(bool existing) {
     bool adoptedInPlace = existing;
     if (gSession) {
         int sx = 0, sy = 0, sw = 0, sh = 0;
-        uint32_t savedFlags = 0;
+        uint64_t savedFlags = 0;
         if (gSession->FindSavedWindow(smClientId, role, res_class, res_name, name, &sx, &sy, &sw,
                                       &sh, &savedFlags)) {
             ax = sx, ay = sy, width = sw, height = sh;

@@ -489,7 +489,7 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
         GrabLoopPointer(&grabbed, gDesktop.focusHolder, False,
                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                         CursorAt(gMoveResizeCursor));
-    bool keyChose = false, gone = false, done = false;
+    bool keyChose = false, gone = false, done = false, notifyAtEnd = false;
     Point P = s;
     Rect placed = F;
     while (!done) {
@@ -588,8 +588,14 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
                 const Point o = PageOrigin();
                 if (opaque) {
                     if (F != placed) {
-                        SetFrameRect(Shifted(F, o), !FullOpaque, true);
+                        // A client resized in place learns its new size from
+                        // the real ConfigureNotify; the synthetic one is only
+                        // needed when its root position changes (and once at
+                        // the end).
+                        const bool moved = F.x != placed.x || F.y != placed.y;
+                        SetFrameRect(Shifted(F, o), !FullOpaque || !moved, true);
                         ConfigureFrame(FullOpaque);
+                        if (FullOpaque && !moved) notifyAtEnd = true;
                         placed = F;
                     }
                 } else {
@@ -609,6 +615,8 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
     } else if (!FullOpaque) {
         SetFrameRect(frameRect, false, true);
         ConfigureFrame(true);
+    } else if (notifyAtEnd) {
+        SendConfigureNotify();
     }
     RaiseBars();
     state &= ~WS_DRAGGING;

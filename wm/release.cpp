@@ -18,6 +18,7 @@
 #include "shell/taskbar_button.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "widgets/mz_image.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -76,7 +77,15 @@ Lumo::~Lumo() {
         FreeLookObjects();
         FreePixmap(&inactiveTitleGradient);
         FreePixmap(&activeTitleGradient);
-        for (int i : {0, 2}) {
+        for (MzImage** img : {&largeImage, &smallImage, &inactiveTitleImage, &activeTitleImage})
+            ReleaseImage(img);
+        for (int i = 0; i < 4; ++i) {
+            ReleaseImage(&inactiveSideImages[i]);
+            ReleaseImage(&inactiveCornerImages[i]);
+            ReleaseImage(&activeSideImages[i]);
+            ReleaseImage(&activeCornerImages[i]);
+        }
+        for (int i = 0; i < 4; ++i) {
             if (iconPixmaps[i] && gDisplay) XFreePixmap(gDisplay, iconPixmaps[i]);
             iconPixmaps[i] = 0;
         }

@@ -14,11 +14,14 @@
 #include <string>
 
 #include "config/app_attributes.h"
-#include "config/opacity.h"
 #include "config/decor_theme.h"
+#include "config/opacity.h"
+#include "config/variables.h"
 #include "core/globals.h"
+#include "core/timer.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
+#include "widgets/image_factory.h"
 #include "wm/icccm_readers.h"
 #include "wm/property_reader.h"
 #include "wm/atoms.h"
@@ -130,10 +133,30 @@ void Lumo::FindWinProps() {
         geometry = nullptr;
         ResetFlags(WF_GEOMETRY | WF_OPACITY | WF_SHADOW);
     } else {
-        // Icons named by the attributes load with the image code; until then
-        // the window keeps the icons of its own properties.
-        if (HasFlag(WF_LARGE_IMG) && !a->largeImage) ResetFlags(WF_LARGE_IMG);
-        if (HasFlag(WF_SMALL_IMG) && !a->smallImage) ResetFlags(WF_SMALL_IMG);
+        // Icons named by the attributes load once into the record; one that
+        // cannot be loaded leaves the window its own icons.
+        if (HasFlag(WF_LARGE_IMG)) {
+            if (!a->largeImage && a->largeImageName)
+                a->largeImage = LoadIconImage(a->largeImageName, gSwitcherTimer, IconSize,
+                                              "Applications", false);
+            if (!a->largeImage) {
+                ResetFlags(WF_LARGE_IMG);
+            } else {
+                ReleaseImage(largeImage);
+                largeImage = a->largeImage->Duplicate();
+            }
+        }
+        if (HasFlag(WF_SMALL_IMG)) {
+            if (!a->smallImage && a->smallImageName)
+                a->smallImage = LoadIconImage(a->smallImageName, gTimer, IconSizeSmall,
+                                              "Applications", false);
+            if (!a->smallImage) {
+                ResetFlags(WF_SMALL_IMG);
+            } else {
+                ReleaseImage(smallImage);
+                smallImage = a->smallImage->Duplicate();
+            }
+        }
         if (HasFlag(WF_GEOMETRY)) geometry = &a->geometry;
         if (HasFlag(WF_OPACITY)) attrOpacity = a->opacity;
         if (HasFlag(WF_SHADOW)) shadow = a->shadow;

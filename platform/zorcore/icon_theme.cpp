@@ -139,9 +139,10 @@ std::string GtkThemeName() {
 
 ZorIconTheme* ZorIconTheme::current(bool reload) {
     if (reload || !gCurrentTheme) {
-        // The old object may still be held by callers: it is kept alive.
-        static std::vector<ZorIconTheme*> retired;
-        if (gCurrentTheme) retired.push_back(gCurrentTheme);
+        // The old object may still be held by callers: it is kept alive
+        // (in a list that is never destroyed, so it stays reachable).
+        static auto* retired = new std::vector<ZorIconTheme*>;
+        if (gCurrentTheme) retired->push_back(gCurrentTheme);
         gCurrentTheme = new ZorIconTheme(GtkThemeName().c_str());
     }
     return gCurrentTheme;

@@ -8,13 +8,13 @@
 namespace harness {
 
 struct AnimSectionSpec {
-    std::string tag = "DATA";  // "DATA", "REFE" or anything else
+    std::string tag = "DATA";    // "DATA", "REFE" or anything else
     int32_t lengthOrIndex = -1;  // -1 with DATA: the data's own length
     int32_t interval = 100;
-    int32_t nameLength = -1;     // -1: the name's own length
+    int32_t nameLength = -1;  // -1: the name's own length
     std::string name;
-    std::string data;            // frame text of a DATA section
-    bool pad = true;             // padding after name and data
+    std::string data;  // frame text of a DATA section
+    bool pad = true;   // padding after name and data
 };
 
 inline void PutInt(std::string& s, int32_t v) {
@@ -27,8 +27,8 @@ inline void PutInt(std::string& s, int32_t v) {
 
 // count: the frame count written (kOwnCount: the number of sections).
 constexpr int64_t kOwnCount = INT64_MIN;
-inline std::string MakeAnim(const std::vector<AnimSectionSpec>& sections,
-                            int64_t count = kOwnCount, const std::string& magic = "ANIM") {
+inline std::string MakeAnim(const std::vector<AnimSectionSpec>& sections, int64_t count = kOwnCount,
+                            const std::string& magic = "ANIM") {
     std::string s = magic;
     PutInt(s, count == kOwnCount ? static_cast<int32_t>(sections.size())
                                  : static_cast<int32_t>(count));
@@ -39,8 +39,8 @@ inline std::string MakeAnim(const std::vector<AnimSectionSpec>& sections,
             PutInt(s, sec.interval);
             continue;
         }
-        PutInt(s, sec.lengthOrIndex == -1 ? static_cast<int32_t>(sec.data.size())
-                                          : sec.lengthOrIndex);
+        PutInt(s,
+               sec.lengthOrIndex == -1 ? static_cast<int32_t>(sec.data.size()) : sec.lengthOrIndex);
         PutInt(s, sec.interval);
         PutInt(s, sec.nameLength == -1 ? static_cast<int32_t>(sec.name.size()) : sec.nameLength);
         s += sec.name;
@@ -51,10 +51,11 @@ inline std::string MakeAnim(const std::vector<AnimSectionSpec>& sections,
     return s;
 }
 
-// A small XPM text of w x h pixels in one colour.
+// A small XPM text of w x h pixels in one colour (the header padded to
+// the 8 characters a header takes at least).
 inline std::string SolidXpm(int w, int h, const char* colour) {
     std::string s = "/* XPM */\nstatic char* x[] = {\n\"" + std::to_string(w) + " " +
-                    std::to_string(h) + " 1 1\",\n\"a c " + colour + "\",\n";
+                    std::to_string(h) + " 1 1 \",\n\"a c " + colour + "\",\n";
     for (int y = 0; y < h; ++y) s += "\"" + std::string(static_cast<size_t>(w), 'a') + "\",\n";
     return s + "};\n";
 }

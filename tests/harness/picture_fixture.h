@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include <Imlib2.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -31,35 +32,53 @@ inline int CountPictureErrors(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// The server is shared by the tests of one program while they ask for the
+// same screen: Imlib2 keeps X resources of the connection it knows, and a
+// connection closed under it would leave them dangling.
+struct SharedServer {
+    std::string screen;
+    std::unique_ptr<Xvfb> xvfb;
+    Display* display = nullptr;
+};
+inline SharedServer gSharedServer;
+
 class PictureTest : public ::testing::Test {
 protected:
     // The screen of the server (e.g. "640x480x16").
     virtual std::string Screen() const { return "640x480x24"; }
     void SetUp() override {
-        xvfb = std::make_unique<Xvfb>(std::vector<std::string>{"-screen", "0", Screen()});
-        ASSERT_TRUE(xvfb->ok());
-        gDisplay = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(gDisplay, nullptr);
+        SharedServer& s = gSharedServer;
+        if (!s.display || s.screen != Screen()) {
+            if (s.display) {
+                FreeGCs();
+                imlib_context_disconnect_display();
+                XCloseDisplay(s.display);
+            }
+            s.display = nullptr;
+            s.xvfb = std::make_unique<Xvfb>(std::vector<std::string>{"-screen", "0", Screen()});
+            ASSERT_TRUE(s.xvfb->ok());
+            s.display = XOpenDisplay(s.xvfb->display().c_str());
+            ASSERT_NE(s.display, nullptr);
+            s.screen = Screen();
+            gDisplay = s.display;
+            gScreen = DefaultScreen(gDisplay);
+            gRoot = RootWindow(gDisplay, gScreen);
+            gDepth = DefaultDepth(gDisplay, gScreen);
+            gVisual = DefaultVisual(gDisplay, gScreen);
+            gColormap = DefaultColormap(gDisplay, gScreen);
+            AllocNamedColors();
+            CreateGCs();
+            InitImlibContext();
+        }
         XSetErrorHandler(CountPictureErrors);
         gPictureUntrapped = 0;
-        gScreen = DefaultScreen(gDisplay);
-        gRoot = RootWindow(gDisplay, gScreen);
-        gDepth = DefaultDepth(gDisplay, gScreen);
-        gVisual = DefaultVisual(gDisplay, gScreen);
-        gColormap = DefaultColormap(gDisplay, gScreen);
-        AllocNamedColors();
-        CreateGCs();
-        InitImlibContext();
+        xvfb = s.xvfb.get();
     }
     void TearDown() override {
         if (gDisplay) {
             XSync(gDisplay, False);
             EXPECT_EQ(gPictureUntrapped, 0) << "last X error " << int(gPictureLastError);
-            FreeGCs();
-            XCloseDisplay(gDisplay);
         }
-        gDisplay = nullptr;
-        xvfb.reset();
     }
     // A pixmap of the default depth filled by f(x, y) -> pixel.
     template <class F>
@@ -101,7 +120,7 @@ protected:
         *w = static_cast<int>(uw);
         *h = static_cast<int>(uh);
     }
-    std::unique_ptr<Xvfb> xvfb;
+    Xvfb* xvfb = nullptr;
 };
 
 }  // namespace harness

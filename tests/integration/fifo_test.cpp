@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "harness/darod.h"
+#include "harness/exit_dialog.h"
 #include "harness/managed.h"
 #include "harness/xclient.h"
 #include "platform/zorcore/command_fifo.h"
@@ -278,6 +279,8 @@ TEST_F(FifoTest, ExitWithTheShippedQuestionsTakesTheDefaultAnswer) {
     ASSERT_TRUE(harness::WaitManaged(client, w)) << wm->Log();
 
     ASSERT_TRUE(WriteFifo(fifo, "ZORWM_EXIT\n"));
+    // The exit dialog offers logging out first: Return takes it.
+    EXPECT_TRUE(harness::AnswerExitDialog(tree->env(xvfb->display()), {"Return"})) << wm->Log();
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     expectRunningAtEnd = false;
     EXPECT_TRUE(client.WaitFor([&] { return client.Parent(w) == client.root(); }));

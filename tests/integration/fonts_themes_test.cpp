@@ -105,8 +105,8 @@ TEST_F(FontsThemesTest, UsersCopyOfTheThemeIsFoundFirst) {
     const std::string home = tree->home();
     mkdir((home + "/.zor").c_str(), 0700);
     mkdir((home + "/.zor/decorations").c_str(), 0700);
-    ASSERT_TRUE(harness::CopyTree(tree->system() + "/decorations/slate",
-                                  home + "/.zor/decorations/slate"));
+    ASSERT_TRUE(
+        harness::CopyTree(tree->system() + "/decorations/slate", home + "/.zor/decorations/slate"));
     ASSERT_TRUE(WriteFile(home + "/.zor/decorations/slate/default.theme",
                           "[Zor Decor Theme]\nBorderSizeX = 5\n"));
     StartWm();
@@ -119,9 +119,8 @@ TEST_F(FontsThemesTest, UsersCopyOfTheThemeIsFoundFirst) {
 
 TEST_F(FontsThemesTest, NoUsableFontEndsWithOne) {
     harness::TempDir fc;
-    ASSERT_TRUE(WriteFile(fc / "fonts.conf",
-                          "<?xml version=\"1.0\"?>\n<fontconfig>\n<cachedir>" + (fc / "cache") +
-                              "</cachedir>\n</fontconfig>\n"));
+    ASSERT_TRUE(WriteFile(fc / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<cachedir>" +
+                                                 (fc / "cache") + "</cachedir>\n</fontconfig>\n"));
     ASSERT_TRUE(wm->Start({}, {{"FONTCONFIG_FILE", fc / "fonts.conf"}, {"LANG", "C.UTF-8"}}));
     EXPECT_EQ(wm->WaitExit(), 1) << wm->Log();
     expectRunningAtEnd = false;
@@ -154,14 +153,14 @@ TEST_F(FontsThemesTest, QtPaletteColoursTheFrames) {
     SetLine(ThemeFile(), "FrameActiveColor", "qt");
     const std::string config = tree->home() + "/.config";
     mkdir(config.c_str(), 0700);
-    ASSERT_TRUE(WriteFile(config + "/Trolltech.conf",
-                          "[Qt]\nfont=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\nPalette\\active=" +
-                              Qt4Palette() + "\n"));
+    ASSERT_TRUE(WriteFile(
+        config + "/Trolltech.conf",
+        "[Qt]\nfont=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\nPalette\\active=" + Qt4Palette() + "\n"));
     StartWm();
     Connect();
-    EXPECT_NE(wm->Log().find("\nQSettings path=" + config +
-                             "/Trolltech.conf for Qt Font and Palette\n"),
-              std::string::npos)
+    EXPECT_NE(
+        wm->Log().find("\nQSettings path=" + config + "/Trolltech.conf for Qt Font and Palette\n"),
+        std::string::npos)
         << wm->Log();
     Window w = client->CreateWindow(100, 100, 200, 120, "qt", "qt", "Qt");
     client->Map(w);
@@ -189,8 +188,8 @@ TEST_F(FontsThemesTest, PaletteAndFontFromTwoQtFiles) {
     SetLine(Rc(), "UseQtFont", "4");
     const std::string config = tree->home() + "/.config";
     mkdir(config.c_str(), 0700);
-    ASSERT_TRUE(WriteFile(config + "/Trolltech.conf",
-                          "[Qt]\nfont=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n"));
+    ASSERT_TRUE(
+        WriteFile(config + "/Trolltech.conf", "[Qt]\nfont=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n"));
     ASSERT_TRUE(WriteFile(config + "/qtrc", "[Palette]\nactive=#000000^e#111111^e\n"));
     StartWm();
     Connect();
@@ -198,8 +197,7 @@ TEST_F(FontsThemesTest, PaletteAndFontFromTwoQtFiles) {
     EXPECT_NE(log.find("\nQSettings path=" + config + "/Trolltech.conf for Qt Font\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("\nQSettings path=" + config + "/qtrc for Qt Palette\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("\nQSettings path=" + config + "/qtrc for Qt Palette\n"), std::string::npos)
         << log;
 }
 

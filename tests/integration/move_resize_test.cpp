@@ -540,6 +540,32 @@ TEST_F(MoveResizeTest, AKeyboardMoveEndsAtAPointerMotionBeforeAnyKey) {
     EXPECT_EQ(FrameBox(w), f0);
 }
 
+TEST_F(MoveResizeTest, LockedDragFollowsThePointerAfterTheReleaseUntilTheNextClick) {
+    Start({"LockDragState = true"});
+    Window w = MapWindow(100, 100, 200, 150, "locked");
+    const Box f0 = FrameBox(w);
+    const int px = f0.x + 40, py = f0.y + 5;
+    MoveTo(px, py);
+    Button(1, true);
+    MoveResize(w, px, py, 8);
+    ASSERT_TRUE(WaitTranslucent(w, true)) << wm->Log();
+    MoveTo(px + 10, py + 10);
+    ASSERT_TRUE(WaitBox(w, Moved(f0, 10, 10)));
+    Button(1, false);
+    // Released, the window still follows.
+    MoveTo(px + 50, py + 30);
+    ASSERT_TRUE(WaitBox(w, Moved(f0, 50, 30)));
+    EXPECT_EQ(FrameOpacity(w), std::optional<long>(kHalf));
+    // The next click ends it where it is.
+    Button(1, true);
+    Button(1, false);
+    ASSERT_TRUE(WaitTranslucent(w, false));
+    MoveTo(px + 90, py + 60);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(FrameBox(w), Moved(f0, 50, 30));
+    ExpectNoGrabLeft();
+}
+
 // With a compositing manager the half-transparent frame shows the desktop
 // through it while it moves.
 TEST_F(MoveResizeTest, WithACompositorTheMovingWindowIsBlended) {

@@ -21,8 +21,8 @@
 #include "core/x_error_trap.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
-#include "widgets/imlib_context.h"
 #include "platform/zorcore.h"
+#include "widgets/imlib_context.h"
 #include "widgets/mz_image.h"
 #include "wm/frame_metrics.h"
 
@@ -35,8 +35,7 @@ using harness::WriteFile;
 // An XPM of w x h whose upper half is one colour and lower half another.
 std::string TwoLooks(int w, int h, const char* upper, const char* lower) {
     std::string s = "/* XPM */\nstatic char *x[] = {\n\"" + std::to_string(w) + " " +
-                    std::to_string(h) + " 2 1\",\n\"a c " + upper + "\",\n\"b c " + lower +
-                    "\",\n";
+                    std::to_string(h) + " 2 1\",\n\"a c " + upper + "\",\n\"b c " + lower + "\",\n";
     for (int y = 0; y < h; ++y) s += "\"" + std::string(w, y < h / 2 ? 'a' : 'b') + "\",\n";
     s += "};\n";
     return s;
@@ -213,11 +212,10 @@ TEST_F(DecorThemeTest, BrokenCopies) {
          "Can't load decorations item closeI.xpm"},
         {"nocloseo", [](const std::string& d) { unlink((d + "/closeO.xpm").c_str()); }, true,
          nullptr},
-        {"notaskbar",
-         [](const std::string& d) { std::filesystem::remove_all(d + "/taskbar"); }, true,
-         nullptr},
-        {"nodescriptor", [](const std::string& d) { unlink((d + "/default.theme").c_str()); },
-         true, "Can't find theme nodescriptor descriptor file"},
+        {"notaskbar", [](const std::string& d) { std::filesystem::remove_all(d + "/taskbar"); },
+         true, nullptr},
+        {"nodescriptor", [](const std::string& d) { unlink((d + "/default.theme").c_str()); }, true,
+         "Can't find theme nodescriptor descriptor file"},
         {"descriptordir",
          [](const std::string& d) {
              unlink((d + "/default.theme").c_str());
@@ -259,7 +257,8 @@ TEST_F(DecorThemeTest, BrokenCopies) {
         EXPECT_EQ(t->loaded, c.loads) << c.name << "\n" << log;
         if (c.line) {
             EXPECT_NE(log.find(std::string("dar-od: ") + c.line), std::string::npos)
-                << c.name << "\n" << log;
+                << c.name << "\n"
+                << log;
         } else {
             EXPECT_EQ(log.find("Can't"), std::string::npos) << c.name << "\n" << log;
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/rect.h"
+#include "wm/move_resize.h"
 #include "wm/resize_increments.h"
 #include "wm/snapping.h"
 
@@ -267,6 +268,17 @@ TEST(RoundResizeRect, TaskbarCutsTheDraggedEdgeInWholeIncrements) {
     RoundResizeRect(&wide, kResizeRight, Point{0, 0}, Point{990, 0}, deco,
                     ResizeLimitsFromHints(Hints(1)), &tb);
     EXPECT_EQ(wide.width, 950u);
+}
+
+TEST(ResizeDirectionCursor, EachSideAndCorner) {
+    // 1 sb_h_double_arrow, 2 sb_v_double_arrow, 3..6 the corners, 8 fleur.
+    const int table[][2] = {{kResizeLeft, 1}, {kResizeRight, 1},
+                            {kResizeTop, 2},  {kResizeBottom, 2},
+                            {5, 3},           {9, 4},
+                            {6, 5},           {10, 6},
+                            {0, 8},           {3, 8},
+                            {15, 8},          {-1, 8}};
+    for (const auto& row : table) EXPECT_EQ(ResizeDirectionCursor(row[0]), row[1]) << row[0];
 }
 
 }  // namespace

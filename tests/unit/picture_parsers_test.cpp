@@ -71,9 +71,15 @@ TEST(XpmText, RandomTextNeverBreaksThePromises) {
         for (int e = 0; e < edits; ++e) {
             size_t pos = rng() % t.size();
             switch (rng() % 3) {
-                case 0: t[pos] = static_cast<char>(rng()); break;
-                case 1: t.erase(pos, 1 + rng() % 5); break;
-                default: t.insert(pos, 1, "\"0123456789 -"[rng() % 13]); break;
+                case 0:
+                    t[pos] = static_cast<char>(rng());
+                    break;
+                case 1:
+                    t.erase(pos, 1 + rng() % 5);
+                    break;
+                default:
+                    t.insert(pos, 1, "\"0123456789 -"[rng() % 13]);
+                    break;
             }
             if (t.empty()) t = "\"";
         }
@@ -141,7 +147,8 @@ TEST(AnimFormat, BrokenFilesAreRefusedWithTheirMessage) {
         {"count -1", harness::MakeAnim({ok}, -1), "animation frame count is invalid: '%s'"},
         {"count 0x7fffffff", harness::MakeAnim({ok}, 0x7fffffff),
          "animation frame count is invalid: '%s'"},
-        {"more frames than sections", harness::MakeAnim({ok}, 2), "cannot read image section: '%s'"},
+        {"more frames than sections", harness::MakeAnim({ok}, 2),
+         "cannot read image section: '%s'"},
         {"unknown tag", with([](auto& s) { s.tag = "JUNK"; }), "'%s' is not animation file"},
         {"negative data length", with([](auto& s) { s.lengthOrIndex = -5; }),
          "contained image length is negative: '%s'"},

@@ -73,8 +73,10 @@ TEST_F(PixmapOps, RotateQuarterTurns) {
         int angle, w, h;
         int tlx, tly;  // where the source top-left pixel lands
         unsigned long topLeft;
-    } cases[] = {{90, 10, 20, 0, 19, 0x00ff00}, {180, 20, 10, 19, 9, 0x808080},
-                 {270, 10, 20, 9, 0, 0xff0000}, {0, 20, 10, 0, 0, 0x0000ff}};
+    } cases[] = {{90, 10, 20, 0, 19, 0x00ff00},
+                 {180, 20, 10, 19, 9, 0x808080},
+                 {270, 10, 20, 9, 0, 0xff0000},
+                 {0, 20, 10, 0, 0, 0x0000ff}};
     for (auto c : cases) {
         int w = 0, h = 0;
         Pixmap r = RotatePixmap(p, 20, 10, c.angle, gDepth, &w, &h);
@@ -112,7 +114,8 @@ TEST_F(PixmapOps, StretchAndScale) {
     EXPECT_EQ(NextRequest(gDisplay), before);
 
     // A 2 x 2 bitmap to 4 x 4 in two colours.
-    Pixmap bits = MakePixmap(2, 2, [](int x, int y) { return (x + y) % 2 ? 1UL : 0UL; }, 1);
+    Pixmap bits = MakePixmap(
+        2, 2, [](int x, int y) { return (x + y) % 2 ? 1UL : 0UL; }, 1);
     Pixmap s = ScalePixmap(bits, 1, 2, 2, 4, 4, gDepth, 0xffffff, 0);
     ASSERT_NE(s, 0u);
     for (int y = 0; y < 4; ++y)

@@ -271,7 +271,8 @@ TEST_F(TextTest, ShortenToWidth) {
     struct Case {
         int max;
         const char* result;  // null: a prefix checked below
-    } cases[] = {{10, ""}, {12, ""}, {13, "..."}, {15, "..."}, {17, "..."}, {w, text}, {w + 5, text}};
+    } cases[] = {{10, ""},    {12, ""},  {13, "..."},  {15, "..."},
+                 {17, "..."}, {w, text}, {w + 5, text}};
     for (const Case& c : cases) {
         char* s = ShortenText(0, text, c.max);
         EXPECT_STREQ(s, c.result) << c.max;

@@ -125,12 +125,8 @@ TEST(NewlineEscapes, ReplacedInPlace) {
         const char* out;
         int count;
     } cases[] = {
-        {"plain text", "plain text", 0},
-        {"a\\nb", "a\nb", 1},
-        {"\\n\\n", "\n\n", 2},
-        {"a\\\\nb", "a\\\nb", 1},
-        {"end\\", "end\\", 0},
-        {"", "", 0},
+        {"plain text", "plain text", 0}, {"a\\nb", "a\nb", 1},  {"\\n\\n", "\n\n", 2},
+        {"a\\\\nb", "a\\\nb", 1},        {"end\\", "end\\", 0}, {"", "", 0},
     };
     for (const Case& c : cases) {
         char buffer[64];
@@ -231,8 +227,8 @@ TEST_F(DescriptorTest, BooleansAndSizes) {
     struct Case {
         const char* value;
         bool shaped;
-    } booleans[] = {{"True", true}, {"true", true}, {"yes, true", true}, {"1", false},
-                    {"false", false}, {"TRUE", false}};
+    } booleans[] = {{"True", true}, {"true", true},   {"yes, true", true},
+                    {"1", false},   {"false", false}, {"TRUE", false}};
     for (const Case& c : booleans) {
         class DecorTheme* t = Read(std::string("ShapedCorners = ") + c.value + "\n");
         EXPECT_EQ(t->shapedCorners, c.shaped) << c.value;
@@ -248,18 +244,27 @@ TEST_F(DescriptorTest, BooleansAndSizes) {
     struct Size {
         const char* value;
         int size;
-    } sizes[] = {{"5", 5}, {"12px", 12}, {"-3", 0}, {"0", 0}, {"257", 0}, {"256", 256},
-                 {"99999999999999999999", 0}, {"-99999999999999999999", 0}, {"x", 0}};
+    } sizes[] = {{"5", 5},
+                 {"12px", 12},
+                 {"-3", 0},
+                 {"0", 0},
+                 {"257", 0},
+                 {"256", 256},
+                 {"99999999999999999999", 0},
+                 {"-99999999999999999999", 0},
+                 {"x", 0}};
     for (const Size& s : sizes) {
-        class DecorTheme* t = Read(std::string("BorderSizeX = ") + s.value + "\nTitleBarHeight = " +
-                             s.value + "\nCornerSizeY = " + s.value + "\n");
+        class DecorTheme* t =
+            Read(std::string("BorderSizeX = ") + s.value + "\nTitleBarHeight = " + s.value +
+                 "\nCornerSizeY = " + s.value + "\n");
         EXPECT_EQ(t->borderSizeX, s.size) << s.value;
         EXPECT_EQ(t->titleBarHeight, s.size) << s.value;
         EXPECT_EQ(t->cornerSizeY, s.size) << s.value;
         delete t;
     }
     // Colours: a name that is no colour is logged and left unset.
-    class DecorTheme* t = Read("ColorActiveTitleBarText = rgb:a0/b0/c0\nColorClockText = nocolour\n");
+    class DecorTheme* t =
+        Read("ColorActiveTitleBarText = rgb:a0/b0/c0\nColorClockText = nocolour\n");
     ASSERT_NE(t->GetColor(0), nullptr);
     EXPECT_EQ(t->GetColor(0)->red, 0xa0a0);
     EXPECT_EQ(t->GetColor(4), nullptr);
@@ -272,9 +277,9 @@ TEST_F(DescriptorTest, MissingFolderAndDescriptor) {
     testing::internal::CaptureStderr();
     class DecorTheme t("nothere", true);
     EXPECT_FALSE(t.loaded);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "dar-od: Can't find decorations theme nothere"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("dar-od: Can't find decorations theme nothere"),
+        std::string::npos);
     // A descriptor that is a folder cannot be read; loading goes on.
     const std::string dir = home.path() + "/.zor/decorations/d";
     mkdir((home.path() + "/.zor").c_str(), 0700);
@@ -305,9 +310,10 @@ TEST_F(HomeTest, ThemeFileFontsAndColours) {
                                                           " file"),
               std::string::npos);
     const std::string longName(300, 'n');
-    WriteTheme("[Variables]\nDefaultFont = \"Sans-10\"\nTitleFont = \"\nTaskbarFont = " +
-               longName + "\nTaskbarBoldFont = \"Bold\"\nTooltipColor = \"#102030\"\n"
-               "MenuColor = " + std::string(60, 'x') + "\nFrameColor = qt\nDialogColor = #405060\n");
+    WriteTheme("[Variables]\nDefaultFont = \"Sans-10\"\nTitleFont = \"\nTaskbarFont = " + longName +
+               "\nTaskbarBoldFont = \"Bold\"\nTooltipColor = \"#102030\"\n"
+               "MenuColor = " +
+               std::string(60, 'x') + "\nFrameColor = qt\nDialogColor = #405060\n");
     UseBoldFont = true;
     EXPECT_EQ(LoadThemeFonts(nullptr, 0, false), 1);
     EXPECT_STREQ(DefaultFont, "Sans-10");
@@ -328,8 +334,9 @@ TEST_F(HomeTest, ThemeFileFontsAndColours) {
 
     // The "qt" rows take their palette roles; a palette too short for a
     // row logs it and leaves the colour.
-    const std::string palette = "#000000, #010101, #020202, #030303, #040404, #050505, "
-                                "#060606, #070707, #080808, #090909, #0a0a0a, #0b0b0b, ";
+    const std::string palette =
+        "#000000, #010101, #020202, #030303, #040404, #050505, "
+        "#060606, #070707, #080808, #090909, #0a0a0a, #0b0b0b, ";
     EXPECT_EQ(LoadThemeColors(palette.c_str(), 4), 1);
     EXPECT_EQ(FrameColor.red, 0x0a0a);
     WriteTheme("[Variables]\nTooltipColor = qt\nFrameColor = QT\n");
@@ -360,11 +367,11 @@ TEST_F(HomeTest, QtSettingsFilesByMode) {
               std::string::npos);
 
     std::string palette;
-    for (int i = 0; i < 20; ++i) palette += "#0000" + std::string(i < 16 ? "0" : "1") +
-                                            "0123456789abcdef0123"[i] + ", ";
-    ASSERT_TRUE(WriteFile(config + "/Trolltech.conf",
-                          "[Qt]\nfont=\"Sans,10,-1,5,50,0,0,0,0,0\"\nPalette\\active=" + palette +
-                              "\n"));
+    for (int i = 0; i < 20; ++i)
+        palette += "#0000" + std::string(i < 16 ? "0" : "1") + "0123456789abcdef0123"[i] + ", ";
+    ASSERT_TRUE(
+        WriteFile(config + "/Trolltech.conf",
+                  "[Qt]\nfont=\"Sans,10,-1,5,50,0,0,0,0,0\"\nPalette\\active=" + palette + "\n"));
     ASSERT_TRUE(WriteFile(config + "/qtrc", "[General]\nfont=\n[Palette]\nactive=#aa0000^e\n"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(ImportQtSettings(4, 4, false), 1);
@@ -394,9 +401,9 @@ TEST_F(HomeTest, QtSettingsFilesByMode) {
     testing::internal::CaptureStderr();
     ImportQtSettings(3, 3, false);
     log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("dar-od: Can't get font  from " + config +
-                       "/qtrc, use own dar-od font settings"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("dar-od: Can't get font  from " + config + "/qtrc, use own dar-od font settings"),
+        std::string::npos)
         << log;
     unsetenv("XDG_CONFIG_HOME");
     for (int i = 0; i < kFontSlots; ++i) *gFontTable[i].name = saved[i];
