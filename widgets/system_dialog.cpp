@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -118,6 +119,7 @@ SystemDialog::~SystemDialog() {
         XDestroyWindow(gDisplay, frame);
     }
     ReleaseImage(&titleImage);
+    for (char* text : ownedTexts) std::free(text);
 }
 
 void SystemDialog::InstallTitleGradient(int width) {
@@ -203,7 +205,11 @@ void SystemDialog::CreateItems(const DialogItemRecord* records, int count) {
         it.y = r.y;
         it.width = r.width;
         it.height = r.height;
-        it.text = r.text;
+        // The records' texts need not outlive the dialog: it keeps copies.
+        if (r.text) {
+            ownedTexts.push_back(strdup(r.text));
+            it.text = ownedTexts.back();
+        }
         it.font = static_cast<uint32_t>(r.fontSlot);
         it.defaultId = r.defaultId;
         it.image = r.image;

@@ -3,6 +3,7 @@
 // sets, static texts and icons, with the keyboard rules they share.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "widgets/dialog.h"
 
@@ -107,6 +108,8 @@ public:
     bool resultByClick = false;
     // The screen was dimmed by Show.
     bool dimmed = false;
+    // Copies of the texts of records (CreateItems from DialogItemRecord).
+    std::vector<char*> ownedTexts;
 
 private:
     void InstallTitleGradient(int width);

@@ -52,7 +52,10 @@ protected:
         WmTest::TearDown();
     }
 
+    // The questions alone: no session manager and no exit dialog after them.
     void Start() {
+        SetSetting("UseSM", "false");
+        SetSetting("UseExitDialog", "false");
         StartWm();
         x = std::make_unique<XClient>(xvfb->display());
         ASSERT_TRUE(x->ok());
