@@ -1,4 +1,3 @@
 #include "config/pending_vars.h"
 
 bool gWallPaperChanged = false;
-bool gClockMessageFormatChanged = false;

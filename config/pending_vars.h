@@ -3,6 +3,5 @@
 #pragma once
 
 // Run-time change flags read when the settings are written back: the
-// wallpaper and the clock message format were replaced while running.
+// wallpaper was replaced while running.
 extern bool gWallPaperChanged;
-extern bool gClockMessageFormatChanged;

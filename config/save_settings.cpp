@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "functions/update_value.h"
 #include "platform/zorcore.h"
 #include "services/keyboard_layout.h"
 #include "shell/pager.h"

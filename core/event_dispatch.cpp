@@ -42,7 +42,7 @@ bool IsPowerKeyCommand(const char* command) {
 
 void WakeMonitor() {
     DpmsOn();
-    if (gScreenSaver && gScreenSaver->GetLocker()) StartLockDpmsTimer(gScreenSaver);
+    if (gScreenSaver && gScreenSaver->GetLocker()) StartLockDpmsTimer();
 }
 
 void OnKeyPress(XEvent* ev) {
@@ -109,10 +109,35 @@ void KeepOnTopWindowsAbove() {
     RestackWindows(gDisplay, windows.data(), count);
 }
 
+// While locked, a top-level window restacked above the locker goes below
+// it again.
+void KeepBelowLocker(Window w) {
+    const Window locker = gScreenSaver->GetLockerWindow();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(gDisplay, gRoot, &root, &parent, &children, &n) || !children) return;
+    int lockerAt = -1, windowAt = -1;
+    for (unsigned i = 0; i < n; ++i) {
+        if (children[i] == locker) lockerAt = static_cast<int>(i);
+        if (children[i] == w) windowAt = static_cast<int>(i);
+    }
+    XFree(children);
+    if (lockerAt < 0 || windowAt <= lockerAt) return;
+    std::vector<Window> windows(static_cast<size_t>(4 + 2 * gDesktop.windows.count));
+    int count = 0;
+    CollectOnTopWindows(windows.data(), &count);
+    windows[count++] = w;
+    RestackWindows(gDisplay, windows.data(), count);
+}
+
 void OnConfigureNotify(XEvent* ev) {
     const XConfigureEvent& ce = ev->xconfigure;
     if (gScreenSaver && ce.window && ce.window == gScreenSaver->GetLockerWindow()) {
         KeepOnTopWindowsAbove();
+        return;
+    }
+    if (gScreenSaver && gScreenSaver->GetLocker() && ce.event == gRoot && ce.window != gRoot) {
+        KeepBelowLocker(ce.window);
         return;
     }
     if (gHasRandr && ce.window == RootWindow(gDisplay, gScreen)) {

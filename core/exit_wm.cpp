@@ -166,6 +166,8 @@ void RequestExit() {
 void FinishZorWM(bool restart) {
     // An exit or restart that a FIFO command asked for runs inside it.
     RestoreAllowRemoteCmd();
+    // Remote commands forced on by a lock are not saved as the user's.
+    if (gScreenSaver) gScreenSaver->RestoreUserRemoteCmd();
     SetSessionMarker(false);
     if (!restart) SaveSettings();
     PurgeLaunchRecords(0);

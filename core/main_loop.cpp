@@ -323,6 +323,9 @@ bool Event::MainLoop() {
         TakeClockReading(time(nullptr));
         HandlePendingXEvents();
         ReapFinishedChildren();
+        // A key, a timer or a finished child may have ended the locker's
+        // input: the nested run returns before it would wait.
+        if (LockerInputDone()) return true;
         if (XPending(gDisplay)) continue;
 
         struct timeval next = {0, 0};

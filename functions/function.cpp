@@ -7,10 +7,10 @@
 #include "core/window_query.h"
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
+#include "functions/reload_functions.h"
 #include "functions/session_functions.h"
 #include "platform/zorcore/messages.h"
 #include "services/ksm_server.h"
-#include "services/pending_func.h"
 #include "services/screen_saver.h"
 #include "shell/pending_func.h"
 #include "widgets/pending_func.h"
@@ -116,8 +116,7 @@ int ExecFunction(uint32_t number) {
             return 1;
         case ZORWM_SCREENSAVER_SUSPEND:
         case ZORWM_SCREENSAVER_RESUME:
-            if (gScreenSaver)
-                ScreenSaverSetSuspended(gScreenSaver, number == ZORWM_SCREENSAVER_SUSPEND);
+            if (gScreenSaver) gScreenSaver->SetSuspended(number == ZORWM_SCREENSAVER_SUSPEND);
             return 1;
         // Folder reloads; the shell's rebuild of its buttons and icons
         // comes with the shell.
@@ -133,6 +132,7 @@ int ExecFunction(uint32_t number) {
         default:
             if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
             if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
+            if (int handled = ExecReloadFunction(number); handled >= 0) return handled;
             // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
             // cursor and tray functions are performed by their own executors.
             return 0;

@@ -14,7 +14,6 @@
 #include "platform/zorcore/messages.h"
 #include "platform/zordbus.h"
 #include "services/exit_dialog.h"
-#include "services/pending_func.h"
 #include "services/screen_saver.h"
 #include "widgets/pending_func.h"
 
@@ -63,13 +62,13 @@ void Postpone() {
 
 void LockScreen() {
     if (gScreenSaver) {
-        ScreenSaverStart(gScreenSaver);
+        gScreenSaver->Start();
         return;
     }
     if (!IsSet(ScreenSaver)) return;
     if (std::strcmp(ScreenSaver, "internal") == 0) {
         gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
-        ScreenSaverStart(gScreenSaver);
+        gScreenSaver->Start();
         return;
     }
     pid_t pid = ExecCommand(ScreenSaver, nullptr, false, true);
@@ -111,7 +110,7 @@ int ExecAfterLockFunction() {
         LogMessage("Only LM_STANDBY, LM_SUSPEND, LM_HIBERNATE are allowed to be after lock funcs");
         return 0;
     }
-    if (gScreenSaver) ScreenSaverStopLockDpmsTimer(gScreenSaver);
+    if (gScreenSaver) StopLockDpmsTimer();
     const char* command = PowerCommand(f);
     if (IsSet(command)) {
         ExecCommand(command, nullptr, true, false);

@@ -11,7 +11,6 @@
 #include "platform/zordbus.h"
 #include "services/exit_dialog.h"
 #include "services/ksm_server.h"
-#include "services/pending_func.h"
 #include "widgets/pending_func.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"

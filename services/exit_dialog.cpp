@@ -16,7 +16,6 @@
 #include "functions/function_numbers.h"
 #include "platform/zorcore/messages.h"
 #include "platform/zorcore/session.h"
-#include "services/pending_func.h"
 #include "services/screen_saver.h"
 #include "widgets/pending_func.h"
 #include "wm/desktop.h"
@@ -173,7 +172,7 @@ bool ConfirmStillRunning() {
 
 void StartLock() {
     if (gScreenSaver) {
-        ScreenSaverStart(gScreenSaver);
+        gScreenSaver->Start();
         return;
     }
     if (!ScreenSaver || !*ScreenSaver) return;
@@ -182,7 +181,7 @@ void StartLock() {
         return;
     }
     gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
-    ScreenSaverStart(gScreenSaver);
+    gScreenSaver->Start();
 }
 
 }  // namespace

@@ -1,32 +1,214 @@
 #include "services/screen_saver.h"
 
+#include <X11/extensions/dpms.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "config/variables.h"
+#include "core/callback.h"
+#include "core/exec_command.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/root_objects.h"
+#include "core/timer.h"
+#include "functions/function.h"
+#include "services/keyboard_layout.h"
 #include "services/screen_saver_dbus.h"
-
-// The locker and the saver are not built yet: the saver object records its
-// settings, never starts a program and never locks.
+#include "services/sound.h"
+#include "wm/lumo.h"
 
 class ScreenSaver* gScreenSaver = nullptr;
 
-void Panel::Redraw() {}
-void Panel::OnButtonPress(XButtonEvent* ev) { (void)ev; }
-void Panel::OnKeyPress(XKeyEvent* ev) { (void)ev; }
+namespace {
+// How soon an idle-started lock whose grab failed tries again.
+constexpr uint64_t kGrabRetryMs = 1000;
+}  // namespace
+
+IdleDecision DecideIdle(uint64_t idleMs, int64_t timeoutMs, bool suspended) {
+    IdleDecision d;
+    if (timeoutMs < 0) return d;
+    const uint64_t timeout = static_cast<uint64_t>(timeoutMs);
+    if (idleMs < timeout) {
+        d.rearmMs = timeout - idleMs;
+    } else if (!suspended) {
+        d.start = true;
+    } else {
+        d.rearmMs = timeout;
+    }
+    return d;
+}
+
+uint32_t IdleSecondsRounded(uint64_t idleMs) {
+    uint64_t s = (idleMs + 500) / 1000;
+    return s > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(s);
+}
+
+void InitLockerColors() {
+    for (XColor* c :
+         {&LockerInputColor, &LockerWelcomeColor, &LockerUsernameColor, &LockerMsgColor})
+        *c = gWhiteColor;
+    for (XColor* c : {&LockerInputShadowColor, &LockerWelcomeShadowColor,
+                      &LockerUsernameShadowColor, &LockerMsgShadowColor, &LockerDateColor})
+        *c = gBlackColor;
+}
 
 ScreenSaver::ScreenSaver(const char* cmd, int delaySeconds)
-    : command(cmd ? strdup(cmd) : nullptr), delay(delaySeconds) {}
+    : idleTimeoutMs(delaySeconds > 0 ? static_cast<int64_t>(delaySeconds) * 1000 : -1),
+      command(cmd ? strdup(cmd) : nullptr) {
+    if (!gDisplay) return;
+    int event = 0, error = 0;
+    if (DPMSQueryExtension(gDisplay, &event, &error) && DPMSCapable(gDisplay)) {
+        dpmsExtension = true;
+        DPMSSetTimeouts(gDisplay, 0, 0, 0);
+    } else {
+        LogMessage("DPMS extension not supported");
+    }
+    if (XScreenSaverQueryExtension(gDisplay, &event, &error)) {
+        saverExtension = true;
+        idleInfo = XScreenSaverAllocInfo();
+        int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+        XGetScreenSaver(gDisplay, &timeout, &interval, &blanking, &exposures);
+        XSetScreenSaver(gDisplay, 0, interval, blanking, exposures);
+    } else {
+        LogMessage("Screen saver extension not supported");
+    }
+    // Without the extension there is no idle time to read: the saver then
+    // starts only when asked.
+    if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+    if (ScreenSaverDBUS) {
+        dbus = new ScreenSaverDBus;
+        if (!dbus->connected || !dbus->Acquire()) {
+            LogMessage("Can't initialize dbus listener for screen saver");
+            delete dbus;
+            dbus = nullptr;
+        }
+    }
+}
 
 ScreenSaver::~ScreenSaver() {
-    delete locker;
-    delete dbus;
+    FreeDpmsCallbacks();
+    if (gTimer) gTimer->CancelBoundTo(this);
+    if (idleInfo) XFree(idleInfo);
+    idleInfo = nullptr;
     free(command);
+    if (locker) {
+        locker->Close();
+        delete locker;
+        locker = nullptr;
+    }
+    delete dbus;
+    dbus = nullptr;
+}
+
+void ScreenSaver::ArmIdleTimer(uint64_t delayMs) {
+    CancelIdleTimer();
+    if (gTimer)
+        gTimer->SetTimeout(delayMs, new Callback<ScreenSaver>(this, &ScreenSaver::OnIdleTimer));
+}
+
+void ScreenSaver::CancelIdleTimer() {
+    if (gTimer) gTimer->ResetTimeout(new Callback<ScreenSaver>(this, &ScreenSaver::OnIdleTimer));
+}
+
+uint64_t ScreenSaver::QueryIdleTime() {
+    if (!idleInfo || !gDisplay) return 0;
+    if (!XScreenSaverQueryInfo(gDisplay, gRoot, idleInfo)) return 0;
+    return idleInfo->idle;
+}
+
+void ScreenSaver::OnIdleTimer() {
+    if (!saverExtension || idleTimeoutMs < 0) return;
+    IdleDecision d = DecideIdle(QueryIdleTime(), idleTimeoutMs, suspended);
+    if (!d.start) {
+        ArmIdleTimer(d.rearmMs);
+        return;
+    }
+    startedByIdle = true;
+    Start();
+    startedByIdle = false;
+}
+
+void ScreenSaver::RestartTimer() {
+    CancelIdleTimer();
+    if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+}
+
+void ScreenSaver::OnGrabRetry() {
+    grabRetryArmed = false;
+    if (locker || saverPid != 0) return;
+    retryingGrab = true;
+    startedByIdle = true;
+    Start();
+    startedByIdle = false;
+    retryingGrab = false;
+}
+
+void ScreenSaver::Start() {
+    if (gKeyboardLayout && (gKeyboardLayout->UsesXkb() || gKeyboardLayout->keyEventsOnAllWindows) &&
+        gKeyboardLayout->currentGroup != 0)
+        gKeyboardLayout->SetGroup(0);
+    if (saverPid != 0) return;
+    PlaySound(SystemLockSound, false);
+    if (gRootLumo) gRootLumo->InstallWindowColormaps();
+    if (command && strcmp(command, "internal") == 0) {
+        CancelIdleTimer();
+        saverPid = getpid();
+        grabFailed = false;
+        Lock();
+        saverPid = 0;
+        // A lock the idle timer started but a grab held off is tried again
+        // soon rather than after the whole delay.
+        if (grabFailed && startedByIdle) {
+            if (!grabRetryArmed && gTimer) {
+                grabRetryArmed = true;
+                gTimer->SetTimeout(kGrabRetryMs,
+                                   new Callback<ScreenSaver>(this, &ScreenSaver::OnGrabRetry));
+            }
+            return;
+        }
+        if (saverExtension && idleTimeoutMs >= 0)
+            ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+        return;
+    }
+    StartOutsideSaver();
+    if (gAfterLockFunction != 0) {
+        sleep(1);
+        ExecAfterLockFunction();
+    }
+    ReportActive(true);
+}
+
+void ScreenSaver::StartOutsideSaver() {
+    if (!command || !*command) return;
+    CancelIdleTimer();
+    const char* shell = gShell && *gShell ? gShell : "/bin/sh";
+    pid_t pid = fork();
+    if (pid == 0) {
+        PrepareChildProcess();
+        execl(shell, shell, "-c", command, static_cast<char*>(nullptr));
+        LogMessage("Can't start screen saver %s", command);
+        _exit(1);
+    }
+    if (pid < 0) {
+        // Nothing runs: the idle timer goes on as if the saver had ended.
+        LogMessage("Can't start screen saver %s", command);
+        saverPid = 0;
+        if (saverExtension && idleTimeoutMs >= 0)
+            ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+        return;
+    }
+    saverPid = pid;
 }
 
 bool ScreenSaver::OnChildExit(pid_t pid) {
     if (pid <= 0) return false;
-    if (pid == saverPid) {
+    if (pid == saverPid && pid != getpid()) {
         saverPid = 0;
+        if (saverExtension && idleTimeoutMs >= 0)
+            ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+        ReportActive(false);
         return true;
     }
     if (pid == checkPid) {
@@ -36,17 +218,27 @@ bool ScreenSaver::OnChildExit(pid_t pid) {
     return false;
 }
 
+void ScreenSaver::ReportActive(bool active) {
+    if (dbus) dbus->SetActive(active);
+}
+
 void ScreenSaver::StopDBusListener() {
     delete dbus;
     dbus = nullptr;
 }
 
-void ScreenSaver::RecreateLocker() {}
-
-static bool gDpmsOff = false;
-
-void InitLockerColors() {}
-void BuildDpmsCallbacks() {}
-bool IsDpmsOff() { return gDpmsOff; }
-void DpmsOn() { gDpmsOff = false; }
-void StartLockDpmsTimer(class ScreenSaver* saver) { (void)saver; }
+void ScreenSaver::RecreateLocker() {
+    if (!locker) return;
+    // The panel of a running pause or check is on the stack: it is replaced
+    // when that ends.
+    if (checking || locker->InPause()) {
+        recreatePending = true;
+        return;
+    }
+    recreatePending = false;
+    locker->Close();
+    delete locker;
+    locker = new Panel(this);
+    locker->Open();
+    locker->ResetInput();
+}

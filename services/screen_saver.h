@@ -1,39 +1,51 @@
 // The screen saver and screen locker: the idle timer, the saver program,
-// the locker panel and the monitor power state.
+// the lock with its grabs and password checks, and the bus service.
 #pragma once
 #include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 #include <sys/types.h>
+
+#include <cstdint>
+
+#include "services/dpms.h"
+#include "services/locker_panel.h"
 
 class ScreenSaverDBus;
 
-// The locker's password panel.
-class Panel {
-public:
-    Panel() = default;
-    virtual ~Panel() = default;
-    Panel(const Panel&) = delete;
-    Panel& operator=(const Panel&) = delete;
-
-    // True when the user has finished entering the password.
-    bool IsInputDone() const { return inputDone; }
-    void Redraw();
-    void OnButtonPress(XButtonEvent* ev);
-    void OnKeyPress(XKeyEvent* ev);
-
-    Window window = 0;
-    bool inputDone = false;
+// What the idle timer does after reading the idle time.
+struct IdleDecision {
+    bool start = false;    // start the saver now
+    uint64_t rearmMs = 0;  // else: arm the timer again after this delay
 };
+// idle below the timeout re-arms for the rest; at or past it the saver
+// starts, unless suspended (then the full timeout again).
+IdleDecision DecideIdle(uint64_t idleMs, int64_t timeoutMs, bool suspended);
+// Whole seconds of idle time, rounded to the nearest.
+uint32_t IdleSecondsRounded(uint64_t idleMs);
 
 // The setting named ScreenSaver (the saver command) shares the name, so
 // code that sees both writes "class ScreenSaver" for the type.
 class ScreenSaver {
 public:
     // cmd: the saver program, or "internal" for the built-in lock;
-    // delaySeconds: idle seconds before it starts.
+    // delaySeconds: idle seconds before it starts (0: never by idleness).
     ScreenSaver(const char* cmd, int delaySeconds);
     ~ScreenSaver();
     ScreenSaver(const ScreenSaver&) = delete;
     ScreenSaver& operator=(const ScreenSaver&) = delete;
+
+    // Starts the configured saver or the lock.
+    void Start();
+    // The internal lock; returns once the screen is unlocked (false when
+    // the lock could not start: a grab failed, or already locked).
+    bool Lock();
+    void OnIdleTimer();
+    // Milliseconds since the last user input (0 without the extension).
+    uint64_t QueryIdleTime();
+    // User activity reported from outside: the idle timer starts over.
+    void RestartTimer();
+    void SetSuspended(bool value) { suspended = value; }
+    bool IsSuspended() const { return suspended; }
 
     // The locker panel while the screen is locked, else null.
     Panel* GetLocker() const { return locker; }
@@ -43,26 +55,53 @@ public:
     // password check.
     bool OnChildExit(pid_t pid);
     void StopDBusListener();
-    // Rebuilds the locker window for a new screen size.
+    // Rebuilds the locker window for a new screen size (after the failure
+    // pause or the password check when one runs).
     void RecreateLocker();
+    // The virtual keyboard of the panel runs: it gets the pointer.
+    void ReleasePointerForKeyboard();
+    // Gives AllowRemoteCmd back the user's value while locked (exit path).
+    void RestoreUserRemoteCmd();
+    // The bus service reports the state on the bus when there is one.
+    void ReportActive(bool active);
+    bool HasSaverExtension() const { return saverExtension; }
+    void OnGrabRetry();
 
+    bool saverExtension = false;
+    bool dpmsExtension = false;
+    int64_t idleTimeoutMs = -1;
     char* command = nullptr;
-    int delay = 0;
     Panel* locker = nullptr;
     ScreenSaverDBus* dbus = nullptr;
     pid_t saverPid = 0;
     pid_t checkPid = 0;
+
+private:
+    void ArmIdleTimer(uint64_t delayMs);
+    void CancelIdleTimer();
+    bool TakeGrabs(bool fakeEscape);
+    void ReleaseGrabs();
+    bool RunAttempt();
+    void Unlock();
+    void StartOutsideSaver();
+
+    XScreenSaverInfo* idleInfo = nullptr;
+    bool suspended = false;
+    bool pointerGrabbed = false;
+    bool keyboardGrabbed = false;
+    bool checking = false;         // a password check waits for its answer
+    bool recreatePending = false;  // a screen change came during a pause or check
+    bool grabRetryArmed = false;
+    bool grabFailed = false;     // the last lock could not take its grabs
+    bool startedByIdle = false;  // Start was called by the idle timer
+    bool retryingGrab = false;   // a retry: no fake Escape
+    bool userRemoteCmd = true;
+    bool remoteCmdForced = false;
+    XHostAddress* savedHosts = nullptr;
+    int savedHostCount = 0;
 };
 
 extern class ScreenSaver* gScreenSaver;
 
 // Copies the default colours into the locker's colour settings.
 void InitLockerColors();
-// Prepares the commands run when the monitor goes off and on while locked.
-void BuildDpmsCallbacks();
-// True while the window manager has switched the monitor off.
-bool IsDpmsOff();
-// Switches the monitor on and clears the monitor-off state.
-void DpmsOn();
-// Re-arms the timer that switches the monitor off while locked.
-void StartLockDpmsTimer(class ScreenSaver* saver);

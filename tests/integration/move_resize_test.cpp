@@ -106,12 +106,15 @@ protected:
     void ExpectNoGrabLeft() {
         harness::XClient probe(xvfb->display());
         ASSERT_TRUE(probe.ok());
-        EXPECT_EQ(XGrabPointer(probe.dpy(), probe.root(), False, ButtonPressMask, GrabModeAsync,
-                               GrabModeAsync, None, None, CurrentTime),
-                  GrabSuccess);
-        EXPECT_EQ(XGrabKeyboard(probe.dpy(), probe.root(), False, GrabModeAsync, GrabModeAsync,
-                                CurrentTime),
-                  GrabSuccess);
+        // The loop ungrabs right after its last configure: wait for it.
+        EXPECT_TRUE(probe.WaitFor([&] {
+            return XGrabPointer(probe.dpy(), probe.root(), False, ButtonPressMask, GrabModeAsync,
+                                GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        }));
+        EXPECT_TRUE(probe.WaitFor([&] {
+            return XGrabKeyboard(probe.dpy(), probe.root(), False, GrabModeAsync, GrabModeAsync,
+                                 CurrentTime) == GrabSuccess;
+        }));
         XUngrabPointer(probe.dpy(), CurrentTime);
         XUngrabKeyboard(probe.dpy(), CurrentTime);
         EXPECT_TRUE(harness::WaitIdle(probe));

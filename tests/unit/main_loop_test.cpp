@@ -73,6 +73,8 @@ protected:
 
     // Runs the loop with a guard that ends it after the time-out.
     bool RunLoop(std::chrono::milliseconds guard = std::chrono::seconds(10)) {
+        // As the lock does before each run: the input starts unfinished.
+        gScreenSaver->GetLocker()->inputDone = false;
         gTimer->SetTimeout(static_cast<uint64_t>(guard.count()), new GlobalCallback([] {
                                gGuardFired = true;
                                FinishLoop();

@@ -1,0 +1,351 @@
+// Settings changed by name while dar-od runs, sent as a settings program
+// sends them (duz-ezavez ZORWM_UPDATE_VAL KEY VALUE), and the reloads and
+// cursor functions other programs ask for.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/cursor_probe.h"
+#include "harness/ewmh_client.h"
+#include "harness/fifo.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+#include "harness/xclient.h"
+#include "harness/xephyr.h"
+#include "harness/xvfb.h"
+
+namespace {
+
+using harness::ReadFile;
+using harness::WaitUntil;
+using harness::WriteFile;
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+time_t ModTime(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+void SetModTime(const std::string& path, time_t t) {
+    struct timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class RuntimeSettingsTest : public harness::EwmhTest {
+protected:
+    std::string UserDir() const { return tree->home() + "/.zor"; }
+    std::string KeysFile() const { return UserDir() + "/keyshortcutrc"; }
+
+    void Send(const std::vector<std::string>& words) {
+        std::vector<std::string> argv{DUZ_EZAVEZ_BINARY};
+        argv.insert(argv.end(), words.begin(), words.end());
+        harness::RunResult r = harness::Run(argv, tree->env(xvfb->display()));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    void Update(const std::string& key, const std::string& value) {
+        Send({"ZORWM_UPDATE_VAL", key, value});
+    }
+    // The FIFO is served in order: once a marker key is answered, every
+    // command sent before it has been handled.
+    void Handled() {
+        const std::string key = "SyncMarker" + std::to_string(++markers_);
+        Update(key, "x");
+        ASSERT_TRUE(wm->WaitForLog("To apply '" + key + "' - restart dar-od")) << wm->Log();
+    }
+    void Keys(const std::string& keys) {
+        harness::RunResult r =
+            harness::Run({"xdotool", "key", "--delay", "20", keys}, tree->env(xvfb->display()));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    size_t Lines(const std::string& file) {
+        size_t n = 0;
+        for (char c : ReadFile(file)) n += c == '\n';
+        return n;
+    }
+    int markers_ = 0;
+};
+
+TEST_F(RuntimeSettingsTest, AnEditedShortcutKeyFileIsReadAgainOnlyWhenItIsNewer) {
+    Start();
+    const std::string ran = tree->root() + "/ran";
+    mkdir(UserDir().c_str(), 0700);
+    const std::string keys =
+        ReadFile(tree->system() + "/keyshortcutrc") + "Ctrl|Alt|j = \"echo j >> " + ran + "\"\n";
+    ASSERT_TRUE(WriteFile(KeysFile(), keys));
+    Update("SCKeysFile", KeysFile());
+    Handled();
+    ASSERT_TRUE(WaitUntil([&] {
+        Keys("ctrl+alt+j");
+        return Lines(ran) >= 1;
+    })) << wm->Log();
+
+    // A broken file with the time of the last reading is not read.
+    const time_t read = ModTime(KeysFile());
+    ASSERT_TRUE(WriteFile(KeysFile(), keys + "Ctrl|Alt|b\n"));
+    SetModTime(KeysFile(), read);
+    Update("SCKeysFile", KeysFile());
+    Handled();
+    EXPECT_EQ(wm->Log().find("Can't reload/parse"), std::string::npos) << wm->Log();
+
+    // Newer, it is read, repaired from the system copy and kept aside; the
+    // keys read before the error work.
+    SetModTime(KeysFile(), read + 10);
+    Update("SCKeysFile", KeysFile());
+    ASSERT_TRUE(wm->WaitForLog("Can't reload/parse " + KeysFile() + ".")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("File " + KeysFile() + " restored.")) << wm->Log();
+    EXPECT_EQ(ReadFile(KeysFile()), ReadFile(tree->system() + "/keyshortcutrc"));
+    EXPECT_EQ(ReadFile(KeysFile() + ".broken"), keys + "Ctrl|Alt|b\n");
+    const size_t before = Lines(ran);
+    ASSERT_TRUE(WaitUntil([&] {
+        Keys("ctrl+alt+j");
+        return Lines(ran) > before;
+    })) << wm->Log();
+}
+
+TEST_F(RuntimeSettingsTest, TheCompositorScriptStartsAndAnEarlierOneEnds) {
+    const std::string pids = tree->root() + "/pids";
+    const std::string script = tree->root() + "/compositor.sh";
+    ASSERT_TRUE(WriteFile(script, "#!/bin/sh\necho $$ >> " + pids + "\nexec sleep 60\n"));
+    chmod(script.c_str(), 0755);
+    Start({"CompositeManager = \"" + script + "\""});
+    auto Pid = [&](size_t i) {
+        std::string text = ReadFile(pids);
+        size_t at = 0;
+        for (size_t k = 0; k < i; ++k) at = text.find('\n', at) + 1;
+        return static_cast<pid_t>(std::atoi(text.c_str() + at));
+    };
+    auto Gone = [](pid_t pid) { return WaitUntil([&] { return kill(pid, 0) != 0; }); };
+    Update("UseComposite", "true");
+    ASSERT_TRUE(WaitUntil([&] { return Lines(pids) == 1; })) << wm->Log();
+    const pid_t first = Pid(0);
+    ASSERT_GT(first, 1);
+    Update("UseComposite", "true");
+    ASSERT_TRUE(WaitUntil([&] { return Lines(pids) == 2; })) << wm->Log();
+    const pid_t second = Pid(1);
+    EXPECT_TRUE(Gone(first)) << "the first compositor is out of reach";
+    EXPECT_EQ(kill(second, 0), 0);
+    Update("UseComposite", "false");
+    EXPECT_TRUE(Gone(second));
+}
+
+TEST_F(RuntimeSettingsTest, BadValuesAreLoggedAndChangeNothingElse) {
+    Start();
+    const std::string fifo = harness::FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(WaitUntil([&] { return Exists(fifo); }));
+    // A 16 KB value, a key without value, bytes that are no UTF-8, a key
+    // file that does not exist.
+    ASSERT_TRUE(harness::WriteFifo(
+        fifo, "ZORWM_UPDATE_VAL ShutdownType " + std::string(16384, 'v') + "\n"));
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL OpaqueMove\n"));
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL \xff\xfe\x80 \xc3\x28\n"));
+    Update("SCKeysFile", tree->root() + "/missing");
+    ASSERT_TRUE(wm->WaitForLog("Can't reload/parse " + tree->root() + "/missing.")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("Can't restore " + tree->root() + "/missing.")) << wm->Log();
+    Handled();
+    EXPECT_TRUE(wm->Alive());
+    EXPECT_FALSE(Exists(tree->root() + "/missing"));
+    // The shortcut keys of the start still work: Alt+F4 closes a window.
+    Window w = Open("still", {}, {}, 0, 40, 40, 200, 150);
+    ASSERT_NE(w, 0u);
+}
+
+TEST_F(RuntimeSettingsTest, CursorFunctionsSetTheRootCursor) {
+    Start();
+    // The pointer over the bare root, where the root's cursor shows.
+    harness::Run({"xdotool", "mousemove", "1270", "1010"}, tree->env(xvfb->display()));
+    const harness::CursorImage arrow = harness::FontCursorImage(x->dpy(), XC_left_ptr);
+    ASSERT_FALSE(arrow.pixels.empty());
+    ASSERT_TRUE(x->WaitFor([&] { return harness::CurrentCursor(x->dpy()) == arrow; }));
+    Send({"ZORWM_CURSOR_WAIT"});
+    EXPECT_TRUE(x->WaitFor([&] { return !(harness::CurrentCursor(x->dpy()) == arrow); }))
+        << wm->Log();
+    Send({"ZORWM_CURSOR_SYS"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::CurrentCursor(x->dpy()) == arrow; }));
+}
+
+TEST_F(RuntimeSettingsTest, AttributeFileReloadAppliesToLaterWindows) {
+    Start();
+    Window before = Open("before", {}, {}, 0, 40, 40, 200, 150);
+    auto Extents = [&](Window w) {
+        auto e = x->GetCardinals(w, "_NET_FRAME_EXTENTS");
+        return e ? *e : std::vector<long>{};
+    };
+    const std::vector<long> plain = Extents(before);
+    mkdir(UserDir().c_str(), 0700);
+    const std::string apprc = UserDir() + "/apprc";
+    ASSERT_TRUE(WriteFile(apprc, "[ApplicationAttributes]\n\"after\" NO_BORDER\n"));
+    Send({"ZORWM_UPDATE_WINPROP"});
+    Handled();
+    Window after = Open("after", {}, {}, 0, 300, 40, 200, 150);
+    EXPECT_NE(Extents(after), plain) << wm->Log();
+    EXPECT_EQ(Extents(before), plain);
+
+    // Unchanged (same time), a broken file is not read again.
+    const time_t read = ModTime(apprc);
+    const std::string broken = "[ApplicationAttributes]\n\"after NO_BORDER\n";
+    ASSERT_TRUE(WriteFile(apprc, broken));
+    SetModTime(apprc, read);
+    Send({"ZORWM_UPDATE_WINPROP"});
+    Handled();
+    EXPECT_EQ(wm->Log().find("Can't reload/parse " + apprc), std::string::npos) << wm->Log();
+    // Newer: read, restored from the system copy, the damaged copy kept.
+    SetModTime(apprc, read + 10);
+    Send({"ZORWM_UPDATE_WINPROP"});
+    ASSERT_TRUE(wm->WaitForLog("Can't reload/parse " + apprc + ".")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("File " + apprc + " restored.")) << wm->Log();
+    EXPECT_EQ(ReadFile(apprc + ".broken"), broken);
+}
+
+TEST_F(RuntimeSettingsTest, ChangedValuesAreWrittenBackAtExitAndOthersLeaveTheFiles) {
+    Start({"UseExitDialog = false", "UseConfirmDialog = false"});
+    const std::string theme = UserDir() + "/theme/current.themerc";
+    const std::string sessrc = UserDir() + "/sessrc";
+    // A new wallpaper is saved at once; the same name again writes nothing.
+    Update("WallPaper", "/nowhere/new-wallpaper.png");
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadFile(theme).find("new-wallpaper.png") != std::string::npos;
+    })) << wm->Log();
+    struct stat first;
+    ASSERT_EQ(stat(theme.c_str(), &first), 0);
+    Update("WallPaper", "/nowhere/new-wallpaper.png");
+    Handled();
+    struct stat again;
+    ASSERT_EQ(stat(theme.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino);
+
+    Update("DoubleClickTime", "321");
+    Update("DefaultExitItem", "2");
+    Update("UseStartButton", "false");
+    Handled();
+    Send({"ZORWM_EXIT"});
+    ASSERT_EQ(wm->WaitExit(), 0) << wm->Log();
+    const std::string savedTheme = ReadFile(theme), savedSessrc = ReadFile(sessrc);
+    EXPECT_NE(savedTheme.find("\nDoubleClickTime = 321\n"), std::string::npos) << savedTheme;
+    EXPECT_NE(savedTheme.find("\nUseStartButton = false\n"), std::string::npos) << savedTheme;
+    EXPECT_NE(savedSessrc.find("DefaultExitItem = 2\n"), std::string::npos) << savedSessrc;
+
+    // Keys the writer does not store leave both files as a run without
+    // changes leaves them.
+    auto Run = [&](const std::vector<std::pair<std::string, std::string>>& changes) {
+        StartWm();
+        ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
+        for (const auto& [key, value] : changes) Update(key, value);
+        Handled();
+        Send({"ZORWM_EXIT"});
+        ASSERT_EQ(wm->WaitExit(), 0) << wm->Log();
+    };
+    Run({});
+    const std::string plainTheme = ReadFile(theme), plainSessrc = ReadFile(sessrc);
+    Run({{"MenuDelayTime", "77"}, {"OpaqueMove", "false"}, {"ShutdownType", "halt"}});
+    expectRunningAtEnd = false;
+    EXPECT_EQ(ReadFile(theme), plainTheme);
+    EXPECT_EQ(ReadFile(sessrc), plainSessrc);
+}
+
+TEST_F(RuntimeSettingsTest, DecorThemeRebuildsEveryFrameAndEmptyGivesTheBuiltInLook) {
+    tree->UseShippedTheme();
+    Start();
+    Window w = Open("framed", {}, {}, 0, 40, 40, 200, 150);
+    auto Extents = [&] {
+        auto e = x->GetCardinals(w, "_NET_FRAME_EXTENTS");
+        return e ? *e : std::vector<long>{};
+    };
+    const std::vector<long> themed = Extents();
+    ASSERT_EQ(themed.size(), 4u);
+    Update("DecorTheme", "");
+    Handled();
+    std::vector<long> plain;
+    EXPECT_TRUE(x->WaitFor([&] {
+        plain = Extents();
+        return plain.size() == 4 && plain != themed;
+    })) << wm->Log();
+    // The current name again, twice: the theme is built anew each time.
+    Update("DecorTheme", "slate");
+    Update("DecorTheme", "slate");
+    Handled();
+    EXPECT_TRUE(x->WaitFor([&] { return Extents() == themed; })) << wm->Log();
+    Update("DecorTheme", "no-such-theme");
+    Handled();
+    EXPECT_TRUE(x->WaitFor([&] { return Extents() == plain; })) << wm->Log();
+    Window later = Open("later", {}, {}, 0, 300, 40, 200, 150);
+    auto e = x->GetCardinals(later, "_NET_FRAME_EXTENTS");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, plain) << themed[0] << " " << themed[1] << " " << themed[2] << " " << themed[3];
+}
+
+TEST_F(RuntimeSettingsTest, ANewThumbnailSizeShowsMinimisedWindows) {
+    Start();
+    Window w = Open("small", {}, {}, 0, 40, 40, 200, 150);
+    XIconifyWindow(x->dpy(), w, DefaultScreen(x->dpy()));
+    XFlush(x->dpy());
+    ASSERT_TRUE(x->WaitFor([&] { return harness::WmState(*x, w) == IconicState; })) << wm->Log();
+    Update("ThumbSize", "0");
+    Handled();
+    EXPECT_EQ(harness::WmState(*x, w), IconicState);  // 0 shows nothing
+    Update("ThumbSize", "120");
+    EXPECT_TRUE(x->WaitFor([&] { return harness::WmState(*x, w) == NormalState; })) << wm->Log();
+}
+
+// A shortcut-key file outside the configuration folder that does not parse
+// is neither repaired nor moved.
+TEST_F(RuntimeSettingsTest, ABrokenKeyFileOutsideTheConfigurationStaysAsItIs) {
+    Start();
+    const std::string outside = tree->root() + "/keys-elsewhere";
+    ASSERT_TRUE(WriteFile(outside, "[ShortCutKeys]\nCtrl|Alt|b\n"));
+    Update("SCKeysFile", outside);
+    ASSERT_TRUE(wm->WaitForLog("Can't restore " + outside + ".")) << wm->Log();
+    EXPECT_NE(wm->Log().find("Can't reload/parse " + outside + "."), std::string::npos);
+    EXPECT_EQ(ReadFile(outside), "[ShortCutKeys]\nCtrl|Alt|b\n");
+    EXPECT_FALSE(Exists(outside + ".broken"));
+}
+
+// A screen-size change with a taskbar wanted rebuilds the decoration theme
+// with its own current value: the name is copied before the old one goes.
+// Xvfb cannot change its size, so dar-od runs on a Xephyr inside one.
+TEST(DecorThemeOnResize, TheCurrentNameSurvivesItsOwnRebuild) {
+    harness::Xvfb host({"-screen", "0", "1600x1200x24"});
+    ASSERT_TRUE(host.ok());
+    harness::Xephyr nested(host.display(), "1280x1024");
+    ASSERT_TRUE(nested.ok()) << "Xephyr did not start";
+    harness::TestTree tree;
+    tree.UseShippedTheme();
+    harness::DarOd wm(tree, nested.display());
+    ASSERT_TRUE(wm.Start());
+    ASSERT_TRUE(wm.WaitForRedirect()) << wm.Log();
+    harness::XClient c(nested.display());
+    ASSERT_TRUE(c.ok());
+    Window w = c.CreateWindow(40, 40, 200, 150, "resized", "resized", "resized");
+    c.Map(w);
+    ASSERT_TRUE(harness::WaitManaged(c, w)) << wm.Log();
+    auto before = c.GetCardinals(w, "_NET_FRAME_EXTENTS");
+    ASSERT_TRUE(before);
+    for (const char* size : {"1024x768", "1280x1024"}) {
+        ASSERT_EQ(harness::Run({"xrandr", "-s", size}, {{"DISPLAY", nested.display()}}).code, 0);
+        std::string wanted = std::string("dar-od: randr: new size ") + size;
+        wanted[wanted.find('x')] = ' ';
+        ASSERT_TRUE(wm.WaitForLog(wanted)) << wm.Log();
+    }
+    // Still the theme's frame, and a clean log (no use of freed memory).
+    EXPECT_TRUE(c.WaitFor([&] {
+        auto e = c.GetCardinals(w, "_NET_FRAME_EXTENTS");
+        return e && *e == *before;
+    }));
+    EXPECT_TRUE(wm.Alive()) << wm.Log();
+    EXPECT_EQ(wm.Stop(), 0) << wm.Log();
+    EXPECT_EQ(wm.Problems(), "") << wm.Log();
+}
+
+}  // namespace

@@ -1,0 +1,1090 @@
+// The screen lock on a private server with the real dar-od: what covers the
+// screen, who gets the keyboard and the pointer, the password check through
+// dar-odpam and PAM (pam_wrapper with pam_matrix, as in the dar-odpam tests),
+// checkers that never open the lock, the typed password's traces in memory,
+// the idle start and the screen-saver bus service on private buses.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+// clang-format on
+#include <X11/cursorfont.h>
+#include <dbus/dbus.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/cursor_probe.h"
+#include "harness/darod.h"
+#include "harness/fifo.h"
+#include "harness/process.h"
+#include "harness/xclient.h"
+#include "harness/xephyr.h"
+
+using harness::Env;
+using harness::ReadFile;
+using harness::TempDir;
+using harness::WaitUntil;
+using harness::WriteFile;
+using harness::XClient;
+
+namespace {
+
+constexpr char kPassword[] = "Qz7-unlock-xK41";
+
+bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+std::string PamLibDir() {
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+                            "/usr/lib/i386-linux-gnu", "/usr/lib64", "/usr/lib"}) {
+        if (Exists(std::string(dir) + "/libpam_wrapper.so")) return dir;
+    }
+    return "/usr/lib";
+}
+
+std::string LoginName() {
+    struct passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_name ? pw->pw_name : "root";
+}
+
+// Sets settings in the system rc file of the tree (replacing a line of the
+// key, else adding one to [Variables]).
+void SetVars(const harness::TestTree& tree,
+             const std::vector<std::pair<std::string, std::string>>& vars) {
+    const std::string rc = tree.system() + "/en.rar-orud";
+    std::string text = ReadFile(rc);
+    for (const auto& [key, value] : vars) {
+        const std::string line = key + " = " + value;
+        size_t p = text.find("\n" + key + " =");
+        if (p != std::string::npos) {
+            text.replace(p + 1, text.find('\n', p + 1) - p - 1, line);
+        } else {
+            size_t v = text.find("[Variables]\n");
+            text.insert(v + 12, line + "\n");
+        }
+    }
+    WriteFile(rc, text);
+}
+
+class LockTest : public harness::WmTest {
+protected:
+    void SetUp() override {
+        WmTest::SetUp();
+        ASSERT_TRUE(Exists(wrapper)) << "libpam-wrapper is missing";
+        mkdir(services().c_str(), 0755);
+        ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + ":" + kPassword + ":dar-od\n"));
+        WriteService("dar-od", "auth required " + matrix + "\naccount required " + matrix + "\n");
+        SetVars(*tree, {{"ScreenSaver", "internal"},
+                        {"ScreenSaverDelay", "0"},
+                        {"ScreenSaverDBUS", "false"},
+                        {"LockerWrongPasswdTimeout", "1"},
+                        {"LockerDpmsOffTimeout", "0"}});
+    }
+
+    // The server dar-od runs on: the fixture's Xvfb, or a Xephyr inside it.
+    std::string Display() const { return nested ? nested->display() : xvfb->display(); }
+
+    void WriteService(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(WriteFile(services() + "/" + name, text));
+    }
+    std::string services() const { return tmp / "services"; }
+
+    // PAM goes to the test's service folder; the buses lead nowhere unless a
+    // test gives its own.
+    Env LockEnv() const {
+        // pam_wrapper is preloaded into dar-od and reaches dar-odpam with its
+        // environment. The sanitizer runtime is not preloaded (every program
+        // dar-od starts would get it); the sanitized programs accept a
+        // preloaded library ahead of it instead.
+        Env env;
+        env["ASAN_OPTIONS"] = tree->env("")["ASAN_OPTIONS"] + ":verify_asan_link_order=0";
+        env["PAM_WRAPPER"] = "1";
+        env["PAM_WRAPPER_DISABLE_DEEPBIND"] = "1";
+        // The name this pam_wrapper reads for the same switch.
+        env["UID_WRAPPER_DISABLE_DEEPBIND"] = "1";
+        env["PAM_WRAPPER_SERVICE_DIR"] = services();
+        env["PAM_MATRIX_PASSWD"] = tmp / "passdb";
+        env["LD_PRELOAD"] = wrapper;
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-session-bus");
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-system-bus");
+        return env;
+    }
+
+    void StartLocked(const Env& extra = {}) {
+        Env env = LockEnv();
+        for (const auto& [k, v] : extra) env[k] = v;
+        StartWm({}, env);
+        fifo = harness::FifoPath(*tree, Display());
+        ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }))
+            << wm->Log();
+        ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+    }
+
+    // The locker window among the root's children, 0 when none is mapped.
+    Window Locker(XClient& c) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (!XQueryTree(c.dpy(), c.root(), &root, &parent, &children, &n)) return 0;
+        for (unsigned i = 0; i < n; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(c.dpy(), children[i], &name) && name &&
+                std::string(name) == "ZORWM_LOCKER_WINDOW" &&
+                XGetWindowAttributes(c.dpy(), children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    bool WaitForLocker(bool shown, std::chrono::milliseconds t = std::chrono::seconds(15)) {
+        XClient c(Display());
+        return WaitUntil([&] { return (Locker(c) != 0) == shown; }, t);
+    }
+
+    // The mapped InputOutput children of the root above the locker.
+    int WindowsAboveLocker(XClient& c) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(c.dpy(), c.root(), &root, &parent, &children, &n)) return -1;
+        const Window locker = Locker(c);
+        int above = 0;
+        bool past = false;
+        for (unsigned i = 0; i < n; ++i) {
+            if (children[i] == locker) {
+                past = true;
+                continue;
+            }
+            XWindowAttributes a;
+            if (past && XGetWindowAttributes(c.dpy(), children[i], &a) &&
+                a.map_state == IsViewable && a.c_class == InputOutput && a.width > 1 &&
+                a.height > 1)
+                ++above;
+        }
+        if (children) XFree(children);
+        return locker ? above : -1;
+    }
+
+    void Type(const std::string& text) {
+        harness::Run({"xdotool", "type", "--delay", "15", text}, {{"DISPLAY", Display()}});
+    }
+    void Key(const std::string& key) {
+        harness::Run({"xdotool", "key", key}, {{"DISPLAY", Display()}});
+    }
+
+    // Whether the root shows a pixel of the colour.
+    bool RootShows(XClient& c, unsigned long pixel, int x, int y, unsigned w, unsigned h) {
+        XImage* img = XGetImage(c.dpy(), c.root(), x, y, w, h, AllPlanes, ZPixmap);
+        if (!img) return false;
+        bool seen = false;
+        for (unsigned yy = 0; yy < h && !seen; ++yy)
+            for (unsigned xx = 0; xx < w && !seen; ++xx)
+                seen = (XGetPixel(img, static_cast<int>(xx), static_cast<int>(yy)) & 0xffffff) ==
+                       pixel;
+        XDestroyImage(img);
+        return seen;
+    }
+
+    // Counts occurrences of the bytes in the writable memory of the process.
+    int MemoryHits(pid_t pid, const std::string& needle) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        int fd = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+        if (fd < 0) return -1;
+        int hits = 0;
+        std::string line;
+        while (std::getline(maps, line)) {
+            unsigned long from = 0, to = 0;
+            char perms[8] = {};
+            if (sscanf(line.c_str(), "%lx-%lx %7s", &from, &to, perms) != 3) continue;
+            if (perms[0] != 'r' || perms[1] != 'w') continue;
+            if (to - from > (1ul << 31)) continue;
+            std::string buf(to - from, '\0');
+            ssize_t n = pread(fd, buf.data(), buf.size(), static_cast<off_t>(from));
+            if (n <= 0) continue;
+            buf.resize(static_cast<size_t>(n));
+            for (size_t p = buf.find(needle); p != std::string::npos; p = buf.find(needle, p + 1))
+                ++hits;
+        }
+        close(fd);
+        return hits;
+    }
+
+    static std::string Wide(const std::string& s) {
+        std::string out;
+        for (char ch : s) {
+            wchar_t w = static_cast<unsigned char>(ch);
+            out.append(reinterpret_cast<const char*>(&w), sizeof w);
+        }
+        return out;
+    }
+
+    const std::string libDir = PamLibDir();
+    const std::string wrapper = libDir + "/libpam_wrapper.so";
+    const std::string matrix = libDir + "/pam_wrapper/pam_matrix.so";
+    TempDir tmp;
+    std::string fifo;
+    std::unique_ptr<harness::Xephyr> nested;
+};
+
+// The whole road: covered, grabbed, the client sees nothing and gets no key;
+// a wrong password keeps the lock, the right one opens it; the password left
+// no trace in dar-od's memory.
+TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
+    XClient c(Display());
+    ASSERT_TRUE(c.ok());
+    const unsigned long green = 0x00ff00;
+    Window w = c.CreateWindow(100, 100, 300, 200, "green");
+    XSetWindowBackground(c.dpy(), w, green);
+    StartWm({}, LockEnv());
+    c.Map(w);
+    ASSERT_TRUE(c.WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(c.dpy(), w, &a) && a.map_state == IsViewable;
+    }));
+    XClearWindow(c.dpy(), w);
+    c.Sync();
+    ASSERT_TRUE(WaitUntil([&] { return RootShows(c, green, 0, 0, 1280, 1024); }));
+
+    // A window of the client that holds the keyboard focus (unmanaged, so
+    // the focus stays where the client puts it).
+    XSetWindowAttributes ka;
+    ka.override_redirect = True;
+    ka.event_mask = KeyPressMask;
+    Window keys = XCreateWindow(c.dpy(), c.root(), 500, 500, 40, 40, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWOverrideRedirect | CWEventMask, &ka);
+    XMapWindow(c.dpy(), keys);
+    c.Sync();
+    auto typedReaches = [&] {
+        XEvent e;
+        for (int i = 0; i < 5; ++i) {
+            XSetInputFocus(c.dpy(), keys, RevertToParent, CurrentTime);
+            c.Sync();
+            Type("a");
+            if (WaitUntil(
+                    [&] {
+                        XSync(c.dpy(), False);
+                        return XCheckTypedWindowEvent(c.dpy(), keys, KeyPress, &e);
+                    },
+                    std::chrono::seconds(1)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(typedReaches());
+    fifo = harness::FifoPath(*tree, Display());
+    ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); })) << wm->Log();
+    ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+
+    Window locker = Locker(c);
+    XWindowAttributes la;
+    ASSERT_TRUE(XGetWindowAttributes(c.dpy(), locker, &la));
+    EXPECT_TRUE(la.override_redirect);
+    EXPECT_EQ(la.x, 0);
+    EXPECT_EQ(la.y, 0);
+    EXPECT_EQ(la.width, 1280);
+    EXPECT_EQ(la.height, 1024);
+    EXPECT_EQ(WindowsAboveLocker(c), 0);
+    EXPECT_EQ(XGrabKeyboard(c.dpy(), c.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              AlreadyGrabbed);
+    EXPECT_EQ(XGrabPointer(c.dpy(), c.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                           None, None, CurrentTime),
+              AlreadyGrabbed);
+    EXPECT_FALSE(RootShows(c, green, 0, 0, 1280, 1024)) << "the client shows through the lock";
+
+    // ZORWM_LOCK again: no second panel.
+    harness::WriteFifo(fifo, "ZORWM_LOCK\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    int lockers = 0;
+    XQueryTree(c.dpy(), c.root(), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n; ++i) {
+        char* name = nullptr;
+        if (XFetchName(c.dpy(), children[i], &name) && name &&
+            std::string(name) == "ZORWM_LOCKER_WINDOW")
+            ++lockers;
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    EXPECT_EQ(lockers, 1);
+
+    // A wrong password: still locked, the failure message appears in the
+    // top band (feedback at 10% of the height).
+    EXPECT_FALSE(RootShows(c, 0xffffff, 0, 0, 1280, 200));
+    Type(std::string(kPassword) + "x");
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); }))
+        << "no failure message\n"
+        << wm->Log();
+    EXPECT_NE(Locker(c), 0u);
+    // Keys in the pause are ignored: the right password typed now does not
+    // open the lock.
+    Type(kPassword);
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    ASSERT_NE(Locker(c), 0u) << "keys of the pause opened the lock";
+    EXPECT_EQ(MemoryHits(wm->pid(), kPassword), 0) << "the refused password stayed in memory";
+
+    Type(kPassword);
+    Key("Return");
+    ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+    // Grabs are free, the client is seen and gets keys again.
+    EXPECT_EQ(XGrabKeyboard(c.dpy(), c.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XUngrabKeyboard(c.dpy(), CurrentTime);
+    EXPECT_EQ(XGrabPointer(c.dpy(), c.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                           None, None, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(c.dpy(), CurrentTime);
+    c.Sync();
+    EXPECT_EQ(MemoryHits(wm->pid(), kPassword), 0) << "the password stayed in memory (UTF-8)";
+    EXPECT_EQ(MemoryHits(wm->pid(), Wide(kPassword)), 0) << "the password stayed in memory (wide)";
+
+    // Nothing of the typing reached the client while locked.
+    XEvent ev;
+    int typed = 0;
+    while (XCheckTypedWindowEvent(c.dpy(), keys, KeyPress, &ev)) ++typed;
+    EXPECT_EQ(typed, 0) << "the client got keys while locked";
+    EXPECT_TRUE(typedReaches()) << "keys do not reach the client after the unlock";
+}
+
+// Checkers that never open the lock: a stand-in program answering anything
+// but "OK", one that is missing, one killed or stopped in the middle.
+TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
+    TempDir bin;
+    struct Case {
+        const char* what;
+        std::string script;  // empty: no checker at all
+    } cases[] = {
+        {"lower case", "#!/bin/sh\nread line\necho ok\n"},
+        {"empty line", "#!/bin/sh\nread line\necho\n"},
+        {"nothing", "#!/bin/sh\nread line\nexit 0\n"},
+        {"missing", ""},
+    };
+    Env env;
+    env["ZOR_BIN_DIR"] = bin.path();
+    // duz-ezavez is not needed: the FIFO is written directly.
+    StartLocked(env);
+    XClient c(Display());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        unlink((bin / "dar-odpam").c_str());
+        if (!k.script.empty()) {
+            ASSERT_TRUE(WriteFile(bin / "dar-odpam", k.script));
+            chmod((bin / "dar-odpam").c_str(), 0755);
+        }
+        const size_t before = harness::CountInLog(wm->Log(), "Can't execute '");
+        Type(kPassword);
+        Key("Return");
+        if (k.script.empty())
+            EXPECT_TRUE(WaitUntil([&] {
+                return harness::CountInLog(wm->Log(), "Can't execute '") > before;
+            })) << wm->Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        EXPECT_NE(Locker(c), 0u) << "opened by " << k.what;
+        EXPECT_TRUE(wm->Alive());
+    }
+    // A checker that hangs (stopped) is killed after the bound: refused, and
+    // dar-od served its clients meanwhile.
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nkill -STOP $$\necho OK\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    Type(kPassword);
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Window probe = c.CreateWindow(10, 10, 50, 50, "probe");
+    c.Map(probe);
+    EXPECT_TRUE(c.WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(c.dpy(), probe, &a) && a.map_state == IsViewable;
+    })) << "dar-od stopped serving while the checker hung";
+    ASSERT_TRUE(wm->WaitForLog("no answer within", std::chrono::seconds(30))) << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    EXPECT_NE(Locker(c), 0u);
+    // A checker that answers "OK" opens it.
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    Type("anything");
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// Windows that try to get above the lock end below it and get no input.
+TEST_F(LockTest, WindowsMappedOrRaisedWhileLockedStayBelow) {
+    XClient c(Display());
+    XSetWindowAttributes a;
+    a.override_redirect = True;
+    a.background_pixel = 0xff0000;
+    Window before =
+        XCreateWindow(c.dpy(), c.root(), 20, 20, 200, 200, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapWindow(c.dpy(), before);
+    c.Sync();
+    StartLocked();
+    EXPECT_EQ(WindowsAboveLocker(c), 0);
+    Window during =
+        XCreateWindow(c.dpy(), c.root(), 300, 300, 200, 200, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XSelectInput(c.dpy(), during, ButtonPressMask);
+    XMapRaised(c.dpy(), during);
+    XRaiseWindow(c.dpy(), before);
+    c.Sync();
+    EXPECT_TRUE(WaitUntil([&] { return WindowsAboveLocker(c) == 0; })) << "a window stays above";
+    EXPECT_FALSE(RootShows(c, 0xff0000, 0, 0, 1280, 1024));
+    harness::Run({"xdotool", "mousemove", "400", "400", "click", "1"}, {{"DISPLAY", Display()}});
+    c.Sync();
+    XEvent ev;
+    EXPECT_FALSE(XCheckTypedWindowEvent(c.dpy(), during, ButtonPress, &ev));
+}
+
+// ScreenSaverDelay 2 locks after two idle seconds; input every second holds
+// it off; the server's own saver is switched off.
+TEST_F(LockTest, LocksAfterTheIdleDelayUnlessThereIsInput) {
+    SetVars(*tree, {{"ScreenSaverDelay", "2"}});
+    StartWm({}, LockEnv());
+    std::string q;
+    EXPECT_TRUE(WaitUntil([&] {
+        q = harness::Run({"xset", "q"}, {{"DISPLAY", Display()}}).out;
+        return q.find("timeout:  0 ") != std::string::npos;
+    })) << q;
+    for (int i = 0; i < 5; ++i) {
+        harness::Run({"xdotool", "mousemove_relative", "1", "1"}, {{"DISPLAY", Display()}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        XClient c(Display());
+        ASSERT_EQ(Locker(c), 0u) << "locked despite input";
+    }
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(6))) << wm->Log();
+}
+
+// The bus service on a private session bus.
+class BusLockTest : public LockTest {
+protected:
+    void SetUp() override {
+        LockTest::SetUp();
+        SetVars(*tree, {{"ScreenSaverDBUS", "true"}});
+        busAddress = "unix:path=" + (tmp / "session-bus");
+        busPid = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + busAddress},
+                                {}, "", tmp / "bus.err");
+        ASSERT_GT(busPid, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Exists(tmp / "session-bus"); }));
+    }
+    void TearDown() override {
+        LockTest::TearDown();
+        if (busPid > 0) {
+            kill(busPid, SIGTERM);
+            harness::WaitExit(busPid, std::chrono::seconds(5));
+        }
+    }
+    Env BusEnv() const {
+        Env env = LockEnv();
+        env["DBUS_SESSION_BUS_ADDRESS"] = busAddress;
+        return env;
+    }
+    harness::RunResult Call(const std::string& method, const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv = {"dbus-send",
+                                         "--session",
+                                         "--print-reply",
+                                         "--dest=org.freedesktop.ScreenSaver",
+                                         "/org/freedesktop/ScreenSaver",
+                                         method};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return harness::Run(argv, {{"DBUS_SESSION_BUS_ADDRESS", busAddress}});
+    }
+    bool WaitForService() {
+        return WaitUntil([&] {
+            return Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean") !=
+                   std::string::npos;
+        });
+    }
+    std::string busAddress;
+    pid_t busPid = -1;
+};
+
+TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean false"),
+              std::string::npos);
+    EXPECT_NE(
+        Call("org.freedesktop.ScreenSaver.SetActive", {"boolean:false"}).out.find("boolean false"),
+        std::string::npos);
+    auto bad = Call("org.freedesktop.ScreenSaver.SetActive", {"string:yes"});
+    EXPECT_NE(bad.err.find("org.freedesktop.ScreenSaver.TypeMismatch"), std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("Type mismatch setting property with id /org/freedesktop/ScreenSaver"),
+              std::string::npos)
+        << bad.err;
+    auto doc = Call("org.freedesktop.DBus.Introspectable.Introspect");
+    EXPECT_NE(doc.out.find("<interface name=\"org.gnome.ScreenSaver\">"), std::string::npos);
+    EXPECT_NE(doc.out.find("<arg name=\"reason_for_inhibit\" direction=\"in\" type=\"s\"/>"),
+              std::string::npos);
+
+    const std::string monitorOut = tmp / "monitor.out";
+    pid_t monitor =
+        harness::Spawn({"dbus-monitor", "--session", "type='signal',member='ActiveChanged'"},
+                       {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, monitorOut, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto start = std::chrono::steady_clock::now();
+    auto lock = Call("org.freedesktop.ScreenSaver.Lock");
+    EXPECT_EQ(lock.code, 0) << lock.err;
+    ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_GE(ms, 400);
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
+              std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] {
+        return harness::CountInLog(ReadFile(monitorOut), "boolean true") >= 3;
+    })) << ReadFile(monitorOut);
+    for (const char* path : {"path=/org/freedesktop/ScreenSaver;", "path=/ScreenSaver;",
+                             "path=/org/gnome/ScreenSaver;"})
+        EXPECT_NE(ReadFile(monitorOut).find(path), std::string::npos) << path;
+    kill(monitor, SIGTERM);
+    harness::WaitExit(monitor, std::chrono::seconds(5));
+
+    // Killing the session bus while locked: dar-od lives and stays locked.
+    kill(busPid, SIGKILL);
+    harness::WaitExit(busPid, std::chrono::seconds(5));
+    busPid = -1;
+    ASSERT_TRUE(wm->WaitForLog("Got disconnected from the session message bus")) << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+    EXPECT_TRUE(WaitForLocker(true));
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// Refusals: the busy cursor while the check runs and the arrow after it, a
+// bell per refusal at the default level and none at 101, and a window mapped
+// during the pause is managed once it ends.
+TEST_F(LockTest, RefusalShowsBusyCursorRingsAndKeepsServingClients) {
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\nsleep 2\necho FAIL\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"LockerWrongPasswdTimeout", "3"}});
+    // Core cursors on both sides, so that the images compare (a cursor theme
+    // would animate the watch).
+    setenv("XCURSOR_CORE", "1", 1);
+    XClient c(Display());
+    // The first look of a fresh server may still show its empty cursor.
+    auto image = [&](unsigned shape) {
+        harness::CursorImage i;
+        WaitUntil([&] {
+            i = harness::FontCursorImage(c.dpy(), shape);
+            return i.width > 1;
+        });
+        return i;
+    };
+    const harness::CursorImage watch = image(XC_watch);
+    const harness::CursorImage arrow = image(XC_left_ptr);
+    ASSERT_FALSE(watch.pixels.empty());
+    ASSERT_NE(watch, arrow);
+    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
+    ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
+    XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}, {"XCURSOR_CORE", "1"}});
+    harness::Run({"xdotool", "mousemove", "640", "512"}, {{"DISPLAY", Display()}});
+
+    auto bells = [&] {
+        int n = 0;
+        XSync(c.dpy(), False);
+        while (XPending(c.dpy())) {
+            XEvent ev;
+            XNextEvent(c.dpy(), &ev);
+            if (ev.type == xkbEvent &&
+                reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
+                ++n;
+        }
+        return n;
+    };
+    bells();
+    Type("wrong");
+    Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CurrentCursor(c.dpy()) == watch; }))
+        << "no busy cursor during the check";
+    // A window mapped in the pause that follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    Window late = c.CreateWindow(50, 50, 100, 80, "late");
+    c.Map(late);
+    EXPECT_TRUE(WaitUntil([&] { return harness::CurrentCursor(c.dpy()) == arrow; },
+                          std::chrono::seconds(8)))
+        << "no arrow after the check";
+    EXPECT_TRUE(WaitUntil([&] { return c.Parent(late) != c.root(); }, std::chrono::seconds(8)))
+        << "the window mapped in the pause was not managed";
+    EXPECT_EQ(bells(), 1);
+    EXPECT_NE(Locker(c), 0u);
+}
+
+TEST_F(LockTest, NoBellAboveLevelOneHundred) {
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho FAIL\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"LockerBellLevel", "101"}, {"LockerWrongPasswdTimeout", "75"}});
+    XClient c(Display());
+    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
+    ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
+    XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    Type("wrong");
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); })) << wm->Log();
+    XSync(c.dpy(), False);
+    int n = 0;
+    while (XPending(c.dpy())) {
+        XEvent ev;
+        XNextEvent(c.dpy(), &ev);
+        if (ev.type == xkbEvent && reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
+            ++n;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(wm->Alive());
+}
+
+// DPMS without the extension: the configured commands and the callbacks,
+// once per transition; while locked the next key switches it on and the
+// monitor goes off LockerDpmsOffTimeout + 1 seconds after the lock.
+TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
+    const std::string rec = tmp / "dpms.log";
+    auto cmd = [&](const char* word) {
+        return "\"echo " + std::string(word) + " >> " + rec + "\"";
+    };
+    SetVars(*tree, {{"DpmsOffCmd", cmd("off")},
+                    {"DpmsOnCmd", cmd("on")},
+                    {"LockerDPMSInCallback", cmd("in")},
+                    {"LockerDPMSOutCallback", cmd("out")},
+                    {"LockerDpmsOffTimeout", "1"}});
+    StartWm({}, LockEnv());
+    EXPECT_TRUE(wm->WaitForLog("DPMS extension not supported"));
+    fifo = harness::FifoPath(*tree, Display());
+    ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_DPMS_OFF\n"); }));
+    auto lines = [&] { return ReadFile(rec); };
+    ASSERT_TRUE(WaitUntil([&] { return lines() == "off\nin\n" || lines() == "in\noff\n"; }))
+        << lines();
+    harness::WriteFifo(fifo, "ZORWM_DPMS_OFF\n");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 2; })) << lines();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(harness::CountInLog(lines(), "in"), 1u) << "the callback ran twice";
+    harness::WriteFifo(fifo, "ZORWM_DPMS_ON\n");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "out") == 1; })) << lines();
+    unlink(rec.c_str());
+
+    auto start = std::chrono::steady_clock::now();
+    harness::WriteFifo(fifo, "ZORWM_LOCK\n");
+    ASSERT_TRUE(WaitForLocker(true));
+    ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 1; },
+                          std::chrono::seconds(6)))
+        << lines();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_GE(ms, 1800);
+    Key("a");
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "on") == 1; })) << lines();
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 2; },
+                          std::chrono::seconds(6)))
+        << "not off again after the last key\n"
+        << lines();
+}
+
+// An outside saver (a recording script) starts once after the idle delay;
+// its end re-arms the timer.
+TEST_F(LockTest, OutsideSaverStartsOnceAndItsEndRearms) {
+    const std::string rec = tmp / "saver.log";
+    const std::string script = tmp / "saver.sh";
+    ASSERT_TRUE(WriteFile(script, "#!/bin/sh\necho start >> " + rec + "\nsleep 3\n"));
+    chmod(script.c_str(), 0755);
+    SetVars(*tree, {{"ScreenSaver", "\"" + script + "\""}, {"ScreenSaverDelay", "1"}});
+    StartWm({}, LockEnv());
+    ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 1; }))
+        << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_EQ(harness::CountInLog(ReadFile(rec), "start"), 1u) << "started while it ran";
+    EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 2; },
+                          std::chrono::seconds(8)))
+        << "its end did not re-arm the timer";
+}
+
+// A bus client that keeps its connection.
+class BusClient {
+public:
+    explicit BusClient(const std::string& address) {
+        DBusError err;
+        dbus_error_init(&err);
+        conn_ = dbus_connection_open_private(address.c_str(), &err);
+        if (conn_ && !dbus_bus_register(conn_, &err)) {
+            dbus_connection_close(conn_);
+            dbus_connection_unref(conn_);
+            conn_ = nullptr;
+        }
+        dbus_error_free(&err);
+    }
+    ~BusClient() { Close(); }
+    void Close() {
+        if (!conn_) return;
+        dbus_connection_close(conn_);
+        dbus_connection_unref(conn_);
+        conn_ = nullptr;
+    }
+    bool ok() const { return conn_ != nullptr; }
+    DBusConnection* conn() const { return conn_; }
+    // Inhibit: the cookie, 0 on error.
+    uint32_t Inhibit() {
+        DBusMessage* m = Method("Inhibit");
+        const char* app = "test";
+        const char* why = "video";
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &app, DBUS_TYPE_STRING, &why,
+                                 DBUS_TYPE_INVALID);
+        DBusMessage* r = Call(m);
+        dbus_uint32_t cookie = 0;
+        if (r) dbus_message_get_args(r, nullptr, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
+        if (r) dbus_message_unref(r);
+        return cookie;
+    }
+    bool UnInhibit(uint32_t cookie) {
+        DBusMessage* m = Method("UnInhibit");
+        dbus_uint32_t v = cookie;
+        dbus_message_append_args(m, DBUS_TYPE_UINT32, &v, DBUS_TYPE_INVALID);
+        DBusMessage* r = Call(m);
+        if (r) dbus_message_unref(r);
+        return r != nullptr;
+    }
+    bool Own(const char* name) {
+        return dbus_bus_request_name(conn_, name, DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) ==
+               DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+    }
+    void EmitSleeping() {
+        DBusMessage* s = dbus_message_new_signal("/org/freedesktop/UPower",
+                                                 "org.freedesktop.UPower", "Sleeping");
+        dbus_connection_send(conn_, s, nullptr);
+        dbus_connection_flush(conn_);
+        dbus_message_unref(s);
+    }
+
+private:
+    static DBusMessage* Method(const char* name) {
+        return dbus_message_new_method_call("org.freedesktop.ScreenSaver",
+                                            "/org/freedesktop/ScreenSaver",
+                                            "org.freedesktop.ScreenSaver", name);
+    }
+    DBusMessage* Call(DBusMessage* m) {
+        DBusError err;
+        dbus_error_init(&err);
+        DBusMessage* r = dbus_connection_send_with_reply_and_block(conn_, m, 5000, &err);
+        dbus_message_unref(m);
+        dbus_error_free(&err);
+        return r;
+    }
+    DBusConnection* conn_ = nullptr;
+};
+
+// Cookies: 1 and 2; the saver stays suspended until both are given back by
+// their owner; another caller's UnInhibit does nothing; a client leaving
+// with its cookies resumes the saver.
+TEST_F(BusLockTest, InhibitorsHoldTheIdleLockUntilTheirOwnerLetsGo) {
+    SetVars(*tree, {{"ScreenSaverDelay", "2"}});
+    BusClient a(busAddress), other(busAddress);
+    ASSERT_TRUE(a.ok() && other.ok());
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    EXPECT_EQ(a.Inhibit(), 1u);
+    EXPECT_EQ(a.Inhibit(), 2u);
+    EXPECT_TRUE(a.UnInhibit(1));
+    EXPECT_TRUE(other.UnInhibit(2));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_FALSE(WaitForLocker(true, std::chrono::milliseconds(200))) << "locked while inhibited";
+    // The owner leaves with its last cookie: the saver resumes.
+    a.Close();
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(8))) << wm->Log();
+}
+
+TEST_F(BusLockTest, ClientLeavingWithTwoCookiesResumesOnce) {
+    SetVars(*tree, {{"ScreenSaverDelay", "2"}});
+    BusClient a(busAddress);
+    ASSERT_TRUE(a.ok());
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    EXPECT_EQ(a.Inhibit(), 1u);
+    EXPECT_EQ(a.Inhibit(), 2u);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_FALSE(WaitForLocker(true, std::chrono::milliseconds(200))) << "locked while inhibited";
+    a.Close();
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(8))) << wm->Log();
+}
+
+// Another owner of either name: both lines, no service, the lock works.
+TEST_F(BusLockTest, AnotherOwnerOfTheNameLeavesTheLockWorking) {
+    for (const char* name : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
+        SCOPED_TRACE(name);
+        BusClient owner(busAddress);
+        ASSERT_TRUE(owner.ok() && owner.Own(name));
+        wm = std::make_unique<harness::DarOd>(*tree, Display());
+        ASSERT_TRUE(WaitUntil([&] { return !harness::RootIsRedirected(Display()); }));
+        ASSERT_TRUE(wm->Start({}, BusEnv()));
+        ASSERT_TRUE(wm->WaitForLog("Can't initialize dbus listener for screen saver")) << wm->Log();
+        EXPECT_NE(
+            wm->Log().find(
+                "screensaver already running in this session due to dbus_bus_name_has_owner()"),
+            std::string::npos);
+        fifo = harness::FifoPath(*tree, Display());
+        ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }));
+        ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+        Type(kPassword);
+        Key("Return");
+        ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+        EXPECT_EQ(wm->Stop(), 0);
+    }
+    wm = std::make_unique<harness::DarOd>(*tree, Display());
+    expectRunningAtEnd = false;
+}
+
+// UPower's Sleeping on the system bus locks half a second later.
+TEST_F(BusLockTest, SleepingOnTheSystemBusLocks) {
+    const std::string sysAddress = "unix:path=" + (tmp / "system-bus");
+    pid_t sys = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + sysAddress},
+                               {}, "", tmp / "sysbus.err");
+    ASSERT_TRUE(WaitUntil([&] { return Exists(tmp / "system-bus"); }));
+    Env env = BusEnv();
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = sysAddress;
+    StartWm({}, env);
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    // The name is taken only now: start-up asks the power service questions
+    // that this stand-in would leave unanswered.
+    BusClient upower(sysAddress);
+    ASSERT_TRUE(upower.ok() && upower.Own("org.freedesktop.UPower"));
+    upower.EmitSleeping();
+    EXPECT_TRUE(WaitForLocker(true)) << wm->Log();
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+    upower.Close();
+    kill(sys, SIGTERM);
+    harness::WaitExit(sys, std::chrono::seconds(5));
+}
+
+// A screen size change while locked, and one during the failure pause: the
+// locker covers the new size (the panel of the pause is replaced after it).
+class ResizeLockTest : public LockTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1600x1200x24"}; }
+    void TearDown() override {
+        LockTest::TearDown();
+        nested.reset();
+    }
+    bool Resize(const char* size) {
+        return harness::Run({"xrandr", "-s", size}, {{"DISPLAY", Display()}}).code == 0;
+    }
+    bool LockerIs(int w, int h) {
+        XClient c(Display());
+        return WaitUntil([&] {
+            XWindowAttributes a;
+            Window l = Locker(c);
+            return l && XGetWindowAttributes(c.dpy(), l, &a) && a.width == w && a.height == h;
+        });
+    }
+};
+
+TEST_F(ResizeLockTest, LockerCoversTheNewScreenSize) {
+    nested = std::make_unique<harness::Xephyr>(xvfb->display(), "1280x1024");
+    ASSERT_TRUE(nested->ok()) << "Xephyr did not start";
+    wm = std::make_unique<harness::DarOd>(*tree, Display());
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho FAIL\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"LockerWrongPasswdTimeout", "3"}});
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    ASSERT_TRUE(LockerIs(1280, 1024));
+    ASSERT_TRUE(Resize("1024x768"));
+    EXPECT_TRUE(LockerIs(1024, 768)) << wm->Log();
+    // Refused: the pause runs while the size changes again.
+    Type("wrong");
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Resize("1280x1024"));
+    EXPECT_TRUE(LockerIs(1280, 1024)) << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Type("right");
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// Settings that cannot be used as they stand: the lock still works.
+TEST_F(LockTest, BrokenLockerSettingsStillLockAndUnlock) {
+    ASSERT_TRUE(WriteFile(tmp / "broken.png", "not a picture"));
+    auto q = [](const std::string& v) { return "\"" + v + "\""; };
+    SetVars(*tree, {{"LockerPanelImage", q(tmp / "broken.png")},
+                    {"LockerBackgroundImage", q(tmp / "missing.jpg")},
+                    {"LockerInputFont", q("No Such Font:size=11")},
+                    {"LockerMsgFont", q("-no-such-font-*")},
+                    {"LockerWrongPasswdTimeout", "75"},
+                    {"LockerInputPanelX", q("%%%")},
+                    {"LockerGoGeom", "100x20-10-10"}});
+    StartLocked();
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+    for (const char* len : {"1", "0"}) {
+        SCOPED_TRACE(len);
+        harness::WriteFifo(fifo,
+                           std::string("ZORWM_UPDATE_VAL LockerPasswdMaxLength ") + len + "\n");
+        harness::WriteFifo(fifo, "ZORWM_LOCK\n");
+        ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+        Type("abc");
+        Key("BackSpace");
+        Key("Escape");
+        EXPECT_TRUE(wm->Alive());
+        // Nothing can be typed: only the empty password would open it.
+        harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL LockerPasswdMaxLength 30\n");
+        ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + "::dar-od\n"));
+        Key("Return");
+        bool opened = WaitForLocker(false, std::chrono::seconds(5));
+        ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + ":" + kPassword + ":dar-od\n"));
+        if (!opened) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            Type(kPassword);
+            Key("Return");
+            ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+        }
+    }
+}
+
+// A lock the idle timer started while a client held the keyboard tries the
+// grab again every second (without more fake keys) and locks once it is free.
+TEST_F(LockTest, IdleLockRetriesAHeldGrabSoon) {
+    SetVars(*tree, {{"ScreenSaverDelay", "1"}});
+    XClient c(Display());
+    ASSERT_EQ(XGrabKeyboard(c.dpy(), c.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    StartWm({}, LockEnv());
+    c.Sync();
+    ASSERT_TRUE(wm->WaitForLog("Can't grab keyboard to lock screen!")) << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(WaitForLocker(true, std::chrono::milliseconds(100)));
+    EXPECT_EQ(harness::CountInLog(wm->Log(), "Can't grab keyboard to lock screen!"), 1u);
+    XUngrabKeyboard(c.dpy(), CurrentTime);
+    c.Sync();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForLocker(true, std::chrono::seconds(5))) << wm->Log();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_LT(ms, 2500) << "the retry waited for the whole delay";
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// The pictures: the background stretched over the screen, the panel picture
+// on it at its position (50% and 40% of the screen less half its size).
+TEST_F(LockTest, BackgroundAndPanelPicturesShow) {
+    auto picture = [&](const std::string& name, const char* colour, const char* size) {
+        const std::string ppm = tmp / (name + ".ppm");
+        std::string w = size, h = size;
+        size_t x = w.find('x');
+        h = w.substr(x + 1);
+        w = w.substr(0, x);
+        auto made = harness::Run({"ppmmake", colour, w, h});
+        WriteFile(ppm, made.out);
+        auto png = harness::Run({"pnmtopng", ppm});
+        WriteFile(tmp / (name + ".png"), png.out);
+        return tmp / (name + ".png");
+    };
+    const std::string bg = picture("bg", "rgb:00/00/ff", "64x64");
+    const std::string panel = picture("panel", "rgb:ff/00/00", "200x100");
+    SetVars(*tree, {{"LockerBackgroundImage", "\"" + bg + "\""},
+                    {"LockerPanelImage", "\"" + panel + "\""}});
+    StartLocked();
+    XClient c(Display());
+    auto pixelAt = [&](int x, int y) {
+        XImage* img = XGetImage(c.dpy(), c.root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long p = img ? XGetPixel(img, 0, 0) & 0xffffff : 0;
+        if (img) XDestroyImage(img);
+        return p;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return pixelAt(5, 5) == 0x0000ff; })) << std::hex << pixelAt(5, 5);
+    EXPECT_EQ(pixelAt(1275, 1019), 0x0000ffu);
+    // The panel's corner at (640 - 100, 409 - 50).
+    EXPECT_EQ(pixelAt(540 + 2, 359 + 2), 0xff0000u);
+    EXPECT_EQ(pixelAt(740 - 2, 459 - 2), 0xff0000u);
+    EXPECT_EQ(pixelAt(540 - 2, 359 - 2), 0x0000ffu);
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+// The children of a process by program name.
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& comm) {
+    std::vector<pid_t> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(e->d_name, &end, 10);
+        if (pid <= 1 || *end) continue;
+        std::string status = ReadFile(std::string("/proc/") + e->d_name + "/status");
+        size_t n = status.find("Name:\t"), pp = status.find("PPid:\t");
+        if (n == std::string::npos || pp == std::string::npos) continue;
+        std::string name = status.substr(n + 6, status.find('\n', n) - n - 6);
+        long ppid = strtol(status.c_str() + pp + 6, nullptr, 10);
+        if (ppid == parent && name == comm) out.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(proc);
+    return out;
+}
+
+// A checker killed while PAM works (a module that hangs) refuses; bus calls
+// never open the lock.
+TEST_F(BusLockTest, CheckerKilledInPamAndBusCallsNeverOpen) {
+    ASSERT_TRUE(WriteFile(tmp / "hang.sh", "#!/bin/sh\nsleep 60\n"));
+    chmod((tmp / "hang.sh").c_str(), 0755);
+    const std::string exec = libDir + "/security/pam_exec.so";
+    WriteService("dar-od", "auth required " + exec + " " + (tmp / "hang.sh") + "\nauth required " +
+                               matrix + "\naccount required " + matrix + "\n");
+    StartWm({}, BusEnv());
+    ASSERT_TRUE(WaitForService()) << wm->Log();
+    Call("org.freedesktop.ScreenSaver.Lock");
+    ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
+    Type(kPassword);
+    Key("Return");
+    std::vector<pid_t> checkers;
+    ASSERT_TRUE(WaitUntil([&] {
+        checkers = ChildrenNamed(wm->pid(), "dar-odpam");
+        return !checkers.empty();
+    })) << wm->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (pid_t p : checkers) kill(p, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::milliseconds(200)))
+        << "opened by a killed checker";
+    for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+             {"org.freedesktop.ScreenSaver.SetActive", "boolean:false"},
+             {"org.freedesktop.ScreenSaver.SimulateUserActivity"},
+             {"org.freedesktop.ScreenSaver.UnInhibit", "uint32:1"},
+             {"org.freedesktop.ScreenSaver.GetActiveTime"}}) {
+        std::vector<std::string> args(call.begin() + 1, call.end());
+        Call(call[0], args);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_NE(Locker(*std::make_unique<XClient>(Display())), 0u) << "a bus call opened the lock";
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
+              std::string::npos);
+    WriteService("dar-od", "auth required " + matrix + "\naccount required " + matrix + "\n");
+    Type(kPassword);
+    Key("Return");
+    EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+}
+
+}  // namespace

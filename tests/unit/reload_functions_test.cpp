@@ -1,0 +1,107 @@
+// The clock update keeps the pending callbacks of the main queue and queues
+// the periodic ones once; it is refused while the screen is locked.
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would clash with its names.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/variables.h"
+#include "core/callback.h"
+#include "core/folder_checks.h"
+#include "core/timer.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
+#include "services/screen_saver.h"
+
+namespace {
+
+int gRuns = 0;
+void Pending() { ++gRuns; }
+
+int CountOf(GlobalCallback::Func f) {
+    int n = 0;
+    for (ListNode<TimeoutInfo>* node = gTimer->queue.head; node; node = node->next) {
+        auto* g = dynamic_cast<GlobalCallback*>(node->item->callback);
+        if (g && g->func == f) ++n;
+    }
+    return n;
+}
+
+const TimeoutInfo* Find(GlobalCallback::Func f) {
+    for (ListNode<TimeoutInfo>* node = gTimer->queue.head; node; node = node->next) {
+        auto* g = dynamic_cast<GlobalCallback*>(node->item->callback);
+        if (g && g->func == f) return node->item;
+    }
+    return nullptr;
+}
+
+class ClockUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gTimer) gTimer = new Timer;
+        gTimer->ResetAllTimeouts();
+        savedDelay_ = CheckDirDelay;
+        CheckDirDelay = 30;
+        gTimer->SetTimeout(30000, new GlobalCallback(CheckFoldersTimer));
+        gTimer->SetTimeout(5000, new GlobalCallback(Pending));
+        savedTz_ = getenv("TZ") ? getenv("TZ") : "";
+        hadTz_ = getenv("TZ") != nullptr;
+        unsetenv("TZ");
+    }
+    void TearDown() override {
+        gTimer->ResetAllTimeouts();
+        CheckDirDelay = savedDelay_;
+        if (hadTz_) setenv("TZ", savedTz_.c_str(), 1);
+    }
+    int savedDelay_ = 0;
+    std::string savedTz_;
+    bool hadTz_ = false;
+};
+
+TEST_F(ClockUpdate, PendingCallbacksSurviveAndPeriodicOnesAreQueuedOnce) {
+    const TimeoutInfo* before = Find(Pending);
+    ASSERT_NE(before, nullptr);
+    const int64_t sec = before->sec, usec = before->usec;
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    const TimeoutInfo* after = Find(Pending);
+    ASSERT_NE(after, nullptr) << "a menu or session time-out was lost";
+    EXPECT_EQ(after->sec, sec);
+    EXPECT_EQ(after->usec, usec);
+    EXPECT_EQ(CountOf(CheckFoldersTimer), 1);
+    EXPECT_EQ(getenv("TZ"), nullptr);  // the zone was only borrowed
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    EXPECT_EQ(CountOf(CheckFoldersTimer), 1);
+    EXPECT_EQ(gTimer->Count(), 2);
+}
+
+TEST_F(ClockUpdate, RefusedWhileLocked) {
+    gScreenSaver = new class ScreenSaver("internal", 60);
+    gScreenSaver->locker = new Panel;
+    class ScreenSaver* const saver = gScreenSaver;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("dar-od: Ignored attempt to change system time during screen locked!\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(gScreenSaver, saver);
+    EXPECT_EQ(gTimer->Count(), 2);
+    delete gScreenSaver->locker;
+    gScreenSaver->locker = nullptr;
+    // Unlocked, the saver object is made anew from the settings (none here).
+    char* savedCmd = ScreenSaver;
+    ScreenSaver = nullptr;
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    EXPECT_EQ(gScreenSaver, nullptr);
+    ScreenSaver = savedCmd;
+}
+
+TEST(ReloadFunctions, AnswerOneWithoutAServer) {
+    for (uint32_t n :
+         {ZORWM_UPDATE_RECENTSMENU, ZORWM_UPDATE_WINPROP, ZORWM_CURSOR_WAIT, ZORWM_CURSOR_SYS})
+        EXPECT_EQ(ExecFunction(n), 1) << n;
+}
+
+}  // namespace
