@@ -21,6 +21,7 @@
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "wm/frame_look.h"
 #include "wm/frame_metrics.h"
 
 class DecorTheme* gDecorTheme = nullptr;

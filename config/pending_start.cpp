@@ -1,7 +1,5 @@
 #include "config/pending_start.h"
 
-// Will reload the title images of the frame look; the frames draw without them.
-void LoadFrameTitleImages() {}
 // Will measure the start button; 0 leaves the start-button images as they are.
 int CalcStartButtonWidth() { return 0; }
 // Will lay out the tray icons again.

@@ -1,10 +1,7 @@
 // Least forms of the configuration code that start-up calls before the
-// frame look and the taskbar exist; their owners take them over.
+// taskbar exists; its owner takes them over.
 #pragma once
 
-// The frame look's shared title images, loaded again from the title-image
-// settings after a decoration theme set them.
-void LoadFrameTitleImages();
 // Width of the start button (label, logo and margins).
 int CalcStartButtonWidth();
 // Spacing of the tray icons for the current taskbar sizes.

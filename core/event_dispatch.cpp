@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
@@ -21,6 +22,7 @@
 #include "services/screen_saver.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
+#include "widgets/composite_hints.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -193,6 +195,10 @@ void DispatchExtensionEvent(XEvent* ev) {
     }
     if (gHasShape && gEvent.shapeEventBase > 0 && ev->type == gEvent.shapeEventBase + ShapeNotify) {
         gEvent.HandleShapeNotify(ev);
+        return;
+    }
+    if (gEvent.xfixesEventBase > 0 && ev->type == gEvent.xfixesEventBase + XFixesSelectionNotify) {
+        ForgetCompositeManagerAnswer();
         return;
     }
     if (ThumbSize != 0 && gEvent.damageEventBase > 0 &&

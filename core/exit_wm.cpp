@@ -34,6 +34,8 @@
 #include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "widgets/frame_button.h"
+#include "wm/frame_look.h"
 #include "widgets/xft_settings.h"
 #include "wm/window_gravity.h"
 
@@ -196,6 +198,8 @@ void FinishZorWM(bool restart) {
         DeleteRootObjects();
     }
     FreeFonts();
+    FrameButton::Release();
+    FreeFrameLookImages();
     FreeDecorTheme();
 
     XSetInputFocus(gDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);

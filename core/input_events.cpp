@@ -29,6 +29,8 @@
 #include "shell/paging.h"
 #include "shell/pending_func.h"
 #include "shell/taskbar.h"
+#include "widgets/button.h"
+#include "widgets/tooltip.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
@@ -90,7 +92,13 @@ void Event::HandleExpose(XExposeEvent* ev) {
         p->Redraw();
         found = true;
     } else if (Lumo* l = LumoOf(w); l || (ThumbSize != 0 && (l = LumoOf(w, gThumbnailContext)))) {
-        if (l != gRootLumo) l->DrawTitle(l == gFocusLumo, false);
+        if (l != gRootLumo) l->OnExpose(w);
+        found = true;
+    } else if (Button* b = ButtonOf(w)) {
+        b->Draw();
+        found = true;
+    } else if (Tooltip* t = TooltipOf(w)) {
+        t->Draw();
         found = true;
     } else if ((UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) ||
                (UsePager && gPager && gPager->IsPagerWindow(w))) {
@@ -119,6 +127,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
         l->OnEnter(w, ev->state);
         return;
     }
+    if (Button* b = ButtonOf(w)) {
+        if (ev->mode == NotifyNormal) b->OnEnter();
+        return;
+    }
     if (gPaging && gPaging->IsBeltWindow(w)) {
         HideAllMenus(false, false);
         gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
@@ -126,7 +138,12 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
 }
 
 void Event::HandleLeaveNotify(XCrossingEvent* ev) {
-    if (Lumo* l = LumoOf(ev->window)) l->OnLeave(ev->window);
+    if (Lumo* l = LumoOf(ev->window)) {
+        l->OnLeave(ev->window);
+        return;
+    }
+    if (Button* b = ButtonOf(ev->window))
+        if (ev->mode == NotifyNormal) b->OnLeave();
 }
 
 void Event::HandleMotionNotify(XMotionEvent* ev) {
@@ -142,6 +159,17 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
             l->OnTitleMotion(w, press);
         else
             l->RestartTooltip(w);
+        return;
+    }
+    if (Button* b = ButtonOf(w)) {
+        if (!(ev->state & Button1Mask)) {
+            b->RestartTooltip();
+        } else if (ev->x_root - press.x >= DndDragThreshold ||
+                   press.x - ev->x_root >= DndDragThreshold ||
+                   ev->y_root - press.y >= DndDragThreshold ||
+                   press.y - ev->y_root >= DndDragThreshold) {
+            b->OnMotion(ev, press.x, press.y);
+        }
     }
 }
 
@@ -164,6 +192,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
         case Button1:
             if (l) {
                 l->OnButton1Press(w, ev->time, root, ev->state);
+            } else if (Button* b = ButtonOf(w)) {
+                b->OnPress(ev);
             } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
                 if (OneClickRun && !gPager->IsMaximized()) {
                     ExecFunction(ZORWM_MAXIMIZE_PAGER);
@@ -175,7 +205,12 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
             }
             break;
         case Button3:
-            if (l) l->OnMenuButtonPress(w, ev->time, root, ev->state);
+            if (l) {
+                l->OnMenuButtonPress(w, ev->time, root, ev->state);
+            } else if (Button* b = ButtonOf(w)) {
+                XButtonEvent copy = *ev;
+                b->OnButton3Press(&copy);
+            }
             break;
         case Button2:
             if (l) l->OnBorderPress(w, ev->time, root, ev->state);
@@ -190,7 +225,11 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
 
 void Event::HandleButtonRelease(XButtonEvent* ev) {
     if (ev->button != Button1) return;
-    if (Lumo* l = LumoOf(ev->window)) l->OnButtonRelease(ev->window);
+    if (Lumo* l = LumoOf(ev->window)) {
+        l->OnButtonRelease(ev->window);
+        return;
+    }
+    if (Button* b = ButtonOf(ev->window)) b->OnRelease(ev);
 }
 
 void Event::HandleKeyPress(XKeyEvent* ev) {

@@ -27,6 +27,7 @@
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"
+#include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"

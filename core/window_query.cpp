@@ -23,6 +23,7 @@
 #include "zorcore/display.h"
 
 Cursor gCursors[kCursorCount] = {};
+int gCursorSize = 16;
 
 void CreateCursors() {
     if (!gDisplay) return;

@@ -13,6 +13,8 @@ class Icon;
 // 9 watch (busy), 10 circle (dragging).
 constexpr int kCursorCount = 11;
 extern Cursor gCursors[kCursorCount];
+// Size of the pointer cursors in pixels (the font cursors are 16).
+extern int gCursorSize;
 // Creates the cursor table (start-up).
 void CreateCursors();
 

@@ -12,7 +12,7 @@
 #include "functions/window_ops.h"
 #include "services/sound.h"
 #include "shell/pending_func.h"
-#include "widgets/pending_stack.h"
+#include "widgets/frame_button.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"

@@ -1,6 +1,10 @@
 #include "widgets/composite_hints.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
@@ -11,7 +15,9 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/x_error_trap.h"
 #include "core/x_errors.h"
+#include "wm/atoms.h"
 #include "zorcore.h"
 
 Visual* gArgbVisual = nullptr;
@@ -126,4 +132,83 @@ void SetDpiDefaults(double tolerance) {
     Derive(TaskbarButtonHeight, s + 13, 45);
     gBaseTaskbarHeight = TaskbarHeight;
     gBaseTaskbarButtonHeight = TaskbarButtonHeight;
+}
+
+void SetCompositeHints(Window w, Atom type, long shadow, unsigned long opacity, long fadeShow,
+                       long fadeHide) {
+    if (!gDisplay || !w) return;
+    XErrorTrap trap;
+    auto put = [&](Atom a, Atom t, unsigned long v) {
+        XChangeProperty(gDisplay, w, a, t, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&v), 1);
+    };
+    if (type) put(XA_NET_WM_WINDOW_TYPE, XA_ATOM, type);
+    put(XA_KDE_WM_WINDOW_SHADOW, XA_CARDINAL, static_cast<unsigned long>(shadow));
+    put(XA_NET_WM_WINDOW_OPACITY, XA_CARDINAL, opacity & 0xFFFFFFFFul);
+    put(XA_ZOR_WM_FADE_SHOW, XA_CARDINAL, static_cast<unsigned long>(fadeShow));
+    put(XA_ZOR_WM_FADE_HIDE, XA_CARDINAL, static_cast<unsigned long>(fadeHide));
+}
+
+namespace {
+// 1 when a text of the property holds needle, 0 when not, -1 when the
+// owner has no such property (or it does not convert).
+int TextPropertyContains(Display* d, Window owner, Atom property, const char* needle, bool utf8) {
+    XTextProperty tp{};
+    if (!property || !XGetTextProperty(d, owner, &tp, property) || !tp.value) return -1;
+    char** list = nullptr;
+    int count = 0;
+    int rc = -1;
+    if (utf8) rc = Xutf8TextPropertyToTextList(d, &tp, &list, &count);
+    if (rc < Success || !list) {
+        list = nullptr;
+        count = 0;
+        rc = XmbTextPropertyToTextList(d, &tp, &list, &count);
+    }
+    XFree(tp.value);
+    if (rc < Success || !list) return -1;
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (list[i] && std::strstr(list[i], needle)) found = 1;
+    XFreeStringList(list);
+    return found;
+}
+
+Atom gCompositeManagerSelection = 0;
+int gCompositeManagerAnswer = -1;  // -1 not asked yet
+}  // namespace
+
+int SelectionOwnerTextContains(Display* d, Atom selection, Atom first, Atom second,
+                               const char* needle, bool utf8) {
+    if (!d || !selection || !needle) return 0;
+    Window owner = XGetSelectionOwner(d, selection);
+    if (!owner) return -1;
+    XErrorTrap trap;
+    if (TextPropertyContains(d, owner, first, needle, utf8) == 1) return 1;
+    return TextPropertyContains(d, owner, second, needle, utf8) == 1 ? 1 : 0;
+}
+
+void ForgetCompositeManagerAnswer() { gCompositeManagerAnswer = -1; }
+
+bool IsCompositeManagerRunning(Display* d, int screen, Atom property, const char* name) {
+    if (!d) return false;
+    char selName[32];
+    std::snprintf(selName, sizeof selName, "_NET_WM_CM_S%d", screen);
+    if (screen != 0) {
+        Atom sel = XInternAtom(d, selName, False);
+        return SelectionOwnerTextContains(d, sel, XA_WM_NAME, property, name, true) == 1;
+    }
+    if (!gCompositeManagerSelection) {
+        gCompositeManagerSelection = XInternAtom(d, selName, False);
+        // A new owner (or none) tells us to ask again.
+        if (gEvent.xfixesEventBase > 0)
+            XFixesSelectSelectionInput(d, DefaultRootWindow(d), gCompositeManagerSelection,
+                                       XFixesSetSelectionOwnerNotifyMask |
+                                           XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
+    }
+    if (gCompositeManagerAnswer < 0 || gEvent.xfixesEventBase <= 0)
+        gCompositeManagerAnswer =
+            SelectionOwnerTextContains(d, gCompositeManagerSelection, XA_WM_NAME, property, name,
+                                       true) == 1;
+    return gCompositeManagerAnswer == 1;
 }

@@ -405,10 +405,8 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
             MapWindow(true);
         }
     } else if (a == XA_NET_WM_WINDOW_OPACITY) {
-        if (e->state == PropertyDelete)
-            UpdateDecoHash(0);
-        else if (ReadClientOpacity())
-            SetFrameOpacity();
+        ReadClientOpacity();
+        ApplyOpacity();
     }
 }
 

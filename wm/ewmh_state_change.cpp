@@ -10,7 +10,7 @@
 #include "shell/pager.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
-#include "widgets/pending_stack.h"
+#include "widgets/frame_button.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"

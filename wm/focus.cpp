@@ -30,7 +30,6 @@
 #include "wm/focus_history.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "wm/pending_stack.h"
 #include "wm/stacking.h"
 
 FocusMgr gFocusMgr;
@@ -57,9 +56,9 @@ TaskbarButton* FocusTaskButton(Lumo* l) {
     return owner ? owner->taskbarButton : nullptr;
 }
 
-void DrawFrameFocus(Lumo* l, bool active) {
-    l->DrawTitle(active, false);
-    SetLumoFrameFocusLook(l, active);
+void DrawFrameFocus(Lumo* l, bool) {
+    l->DrawTitle(true, false);
+    l->SetFrameFocusLook();
 }
 
 bool Usable(const Lumo* l) { return l->mapped && !l->IsClientLost(); }

@@ -16,6 +16,7 @@
 #include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "wm/frame_metrics.h"
+#include "widgets/frame_button.h"
 #include "wm/lumo.h"
 #include "wm/maximize.h"
 
@@ -249,6 +250,9 @@ void Lumo::ConfigureFrame(bool withClient) {
     if (HasFlag(WF_TITLE)) {
         place(ctrlButton, ctrlButtonRect, created.ctrlButton);
         place(titleBar, titleRect, created.title);
+        for (int i = 0; i < 3; ++i)
+            if (frameButtons[i] && !SameRect(frameButtons[i]->rect, buttonRects[i]))
+                frameButtons[i]->MoveResize(buttonRects[i]);
         if (titleRect.width != oldTitleWidth) {
             if (GradTitlebar) {
                 if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);

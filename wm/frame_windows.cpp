@@ -15,6 +15,7 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "wm/property_reader.h"
+#include "widgets/frame_button.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -202,8 +203,14 @@ void Lumo::MapTitle() {
         else
             XUnmapWindow(gDisplay, ctrlButton);
     }
-    // The frame buttons are shown by their own objects once they exist.
-    if (HasFlag(WF_BUTTON3)) SetFlags(WF_BUTTON3);
+    const uint32_t buttonFlags[3] = {WF_BUTTON1, WF_BUTTON2, WF_BUTTON3};
+    for (int i = 0; i < 3; ++i) {
+        if (!frameButtons[i]) continue;
+        if (HasFlag(buttonFlags[i]))
+            frameButtons[i]->Map();
+        else
+            frameButtons[i]->Unmap();
+    }
 }
 
 void Lumo::UnmapFrame(bool withTransients) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/geometry.h"
 #include "core/list.h"
@@ -108,6 +109,12 @@ public:
     Time lastCtrlButtonPress = 0;
     Time lastTitleClick = 0;
     Time lastClientClick = 0;
+    // Root positions of those presses, for the double-click distance.
+    Point lastCtrlButtonPoint{};
+    Point lastTitlePoint{};
+    Point lastClientPoint{};
+    // shortName is shorter than the title text it was made from.
+    bool titleShortened = false;
     Rect rectBeforeMaximize;
     bool firstShow = true;
     // WM_STATE was last set to Withdrawn: the window is being released, the
@@ -262,13 +269,44 @@ public:
     void GoToOwnPage();
     void SetFocus(bool force);
     void ReadName();
-    void MakeShortTitle();
-    void DrawTitle(bool active, bool flag);
-    void DrawCtrlButton();
     void FindWinProps();
-    void UpdateDecoHash(uint32_t value);
+
+    // The frame look (wm/frame_look.cpp, wm/frame_title.cpp).
+    static void LoadTitleImages();
+    static void CreateTitleGradients();
+    void SetSideImages();
+    void SetCornerImages(const Rect* rects);
+    void SetTitleImages();
+    void SetFrameFocusLook();
+    void DrawFrame(Window w);
+    // The title text: the name, with " @host" for a remote client.
+    std::string TitleText() const;
+    void MakeShortTitle();
+    void DrawTitle(bool newBackground, bool rebuildGradients);
+    void DrawCtrlButton();
+    void OnExpose(Window w);
+    void DrawStopped();
+    // The frame buttons, the title tooltip and the thumbnail of a new
+    // frame, and their end (wm/frame_objects.cpp).
+    void CreateLookObjects();
+    void FreeLookObjects();
+    void OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers);
+    void OnTitleDoubleClick(Time time, const Point& p);
+
+    // Opacity and thumbnails (wm/opacity.cpp, wm/thumbnail.cpp).
+    void UpdateDecoHash(bool force);
+    // The decoration hash the current flags and metrics give.
+    uint32_t CalcDecoHash() const;
     bool ReadClientOpacity();
-    void SetFrameOpacity();
+    void SetFrameOpacity(uint32_t opacity);
+    void ApplyOpacity();
+    void CreateThumbnail();
+    void DestroyThumbnail();
+    void CalcThumbnailScale(int32_t* out, int32_t box, const Rect& r);
+    void ResizeThumbnail(int32_t* out, int32_t box);
+    void RenderThumbnail(Picture destination, bool force);
+    // The gradient pixmap of a look, made when missing.
+    Pixmap TitleGradient(bool active);
     // Write or delete the frame's _KDE_WM_WINDOW_SHADOW and remember it.
     void SetFrameShadow(long value);
     void DeleteFrameShadow();

@@ -87,12 +87,12 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     for (int i = 0; i < 3; ++i) buttonRects[i] = b[i];
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
-    // The frame buttons come with their widgets.
     if (!HasFlag(WF_LARGE_IMG) || !HasFlag(WF_SMALL_IMG)) {
         NetWmIconData icons(client);  // read once for both sizes
         if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize, &icons);
         if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall, &icons);
     }
+    CreateLookObjects();
 
     InitShape(false);
     taskbarButton = new TaskbarButton;
@@ -100,7 +100,10 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
 
     if (HasFlag(WF_SHADOW) && frame) SetFrameShadow(shadow);
     // The attribute opacity (WF_OPACITY) wins over the client's own.
-    if (HasFlag(WF_OPACITY) || ReadClientOpacity()) SetFrameOpacity();
+    if (HasFlag(WF_OPACITY))
+        SetFrameOpacity(attrOpacity);
+    else if (ReadClientOpacity())
+        SetFrameOpacity(ownOpacity);
 
     ReparentClient();
     if (UsePager && gPager && !HasFlag(WF_NO_PAGER)) miniature = new Miniature(this, frameRect);

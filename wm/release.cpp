@@ -74,6 +74,7 @@ Lumo::~Lumo() {
             ForgetContext(edges[i]);
         }
 
+        FreeLookObjects();
         FreePixmap(&inactiveTitleGradient);
         FreePixmap(&activeTitleGradient);
         for (MzImage** img : {&largeImage, &smallImage, &inactiveTitleImage, &activeTitleImage})

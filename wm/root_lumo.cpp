@@ -11,6 +11,9 @@
 #include "core/globals.h"
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
+#include "widgets/button.h"
+#include "widgets/frame_button.h"
+#include "widgets/tooltip.h"
 #include "wm/focus_manager.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
@@ -22,6 +25,13 @@ void Lumo::Initialize(bool first) {
     if (first) {
         if (!gLumoContext) gLumoContext = XUniqueContext();
         if (!gThumbnailContext) gThumbnailContext = XUniqueContext();
+        Button::Initialize();
+        Tooltip::Initialize();
+    }
+    if (gDisplay) {
+        LoadTitleImages();
+        if (GradTitlebar) CreateTitleGradients();
+        FrameButton::Initialize();
     }
     gTitleBarHeight = FrameTitleHeight;
     if (!gDecorTheme) {

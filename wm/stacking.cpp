@@ -24,7 +24,7 @@
 #include "shell/pager.h"
 #include "wm/property_reader.h"
 #include "shell/taskbar.h"
-#include "widgets/pending_stack.h"
+#include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"

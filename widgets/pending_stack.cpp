@@ -1,3 +1,0 @@
-#include "widgets/pending_stack.h"
-
-void SetFrameButtonKind(FrameButton*, int) {}

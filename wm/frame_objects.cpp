@@ -1,0 +1,117 @@
+// The objects a frame owns besides its part windows: the part images, the
+// frame buttons, the title tooltip and the thumbnail; and the control-menu
+// button at the left of the title bar, with its press.
+#include <X11/Xlib.h>
+
+#include "config/variables.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
+#include "functions/window_function.h"
+#include "shell/menu.h"
+#include "shell/paging.h"
+#include "shell/pending_func.h"
+#include "widgets/frame_button.h"
+#include "widgets/mz_image.h"
+#include "widgets/tooltip.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+
+bool gCloseMenuOnRelease = false;
+
+void Lumo::CreateLookObjects() {
+    if (!gDisplay || !frame || this == gRootLumo) return;
+    SetSideImages();
+    SetCornerImages(cornerRects);
+    SetTitleImages();
+    if (!titleTooltip) titleTooltip = new Tooltip(nullptr);
+    if (titleBar) {
+        frameButtons[0] = new FrameButton1(this, titleBar, buttonRects[0]);
+        frameButtons[1] = new FrameButton2(this, titleBar, buttonRects[1]);
+        frameButtons[2] = new FrameButton3(this, titleBar, buttonRects[2]);
+        for (int i = 0; i < 3; ++i) {
+            frameButtons[i]->SetKind(i == 1 && (state & WS_MAXIMIZED) ? FB_RESTORE : i);
+            frameButtons[i]->ApplyShape();
+        }
+    }
+    MakeShortTitle();
+    CreateThumbnail();
+}
+
+void Lumo::FreeLookObjects() {
+    for (FrameButton*& b : frameButtons) {
+        delete b;
+        b = nullptr;
+    }
+    delete titleTooltip;
+    titleTooltip = nullptr;
+    DestroyThumbnail();
+    for (int i = 0; i < 4; ++i) {
+        ReleaseImage(&inactiveSideImages[i]);
+        ReleaseImage(&activeSideImages[i]);
+        ReleaseImage(&inactiveCornerImages[i]);
+        ReleaseImage(&activeCornerImages[i]);
+    }
+    ReleaseImage(&inactiveTitleImage);
+    ReleaseImage(&activeTitleImage);
+}
+
+void Lumo::CreateCtrlButton(const Rect& r) {
+    if (!gDisplay || !titleBar) return;
+    ctrlButtonRect = r;
+    XSetWindowAttributes a{};
+    a.event_mask = ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+                   Button1MotionMask | ExposureMask | OwnerGrabButtonMask;
+    a.background_pixel = TitlebarColor.pixel;
+    unsigned long mask = CWEventMask | CWBackPixel;
+    if (argbVisual) {
+        a.background_pixel = BlackPixel(gDisplay, gScreen);
+        a.border_pixel = BlackPixel(gDisplay, gScreen);
+        a.colormap = gColormap;
+        mask |= CWBorderPixel | CWColormap;
+    }
+    ctrlButton =
+        XCreateWindow(gDisplay, titleBar, r.x, r.y, r.width ? r.width : 1, r.height ? r.height : 1,
+                      0, CopyFromParent, InputOutput, CopyFromParent, mask, &a);
+    if (gLumoContext)
+        XSaveContext(gDisplay, ctrlButton, gLumoContext, reinterpret_cast<XPointer>(this));
+}
+
+void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) {
+    if (IsDoubleClick(lastCtrlButtonPress, time, lastCtrlButtonPoint, p, false)) {
+        if (ctrlMenu && ctrlMenu->shown) gCloseMenuOnRelease = true;
+        lastCtrlButtonPress = time;
+        lastCtrlButtonPoint = p;
+        // Closing asks the client; killing ends its connection: the record
+        // goes with the DestroyNotify that follows, not here.
+        ExecWindowFunction((modifiers & ControlMask) ? ZORWM_KILL : ZORWM_CLOSE, this);
+        return;
+    }
+    // The control menu itself comes with the menus; until then a press
+    // focuses and raises.
+    HideAllMenus(true, false);
+    HideAllTooltips();
+    if (gFocusLumo != this) SetFocus(true);
+    RaiseWindow(true);
+    lastCtrlButtonPress = time;
+    lastCtrlButtonPoint = p;
+}
+
+void Lumo::OnTitleDoubleClick(Time time, const Point& p) {
+    if (!HasFlag(WF_TRANSIENT) && IsDoubleClick(lastTitleClick, time, lastTitlePoint, p, false) &&
+        frameButtons[1] && frameButtons[1]->mapped) {
+        FrameButton* b = frameButtons[1];
+        b->pressed = 0;
+        if (state & WS_MAXIMIZED) {
+            b->SetKind(FB_MAXIMIZE);
+            RestoreWindow(true, true, true);
+            b->Draw();
+        } else if (MaximizeWindow(true, true, false)) {
+            b->SetKind(FB_RESTORE);
+        }
+    }
+    lastTitleClick = time;
+    lastTitlePoint = p;
+}

@@ -1,0 +1,223 @@
+// Pointer handling on frames: presses, drags, releases and crossings on the
+// title bar, the borders, the corners, the control button and (with a
+// modifier) the client; and the page moves of a window.
+#include <X11/Xlib.h>
+
+#include "config/variables.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/grabs.h"
+#include "core/screens.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "shell/icon.h"
+#include "shell/menu.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
+#include "shell/pending_func.h"
+#include "shell/taskbar.h"
+#include "widgets/tooltip.h"
+#include "wm/ewmh_state.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+#include "wm/stacking.h"
+
+extern bool gCloseMenuOnRelease;
+
+namespace {
+bool ModifierOps(unsigned int state) { return AllMouseOps || (AltMouseOps && (state & Mod1Mask)); }
+
+// The resize direction of a border part; 10 (bottom-right) for any other.
+int Direction(const Lumo* l, Window w, bool* isBorder) {
+    static const int kSide[4] = {4, 8, 1, 2};
+    static const int kCorner[4] = {5, 9, 6, 10};
+    for (int i = 0; i < 4; ++i) {
+        if (w == l->sides[i]) {
+            if (isBorder) *isBorder = true;
+            return kSide[i];
+        }
+        if (w == l->corners[i]) {
+            if (isBorder) *isBorder = true;
+            return kCorner[i];
+        }
+    }
+    if (isBorder) *isBorder = false;
+    return 10;
+}
+
+bool IsFramePart(const Lumo* l, Window w) {
+    if (w == l->titleBar || w == l->frame) return true;
+    for (int i = 0; i < 4; ++i)
+        if (w == l->sides[i] || w == l->corners[i] || w == l->edges[i]) return true;
+    return false;
+}
+
+void RaiseFocusedForAutoRaise() {
+    if (::AutoRaise && gFocusLumo && gFocusLumo != gAutoRaiseLumo) gFocusLumo->RaiseWindow(true);
+}
+}  // namespace
+
+void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modifiers) {
+    if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
+    if (UseTaskbar && TaskbarAutoHide && gTaskbar && !gTaskbar->hidden) gTaskbar->Hide();
+    bool raised = false;
+    const bool onCtrl = ctrlButton && w == ctrlButton;
+    if (onCtrl) {
+        OnCtrlButtonPress(time, p, modifiers);
+        return;
+    }
+    HideAllMenus(true, false);
+    HideAllTooltips();
+    if (gFocusLumo != this) SetFocus(true);
+    if (this != gRootLumo && gFocusLumo == this && !clientLost) {
+        // The click-to-focus grab has done its work: the client gets its
+        // plain button grabs back.
+        if (clickFocusGrabCount > 1) {
+            --clickFocusGrabCount;
+        } else {
+            clickFocusGrabCount = 0;
+            XErrorTrap trap;
+            XUngrabButton(gDisplay, AnyButton, AnyModifier, client);
+            GrabButtons();
+        }
+        SetFocusWindow(client, RevertToParent, CurrentTime, true);
+    }
+    if (this == gRootLumo) return;
+    if (ClickingRaises || w != client) {
+        RaiseWindow(true);
+        raised = true;
+    }
+    if (w == titleBar) OnTitleDoubleClick(time, p);
+    if (IsFramePart(this, w)) state |= WS_DRAGGING;
+    if (!raised && ::AutoRaise && gFocusLumo == this && gAutoRaiseLumo != this) RaiseWindow(true);
+    if (w != client || !ModifierOps(modifiers)) return;
+    if (!HasFlag(WF_TRANSIENT) && IsDoubleClick(lastClientClick, time, lastClientPoint, p, false)) {
+        lastClientClick = time;
+        lastClientPoint = p;
+        OnTitleDoubleClick(lastTitleClick, p);
+        state |= WS_DRAGGING;
+    } else if (!(state & WS_MAXIMIZED)) {
+        lastClientClick = time;
+        lastClientPoint = p;
+        state |= WS_DRAGGING;
+        GrabPointer(gDisplay, client, True, ButtonReleaseMask | Button1MotionMask, GrabModeAsync,
+                    GrabModeAsync, None, None, CurrentTime);
+        MoveWindow(p, true);
+        UngrabPointer(gDisplay, CurrentTime);
+    } else {
+        lastClientClick = time;
+        lastClientPoint = p;
+    }
+}
+
+void Lumo::OnBorderPress(Window w, Time, const Point& p, unsigned int modifiers) {
+    if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
+    bool border = false;
+    Direction(this, w, &border);
+    if (border) state |= WS_DRAGGING;
+    RaiseFocusedForAutoRaise();
+    if (this == gRootLumo || w != client || !ModifierOps(modifiers) || (state & WS_MAXIMIZED))
+        return;
+    state |= WS_DRAGGING;
+    GrabPointer(gDisplay, client, True, ButtonReleaseMask | Button2MotionMask, GrabModeAsync,
+                GrabModeAsync, None, None, CurrentTime);
+    ResizeWindow(p, 10, true);
+    UngrabPointer(gDisplay, CurrentTime);
+}
+
+void Lumo::OnMenuButtonPress(Window w, Time, const Point&, unsigned int) {
+    HideAllMenus(true, false);
+    HideAllTooltips();
+    if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
+    RaiseFocusedForAutoRaise();
+    if (this == gRootLumo) {
+        if (gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
+        if (gFocusLumo != this) SetFocus(true);
+        return;
+    }
+    (void)w;
+    // The control menu comes with the menus: until then a press focuses
+    // and raises (or restores) the window.
+    if (gFocusLumo != this) SetFocus(true);
+    if (mapped)
+        RaiseWindow(true);
+    else
+        RestoreWindow(true, true, true);
+}
+
+void Lumo::OnButtonRelease(Window) {
+    state &= ~WS_DRAGGING;
+    if (gCloseMenuOnRelease) {
+        if (ctrlMenu) ctrlMenu->Hide();
+        gCloseMenuOnRelease = false;
+    }
+}
+
+void Lumo::OnPointerMotion(Window w, const Point& p, XMotionEvent*) {
+    if (state & WS_MAXIMIZED) return;
+    if (w == titleBar) {
+        MoveWindow(p, true);
+        return;
+    }
+    ResizeWindow(p, Direction(this, w, nullptr), true);
+}
+
+void Lumo::OnTitleMotion(Window, const Point& p) {
+    if (!(state & WS_MAXIMIZED)) MoveWindow(p, true);
+}
+
+void Lumo::RestartTooltip(Window w) {
+    if (w == titleBar && titleTooltip && !titleTooltip->shown) titleTooltip->Restart();
+}
+
+void Lumo::OnEnter(Window w, unsigned int modifiers) {
+    if (w == titleBar && titleShortened && titleTooltip)
+        titleTooltip->Schedule(Tooltip::kDefaultDelay);
+    if (NoFocusChangeMask == 0 || (modifiers & NoFocusChangeMask) == NoFocusChangeMask) return;
+    if (ClickToFocus || (NoDesktopFocus && this == gRootLumo)) return;
+    if ((state & WS_MINIMIZED) || HasFlag(WF_FOCUS_ON_CLICK) || gFocusLumo == this) return;
+    if (IsAnyMenuMapped()) return;
+    if (::AutoRaise) RaiseWindow(false);
+    SetFocus(true);
+}
+
+void Lumo::OnLeave(Window w) {
+    if (w == titleBar && titleTooltip) titleTooltip->Cancel();
+}
+
+bool Lumo::MoveToPage(int64_t newPage) {
+    if (!gPaging || this == gRootLumo) return false;
+    if (newPage < 0) {
+        if (!HasFlag(WF_STICKY)) {
+            SetFlags(WF_STICKY);
+            SetFrameRect(frameRect, false, true);
+            AddNetWmState(this, 0x2);
+        }
+    } else {
+        // A page given: the window leaves every other page.
+        if (HasFlag(WF_STICKY)) ResetFlags(WF_STICKY);
+        if (GetPageAtPoint(frameRect) == newPage || !mapped) {
+            SetWmDesktop(this, newPage);
+            return true;
+        }
+        const Point o = gPaging->PageOrigin(static_cast<int>(newPage));
+        Rect target = frameRect;
+        target.x = gWorkArea.x + o.x;
+        target.y = gWorkArea.y + o.y;
+        if (ArrangeWindowSpeed > 0)
+            AnimateMoveResize(frame, true, 9, ArrangeWindowSpeed, target, Rect{});
+        if (gDisplay && frame) {
+            XErrorTrap trap;
+            XMoveWindow(gDisplay, frame, target.x - gPaging->origin.x,
+                        target.y - gPaging->origin.y);
+        }
+        SetFrameRect(target, false, true);
+        if (UsePager && gPager && miniature) {
+            Point pp;
+            gPager->RealToPagerPoint(&pp, Point{target.x, target.y});
+            miniature->Move(pp);
+        }
+    }
+    SetWmDesktop(this, newPage < 0 ? kAllPages : newPage);
+    return true;
+}
