@@ -28,6 +28,7 @@
 
 namespace {
 bool Set(const char* s) { return s && *s; }
+constexpr size_t kMeasuredTitleBytes = 1024;
 }  // namespace
 
 void Lumo::ReadName() {
@@ -55,8 +56,19 @@ void Lumo::MakeShortTitle() {
     if (HasFlag(WF_BUTTON3)) room -= gCloseButtonWidth, ++buttons;
     room -= buttons == 1 ? 2 : 4;
     const std::string text = TitleText();
+    // Text extents are 16-bit: a prefix that no title bar can show is all
+    // that is measured.
+    size_t measured = text.size();
+    if (measured > kMeasuredTitleBytes) {
+        measured = 0;
+        const int len = static_cast<int>(text.size());
+        for (int n; measured < kMeasuredTitleBytes; measured += static_cast<size_t>(n)) {
+            n = TextCharLength(text.c_str(), static_cast<int>(measured), len);
+            if (n < 1 || measured + static_cast<size_t>(n) > kMeasuredTitleBytes) break;
+        }
+    }
     std::free(shortName);
-    shortName = ShortenText(FONT_TITLE, text.c_str(), room);
+    shortName = ShortenText(FONT_TITLE, text.substr(0, measured).c_str(), room);
     if (!shortName) shortName = strdup("");
     // Shortened against the text that was shortened (with the host part).
     titleShortened = std::strlen(shortName) < text.size();
