@@ -12,9 +12,25 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/root_objects.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
+#include "widgets/pixmap_ops.h"
 #include "wm/lumo.h"
+
+namespace {
+// The word and the snapshot were drawn over the client's subwindows too:
+// each of them is cleared with exposures, so that it repaints.
+void ClearWithInferiors(Window w, int depth) {
+    XClearArea(gDisplay, w, 0, 0, 0, 0, True);
+    if (depth <= 0) return;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(gDisplay, w, &root, &parent, &kids, &n)) return;
+    for (unsigned i = 0; i < n; ++i) ClearWithInferiors(kids[i], depth - 1);
+    if (kids) XFree(kids);
+}
+}  // namespace
 
 bool MayStopProcess(int32_t pid, bool local) {
     // The id comes from a property the client sets: only a local process of
@@ -48,8 +64,25 @@ int32_t Lumo::SetStopped(bool stop) {
         XErrorTrap trap;
         if (stoppedSnapshot) XFreePixmap(gDisplay, stoppedSnapshot);
         stoppedSnapshot = 0;
-        if (client && !clientLost) XClearArea(gDisplay, client, 0, 0, 0, 0, True);
+        if (client && !clientLost) ClearWithInferiors(client, 4);
         SendConfigureNotify();
+    } else if (mapped && client && !clientLost) {
+        // A grey copy of the frozen window, with the word drawn over it.
+        XErrorTrap trap;
+        const unsigned w = clientRect.width, h = clientRect.height;
+        XImage* image =
+            w && h ? XGetImage(gDisplay, client, 0, 0, w, h, AllPlanes, ZPixmap) : nullptr;
+        if (image) {
+            GrayXImage(image, static_cast<int>(w), static_cast<int>(h), image->depth);
+            if (stoppedSnapshot) XFreePixmap(gDisplay, stoppedSnapshot);
+            stoppedSnapshot = XCreatePixmap(gDisplay, gRoot, w, h, static_cast<unsigned>(gDepth));
+            if (image->depth == gDepth)
+                XPutImage(gDisplay, stoppedSnapshot, gGC, image, 0, 0, 0, 0, w, h);
+            else
+                stoppedSnapshot = (XFreePixmap(gDisplay, stoppedSnapshot), 0);
+            XDestroyImage(image);
+        }
+        OnExpose(client);
     }
     return 0;
 }

@@ -1,0 +1,378 @@
+// The look of frames without a theme, read back from the screen: the bevel
+// lines, the border and title colours of the focused and the other windows,
+// the title gradient, the frame buttons' faces, what the buttons and a
+// title double click do, and the "Stopped" look of a stopped client.
+// GoogleTest (through the harness) comes before the X headers.
+// clang-format off
+#include "harness/winops.h"
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness/managed.h"
+#include "harness/process.h"
+
+using harness::Box;
+using harness::ChildClient;
+using harness::FindClient;
+using harness::WinOpsTest;
+
+namespace {
+
+const std::vector<std::string> kColours = {
+    "FrameColor = #204060",
+    "FrameActiveColor = #806040",
+    "TitlebarColor = #102030",
+    "TitlebarActiveColor = #305070",
+    "TitlebarColor2 = #a0a0a0",
+    "TitlebarActiveColor2 = #f0e0d0",
+    "TitleStringColor = #ffff00",
+    "TitleStringActiveColor = #00ff00",
+    "ButtonColor = #2080c0",
+    "ButtonActiveColor = #c08020",
+    "TitleFont = DejaVu Sans:pixelsize=12",
+    "TooltipFont = DejaVu Sans:pixelsize=12",
+    "DoubleClickTime = 400",
+    "DoubleClickDistance = 4",
+    "GradWindowMapSpeed = 0",
+    "ArrangeWindowSpeed = 0",
+    "TooltipDelayTime = 300",
+    "TooltipDisplayTime = 1500",
+};
+
+constexpr unsigned long kFrame = 0x204060, kFrameActive = 0x806040;
+constexpr unsigned long kTitle = 0x102030, kTitleActive = 0x305070;
+constexpr unsigned long kButton = 0x2080c0, kButtonActive = 0xc08020;
+constexpr unsigned long kGray = 0xc0c0c0, kWhite = 0xffffff, kDark = 0x606060, kBlack = 0;
+
+class FrameLookTest : public WinOpsTest {
+protected:
+    void Start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> s = kColours;
+        s.insert(s.end(), extra.begin(), extra.end());
+        StartWithFifo(s);
+    }
+    // The colour (0xRRGGBB) of a root pixel.
+    unsigned long Pixel(int px, int py) {
+        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!im) return ~0ul;
+        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
+        XDestroyImage(im);
+        return v;
+    }
+    // The screen as a PNG next to the test's output, named in the failure.
+    std::string Shot(const std::string& name) {
+        const std::string path = "/tmp/darod-frame-look-" + name + ".png";
+        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
+                     {{"DISPLAY", xvfb->display()}});
+        return "screenshot " + path;
+    }
+    bool WaitPixel(int px, int py, unsigned long want) {
+        return x->WaitFor([&] { return Pixel(px, py) == want; }, std::chrono::seconds(5));
+    }
+    void Xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto r = harness::Run(argv, {{"DISPLAY", xvfb->display()}});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // A child of the window with the given height (the title bar: 22).
+    Box ChildByHeight(Window parent, int height, bool rightmost = false) {
+        Window root, par, *kids = nullptr;
+        unsigned n = 0;
+        Box best{-1, -1, 0, 0};
+        if (!XQueryTree(x->dpy(), parent, &root, &par, &kids, &n)) return best;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable) continue;
+            if (a.height != height) continue;
+            if (best.x < 0 || (rightmost ? a.x > best.x : a.width > best.width))
+                best = Box{a.x, a.y, a.width, a.height};
+        }
+        if (kids) XFree(kids);
+        return best;
+    }
+    Window ChildAt(Window parent, const Box& b) {
+        Window root, par, *kids = nullptr, found = 0;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), parent, &root, &par, &kids, &n)) return 0;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.x == b.x && a.y == b.y &&
+                a.width == b.width && a.height == b.height)
+                found = kids[i];
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+    Box Title(Window client) { return ChildByHeight(FrameOf(client), 22); }
+    // The close button in root coordinates.
+    Box CloseButton(Window client) {
+        const Box f = FrameBox(client), t = Title(client);
+        Window title = ChildAt(FrameOf(client), t);
+        Box b = ChildByHeight(title, 14, true);
+        return Box{f.x + t.x + b.x, f.y + t.y + b.y, b.width, b.height};
+    }
+    Box MaximizeButton(Window client) {
+        const Box c = CloseButton(client);
+        const Box f = FrameBox(client), t = Title(client);
+        Window title = ChildAt(FrameOf(client), t);
+        Window root, par, *kids = nullptr;
+        unsigned n = 0;
+        Box best{-1, -1, 0, 0};
+        XQueryTree(x->dpy(), title, &root, &par, &kids, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable) continue;
+            const int rx = f.x + t.x + a.x;
+            if (a.height == 14 && rx < c.x && rx > best.x)
+                best = Box{rx, f.y + t.y + a.y, a.width, a.height};
+        }
+        if (kids) XFree(kids);
+        return best;
+    }
+    // The border colours: each side's bevel lines and its fill.
+    void ExpectBorders(Window client, unsigned long fill, const std::string& what) {
+        const Box f = FrameBox(client);
+        const int mx = f.x + f.width / 2, my = f.y + f.height / 2;
+        struct Probe {
+            int px, py;
+            unsigned long want;
+            const char* where;
+        };
+        const Probe probes[] = {
+            {f.x, my, kGray, "left outer"},
+            {f.x + 1, my, kWhite, "left inner"},
+            {f.x + 3, my, fill, "left fill"},
+            {f.x + f.width - 1, my, kDark, "right outer"},
+            {f.x + f.width - 2, my, kDark, "right inner"},
+            {f.x + f.width - 4, my, fill, "right fill"},
+            {mx, f.y, kGray, "top outer"},
+            {mx, f.y + 1, kWhite, "top inner"},
+            {mx, f.y + 2, fill, "top fill"},
+            {mx, f.y + f.height - 1, kDark, "bottom outer"},
+            {mx, f.y + f.height - 2, kDark, "bottom inner"},
+            {mx, f.y + f.height - 3, fill, "bottom fill"},
+        };
+        for (const Probe& p : probes) {
+            EXPECT_TRUE(WaitPixel(p.px, p.py, p.want))
+                << what << " " << p.where << ": " << std::hex << Pixel(p.px, p.py) << " not "
+                << p.want << " " << Shot(what);
+        }
+    }
+    // Pixels of the colour in the title bar's text area.
+    int TextPixels(Window client, unsigned long colour) {
+        const Box f = FrameBox(client), t = Title(client);
+        XImage* im = XGetImage(x->dpy(), x->root(), f.x + t.x, f.y + t.y, t.width, t.height,
+                               AllPlanes, ZPixmap);
+        if (!im) return -1;
+        int n = 0;
+        for (int yy = 0; yy < t.height; ++yy)
+            for (int xx = 0; xx < t.width; ++xx)
+                if ((XGetPixel(im, xx, yy) & 0xffffff) == colour) ++n;
+        XDestroyImage(im);
+        return n;
+    }
+};
+
+TEST_F(FrameLookTest, BordersTitlesAndButtonsFollowTheFocus) {
+    Start();
+    Window a = MapWindow(100, 100, 300, 200, "alpha");
+    Window b = MapWindow(500, 100, 300, 200, "beta");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    ExpectBorders(a, kFrameActive, "active");
+    ExpectBorders(b, kFrame, "inactive");
+    const Box ta = Title(a), tb = Title(b);
+    ASSERT_GT(ta.width, 100) << Shot("title");
+    const Box fa = FrameBox(a), fb = FrameBox(b);
+    EXPECT_TRUE(WaitPixel(fa.x + ta.x + ta.width / 2, fa.y + ta.y + 2, kTitleActive)) << Shot("t");
+    EXPECT_TRUE(WaitPixel(fb.x + tb.x + tb.width / 2, fb.y + tb.y + 2, kTitle)) << Shot("t");
+    EXPECT_GT(TextPixels(a, 0x00ff00), 10) << Shot("text");
+    EXPECT_GT(TextPixels(b, 0xffff00), 10) << Shot("text");
+    EXPECT_EQ(TextPixels(a, 0xffff00), 0);
+
+    // The close button: a bevelled face with the glyph at (2, 2).
+    const Box ca = CloseButton(a), cb = CloseButton(b);
+    ASSERT_EQ(ca.width, 16) << Shot("button");
+    struct Probe {
+        int dx, dy;
+        unsigned long want;
+    };
+    for (Probe p : {Probe{0, 0, kWhite}, Probe{1, 1, kGray}, Probe{15, 13, kDark},
+                    Probe{14, 12, kDark}, Probe{4, 3, kBlack}, Probe{5, 3, kBlack},
+                    Probe{7, 3, kButtonActive}, Probe{8, 10, kButtonActive}})
+        EXPECT_TRUE(WaitPixel(ca.x + p.dx, ca.y + p.dy, p.want))
+            << p.dx << "," << p.dy << ": " << std::hex << Pixel(ca.x + p.dx, ca.y + p.dy) << " "
+            << Shot("close");
+    EXPECT_TRUE(WaitPixel(cb.x + 7, cb.y + 3, kButton)) << Shot("close-b");
+
+    // A click on beta's title moves the focus: the looks swap.
+    Xdotool({"mousemove", std::to_string(fb.x + tb.x + tb.width / 2),
+             std::to_string(fb.y + tb.y + 10), "click", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == b; }));
+    ExpectBorders(b, kFrameActive, "swapped-active");
+    ExpectBorders(a, kFrame, "swapped-inactive");
+    EXPECT_TRUE(WaitPixel(fb.x + tb.x + tb.width / 2, fb.y + tb.y + 2, kTitleActive)) << Shot("t");
+    EXPECT_TRUE(WaitPixel(fa.x + ta.x + ta.width / 2, fa.y + ta.y + 2, kTitle)) << Shot("t");
+    EXPECT_TRUE(WaitPixel(ca.x + 7, ca.y + 3, kButton)) << Shot("close-a");
+
+    // Held: the glyph one pixel lower and right, the bevel inverted.
+    Xdotool({"mousemove", std::to_string(cb.x + 8), std::to_string(cb.y + 7), "mousedown", "1"});
+    EXPECT_TRUE(WaitPixel(cb.x + 5, cb.y + 4, kBlack)) << Shot("held");
+    EXPECT_TRUE(WaitPixel(cb.x, cb.y, kDark)) << Shot("held");
+    EXPECT_TRUE(WaitPixel(cb.x + 15, cb.y + 13, kWhite)) << Shot("held");
+    // Moved off and released: no close.
+    Xdotool({"mousemove", "50", "600", "mouseup", "1"});
+    EXPECT_TRUE(WaitPixel(cb.x, cb.y, kWhite)) << Shot("released");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(FrameMapped(b));
+}
+
+TEST_F(FrameLookTest, TitleGradientRunsBetweenTheTwoColours) {
+    Start({"GradTitlebar = true"});
+    Window a = MapWindow(100, 100, 400, 200, "gradient");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    const Box f = FrameBox(a), t = Title(a);
+    EXPECT_TRUE(WaitPixel(f.x + t.x, f.y + t.y, kTitleActive))
+        << std::hex << Pixel(f.x + t.x, f.y + t.y) << Shot("grad");
+    EXPECT_TRUE(WaitPixel(f.x + t.x + t.width - 1, f.y + t.y + 1, 0xf0e0d0)) << Shot("grad");
+}
+
+TEST_F(FrameLookTest, ButtonsActAndTheMaximiseFaceFollows) {
+    Start();
+    // Close, clicked within the double-click time: WM_DELETE_WINDOW; held
+    // longer: nothing.
+    ChildClient child(xvfb->display(), "closeme", true);
+    Window c = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (c = FindClient(*x, "closeme")) != 0 && FrameMapped(c); },
+                           std::chrono::seconds(20)));
+    Box cb = CloseButton(c);
+    ASSERT_EQ(cb.width, 16) << Shot("closeme");
+    const std::string bx = std::to_string(cb.x + 8), by = std::to_string(cb.y + 7);
+    Xdotool({"mousemove", bx, by, "mousedown", "1", "sleep", "0.6", "mouseup", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(child.deleteMessages(), 0);
+    Xdotool({"mousemove", bx, by, "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return child.deleteMessages() == 1; })) << Shot("close");
+
+    // Maximise and restore by the button, the face following.
+    Window w = MapWindow(200, 150, 300, 200, "maxme");
+    const Box before = FrameBox(w);
+    Box mb = MaximizeButton(w);
+    ASSERT_GT(mb.width, 0) << Shot("maxme");
+    EXPECT_TRUE(WaitPixel(mb.x + 3, mb.y + 2, kBlack)) << Shot("maxface");
+    Xdotool({"mousemove", std::to_string(mb.x + 8), std::to_string(mb.y + 7), "click", "1"});
+    const Box area = WorkArea();
+    ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).width == area.width; })) << Shot("max");
+    EXPECT_TRUE(HasState(w, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    mb = MaximizeButton(w);
+    // The restore glyph: its top row starts one pixel further right.
+    EXPECT_TRUE(WaitPixel(mb.x + 5, mb.y + 2, kBlack)) << Shot("restoreface");
+    EXPECT_FALSE(WaitPixel(mb.x + 3, mb.y + 2, kBlack)) << Shot("restoreface");
+    Xdotool({"mousemove", std::to_string(mb.x + 8), std::to_string(mb.y + 7), "click", "1"});
+    std::string last;
+    EXPECT_TRUE(WaitFrameBox(w, before, &last)) << last;
+
+    // A title double click maximises, another restores; clicks 600 ms apart
+    // do nothing.
+    const Box f = FrameBox(w), t = Title(w);
+    const std::string tx = std::to_string(f.x + t.x + t.width / 2),
+                      ty = std::to_string(f.y + t.y + 10);
+    Xdotool({"mousemove", tx, ty, "click", "--repeat", "2", "--delay", "100", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).width == area.width; })) << Shot("dbl");
+    usleep(500 * 1000);
+    const Box ft = FrameBox(w), tt = Title(w);
+    Xdotool({"mousemove", std::to_string(ft.x + tt.x + tt.width / 2),
+             std::to_string(ft.y + tt.y + 10), "click", "--repeat", "2", "--delay", "100", "1"});
+    EXPECT_TRUE(WaitFrameBox(w, before, &last)) << last;
+    usleep(500 * 1000);
+    Xdotool({"mousemove", tx, ty, "click", "--repeat", "2", "--delay", "600", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(FrameBox(w), before);
+
+    // Minimise.
+    Box nb = CloseButton(w);
+    Xdotool({"mousemove", std::to_string(nb.x - 40 + 8), std::to_string(nb.y + 7), "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return WmState(w) == IconicState; })) << Shot("min");
+}
+
+TEST_F(FrameLookTest, ControlButtonDoubleClickClosesAndWithCtrlKills) {
+    Start();
+    ChildClient polite(xvfb->display(), "polite", true);
+    Window p = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (p = FindClient(*x, "polite")) != 0 && FrameMapped(p); },
+                           std::chrono::seconds(20)));
+    const Box f = FrameBox(p), t = Title(p);
+    // The control button sits at the left of the title bar.
+    const std::string cx = std::to_string(f.x + t.x + 8), cy = std::to_string(f.y + t.y + 10);
+    Xdotool({"mousemove", cx, cy, "click", "--repeat", "2", "--delay", "100", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return polite.deleteMessages() >= 1; })) << Shot("ctrl");
+    EXPECT_TRUE(FrameMapped(p));
+    Xdotool({"mousemove", cx, cy, "keydown", "ctrl", "click", "--repeat", "2", "--delay", "100",
+             "1", "keyup", "ctrl"});
+    EXPECT_EQ(polite.WaitExit(10000), 3) << "the server closed its connection";
+}
+
+TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
+    for (const std::string& dir : {tree->system(), tree->home() + "/.zor"}) {
+        mkdir(dir.c_str(), 0700);
+        std::string file = dir + "/keyshortcutrc";
+        ASSERT_TRUE(harness::WriteFile(
+            file, harness::ReadFile(file) + "\n[ShortCutKeys]\nCtrl|Alt|s = ZORWM_STOP_CONT\n"));
+    }
+    Start();
+    pid_t term = harness::Spawn({"xterm", "-bg", "red", "-fg", "red", "-geometry", "40x12+100+100"},
+                                {{"DISPLAY", xvfb->display()}}, "/dev/null", "/dev/null");
+    ASSERT_GT(term, 0);
+    Window w = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (w = FindClient(*x, "xterm")) != 0 && FrameMapped(w); },
+                           std::chrono::seconds(20)));
+    const Box c = ClientBox(w);
+    const int px = c.x + 10, py = c.y + c.height - 10;
+    ASSERT_TRUE(WaitPixel(px, py, 0xff0000)) << Shot("red");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(w));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == w; }));
+    Xdotool({"key", "ctrl+alt+s"});
+    auto state = [&] {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", term);
+        std::string s = harness::ReadFile(path);
+        size_t close = s.rfind(')');
+        return close != std::string::npos && close + 2 < s.size() ? s[close + 2] : '?';
+    };
+    ASSERT_TRUE(harness::WaitUntil([&] { return state() == 'T'; }, std::chrono::seconds(5)))
+        << wm->Log();
+    ASSERT_TRUE(x->WaitFor([&] {
+        unsigned long v = Pixel(px, py);
+        return (v >> 16) == ((v >> 8) & 0xff) && (v & 0xff) == ((v >> 8) & 0xff);
+    })) << std::hex
+        << Pixel(px, py) << Shot("stopped");
+    // White text around the middle.
+    XImage* im = XGetImage(x->dpy(), x->root(), c.x + c.width / 2 - 45, c.y + c.height / 2 - 20,
+                           100, 25, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    int white = 0;
+    for (int yy = 0; yy < 25; ++yy)
+        for (int xx = 0; xx < 100; ++xx)
+            if ((XGetPixel(im, xx, yy) & 0xffffff) == 0xffffff) ++white;
+    XDestroyImage(im);
+    EXPECT_GT(white, 20) << Shot("word");
+
+    Xdotool({"key", "ctrl+alt+s"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return state() == 'S' || state() == 'R'; },
+                                   std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitPixel(px, py, 0xff0000)) << Shot("running");
+    kill(term, SIGTERM);
+}
+
+}  // namespace
