@@ -161,8 +161,12 @@ Point Tooltip::CalcPosition(int W, int H, const Point& p) {
             if (Y + H >= LH) up = true;
         }
     }
-    if (Y + H > LH) Y = LH - H;
-    if (Y < 0) Y = 0;
+    // Kept on the screen (the limits may be those of the whole desktop).
+    const int SH =
+        static_cast<int>(gScreenRect.height) > 0 ? static_cast<int>(gScreenRect.height) : LH;
+    const int bottom = SH < LH ? SH : LH;
+    if (Y + H + 1 > bottom) Y = bottom - H - 1;
+    if (Y < 1) Y = 1;
     return Point{X, Y};
 }
 

@@ -272,7 +272,7 @@ protected:
 };
 
 TEST_F(SmallScreenPropsTest, TallTitleTooltipStaysOnTheScreen) {
-    Start({"TooltipDisplayTime = 5000"});
+    Start({"TooltipDisplayTime = 5000", "TooltipMotionSpeed = 1"});
     std::string title;
     for (int i = 0; i < 40; ++i) title += "line " + std::to_string(i) + "\n";
     title += std::string(300, 'W');
@@ -290,7 +290,7 @@ TEST_F(SmallScreenPropsTest, TallTitleTooltipStaysOnTheScreen) {
     if (a.height + 2 >= 400)
         EXPECT_EQ(a.y, 0);
     else
-        EXPECT_LE(a.y + a.height + 2, 400);
+        EXPECT_LE(a.y + a.height + 2, 400) << a.y << " " << a.height;
     ASSERT_TRUE(harness::WaitIdle(*x)) << "dar-od answers";
 }
 
