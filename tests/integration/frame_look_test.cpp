@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +373,143 @@ TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
     EXPECT_TRUE(harness::WaitUntil([&] { return state() == 'S' || state() == 'R'; },
                                    std::chrono::seconds(5)));
     EXPECT_TRUE(WaitPixel(px, py, 0xff0000)) << Shot("running");
+    kill(term, SIGTERM);
+}
+
+TEST_F(FrameLookTest, MissingOrCorruptTitleImagesAreSwitchedOff) {
+    harness::TempDir dir;
+    const std::string corrupt = dir / "corrupt.xpm";
+    ASSERT_TRUE(harness::WriteFile(corrupt, "/* XPM */ static char* x[] = { \"9 9 9\" garbage"));
+    Start({"TitlebarImage = " + corrupt, "TitlebarActiveImage = /nonexistent/title.xpm"});
+    ASSERT_TRUE(wm->WaitForLog("cannot load the title image " + corrupt)) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("cannot load the title image /nonexistent/title.xpm")) << wm->Log();
+    // The title bars fall back to their colours.
+    Window a = MapWindow(100, 100, 300, 200, "plain");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    const Box f = FrameBox(a), t = Title(a);
+    EXPECT_TRUE(WaitPixel(f.x + t.x + t.width / 2, f.y + t.y + 2, kTitleActive)) << Shot("noimg");
+}
+
+// The key colour of a part's look in the shipped theme: looks A active,
+// I inactive, O hover, P pressed, Q hover over an inactive window.
+unsigned long Key(int part, char look) {
+    const std::string looks = "AIOPQ";
+    return static_cast<unsigned long>(
+        (0x30 + part * 8) << 16 | (0x40 + static_cast<int>(looks.find(look)) * 0x28) << 8 | 0x90);
+}
+
+class ShippedThemeTest : public FrameLookTest {
+protected:
+    void SetUp() override {
+        FrameLookTest::SetUp();
+        tree->UseShippedTheme();
+    }
+    // The frame child holding the root point, in root coordinates.
+    Window PartAt(Window client, int rx, int ry, Box* out) {
+        const Window frame = FrameOf(client);
+        const Box f = FrameBox(client);
+        Window root, par, *kids = nullptr, found = 0;
+        unsigned n = 0;
+        XQueryTree(x->dpy(), frame, &root, &par, &kids, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable) continue;
+            if (rx >= f.x + a.x && rx < f.x + a.x + a.width && ry >= f.y + a.y &&
+                ry < f.y + a.y + a.height) {
+                found = kids[i];
+                *out = Box{f.x + a.x, f.y + a.y, a.width, a.height};
+            }
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+    // The rightmost child of the title bar (the close button), root
+    // coordinates.
+    Box Close(Window client) {
+        const Box c = ClientBox(client);
+        Box t;
+        Window title = PartAt(client, c.x + c.width / 2, c.y - 8, &t);
+        Window root, par, *kids = nullptr;
+        unsigned n = 0;
+        Box best{-1, -1, 0, 0};
+        XQueryTree(x->dpy(), title, &root, &par, &kids, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                t.x + a.x > best.x)
+                best = Box{t.x + a.x, t.y + a.y, a.width, a.height};
+        }
+        if (kids) XFree(kids);
+        return best;
+    }
+    void ExpectKeys(Window client, char look, const std::string& what) {
+        const Box f = FrameBox(client), c = ClientBox(client);
+        const int mx = f.x + f.width / 2, my = f.y + f.height / 2;
+        struct Probe {
+            int px, py, part;
+        };
+        const Probe probes[] = {{f.x + 1, my, 0},
+                                {f.x + f.width - 2, my, 1},
+                                {mx, f.y + 1, 2},
+                                {mx, f.y + f.height - 2, 3},
+                                {mx, c.y - 8, 8}};
+        for (const Probe& p : probes)
+            EXPECT_TRUE(WaitPixel(p.px, p.py, Key(p.part, look)))
+                << what << " part " << p.part << ": " << std::hex << Pixel(p.px, p.py) << " not "
+                << Key(p.part, look) << " " << Shot(what);
+        const Box b = Close(client);
+        EXPECT_TRUE(WaitPixel(b.x + b.width / 2, b.y + b.height / 2, Key(12, look)))
+            << what << " close " << std::hex << Pixel(b.x + b.width / 2, b.y + b.height / 2) << " "
+            << Shot(what);
+    }
+};
+
+TEST_F(ShippedThemeTest, XtermFramesShowTheKeyColoursOfTheirLook) {
+    Start();
+    pid_t term = harness::Spawn({"xterm", "-geometry", "40x10+100+100"},
+                                {{"DISPLAY", xvfb->display()}}, "/dev/null", "/dev/null");
+    ASSERT_GT(term, 0);
+    Window t = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (t = FindClient(*x, "xterm")) != 0 && FrameMapped(t); },
+                           std::chrono::seconds(20)));
+    Window other = MapWindow(600, 100, 300, 200, "other");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(t));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == t; }));
+    ExpectKeys(t, 'A', "themed-active");
+    ExpectKeys(other, 'I', "themed-inactive");
+    // The corners are shaped by their masks: the outer pixel is cut away.
+    {
+        const Box f = FrameBox(t);
+        Box cb;
+        Window corner = PartAt(t, f.x + 1, f.y + 1, &cb);
+        ASSERT_NE(corner, 0u);
+        int count = 0, ordering = 0;
+        XRectangle* r = XShapeGetRectangles(x->dpy(), corner, ShapeBounding, &count, &ordering);
+        auto in = [&](int px, int py) {
+            for (int i = 0; i < count; ++i)
+                if (px >= r[i].x && py >= r[i].y && px < r[i].x + r[i].width &&
+                    py < r[i].y + r[i].height)
+                    return true;
+            return false;
+        };
+        EXPECT_FALSE(in(0, 0)) << count << " rectangles";
+        EXPECT_TRUE(in(cb.width / 2, cb.height / 2));
+        if (r) XFree(r);
+    }
+
+    // Hover over the inactive window's close button: the hover look over an
+    // inactive window; held: the pressed look.
+    const Box b = Close(other);
+    const std::string bx = std::to_string(b.x + b.width / 2),
+                      by = std::to_string(b.y + b.height / 2);
+    Xdotool({"mousemove", bx, by});
+    EXPECT_TRUE(WaitPixel(b.x + b.width / 2, b.y + b.height / 2, Key(12, 'Q'))) << Shot("hover");
+    Xdotool({"mousedown", "1"});
+    EXPECT_TRUE(WaitPixel(b.x + b.width / 2, b.y + b.height / 2, Key(12, 'P'))) << Shot("held");
+    Xdotool({"mousemove", "50", "700", "mouseup", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(FrameMapped(other));
     kill(term, SIGTERM);
 }
 
