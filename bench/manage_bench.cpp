@@ -420,6 +420,13 @@ int main() {
         std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
         size_t p = rc.find("GradWindowMapSpeed = ");
         if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
+        // Settings of a variant run (lines "Name = value" separated by ';'),
+        // such as thumbnails on: BENCH_SETTINGS="UseComposite = true;ThumbSize = 250".
+        if (const char* extra = std::getenv("BENCH_SETTINGS")) {
+            rc += "\n[Variables]\n";
+            for (const char* c = extra; *c; ++c) rc += *c == ';' ? '\n' : *c;
+            rc += "\n";
+        }
         harness::WriteFile(tmp / "system/en.rar-orud", rc);
     }
     harness::Env env = {{"DISPLAY", proxy.display()},

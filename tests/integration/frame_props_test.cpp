@@ -266,6 +266,22 @@ TEST_F(FramePropsTest, ClosingAWindowWithItsTooltipArmedOrShown) {
     }
 }
 
+class NoCompositeTest : public FramePropsTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override {
+        return {"-screen", "0", "1280x1024x24", "-extension", "Composite"};
+    }
+};
+
+TEST_F(NoCompositeTest, NoThumbnailsWithoutTheExtension) {
+    Start({"UseComposite = true", "ThumbSize = 250"});
+    const int previews = PreviewWindows();
+    Window w = MapWindow(100, 100, 200, 100, "nocomposite");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(PreviewWindows(), previews);
+    EXPECT_NE(FrameOf(w), 0u);
+}
+
 class SmallScreenPropsTest : public FramePropsTest {
 protected:
     std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "640x400x24"}; }
