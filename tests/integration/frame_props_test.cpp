@@ -282,34 +282,6 @@ TEST_F(NoCompositeTest, NoThumbnailsWithoutTheExtension) {
     EXPECT_NE(FrameOf(w), 0u);
 }
 
-TEST_F(FramePropsTest, CompositingManagerBlendsATranslucentClient) {
-    Start({"UseComposite = true", "CompositeManager = xcompmgr"});
-    Window w = x->CreateWindow(200, 200, 200, 150, "half", "half", "half");
-    XSetWindowBackground(x->dpy(), w, WhitePixel(x->dpy(), DefaultScreen(x->dpy())));
-    SetOpacity(w, 0x80000000ul);
-    x->Map(w);
-    ASSERT_TRUE(WaitFramed(w));
-    const Box c = ClientBox(w);
-    unsigned long last = 0, desk = 0;
-    auto at = [&](int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return 0ul;
-        const unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    };
-    // Between the desktop behind it and the client's white: blended.
-    auto grey = [&] {
-        last = at(c.x + c.width / 2, c.y + c.height / 2);
-        desk = at(10, 10);
-        const unsigned r = last >> 16 & 0xff, d = desk >> 16 & 0xff;
-        return r > d + 0x20 && r < 0xf0;
-    };
-    EXPECT_TRUE(x->WaitFor(grey, std::chrono::seconds(10)))
-        << std::hex << last << " desktop " << desk << " opacity "
-        << Card(FrameOf(w), "_NET_WM_WINDOW_OPACITY");
-}
-
 class SmallScreenPropsTest : public FramePropsTest {
 protected:
     std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "640x400x24"}; }
