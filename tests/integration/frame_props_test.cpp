@@ -204,9 +204,16 @@ TEST_F(FramePropsTest, ThumbnailsRedirectTheFrameAndLeaveNothingBehind) {
 TEST_F(FramePropsTest, NoThumbnailsWhenSwitchedOff) {
     Start({"UseComposite = true", "ThumbSize = 0"});
     const int previews = PreviewWindows();
-    MapWindow(100, 100, 200, 100, "nothumb");
     ASSERT_TRUE(harness::WaitIdle(*x));
+    const unsigned before = RootChildren();
+    std::vector<Window> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(MapWindow(50 + i * 5, 50 + i * 5, 120, 80, "nothumb"));
     EXPECT_EQ(PreviewWindows(), previews);
+    for (Window m : many) XDestroyWindow(x->dpy(), m);
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor([&] { return RootChildren() == before; }))
+        << RootChildren() << " vs " << before;
 }
 
 TEST_F(FramePropsTest, TooltipOfTheCloseButton) {
