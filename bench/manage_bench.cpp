@@ -420,6 +420,25 @@ int main() {
         std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
         size_t p = rc.find("GradWindowMapSpeed = ");
         if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
+        // Settings of a variant run ("Name = value" separated by ';'), such
+        // as thumbnails on: BENCH_SETTINGS="UseComposite = true;ThumbSize = 250".
+        // A setting the file has is replaced where it stands.
+        if (const char* extra = std::getenv("BENCH_SETTINGS")) {
+            std::string rest = extra, appended;
+            while (!rest.empty()) {
+                const size_t end = rest.find(';');
+                const std::string line = rest.substr(0, end);
+                rest = end == std::string::npos ? "" : rest.substr(end + 1);
+                const std::string name = line.substr(0, line.find(' '));
+                const size_t at = rc.find("\n" + name + " ");
+                if (name.empty()) continue;
+                if (at != std::string::npos)
+                    rc.replace(at + 1, rc.find('\n', at + 1) - at - 1, line);
+                else
+                    appended += line + "\n";
+            }
+            if (!appended.empty()) rc += "\n[Variables]\n" + appended;
+        }
         harness::WriteFile(tmp / "system/en.rar-orud", rc);
     }
     harness::Env env = {{"DISPLAY", proxy.display()},

@@ -1,5 +1,5 @@
-// Least forms of the taskbar pieces that the decoration theme
-// calls; their owners take them over.
+// Least forms of the configuration code that start-up calls before the
+// taskbar exists; its owner takes them over.
 #pragma once
 
 // Width of the start button (label, logo and margins).

@@ -208,6 +208,8 @@ void OnDamageNotify(XDamageNotifyEvent* ev) {
     if (XFindContext(gDisplay, ev->drawable, gLumoContext, &found) != 0 || !found) return;
     Lumo* lumo = reinterpret_cast<Lumo*>(found);
     if (lumo->damage) XDamageSubtract(gDisplay, lumo->damage, None, None);
+    lumo->RenderThumbnail(lumo->previewPicture, false);
+    if (lumo->switcherPicture) lumo->RenderThumbnail(lumo->switcherPicture, false);
 }
 
 // Events of the X extensions, tested in this order.

@@ -92,12 +92,17 @@ void Event::HandleExpose(XExposeEvent* ev) {
         p->Redraw();
         found = true;
     } else if (Lumo* l = LumoOf(w); l || (ThumbSize != 0 && (l = LumoOf(w, gThumbnailContext)))) {
+        // Frame parts, buttons and tooltips redraw whole: on the last
+        // exposure of a series.
+        if (ev->count > 0) return;
         if (l != gRootLumo) l->OnExpose(w);
         found = true;
     } else if (Button* b = ButtonOf(w)) {
+        if (ev->count > 0) return;
         b->Draw();
         found = true;
     } else if (Tooltip* t = TooltipOf(w)) {
+        if (ev->count > 0) return;
         t->Draw();
         found = true;
     } else if ((UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) ||

@@ -29,7 +29,6 @@
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/move_resize.h"
-#include "wm/pending_stack.h"
 #include "wm/startup_messages.h"
 
 // The resource-id range of this connection (last: it defines min and max).

@@ -30,7 +30,6 @@
 #include "wm/focus_history.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "wm/pending_stack.h"
 #include "wm/stacking.h"
 
 FocusMgr gFocusMgr;

@@ -20,7 +20,6 @@
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "wm/pending_stack.h"
 #include "wm/stacking.h"
 
 extern bool gCloseMenuOnRelease;
@@ -103,7 +102,7 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         state |= WS_DRAGGING;
         GrabPointer(gDisplay, client, True, ButtonReleaseMask | Button1MotionMask, GrabModeAsync,
                     GrabModeAsync, None, None, CurrentTime);
-        MoveLumoInteractively(this, p.x, p.y, true);
+        MoveWindow(p, true);
         UngrabPointer(gDisplay, CurrentTime);
     } else {
         lastClientClick = time;
@@ -122,7 +121,7 @@ void Lumo::OnBorderPress(Window w, Time, const Point& p, unsigned int modifiers)
     state |= WS_DRAGGING;
     GrabPointer(gDisplay, client, True, ButtonReleaseMask | Button2MotionMask, GrabModeAsync,
                 GrabModeAsync, None, None, CurrentTime);
-    ResizeLumoInteractively(this, p.x, p.y, 10, true);
+    ResizeWindow(p, 10, true);
     UngrabPointer(gDisplay, CurrentTime);
 }
 
@@ -157,14 +156,14 @@ void Lumo::OnButtonRelease(Window) {
 void Lumo::OnPointerMotion(Window w, const Point& p, XMotionEvent*) {
     if (state & WS_MAXIMIZED) return;
     if (w == titleBar) {
-        MoveLumoInteractively(this, p.x, p.y, true);
+        MoveWindow(p, true);
         return;
     }
-    ResizeLumoInteractively(this, p.x, p.y, Direction(this, w, nullptr), true);
+    ResizeWindow(p, Direction(this, w, nullptr), true);
 }
 
 void Lumo::OnTitleMotion(Window, const Point& p) {
-    if (!(state & WS_MAXIMIZED)) MoveLumoInteractively(this, p.x, p.y, true);
+    if (!(state & WS_MAXIMIZED)) MoveWindow(p, true);
 }
 
 void Lumo::RestartTooltip(Window w) {

@@ -175,8 +175,8 @@ TEST_F(FontsThemesTest, QtPaletteColoursTheFrames) {
     Colormap cm = DefaultColormap(d, DefaultScreen(d));
     ASSERT_TRUE(XParseColor(d, cm, "#12a4b6", &want));
     ASSERT_TRUE(XAllocColor(d, cm, &want));
-    // The left border, halfway down the frame.
-    XImage* im = XGetImage(d, client->root(), fx + 1, fy + static_cast<int>(fh / 2), 1, 1,
+    // The left border's fill, halfway down the frame (inside its bevel lines).
+    XImage* im = XGetImage(d, client->root(), fx + 3, fy + static_cast<int>(fh / 2), 1, 1,
                            AllPlanes, ZPixmap);
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(XGetPixel(im, 0, 0), want.pixel) << wm->Log();

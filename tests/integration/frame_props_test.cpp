@@ -204,9 +204,16 @@ TEST_F(FramePropsTest, ThumbnailsRedirectTheFrameAndLeaveNothingBehind) {
 TEST_F(FramePropsTest, NoThumbnailsWhenSwitchedOff) {
     Start({"UseComposite = true", "ThumbSize = 0"});
     const int previews = PreviewWindows();
-    MapWindow(100, 100, 200, 100, "nothumb");
     ASSERT_TRUE(harness::WaitIdle(*x));
+    const unsigned before = RootChildren();
+    std::vector<Window> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(MapWindow(50 + i * 5, 50 + i * 5, 120, 80, "nothumb"));
     EXPECT_EQ(PreviewWindows(), previews);
+    for (Window m : many) XDestroyWindow(x->dpy(), m);
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor([&] { return RootChildren() == before; }))
+        << RootChildren() << " vs " << before;
 }
 
 TEST_F(FramePropsTest, TooltipOfTheCloseButton) {
@@ -264,6 +271,22 @@ TEST_F(FramePropsTest, ClosingAWindowWithItsTooltipArmedOrShown) {
         usleep(500 * 1000);  // past the delay: an armed show would run now
         EXPECT_TRUE(wm->Alive());
     }
+}
+
+class NoCompositeTest : public FramePropsTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override {
+        return {"-screen", "0", "1280x1024x24", "-extension", "Composite"};
+    }
+};
+
+TEST_F(NoCompositeTest, NoThumbnailsWithoutTheExtension) {
+    Start({"UseComposite = true", "ThumbSize = 250"});
+    const int previews = PreviewWindows();
+    Window w = MapWindow(100, 100, 200, 100, "nocomposite");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(PreviewWindows(), previews);
+    EXPECT_NE(FrameOf(w), 0u);
 }
 
 class SmallScreenPropsTest : public FramePropsTest {

@@ -80,7 +80,9 @@ protected:
     bool WaitTranslucent(Window client, bool on) {
         return x->WaitFor([&] {
             auto o = FrameOpacity(client);
-            return on ? (o && *o == kHalf) : !o;
+            // Ended: the frame's own opacity again (fully opaque without a
+            // compositing manager of the platform).
+            return on ? (o && *o == kHalf) : (!o || *o == 0xFFFFFFFFL);
         });
     }
     Box Moved(const Box& b, int dx, int dy) { return Box{b.x + dx, b.y + dy, b.width, b.height}; }
@@ -299,7 +301,7 @@ TEST_F(MoveResizeTest, CancelMaximisedBadDirectionsAndASecondRequestWhileOneRuns
     MoveTo(px + 30, py + 20);
     ASSERT_TRUE(WaitBox(a, Moved(fa, 30, 20)));
     EXPECT_EQ(FrameBox(b), fb);
-    EXPECT_FALSE(FrameOpacity(b).has_value());
+    EXPECT_NE(FrameOpacity(b).value_or(0xFFFFFFFFL), kHalf) << "b's move never started";
     // The client's cancel ends the move at the next event.
     MoveResize(a, px, py, 11);
     MoveTo(px + 31, py + 21);
