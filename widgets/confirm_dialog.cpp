@@ -142,7 +142,8 @@ int ConfirmDialog::Exec(int timeout, int defaultResult) {
         for (int i = 0; i < buttonCount; ++i) buttons[i]->SetFocus(i == 0, true);
     }
     const int seconds = TimeoutSeconds(timeout);
-    if (timeout != 0 && seconds > 0) StartCountdown(seconds, defaultResult == -1 ? 0 : defaultResult);
+    if (timeout != 0 && seconds > 0)
+        StartCountdown(seconds, defaultResult == -1 ? 0 : defaultResult);
     int r = -1;
     for (;;) {
         r = EventLoop();

@@ -18,11 +18,11 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "widgets/button.h"
+#include "widgets/composite_hints.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
-#include "widgets/button.h"
-#include "widgets/composite_hints.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 #include "wm/focus_manager.h"
@@ -61,9 +61,9 @@ Dialog::Dialog(const Rect& r) : rect(r) {
     XSetWindowAttributes attrs{};
     attrs.background_pixel = DialogColor.pixel;
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ExposureMask;
-    window = XCreateWindow(gDisplay, gRoot, r.x, r.y, std::max(1u, r.width),
-                           std::max(1u, r.height), 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+    window = XCreateWindow(gDisplay, gRoot, r.x, r.y, std::max(1u, r.width), std::max(1u, r.height),
+                           0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel | CWEventMask, &attrs);
     SetCompositeHints(window, XA_NET_WM_WINDOW_TYPE_DIALOG, DialogShadow, DialogOpacity,
                       DialogFadeShow, DialogFadeHide);
     if (gDialogImage) gDialogImage->SetBackground(window);
@@ -135,7 +135,8 @@ void Dialog::StartCountdown(int64_t seconds, int res) {
     if (seconds == 0) return;
     countdown = seconds;
     countdownResult = res;
-    if (gDialogTimer) gDialogTimer->SetTimeout(1000, new Callback<Dialog>(this, &Dialog::OnCountdownTimer));
+    if (gDialogTimer)
+        gDialogTimer->SetTimeout(1000, new Callback<Dialog>(this, &Dialog::OnCountdownTimer));
 }
 
 void Dialog::OnCountdownTimer() {
@@ -203,13 +204,13 @@ namespace {
 Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
     const Dialog* dialog = reinterpret_cast<const Dialog*>(arg);
     switch (ev->type) {
-    case ButtonPress:  // a click elsewhere is replayed, so the pointer never stays frozen
-    case Expose:
-    case DestroyNotify:
-    case UnmapNotify:
-        return True;
-    default:
-        return dialog->OwnsWindow(ev->xany.window) ? True : False;
+        case ButtonPress:  // a click elsewhere is replayed, so the pointer never stays frozen
+        case Expose:
+        case DestroyNotify:
+        case UnmapNotify:
+            return True;
+        default:
+            return dialog->OwnsWindow(ev->xany.window) ? True : False;
     }
 }
 
@@ -225,38 +226,38 @@ int Dialog::EventLoop() {
         while (answer == -1 &&
                XCheckIfEvent(gDisplay, &ev, TakeDialogEvent, reinterpret_cast<XPointer>(this))) {
             switch (ev.type) {
-            case KeyPress: {
-                char buffer[2] = {0, 0};
-                KeySym sym = 0;
-                if (XLookupString(&ev.xkey, buffer, 1, &sym, nullptr) == 1)
-                    answer = OnKey(static_cast<unsigned char>(buffer[0]));
-                break;
-            }
-            case KeyRelease: {
-                const KeySym sym = XLookupKeysym(&ev.xkey, 0);
-                if (sym == XK_Tab)
-                    answer = (ev.xkey.state & ShiftMask) ? kDialogBackward : kDialogForward;
-                else if (sym == XK_Up)
-                    answer = kDialogBackward;
-                else if (sym == XK_Down)
-                    answer = kDialogForward;
-                break;
-            }
-            case ButtonPress:
-                if (ev.xbutton.button == Button1 && OwnsWindow(ev.xbutton.window))
-                    answer = OnButtonPress(&ev.xbutton);
-                else
-                    XAllowEvents(gDisplay, ReplayPointer, CurrentTime);
-                break;
-            case Expose:
-                if (!OnExpose(ev.xexpose.window)) gEvent.HandleExpose(&ev.xexpose);
-                break;
-            case DestroyNotify:
-            case UnmapNotify:
-                gEvent.DispatchEvent(&ev);
-                break;
-            default:
-                break;
+                case KeyPress: {
+                    char buffer[2] = {0, 0};
+                    KeySym sym = 0;
+                    if (XLookupString(&ev.xkey, buffer, 1, &sym, nullptr) == 1)
+                        answer = OnKey(static_cast<unsigned char>(buffer[0]));
+                    break;
+                }
+                case KeyRelease: {
+                    const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+                    if (sym == XK_Tab)
+                        answer = (ev.xkey.state & ShiftMask) ? kDialogBackward : kDialogForward;
+                    else if (sym == XK_Up)
+                        answer = kDialogBackward;
+                    else if (sym == XK_Down)
+                        answer = kDialogForward;
+                    break;
+                }
+                case ButtonPress:
+                    if (ev.xbutton.button == Button1 && OwnsWindow(ev.xbutton.window))
+                        answer = OnButtonPress(&ev.xbutton);
+                    else
+                        XAllowEvents(gDisplay, ReplayPointer, CurrentTime);
+                    break;
+                case Expose:
+                    if (!OnExpose(ev.xexpose.window)) gEvent.HandleExpose(&ev.xexpose);
+                    break;
+                case DestroyNotify:
+                case UnmapNotify:
+                    gEvent.DispatchEvent(&ev);
+                    break;
+                default:
+                    break;
             }
             if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
             if (answer == -1 && result != -1) answer = result;

@@ -53,8 +53,7 @@ bool CheckFileAccess(const char* path, bool noFollow, bool showError, const char
         format && *format ? format : GetZorWMMessage(54, "Failed with '%s'. Check permission");
     // The format is the catalogue's: one %s for the path, nothing else.
     const char* percent = std::strstr(shape, "%s");
-    if (percent && !std::strchr(percent + 2, '%') &&
-        std::strchr(shape, '%') == percent)
+    if (percent && !std::strchr(percent + 2, '%') && std::strchr(shape, '%') == percent)
         std::snprintf(text, sizeof text, shape, path);
     else
         std::snprintf(text, sizeof text, "%s", shape);

@@ -32,8 +32,8 @@ static int AnswerUnasked(const char* message, int timeout, int defaultResult) {
 // asked from inside it).
 static bool Running(const Dialog* dialog) { return dialog && dialog == gRunningDialog; }
 
-int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel,
-                     int timeout, int defaultResult) {
+int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel, int timeout,
+                     int defaultResult) {
     if (!gDisplay) return AnswerUnasked(message, timeout, defaultResult);
     InitDialogs();
     const char* text =

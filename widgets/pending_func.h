@@ -14,8 +14,8 @@
 // expiry answers (-1 counts as 0). Without a display, or while the shared
 // dialog is already open, the question is logged and takes the answer its
 // countdown would give (1 without a countdown).
-int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel,
-                     int timeout, int defaultResult);
+int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel, int timeout,
+                     int defaultResult);
 
 // The shared error dialog with one button; the message is logged too.
 void ShowErrorDialog(const char* message);

@@ -88,8 +88,8 @@ RadioButton::RadioButton(Window parent, int px, int py, const char* text, int sl
     width = ext.width + 22;
     XSetWindowAttributes attrs{};
     attrs.background_pixel = DialogColor.pixel;
-    attrs.event_mask = ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-                       ExposureMask;
+    attrs.event_mask =
+        ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask | ExposureMask;
     window = XCreateWindow(gDisplay, parent, x, y, std::max(1, width), std::max(1, height), 0,
                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
                            &attrs);

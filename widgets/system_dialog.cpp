@@ -15,24 +15,25 @@
 #include "core/root_objects.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "widgets/colors.h"
 #include "widgets/button.h"
+#include "widgets/colors.h"
+#include "widgets/composite_hints.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
-#include "widgets/mz_image.h"
-#include "widgets/composite_hints.h"
 #include "widgets/map_effect.h"
-#include "widgets/screen_dim.h"
+#include "widgets/mz_image.h"
 #include "widgets/radio_button.h"
+#include "widgets/screen_dim.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 
 int gDialogTitleHeight = 18;
 
-#define DIALOG_ASSERT(cond) \
-    ((cond) ? true          \
+#define DIALOG_ASSERT(cond)                                                                      \
+    ((cond) ? true                                                                               \
             : (std::fprintf(stderr, "Assertion failed: file \"%s\", line %d\n", "system_dialog", \
-                            __LINE__), false))
+                            __LINE__),                                                           \
+               false))
 
 namespace {
 
@@ -74,8 +75,7 @@ SystemDialog::SystemDialog(const Rect& r) : Dialog(r) {
         if (gDecorTheme) {
             if (MzImage* themed = gDecorTheme->GetImage(8, 0)) titleImage = themed->Duplicate();
         }
-        if (!titleImage)
-            titleImage = LoadIconImage(TitlebarActiveImage, gTimer, 0, nullptr, false);
+        if (!titleImage) titleImage = LoadIconImage(TitlebarActiveImage, gTimer, 0, nullptr, false);
         if (!titleImage) SetOwnedText(&TitlebarActiveImage, nullptr);
     }
     if (titleImage && titleImage->height > 0) gDialogTitleHeight = titleImage->height;
@@ -134,12 +134,23 @@ void SystemDialog::CreateItems(DialogItem* const* items, int count) {
     for (int i = 0; i < count; ++i) {
         if (!DIALOG_ASSERT(items[i])) continue;
         switch (items[i]->type) {
-        case kItemButton: ++nButtons; break;
-        case kItemRadio: ++nRadios; break;
-        case kItemRadioSet: ++nSets; break;
-        case kItemText: ++nTexts; break;
-        case kItemIcon: ++nIcons; break;
-        default: break;
+            case kItemButton:
+                ++nButtons;
+                break;
+            case kItemRadio:
+                ++nRadios;
+                break;
+            case kItemRadioSet:
+                ++nSets;
+                break;
+            case kItemText:
+                ++nTexts;
+                break;
+            case kItemIcon:
+                ++nIcons;
+                break;
+            default:
+                break;
         }
     }
     if (nButtons) buttons = new StringButton*[nButtons];
@@ -153,41 +164,42 @@ void SystemDialog::CreateItems(DialogItem* const* items, int count) {
         const DialogItem* it = items[i];
         if (!it) continue;
         switch (it->type) {
-        case kItemButton: {
-            Rect br{it->x, it->y, static_cast<uint32_t>(std::max(1, it->width)),
-                    static_cast<uint32_t>(std::max(1, it->height))};
-            auto* b = new StringButton(window, br, it->text ? it->text : "",
-                                       static_cast<int>(it->font), it->id, it->focused);
-            buttons[buttonCount++] = b;
-            AddAccelerator(it->text, it->id);
-            // The button shows the part of the dialog picture under it.
-            if (gDialogImage) {
-                b->SetImage(gDialogImage, it->x, it->y);
-                b->SetPressedImage(gDialogImage, it->x, it->y - 1);
+            case kItemButton: {
+                Rect br{it->x, it->y, static_cast<uint32_t>(std::max(1, it->width)),
+                        static_cast<uint32_t>(std::max(1, it->height))};
+                auto* b = new StringButton(window, br, it->text ? it->text : "",
+                                           static_cast<int>(it->font), it->id, it->focused);
+                buttons[buttonCount++] = b;
+                AddAccelerator(it->text, it->id);
+                // The button shows the part of the dialog picture under it.
+                if (gDialogImage) {
+                    b->SetImage(gDialogImage, it->x, it->y);
+                    b->SetPressedImage(gDialogImage, it->x, it->y - 1);
+                }
+                break;
             }
-            break;
-        }
-        case kItemRadio:
-            radios[radioCount++] = new RadioButton(window, it->x, it->y, it->text,
-                                                   static_cast<int>(it->font), it->id, it->enabled);
-            break;
-        case kItemRadioSet:
-            sets[setCount++] =
-                new RadioSet(radios + setStart, radioCount - setStart, it->id, it->defaultId);
-            setStart = radioCount;
-            break;
-        case kItemText:
-            texts[textCount++] = {it->x, it->y, it->text ? it->text : "",
-                                  static_cast<int>(it->font)};
-            break;
-        case kItemIcon:
-            if (iconCount > 0 &&
-                (icons[iconCount - 1].x != it->x || icons[iconCount - 1].y != it->y))
-                iconsStacked = false;
-            icons[iconCount++] = {it->image, it->x, it->y};
-            break;
-        default:
-            break;
+            case kItemRadio:
+                radios[radioCount++] =
+                    new RadioButton(window, it->x, it->y, it->text, static_cast<int>(it->font),
+                                    it->id, it->enabled);
+                break;
+            case kItemRadioSet:
+                sets[setCount++] =
+                    new RadioSet(radios + setStart, radioCount - setStart, it->id, it->defaultId);
+                setStart = radioCount;
+                break;
+            case kItemText:
+                texts[textCount++] = {it->x, it->y, it->text ? it->text : "",
+                                      static_cast<int>(it->font)};
+                break;
+            case kItemIcon:
+                if (iconCount > 0 &&
+                    (icons[iconCount - 1].x != it->x || icons[iconCount - 1].y != it->y))
+                    iconsStacked = false;
+                icons[iconCount++] = {it->image, it->x, it->y};
+                break;
+            default:
+                break;
         }
     }
 }

@@ -1,6 +1,8 @@
 // The file prompts without a display (questions unanswered) and the command
 // texts: the form chosen by the companion programs present, and paths that
 // reach the started program as one literal argument through the shell.
+#include "widgets/file_prompts.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +16,6 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "harness/process.h"
-#include "widgets/file_prompts.h"
 
 namespace {
 
@@ -124,16 +125,17 @@ TEST_F(FilePromptsTest, HostilePathsReachTheProgramAsOneArgument) {
     const std::string record = tmp / "args";
     for (const char* name : {"vi", "xmessage", "xdg-open"}) {
         const std::string path = bin + "/" + name;
-        harness::WriteFile(path, "#!/bin/sh\n{ echo \"n=$#\"; for a; do printf '%s\\0' \"$a\"; "
-                                 "done; } > '" +
-                                     record + "'\n");
+        harness::WriteFile(path,
+                           "#!/bin/sh\n{ echo \"n=$#\"; for a; do printf '%s\\0' \"$a\"; "
+                           "done; } > '" +
+                               record + "'\n");
         chmod(path.c_str(), 0755);
     }
     const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     SetOwnedText(&TerminalExecCmd, "");
     ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-    const std::vector<std::string> names = {"it's", "say \"hi\"", "$(touch pwned)",
+    const std::vector<std::string> names = {"it's",          "say \"hi\"", "$(touch pwned)",
                                             "`touch pwned`", "two\nlines", "a;touch pwned"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

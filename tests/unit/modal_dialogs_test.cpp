@@ -19,11 +19,11 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/timer.h"
-#include "widgets/pending_func.h"
 #include "harness/process.h"
+#include "widgets/button.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/button.h"
+#include "widgets/pending_func.h"
 #include "widgets/radio_button.h"
 #include "wm/atoms.h"
 
@@ -116,7 +116,8 @@ protected:
 
 std::vector<RadioButton*> MakeRadios(Window parent, int n) {
     std::vector<RadioButton*> v;
-    for (int i = 0; i < n; ++i) v.push_back(new RadioButton(parent, 0, 20 * i, "r", 7, i + 1, true));
+    for (int i = 0; i < n; ++i)
+        v.push_back(new RadioButton(parent, 0, 20 * i, "r", 7, i + 1, true));
     return v;
 }
 
@@ -213,9 +214,10 @@ TEST_F(DialogTest, ChoiceDialogAnswersByKeys) {
 
 TEST_F(DialogTest, ChoiceDialogLayoutAndPictures) {
     harness::TempDir dir;
-    const std::string xpm = "/* XPM */\nstatic char *p[] = {\"8 8 1 1\", \". c #ff0000\", "
-                            "\"........\",\"........\",\"........\",\"........\",\"........\","
-                            "\"........\",\"........\",\"........\"};\n";
+    const std::string xpm =
+        "/* XPM */\nstatic char *p[] = {\"8 8 1 1\", \". c #ff0000\", "
+        "\"........\",\"........\",\"........\",\"........\",\"........\","
+        "\"........\",\"........\",\"........\"};\n";
     ASSERT_TRUE(harness::WriteFile(dir / "a.xpm", xpm));
     ASSERT_TRUE(harness::WriteFile(dir / "b.xpm", xpm));
     const std::string a = dir / "a.xpm", b = dir / "b.xpm", gone = dir / "gone.xpm";
@@ -284,7 +286,9 @@ TEST_F(DialogTest, ConfirmationKeysAndClicks) {
         {join(Stroke(d.window, XK_Tab), Stroke(d.window, XK_Return)), 3},
         // Both directions go forward.
         {join(Stroke(d.window, XK_Tab, ShiftMask), Stroke(d.window, XK_Return)), 3},
-        {join(Stroke(d.window, XK_Tab), join(Stroke(d.window, XK_Tab), Stroke(d.window, XK_Return))), 0},
+        {join(Stroke(d.window, XK_Tab),
+              join(Stroke(d.window, XK_Tab), Stroke(d.window, XK_Return))),
+         0},
         // A click answers with the button clicked, wherever the focus is.
         {{Button(no, true), Button(no, false)}, 3},
         {join(Stroke(d.window, XK_Tab), {Button(yes, true), Button(yes, false)}), 0},
@@ -343,7 +347,8 @@ TEST_F(DialogTest, CountdownInTheTitle) {
     const auto start = std::chrono::steady_clock::now();
     d.StartCountdown(1, 7);
     EXPECT_EQ(d.EventLoop(), 7);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(s, 1.8);
     EXPECT_LT(s, 3.5);
     EXPECT_EQ(Title(d.window), "Confirm, 0 c.");
