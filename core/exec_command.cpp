@@ -27,6 +27,7 @@
 #include "core/startup_notify.h"
 #include "core/text.h"
 #include "core/window_query.h"
+#include "widgets/pending_func.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
@@ -110,8 +111,10 @@ void OnLaunchedChildExit(pid_t pid, int status, void* data) {
 // quiet, the error dialog.
 void ReportFailure(bool quiet, const char* text) {
     SetRootCursor(0);
-    LogMessage("%s", text);
-    (void)quiet;
+    if (quiet)
+        LogMessage("%s", text);
+    else
+        ShowErrorDialog(text);  // logs the text too
 }
 
 bool IsTerminalLine(const char* cmd) {

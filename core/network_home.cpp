@@ -14,17 +14,17 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/window_query.h"
+#include "widgets/dialog.h"
+#include "widgets/pending_func.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 
 int gCifsCheckInterval = 0;
 int gCifsCheckTimeout = 0;
 
-static bool AskWithoutDialog(const char* text) {
-    LogMessage("%s", text);
-    return false;
-}
-CifsQuestionFunc gCifsQuestion = AskWithoutDialog;
+// No countdown: only Yes closes the session.
+static bool AskClose(const char* text) { return AskConfirmDialog(text, nullptr, nullptr, 0, 0) == 0; }
+CifsQuestionFunc gCifsQuestion = AskClose;
 
 static std::string gProbePath;
 static sigjmp_buf gCifsJump;
@@ -94,6 +94,11 @@ void CheckCifsHome() {
     SetRootCursor(9);
     int result = Probe();
     SetRootCursor(0);
+    if (result != 0 && IsModalDialogRunning()) {
+        // A dialog is open: the question waits for it.
+        if (gTimer) gTimer->SetTimeout(1000, new GlobalCallback(CheckCifsHome));
+        return;
+    }
     if (result != 0) {
         const int savedEffect = OnScreenEffectExit;
         OnScreenEffectExit = 0;

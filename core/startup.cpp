@@ -71,11 +71,9 @@
 
 pid_t gExecOnlyPid = 0;
 
-static bool AnswerWithDefault(const char* text) {
-    LogMessage("%s", text);
-    return true;
-}
-ConcurrentSessionQuestion gConcurrentSessionQuestion = AnswerWithDefault;
+// Yes, or the countdown's end, goes on.
+static bool AskGoOn(const char* text) { return AskConfirmDialog(text, nullptr, nullptr, -1, 0) == 0; }
+ConcurrentSessionQuestion gConcurrentSessionQuestion = AskGoOn;
 
 void RunStartupPrograms() {
     gStartupFinished = true;
@@ -168,6 +166,10 @@ static void AskConcurrentSession() {
         return;
     }
     ReleaseSessionResources();
+    // The fonts go with the display, then fontconfig's own data.
+    XCloseDisplay(gDisplay);
+    gDisplay = nullptr;
+    FinishFontconfig();
     std::exit(11);
 }
 

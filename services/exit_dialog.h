@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/pending_system_dialog.h"
+#include "widgets/system_dialog.h"
 
 struct MenuItem;
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/fifo.h"
 #include "harness/xclient.h"
 
@@ -18,7 +19,7 @@ namespace {
 class AuditRemoteFunctionsTest : public WmTest {};
 
 TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning) {
-    // Nothing may ask a question or end the session.
+    // Nothing may end the session; the exit questions are off.
     std::string rc = tree->system() + "/en.rar-orud";
     std::string text = ReadFile(rc);
     for (const char* key : {"UseExitDialog", "UseConfirmDialog"}) {
@@ -89,7 +90,15 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
         std::string marker = "AUDIT_DONE_" + std::to_string(++sent);
         ASSERT_TRUE(WriteFifo(fifo, marker + "\n"));
         ASSERT_TRUE(WaitUntil(
-            [&] { return wm->Log().find("'" + marker + "'") != std::string::npos || !wm->Alive(); },
+            [&] {
+                // A question or error box that a function shows is answered
+                // with Escape, once it holds the focus.
+                DialogWindows d = FindDialog(x.dpy(), "");
+                auto active = x.GetWindows(x.root(), "_NET_ACTIVE_WINDOW");
+                if (d.body && active && !active->empty() && (*active)[0] == d.body)
+                    SendKeys(xvfb->display(), {"Escape"});
+                return wm->Log().find("'" + marker + "'") != std::string::npos || !wm->Alive();
+            },
             std::chrono::seconds(20)))
             << "no answer after " << name << "\n"
             << wm->Log();

@@ -109,6 +109,10 @@ TEST_F(LaunchTest, MissingOrUnexecutableProgramIsReportedNotStarted) {
 }
 
 TEST_F(LaunchTest, ExecOnlyProgramThatCannotStartEndsTheSession) {
+    // The error box that reports it ends by itself after a short countdown.
+    const std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(
+        WriteFile(rc, ReadFile(rc) + "\n[Variables]\nDefaultConfirmDialogTimeout = 1\n"));
     ASSERT_TRUE(wm->Start({"--execOnly", "/nonexistent/session-program"}));
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     EXPECT_NE(wm->Log().find("Can't find '/nonexistent/session-program'"), std::string::npos);

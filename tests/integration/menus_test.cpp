@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/dialog_probe.h"
 #include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
@@ -250,6 +251,10 @@ TEST_F(MenusTest, KeysWalkTheMenusAndHotKeysRunEveryMatch) {
     ASSERT_EQ(watch->WaitShown(0), 0u);
     // The last item's program cannot start: reported, nothing else happens.
     EXPECT_TRUE(wm->WaitForLog("program-x")) << wm->Log();
+    // The error dialog says so; Return closes it.
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "Error").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
     // A hot key runs every enabled item that has it.
     Xdo({"click", "3"});
     ASSERT_NE(watch->WaitShown(1), 0u);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/fifo.h"
 #include "harness/xclient.h"
 
@@ -145,7 +146,6 @@ TEST_F(SignalsTest, HangUpRestartOfAnExecSessionKeepsTheProgramsWords) {
 TEST_F(SignalsTest, SemaphoreLeftByAKillGoesAtTheNextOrderlyEnd) {
     const std::string semaphore = "/dev/shm/sem.user_" + std::to_string(getuid()) + "_label_" +
                                   tree->env("")["ZOR_MAC_LABEL"];
-    const std::string question = "The same user concurrent session! Continue anyway?";
     StartReady();
     ASSERT_EQ(access(semaphore.c_str(), F_OK), 0) << semaphore;
     ASSERT_EQ(kill(wm->pid(), SIGKILL), 0);
@@ -156,11 +156,18 @@ TEST_F(SignalsTest, SemaphoreLeftByAKillGoesAtTheNextOrderlyEnd) {
         SCOPED_TRACE(run);
         wm = std::make_unique<harness::DarOd>(*tree, xvfb->display());
         StartReady();
+        harness::XClient x(xvfb->display());
+        ASSERT_TRUE(x.ok());
+        if (run == 0) {
+            // Asked once: going on.
+            ASSERT_NE(harness::WaitDialog(x.dpy(), "Confirm").body, 0u) << wm->Log();
+            ASSERT_TRUE(harness::SendKeys(xvfb->display(), {"Return"}));
+        }
         ASSERT_TRUE(harness::WaitUntil([&] {
             return harness::WriteFifo(fifo, "ZORWM_READY\n") &&
                    wm->Log().find("invalid function name: 'ZORWM_READY'") != std::string::npos;
         })) << wm->Log();
-        EXPECT_EQ(CountInLog(wm->Log(), question), run == 0 ? 1u : 0u) << wm->Log();
+        EXPECT_EQ(harness::FindDialog(x.dpy(), "").body, 0u) << "asked again";
         EXPECT_EQ(wm->Stop(), 0) << wm->Log();
         EXPECT_NE(access(semaphore.c_str(), F_OK), 0) << "semaphore left after an orderly end";
     }

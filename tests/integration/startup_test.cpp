@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/fifo.h"
 // after gtest: Xlib defines macros such as None and Bool
 #include <X11/Xatom.h>
@@ -194,10 +195,13 @@ TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) 
     IsolatedDarOd second(otherTree, otherServer.display(), shm);
     // The same user in a session of the same label.
     ASSERT_TRUE(second.Start({}, {{"ZOR_MAC_LABEL", label}}));
-    EXPECT_TRUE(second.WaitForLog("The same user concurrent session! Continue anyway?"))
-        << second.Log();
+    XClient otherClient(otherServer.display());
+    ASSERT_TRUE(otherClient.ok());
+    DialogWindows question = WaitDialog(otherClient.dpy(), "Confirm");
+    ASSERT_NE(question.body, 0u) << second.Log();
     EXPECT_NE(second.Log().find("Can't create exclusive semaphore /user_"), std::string::npos);
-    // The default answer goes on.
+    // Yes goes on.
+    ASSERT_TRUE(SendKeys(otherServer.display(), {"Return"}));
     EXPECT_TRUE(WaitUntil([&] { return second.Alive() && RootIsRedirected(otherServer.display()); }))
         << second.Log();
     EXPECT_EQ(second.Stop(), 0) << second.Log();
@@ -206,6 +210,29 @@ TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) 
     EXPECT_EQ(first.Stop(), 0) << first.Log();
     EXPECT_FALSE(SemaphoreExists());
     EXPECT_EQ(first.Problems(), "") << first.Log();
+    EXPECT_EQ(second.Problems(), "") << second.Log();
+}
+
+// Escape (or No) ends the second session with code 11 and leaves the first
+// one's semaphore; the countdown keeps going meanwhile.
+TEST_F(SessionMarkerTest, ConcurrentSessionRefusedEndsWithEleven) {
+    IsolatedDarOd first(*tree, xvfb->display(), shm);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(WaitUntil([&] { return first.Alive() && RootIsRedirected(xvfb->display()); }))
+        << first.Log();
+    Xvfb otherServer;
+    ASSERT_TRUE(otherServer.ok());
+    TestTree otherTree;
+    IsolatedDarOd second(otherTree, otherServer.display(), shm);
+    ASSERT_TRUE(second.Start({}, {{"ZOR_MAC_LABEL", label}}));
+    XClient otherClient(otherServer.display());
+    ASSERT_TRUE(otherClient.ok());
+    ASSERT_NE(WaitDialog(otherClient.dpy(), "Confirm").body, 0u) << second.Log();
+    EXPECT_NE(WaitDialog(otherClient.dpy(), "Confirm, ").body, 0u) << "no countdown";
+    ASSERT_TRUE(SendKeys(otherServer.display(), {"Escape"}));
+    EXPECT_EQ(second.WaitExit(), 11) << second.Log();
+    EXPECT_TRUE(SemaphoreExists());
+    EXPECT_EQ(first.Stop(), 0) << first.Log();
     EXPECT_EQ(second.Problems(), "") << second.Log();
 }
 

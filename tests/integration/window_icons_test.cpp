@@ -20,6 +20,7 @@
 
 #include "harness/anim_writer.h"
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/exit_dialog.h"
 #include "harness/fifo.h"
 #include "harness/managed.h"
@@ -206,7 +207,10 @@ TEST_F(AnimatedAttributeIcon, ZeroDisplayTimesLeaveTheFifoServed) {
     ASSERT_TRUE(harness::WaitManaged(client, w)) << wm->Log();
     EXPECT_EQ(wm->Log().find("animation"), std::string::npos) << wm->Log();
     ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_EXIT\n"));
-    // The exit dialog offers logging out first: Return takes it.
+    // A window still runs: Yes to the question, then the exit dialog offers
+    // logging out first, which Return takes.
+    ASSERT_NE(harness::WaitDialog(client.dpy(), "Confirm").body, 0u) << wm->Log();
+    ASSERT_TRUE(harness::SendKeys(xvfb->display(), {"Return"}));
     EXPECT_TRUE(harness::AnswerExitDialog(tree->env(xvfb->display()), {"Return"})) << wm->Log();
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     expectRunningAtEnd = false;
