@@ -24,5 +24,3 @@ int RunChoiceDialog(const char* title, const char* const*, const bool*, int, con
     return 0;
 }
 
-// Will fill and notify each screen's XSETTINGS manager.
-void UpdateXSettings() {}
