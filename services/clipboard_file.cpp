@@ -161,6 +161,7 @@ bool LoadClipboardFromFile(ClipboardManager* m, const std::string& path) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 16 ||
         st.st_size > kMaxFileSize) {
         close(fd);
+        LogMessage("Clipboard file '%s' not loaded: too small or too large", path.c_str());
         return false;
     }
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
@@ -174,7 +175,10 @@ bool LoadClipboardFromFile(ClipboardManager* m, const std::string& path) {
     close(fd);
     bytes.resize(done);
     std::vector<ClipboardRecord> records;
-    if (!ParseClipboardRecords(bytes, &records) || records.empty()) return false;
+    if (!ParseClipboardRecords(bytes, &records) || records.empty()) {
+        LogMessage("Clipboard file '%s' not loaded: damaged", path.c_str());
+        return false;
+    }
     ClipboardFreeContents(m);
     if (m->requestor != None) ClipboardFinishSave(m, false);
     for (ClipboardRecord& r : records) {
