@@ -2,6 +2,7 @@
 // displays, logged-in users and addresses. No display manager is known here.
 #include "zorcore/session.h"
 
+#include <alsa/asoundlib.h>
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <ifaddrs.h>
@@ -177,17 +178,26 @@ bool lightPlatform() {
 }
 
 bool isAlsaActive() {
-    FILE* f = std::fopen("/proc/asound/cards", "r");
-    if (!f) return false;
-    char line[256];
     bool card = false;
-    while (!card && std::fgets(line, sizeof line, f)) {
-        const char* p = line;
-        while (*p == ' ') ++p;
-        card = *p >= '0' && *p <= '9';
+    if (FILE* f = std::fopen("/proc/asound/cards", "r")) {
+        char line[256];
+        while (!card && std::fgets(line, sizeof line, f)) {
+            const char* p = line;
+            while (*p == ' ') ++p;
+            card = *p >= '0' && *p <= '9';
+        }
+        std::fclose(f);
     }
-    std::fclose(f);
-    return card;
+    if (card) return true;
+    // Without a card list (containers) a "default" PCM that opens counts.
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        snd_config_update_free_global();
+        return false;
+    }
+    snd_pcm_close(pcm);
+    snd_config_update_free_global();
+    return true;
 }
 
 int numWho(bool* remote) {
