@@ -2,7 +2,11 @@
 // test's HOME) records what is played; OSS is tried on its failure path;
 // damaged files end each play in bounded time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -301,6 +305,30 @@ TEST_F(SoundTest, RandomDamageEndsEveryPlayInBoundedTime) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << round;
         EXPECT_TRUE(r == kSoundOk || !log.empty()) << round << ": a refusal without a log line";
     }
+}
+
+TEST_F(SoundTest, PlayingChildKeepsNoInheritedDescriptor) {
+    // The child blocks opening a FIFO as its sound file; meanwhile the pipe
+    // must see its end of file, which it only does when the child closed its
+    // copy of the write end.
+    const std::string fifo = dir / "sound.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    PlaySound(fifo.c_str(), false);
+    close(p[1]);
+    struct pollfd pfd = {p[0], POLLIN, 0};
+    const int ready = poll(&pfd, 1, 5000);
+    char c = 0;
+    const ssize_t got = ready == 1 ? read(p[0], &c, 1) : -1;
+    // Let the child end in any case: it reads a file that is not a WAV file.
+    int w = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(write(w, "junk", 4), 4);
+    close(w);
+    close(p[0]);
+    EXPECT_EQ(ready, 1) << "the child holds the pipe";
+    EXPECT_EQ(got, 0);
 }
 
 }  // namespace
