@@ -185,4 +185,38 @@ TEST_F(KeyboardLayoutTest, HostileRulesNamesAreSurvived) {
     EXPECT_EQ(Group(c), 1);
 }
 
+TEST_F(KeyboardLayoutTest, EveryWindowKeepsItsOwnGroup) {
+    SetSetting("OwnKbPerWindow", "true");
+    {
+        harness::XClient pre(xvfb->display());
+        ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru"}).code, 0);
+    }
+    StartWm();
+    harness::XClient c(xvfb->display());
+    Window a = c.CreateWindow(10, 10, 200, 100, "window-a");
+    Window b = c.CreateWindow(300, 10, 200, 100, "window-b");
+    c.Map(a);
+    c.Map(b);
+    ASSERT_TRUE(harness::WaitManaged(c, a));
+    ASSERT_TRUE(harness::WaitManaged(c, b));
+    auto activate = [&](Window w) {
+        char id[32];
+        snprintf(id, sizeof id, "0x%lx", w);
+        ASSERT_EQ(Tool({"wmctrl", "-i", "-a", id}).code, 0);
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            auto active = c.GetWindows(c.root(), "_NET_ACTIVE_WINDOW");
+            return active && !active->empty() && (*active)[0] == w;
+        }));
+    };
+    activate(a);
+    Fifo("ZORWM_ALT_KB");
+    ASSERT_TRUE(WaitGroup(c, 1));
+    activate(b);
+    EXPECT_TRUE(WaitGroup(c, 0)) << "b keeps the group it had";
+    activate(a);
+    EXPECT_TRUE(WaitGroup(c, 1)) << "a gets its group back";
+    activate(b);
+    EXPECT_TRUE(WaitGroup(c, 0));
+}
+
 }  // namespace
