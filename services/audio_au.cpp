@@ -49,7 +49,8 @@ int AudioAu::Play(const char* path) {
     uint32_t offset = 0, size = 0, encoding = 0, rate = 0, channels = 0;
     if (!ReadBe(f, &offset) || !ReadBe(f, &size) || !ReadBe(f, &encoding) || !ReadBe(f, &rate) ||
         !ReadBe(f, &channels)) {
-        LogMessage("au file read error: %s", ferror(f) ? strerror(errno) : "unexpected end of file");
+        LogMessage("au file read error: %s",
+                   ferror(f) ? strerror(errno) : "unexpected end of file");
         return fail(kSoundError);
     }
     if (offset < 24 || offset > fileSize || fseek(f, static_cast<long>(offset), SEEK_SET) != 0) {

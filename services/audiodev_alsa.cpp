@@ -87,7 +87,9 @@ int AudiodevAlsa::SetFormat(int bits, int encoding) {
         }
     }
     if (f == SND_PCM_FORMAT_UNKNOWN) {
-        const char* sign = encoding == kEncUnsigned ? "unsigned" : encoding == kEncSigned ? "signed" : "";
+        const char* sign = encoding == kEncUnsigned ? "unsigned"
+                           : encoding == kEncSigned ? "signed"
+                                                    : "";
         LogMessage("%s: unsupported encoding: %s %d-bit %s", "ALSA", sign, bits,
                    EncodingName(encoding));
         return kSoundError;
@@ -98,7 +100,8 @@ int AudiodevAlsa::SetFormat(int bits, int encoding) {
 }
 
 int AudiodevAlsa::SetChannels(int count) {
-    if (count < 1 || count * bytesPerSample_ > static_cast<int>(kSoundBufferSize)) return kSoundError;
+    if (count < 1 || count * bytesPerSample_ > static_cast<int>(kSoundBufferSize))
+        return kSoundError;
     channels_ = count;
     return kSoundOk;
 }
@@ -113,7 +116,9 @@ int AudiodevAlsa::Prepare() {
     snd_pcm_t* pcm = Pcm(pcm_);
     if (!hw || !pcm) return kSoundError;
     if (snd_pcm_hw_params_any(pcm, hw) < 0) {
-        LogMessage("snd_pcm_hw_params_any: Broken configuration for this PCM: no configurations available");
+        LogMessage(
+            "snd_pcm_hw_params_any: Broken configuration for this PCM: no configurations "
+            "available");
         return kSoundError;
     }
     if (snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0) {

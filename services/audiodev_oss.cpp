@@ -1,13 +1,13 @@
 // The OSS output device. Its messages go to standard output.
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <linux/soundcard.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "services/audio.h"
@@ -58,9 +58,12 @@ int AudiodevOss::SetFormat(int bits, int encoding) {
     else if (encoding == kEncSigned && (bits == 8 || bits == 16))
         wanted = bits == 8 ? AFMT_S8 : AFMT_S16_LE;
     if (wanted < 0) {
-        const char* sign = encoding == kEncUnsigned ? "unsigned" : encoding == kEncSigned ? "signed" : "";
-        const char* kind = encoding <= kEncALaw ? (encoding == kEncMuLaw ? "u-law" : "A-law")
-                           : encoding <= kEncSigned ? "linear" : "unknown";
+        const char* sign = encoding == kEncUnsigned ? "unsigned"
+                           : encoding == kEncSigned ? "signed"
+                                                    : "";
+        const char* kind = encoding <= kEncALaw     ? (encoding == kEncMuLaw ? "u-law" : "A-law")
+                           : encoding <= kEncSigned ? "linear"
+                                                    : "unknown";
         OssMessage("%s: unsupported encoding: %s %d-bit %s", "OSS", sign, bits, kind);
         return kSoundError;
     }

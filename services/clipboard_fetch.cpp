@@ -203,8 +203,8 @@ bool ClipboardStartSave(ClipboardManager* m, Window requestor, Atom property, Ti
             return true;
         }
     }
-    XConvertSelection(m->display, m->atoms.clipboard, m->atoms.targets, m->atoms.targets,
-                      m->window, m->time);
+    XConvertSelection(m->display, m->atoms.clipboard, m->atoms.targets, m->atoms.targets, m->window,
+                      m->time);
     return true;
 }
 

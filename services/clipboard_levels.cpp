@@ -33,8 +33,7 @@ std::string LevelFolder() { return Home() + "/mac"; }
 
 bool SameFile(const std::string& a, const std::string& b) {
     char ra[PATH_MAX], rb[PATH_MAX];
-    if (realpath(a.c_str(), ra) && realpath(b.c_str(), rb) && std::strcmp(ra, rb) == 0)
-        return true;
+    if (realpath(a.c_str(), ra) && realpath(b.c_str(), rb) && std::strcmp(ra, rb) == 0) return true;
     struct stat sa, sb;
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino &&
            sa.st_dev == sb.st_dev;

@@ -50,8 +50,8 @@ bool ClipboardAddEventMask(Display* dpy, Window w, long mask) {
     return !trap.Failed();
 }
 
-bool ClipboardReadProperty(Display* dpy, Window w, Atom property, bool del, Atom* type,
-                           int* format, std::vector<unsigned char>* data, unsigned long* items) {
+bool ClipboardReadProperty(Display* dpy, Window w, Atom property, bool del, Atom* type, int* format,
+                           std::vector<unsigned char>* data, unsigned long* items) {
     XErrorTrap trap(dpy);
     Atom t = None;
     int f = 0;
@@ -79,11 +79,9 @@ bool ClipboardReadProperty(Display* dpy, Window w, Atom property, bool del, Atom
 namespace {
 
 void InternAtoms(Display* dpy, ClipboardAtoms* a) {
-    const char* names[] = {"ATOM_PAIR",        "CLIPBOARD_MANAGER", "CLIPBOARD",
-                           "DELETE",           "INCR",              "INSERT_PROPERTY",
-                           "INSERT_SELECTION", "MANAGER",           "MULTIPLE",
-                           "NULL",             "SAVE_TARGETS",      "TARGETS",
-                           "TIMESTAMP"};
+    const char* names[] = {"ATOM_PAIR",       "CLIPBOARD_MANAGER", "CLIPBOARD", "DELETE",   "INCR",
+                           "INSERT_PROPERTY", "INSERT_SELECTION",  "MANAGER",   "MULTIPLE", "NULL",
+                           "SAVE_TARGETS",    "TARGETS",           "TIMESTAMP"};
     Atom atoms[13];
     XInternAtoms(dpy, const_cast<char**>(names), 13, False, atoms);
     a->atomPair = atoms[0];
@@ -152,8 +150,7 @@ bool HandleSelectionClear(ClipboardManager* m, const XSelectionClearEvent& ev) {
 bool HandleOwnerChange(ClipboardManager* m, XEvent* ev) {
     auto* sn = reinterpret_cast<XFixesSelectionNotifyEvent*>(ev);
     if (sn->selection != m->atoms.clipboard) return false;
-    if (sn->subtype != XFixesSetSelectionOwnerNotify || sn->owner == None ||
-        sn->owner == m->window)
+    if (sn->subtype != XFixesSetSelectionOwnerNotify || sn->owner == None || sn->owner == m->window)
         return true;
     // Another owner: what the manager held is no longer the clipboard, even
     // when this notification comes before the SelectionClear.
@@ -232,10 +229,12 @@ bool ClipboardManagerProcessEvent(ClipboardManager* m, XEvent* ev) {
             return HandleSelectionClear(m, ev->xselectionclear);
         case PropertyNotify:
             if (ev->xproperty.window == m->window) {
-                if (ev->xproperty.state == PropertyNewValue) ClipboardHandleIncomingPiece(m, ev->xproperty);
+                if (ev->xproperty.state == PropertyNewValue)
+                    ClipboardHandleIncomingPiece(m, ev->xproperty);
                 return true;
             }
-            if (ev->xproperty.state == PropertyDelete) return ClipboardHandleSendStep(m, ev->xproperty);
+            if (ev->xproperty.state == PropertyDelete)
+                return ClipboardHandleSendStep(m, ev->xproperty);
             return false;
         case DestroyNotify: {
             const Window w = ev->xdestroywindow.window;

@@ -26,13 +26,13 @@ struct IncrConversion {
     TargetRef data;
     Atom property = None;
     Window requestor = None;
-    long offset = -1;  // -1: not incremental
-    long lastStep = 0; // monotonic seconds of the last piece
+    long offset = -1;   // -1: not incremental
+    long lastStep = 0;  // monotonic seconds of the last piece
 };
 
 struct ClipboardAtoms {
-    Atom atomPair, clipboardManager, clipboard, del, incr, insertProperty, insertSelection,
-        manager, multiple, null, saveTargets, targets, timestamp, integer, atom, pixmap;
+    Atom atomPair, clipboardManager, clipboard, del, incr, insertProperty, insertSelection, manager,
+        multiple, null, saveTargets, targets, timestamp, integer, atom, pixmap;
 };
 
 struct ClipboardManager {
@@ -87,8 +87,8 @@ void ClipboardCancelStallTimer(ClipboardManager* m);
 // window is gone.
 bool ClipboardAddEventMask(Display* dpy, Window w, long mask);
 // Reads (and with del deletes) a whole property; false when absent.
-bool ClipboardReadProperty(Display* dpy, Window w, Atom property, bool del, Atom* type,
-                           int* format, std::vector<unsigned char>* data, unsigned long* items);
+bool ClipboardReadProperty(Display* dpy, Window w, Atom property, bool del, Atom* type, int* format,
+                           std::vector<unsigned char>* data, unsigned long* items);
 
 // clipboard_levels.cpp
 void ClipboardWatchLevels(ClipboardManager* m);

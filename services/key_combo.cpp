@@ -63,12 +63,12 @@ bool KeyCombo::OnRelease(KeyboardLayout*, KeySym sym, bool mayRun) {
 void ReadXkbToggleOption(const char* path, std::string texts[4]) {
     static const char* const kCtrlShift[4] = {"Control_L+Shift_L", "Control_R+Shift_R",
                                               "Control_L+Shift_R", "Control_R+Shift_L"};
-    static const char* const kCtrlAlt[4] = {"Alt_L+Control_L", "Alt_R+Control_R",
-                                            "Alt_L+Control_R", "Alt_R+Control_L"};
+    static const char* const kCtrlAlt[4] = {"Alt_L+Control_L", "Alt_R+Control_R", "Alt_L+Control_R",
+                                            "Alt_R+Control_L"};
     static const char* const kShiftAlt[4] = {"Alt_L+Shift_L", "Alt_R+Shift_R", "Alt_L+Shift_R",
                                              "Alt_R+Shift_L"};
-    static const char* const kShifts[4] = {"Shift_L+Shift_L", "Shift_R+Shift_R",
-                                           "Shift_L+Shift_R", "Shift_R+Shift_L"};
+    static const char* const kShifts[4] = {"Shift_L+Shift_L", "Shift_R+Shift_R", "Shift_L+Shift_R",
+                                           "Shift_R+Shift_L"};
     const char* const* chosen = kCtrlShift;
     if (FILE* f = path ? fopen(path, "r") : nullptr) {
         char line[128];

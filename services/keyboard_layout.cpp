@@ -50,8 +50,8 @@ int ParseLayoutNames(const unsigned char* data, size_t length, std::string names
     size_t start = 0;
     while (count < 5 && start < length) {
         const void* nul = std::memchr(data + start, '\0', length - start);
-        const size_t end = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - data)
-                               : length;
+        const size_t end =
+            nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - data) : length;
         parts[count++].assign(reinterpret_cast<const char*>(data + start), end - start);
         start = end + 1;
     }
@@ -179,9 +179,10 @@ bool KeyboardLayout::ReadLayoutNames() {
     }
     if (!ok) {
         if (data) XFree(data);
-        LogMessage("Failed to fetch kb layouts from root window: unavalable/wrong property "
-                   "_XKB_RULES_NAMES, atom=%d",
-                   static_cast<int>(atom));
+        LogMessage(
+            "Failed to fetch kb layouts from root window: unavalable/wrong property "
+            "_XKB_RULES_NAMES, atom=%d",
+            static_cast<int>(atom));
         return false;
     }
     std::string parsed[4];

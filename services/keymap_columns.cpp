@@ -72,9 +72,10 @@ bool KeyboardLayout::CheckMapping(const char* name) {
     if (!LoadMapping(this) || keysymsPerKeycode < 4 ||
         !MappingHasNationalColumns(mapping, maxKeycode - minKeycode + 1, keysymsPerKeycode)) {
         LogMessage("%s: key mapping is not in proper coding", name ? name : "");
-        LogMessage("   You might probably want to load a localized modmap before starting.\n"
-                   "   Alternatively, you can specify modmap file name in *.rar-orud*,\n"
-                   "   like this:   XmodmapMap=jcuken-koi8.xmm");
+        LogMessage(
+            "   You might probably want to load a localized modmap before starting.\n"
+            "   Alternatively, you can specify modmap file name in *.rar-orud*,\n"
+            "   like this:   XmodmapMap=jcuken-koi8.xmm");
         return false;
     }
     return true;
@@ -151,8 +152,7 @@ void SelectOn(Window w, bool pressOnly, int depth) {
         if (!XGetWindowAttributes(gDisplay, w, &a)) return;
     }
     const long keys = KeyPressMask | KeyReleaseMask;
-    const long wanted = (a.all_event_masks | a.do_not_propagate_mask) &
-                        (keys | PointerMotionMask);
+    const long wanted = (a.all_event_masks | a.do_not_propagate_mask) & (keys | PointerMotionMask);
     long add = wanted;
     if (wanted & keys) add |= pressOnly ? KeyPressMask : keys;
     if ((a.your_event_mask | add) != a.your_event_mask) {

@@ -50,7 +50,8 @@ int FindAndPlay(Audio* audio, const char* name) {
         const std::string folder = folders.substr(start, end - start);
         start = end + 1;
         if (folder.empty()) continue;
-        const std::string dir = folder[0] == '~' || folder[0] == '$' ? Expanded(folder.c_str()) : folder;
+        const std::string dir =
+            folder[0] == '~' || folder[0] == '$' ? Expanded(folder.c_str()) : folder;
         if (dir.empty()) continue;
         const std::string path = dir + "/" + name;
         if (path.size() >= bufferSize) continue;

@@ -20,8 +20,12 @@ struct XSetting {
 };
 
 // Results of the list operations.
-enum XSettingsResult { kXSettingsOk = 0, kXSettingsNoMem = 1, kXSettingsNoEntry = 3,
-                       kXSettingsDuplicate = 5 };
+enum XSettingsResult {
+    kXSettingsOk = 0,
+    kXSettingsNoMem = 1,
+    kXSettingsNoEntry = 3,
+    kXSettingsDuplicate = 5
+};
 
 // One list for all screens, sorted by name in byte order, names unique.
 extern std::vector<XSetting> gXSettingsList;

@@ -69,9 +69,8 @@ int XSettingsManagerNotify(XSettingsManager* manager) {
     if (!manager) return kXSettingsNoMem;
     std::vector<unsigned char> bytes =
         EncodeXSettings(gXSettingsList, static_cast<uint32_t>(manager->serial++));
-    XChangeProperty(manager->display, manager->window, manager->settingsAtom,
-                    manager->settingsAtom, 8, PropModeReplace, bytes.data(),
-                    static_cast<int>(bytes.size()));
+    XChangeProperty(manager->display, manager->window, manager->settingsAtom, manager->settingsAtom,
+                    8, PropModeReplace, bytes.data(), static_cast<int>(bytes.size()));
     return 0;
 }
 

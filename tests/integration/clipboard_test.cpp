@@ -59,8 +59,8 @@ protected:
         const std::string file = tree->root() + "/copy.txt";
         ASSERT_TRUE(harness::WriteFile(script, kGtkCopier));
         ASSERT_TRUE(harness::WriteFile(file, text));
-        harness::RunResult r = harness::Run({"/usr/bin/python3", script, "store", file}, ToolEnv(),
-                                            "", 30s);
+        harness::RunResult r =
+            harness::Run({"/usr/bin/python3", script, "store", file}, ToolEnv(), "", 30s);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     pid_t GtkHold(const std::string& text) {
@@ -118,7 +118,6 @@ struct Requestor {
     harness::XClient& c;
     Window w;
 };
-
 
 // A CLIPBOARD owner of our own that offers fixed targets, records the
 // MULTIPLE list it is asked for, sends data larger than kThreshold as INCR
@@ -197,7 +196,8 @@ struct Owner {
             unsigned char* data = nullptr;
             XGetWindowProperty(c.dpy(), r.requestor, r.property, 0, 1024, False, AnyPropertyType,
                                &type, &format, &n, &after, &data);
-            std::vector<long> pairs(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+            std::vector<long> pairs(reinterpret_cast<long*>(data),
+                                    reinterpret_cast<long*>(data) + n);
             if (data) XFree(data);
             for (size_t i = 0; i + 1 < pairs.size(); i += 2)
                 Answer(r.requestor, static_cast<Atom>(pairs[i]), static_cast<Atom>(pairs[i + 1]));
@@ -245,7 +245,8 @@ TEST_F(ClipboardTest, OwnsManagerSelectionAndAnswersItsTargets) {
     Atom got = None;
     ASSERT_TRUE(r.Convert("CLIPBOARD_MANAGER", "TARGETS", "ANSWER", &got));
     ASSERT_EQ(got, c.atom("ANSWER"));
-    EXPECT_EQ(r.Atoms("ANSWER"), (std::vector<std::string>{"TARGETS", "TIMESTAMP", "SAVE_TARGETS"}));
+    EXPECT_EQ(r.Atoms("ANSWER"),
+              (std::vector<std::string>{"TARGETS", "TIMESTAMP", "SAVE_TARGETS"}));
     ASSERT_TRUE(r.Convert("CLIPBOARD_MANAGER", "UTF8_STRING", "ANSWER2", &got));
     EXPECT_EQ(got, None);
     // Nothing owns CLIPBOARD: a save fails and the manager takes nothing.
@@ -291,8 +292,8 @@ TEST_F(ClipboardTest, FetchSkipsPixmapAndBlacklistedTargets) {
         ASSERT_TRUE(owner.Save());
         EXPECT_NE(owner.saveResult, None);
         // The pairs (target, target) for the two that are kept.
-        EXPECT_EQ(owner.multiple, (std::vector<std::string>{"TIMESTAMP", "TIMESTAMP",
-                                                            "UTF8_STRING", "UTF8_STRING"}));
+        EXPECT_EQ(owner.multiple, (std::vector<std::string>{"TIMESTAMP", "TIMESTAMP", "UTF8_STRING",
+                                                            "UTF8_STRING"}));
         EXPECT_EQ(c.GetAtomNames(owner.w, "SAVE_RESULT"), std::vector<std::string>{"NULL"});
         XDestroyWindow(c.dpy(), owner.w);
         c.Sync();
@@ -416,7 +417,8 @@ TEST_F(ClipboardTest, ClipboardFollowsThroughLevelFiles) {
     harness::WaitExit(gtk, 10s);
 
     // A copy written by the other level's manager is pasted here.
-    ASSERT_TRUE(harness::WriteFile(other, Record(10, "UTF8_STRING", "UTF8_STRING", 8, "from lvl 2")));
+    ASSERT_TRUE(
+        harness::WriteFile(other, Record(10, "UTF8_STRING", "UTF8_STRING", 8, "from lvl 2")));
     EXPECT_TRUE(harness::WaitUntil([&] { return Paste().out == "from lvl 2"; }, 20s));
 
     // Damaged files leave the clipboard as it was.

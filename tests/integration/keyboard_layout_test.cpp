@@ -23,9 +23,9 @@ using namespace std::chrono_literals;
 class KeyboardLayoutTest : public harness::WmTest {
 protected:
     void SetSetting(const std::string& key, const std::string& value) {
-        for (const std::string& file : {tree->system() + "/en.rar-orud",
-                                        tree->system() + "/theme/default.themerc",
-                                        tree->system() + "/theme/current.themerc"}) {
+        for (const std::string& file :
+             {tree->system() + "/en.rar-orud", tree->system() + "/theme/default.themerc",
+              tree->system() + "/theme/current.themerc"}) {
             std::string text = harness::ReadFile(file);
             size_t p = text.find("\n" + key + " =");
             if (p != std::string::npos) text.erase(p + 1, text.find('\n', p + 1) - p);
@@ -66,8 +66,7 @@ protected:
 
 TEST_F(KeyboardLayoutTest, NumLockIsSetAtStartAndToggles) {
     StartWm();
-    EXPECT_TRUE(harness::WaitUntil([&] { return NumLockOn(); }, 10s))
-        << Tool({"xset", "q"}).out;
+    EXPECT_TRUE(harness::WaitUntil([&] { return NumLockOn(); }, 10s)) << Tool({"xset", "q"}).out;
     Fifo("ZORWM_NUMLOCK_TOGGLE");
     EXPECT_TRUE(harness::WaitUntil([&] { return !NumLockOn(); }, 10s));
     Fifo("ZORWM_NUMLOCK_TOGGLE");
@@ -85,10 +84,12 @@ TEST_F(KeyboardLayoutTest, GroupFunctionsFollowTheLayoutNames) {
     Fifo("ZORWM_TOGGLE_KB");
     ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru"}).code, 0);
     // Two layouts: toggling alternates 0 and 1; group 2 does not exist.
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        Fifo("ZORWM_TOGGLE_KB");
-        return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
-    }, 10s));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] {
+            Fifo("ZORWM_TOGGLE_KB");
+            return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
+        },
+        10s));
     Fifo("ZORWM_TOGGLE_KB");
     EXPECT_TRUE(WaitGroup(c, 0));
     // Had group 2 been recorded, the toggle would go back to 0.
@@ -100,10 +101,12 @@ TEST_F(KeyboardLayoutTest, GroupFunctionsFollowTheLayoutNames) {
 
     // Three layouts cycle 0, 1, 2, 0.
     ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru,de"}).code, 0);
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        Fifo("ZORWM_ALT2_KB");
-        return harness::WaitUntil([&] { return Group(c) == 2; }, 1s);
-    }, 10s));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] {
+            Fifo("ZORWM_ALT2_KB");
+            return harness::WaitUntil([&] { return Group(c) == 2; }, 1s);
+        },
+        10s));
     Fifo("ZORWM_BASE_KB");
     EXPECT_TRUE(WaitGroup(c, 0));
     for (int expected : {1, 2, 0}) {
@@ -120,10 +123,12 @@ TEST_F(KeyboardLayoutTest, ServerSwitchingIsFollowedAndWrittenBack) {
     StartWm();
     harness::XClient c(xvfb->display());
     ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"}).code, 0);
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        Fifo("ZORWM_TOGGLE_KB");
-        return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
-    }, 10s));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] {
+            Fifo("ZORWM_TOGGLE_KB");
+            return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
+        },
+        10s));
     XkbLockGroup(c.dpy(), XkbUseCoreKbd, 0);
     c.Sync();
     ASSERT_TRUE(WaitGroup(c, 0));
@@ -165,10 +170,12 @@ TEST_F(KeyboardLayoutTest, HostileRulesNamesAreSurvived) {
                     static_cast<int>(noNul.size()));
     c.Sync();
     // The names were read: group 1 exists now.
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        Fifo("ZORWM_TOGGLE_KB");
-        return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
-    }, 10s));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] {
+            Fifo("ZORWM_TOGGLE_KB");
+            return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
+        },
+        10s));
     std::string huge(5000, 'x');
     huge[3] = '\0';
     XChangeProperty(c.dpy(), c.root(), rules, XA_STRING, 8, PropModeReplace,

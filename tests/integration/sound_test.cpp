@@ -50,9 +50,9 @@ protected:
 
 TEST_F(SoundTest, WindowsAreManagedDuringASoundAndTheExitSoundIsPlayed) {
     const std::string out = tree->root() + "/out.raw";
-    ASSERT_TRUE(harness::WriteFile(tree->home() + "/.asoundrc",
-                                   "pcm.!default { type file slave.pcm \"null\" file \"" + out +
-                                       "\" format \"raw\" }\n"));
+    ASSERT_TRUE(harness::WriteFile(
+        tree->home() + "/.asoundrc",
+        "pcm.!default { type file slave.pcm \"null\" file \"" + out + "\" format \"raw\" }\n"));
     const std::string start = tree->root() + "/start.wav", exit = tree->root() + "/exit.wav";
     ASSERT_TRUE(harness::WriteFile(start, Wav(std::string(80000, '\x90'))));  // 10 s
     std::string exitData(5000, '\0');

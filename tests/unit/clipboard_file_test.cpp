@@ -1,5 +1,7 @@
 // The clipboard file's records: round trip, damaged files refused whole,
 // random damage survived, and the file written at mode 0600.
+#include "services/clipboard_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "harness/process.h"
-#include "services/clipboard_file.h"
 
 namespace {
 

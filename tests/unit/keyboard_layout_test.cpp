@@ -49,14 +49,17 @@ TEST(KeyboardToggleOption, ServerConfigurationLines) {
         const char* text;
         const char* first;  // the first combination
     } cases[] = {
-        {"Section \"InputDevice\"\n  Option \"XkbOptions\" \"grp:alt_shift_toggle\"\n", "Alt_L+Shift_L"},
+        {"Section \"InputDevice\"\n  Option \"XkbOptions\" \"grp:alt_shift_toggle\"\n",
+         "Alt_L+Shift_L"},
         {"\tOption \"XkbOptions\" \"grp:ctrl_alt_toggle\"\n", "Alt_L+Control_L"},
         {"Option \"XkbOptions\" \"grp:lshift_rshift_toggle\"\n", "Shift_L+Shift_L"},
         {"Option \"XkbOptions\" \"grp:shifts_toggle\"\n", "Control_L+Shift_L"},  // one "shift"
-        {"Option \"XkbOptions\" \"grp:ctrl_shift_toggle\"\nOption \"XkbOptions\" \"grp:alt_shift_toggle\"\n",
+        {"Option \"XkbOptions\" \"grp:ctrl_shift_toggle\"\nOption \"XkbOptions\" "
+         "\"grp:alt_shift_toggle\"\n",
          "Control_L+Shift_L"},  // reading stops at ctrl+shift
         {"# Option \"XkbOptions\" \"grp:alt_shift_toggle\"\n", "Control_L+Shift_L"},
-        {"Option \"XkbOptions\" \"grp:caps_toggle\"\nOption \"XkbOptions\" \"grp:alt_shift_toggle\"\n",
+        {"Option \"XkbOptions\" \"grp:caps_toggle\"\nOption \"XkbOptions\" "
+         "\"grp:alt_shift_toggle\"\n",
          "Alt_L+Shift_L"},  // an unknown one is passed over
         {"Option \"XkbLayout\" \"us\"\n", "Control_L+Shift_L"},
     };
@@ -111,10 +114,24 @@ TEST(KeyCombo, FiresOnReleaseOnlyWithoutAnotherKey) {
         std::vector<Step> steps;
         int fires;
     } cases[] = {
-        {"ctrl, shift, release shift", {{true, XK_Control_L}, {true, XK_Shift_L}, {false, XK_Shift_L}, {false, XK_Control_L}}, 1},
-        {"a letter before the release", {{true, XK_Control_L}, {true, XK_Shift_L}, {true, XK_a}, {false, XK_a}, {false, XK_Shift_L}}, 0},
+        {"ctrl, shift, release shift",
+         {{true, XK_Control_L}, {true, XK_Shift_L}, {false, XK_Shift_L}, {false, XK_Control_L}},
+         1},
+        {"a letter before the release",
+         {{true, XK_Control_L},
+          {true, XK_Shift_L},
+          {true, XK_a},
+          {false, XK_a},
+          {false, XK_Shift_L}},
+         0},
         {"only one of the keys", {{true, XK_Control_L}, {false, XK_Control_L}}, 0},
-        {"twice", {{true, XK_Shift_L}, {true, XK_Control_L}, {false, XK_Control_L}, {true, XK_Control_L}, {false, XK_Shift_L}}, 2},
+        {"twice",
+         {{true, XK_Shift_L},
+          {true, XK_Control_L},
+          {false, XK_Control_L},
+          {true, XK_Control_L},
+          {false, XK_Shift_L}},
+         2},
     };
     for (const Case& c : cases) {
         KeyCombo k;
@@ -143,10 +160,22 @@ TEST(KeyCombo, FiresOnReleaseOnlyWithoutAnotherKey) {
 TEST(KeymapColumns, NationalColumnsAreSwapped) {
     // Four keysyms per keycode: Latin, then Cyrillic.
     std::vector<KeySym> map = {
-        XK_q, XK_Q, XK_Cyrillic_shorti, XK_Cyrillic_SHORTI,  // a national key
-        XK_1, XK_exclam, 0, 0,                               // no national column
-        XK_Return, 0, XK_Return, 0,                          // a function keysym: left alone
-        XK_w, XK_W, XK_Cyrillic_tse, XK_Cyrillic_TSE,
+        XK_q,
+        XK_Q,
+        XK_Cyrillic_shorti,
+        XK_Cyrillic_SHORTI,  // a national key
+        XK_1,
+        XK_exclam,
+        0,
+        0,  // no national column
+        XK_Return,
+        0,
+        XK_Return,
+        0,  // a function keysym: left alone
+        XK_w,
+        XK_W,
+        XK_Cyrillic_tse,
+        XK_Cyrillic_TSE,
     };
     EXPECT_EQ(NationalColumn(&map[0], 4), 2);
     EXPECT_EQ(NationalColumn(&map[4], 4), 0);

@@ -1,8 +1,10 @@
 // Event sounds without a sound card: ALSA's file plugin (set up in the
 // test's HOME) records what is played; OSS is tried on its failure path;
 // damaged files end each play in bounded time.
-#include <gtest/gtest.h>
+#include "services/sound.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,7 +19,6 @@
 #include "core/globals.h"
 #include "harness/process.h"
 #include "services/audio.h"
-#include "services/sound.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ std::string Au(uint32_t encoding, uint32_t channels, const std::string& data, ui
 
 std::string Pattern(size_t n, int seed) {
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xFF);
     return s;
 }
 
@@ -71,8 +73,9 @@ protected:
         setenv("HOME", dir.path().c_str(), 1);
         setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
         out = dir / "out.raw";
-        harness::WriteFile(dir / ".asoundrc", "pcm.!default { type file slave.pcm \"null\" file \"" +
-                                                  out + "\" format \"raw\" }\n");
+        harness::WriteFile(
+            dir / ".asoundrc",
+            "pcm.!default { type file slave.pcm \"null\" file \"" + out + "\" format \"raw\" }\n");
         EnableSound = true;
         EnableAlsa = true;
         EnableOss = false;
@@ -124,8 +127,9 @@ TEST_F(SoundTest, PlayedSamplesArePaddedWithSilenceToWholeWrites) {
     } cases[] = {
         {"8-bit mono wav", Wav(1, 8, mono8), "a.wav", Padded(mono8, '\x80')},
         {"16-bit stereo wav", Wav(2, 16, stereo16), "b.wav", Padded(stereo16, '\0')},
-        {"18-byte fmt and a LIST chunk", Wav(1, 8, mono8, 18, "LIST" + Le(5, 4) + std::string("abcde\0", 6)),
-         "c.wav", Padded(mono8, '\x80')},
+        {"18-byte fmt and a LIST chunk",
+         Wav(1, 8, mono8, 18, "LIST" + Le(5, 4) + std::string("abcde\0", 6)), "c.wav",
+         Padded(mono8, '\x80')},
         // The data-size field is ignored: the samples run to the end.
         {"16-bit au", Au(3, 1, au16, 32, 10), "d.au", Padded(swapped, '\0')},
     };
@@ -155,7 +159,7 @@ TEST_F(SoundTest, NamesAreFoundInThemeSoundPathAndSystemFolder) {
         bool plays;
         const char* log;  // a line the play must log, or ""
     } cases[] = {
-        {"bell", true, ""},              // the theme, for a bare name
+        {"bell", true, ""},                                      // the theme, for a bare name
         {"bell.wav", false, "Sound file 'bell.wav' not found"},  // SoundPath only
         {"tone.wav", true, ""},
         {"tone.mp3", false, "Unsupported sound file extention 'tone.mp3'"},
@@ -199,7 +203,9 @@ class CountingDevice : public Audiodev {
 public:
     int Open() override { return 0; }
     int Close() override { return 0; }
-    int Write(unsigned char*, size_t length) override { return length <= kSoundBufferSize ? 0 : -1; }
+    int Write(unsigned char*, size_t length) override {
+        return length <= kSoundBufferSize ? 0 : -1;
+    }
     // Refusals are logged, as the real devices do.
     int SetFormat(int bits, int) override {
         if (bits == 8 || bits == 16 || bits == 24 || bits == 32) return 0;
@@ -263,8 +269,8 @@ TEST_F(SoundTest, DamagedHeadersAreRefused) {
 TEST_F(SoundTest, RandomDamageEndsEveryPlayInBoundedTime) {
     EnableAlsa = false;
     EnableOss = true;
-    const std::string seeds[] = {Wav(1, 8, Pattern(300, 5)), Wav(2, 16, Pattern(400, 6), 18,
-                                                                "LIST" + Le(4, 4) + "abcd"),
+    const std::string seeds[] = {Wav(1, 8, Pattern(300, 5)),
+                                 Wav(2, 16, Pattern(400, 6), 18, "LIST" + Le(4, 4) + "abcd"),
                                  Au(3, 2, Pattern(300, 7)), Au(1, 1, Pattern(200, 8))};
     std::mt19937 rng(135);
     for (int round = 0; round < 1200; ++round) {
@@ -287,7 +293,8 @@ TEST_F(SoundTest, RandomDamageEndsEveryPlayInBoundedTime) {
                     b.resize(rng() % (b.size() + 1));
                     break;
                 default:
-                    b.insert(rng() % (b.size() + 1), std::string(rng() % 9, static_cast<char>(rng())));
+                    b.insert(rng() % (b.size() + 1),
+                             std::string(rng() % 9, static_cast<char>(rng())));
             }
         }
         const std::string path = File(au ? "f.au" : "f.wav", b);

@@ -120,12 +120,9 @@ TEST(XSettingsFill, GtkFontName) {
         const char* font;
         const char* name;  // null: not published
     } cases[] = {
-        {"Sans-10:bold", "Sans 10"},
-        {"DejaVu Sans-12:", "DejaVu Sans 12"},
-        {"Sans", nullptr},
-        {"Sans-10", nullptr},
-        {"Sans:10-x", nullptr},
-        {nullptr, nullptr},
+        {"Sans-10:bold", "Sans 10"}, {"DejaVu Sans-12:", "DejaVu Sans 12"},
+        {"Sans", nullptr},           {"Sans-10", nullptr},
+        {"Sans:10-x", nullptr},      {nullptr, nullptr},
     };
     for (const Case& c : cases) {
         char out[520];
@@ -220,7 +217,8 @@ TEST_F(XSettingsManagerTest, OwnsSelectionPerScreenAndCountsSerials) {
     while (XPending(dpy)) {
         XEvent ev;
         XNextEvent(dpy, &ev);
-        if (XSettingsManagerProcessEvent(m1, &ev)) ADD_FAILURE() << "screen 1 took screen 0's event";
+        if (XSettingsManagerProcessEvent(m1, &ev))
+            ADD_FAILURE() << "screen 1 took screen 0's event";
         if (XSettingsManagerProcessEvent(m0, &ev)) cleared = true;
     }
     EXPECT_TRUE(cleared);
