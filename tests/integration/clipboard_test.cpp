@@ -11,11 +11,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "harness/darod.h"
 #include "harness/fifo.h"
+#include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 
@@ -435,6 +437,33 @@ TEST_F(ClipboardTest, ClipboardFollowsThroughLevelFiles) {
             << f.size();
         EXPECT_EQ(Paste().out, "from lvl 2");
     }
+}
+
+TEST_F(ClipboardTest, RequestorThatNeverReadsStallsNothing) {
+    StartWm();
+    GtkStore(std::string(3 * kThreshold, 'z'));
+    harness::XClient c(xvfb->display());
+    ASSERT_TRUE(c.ok());
+    std::vector<std::unique_ptr<Requestor>> stalled;
+    for (int i = 0; i < 5; ++i) {
+        stalled.push_back(std::make_unique<Requestor>(c));
+        Atom got = None;
+        ASSERT_TRUE(stalled.back()->Convert("CLIPBOARD", "UTF8_STRING", "BIG", &got));
+        ASSERT_EQ(got, c.atom("BIG"));  // an INCR transfer that is never read
+    }
+    // Windows are managed and functions run meanwhile.
+    Window w = c.CreateWindow(20, 20, 200, 100, "while-stalled");
+    c.Map(w);
+    EXPECT_TRUE(harness::WaitManaged(c, w, std::chrono::seconds(5)));
+    const std::string fifo = harness::FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_PING_STALL\n"); }));
+    EXPECT_TRUE(wm->WaitForLog("invalid function name: 'ZORWM_PING_STALL", std::chrono::seconds(5)));
+    // Another requestor is served whole while the others wait.
+    EXPECT_EQ(Paste("UTF8_STRING").out.size(), 3 * kThreshold);
+    // Requestors that die take their transfers with them.
+    for (auto& r : stalled) XDestroyWindow(c.dpy(), r->w);
+    c.Sync();
+    harness::WaitIdle(c);
 }
 
 }  // namespace
