@@ -338,4 +338,22 @@ TEST_F(SoundTest, PlayingChildKeepsNoInheritedDescriptor) {
     EXPECT_EQ(got, 0);
 }
 
+TEST_F(SoundTest, OssDeviceThatCannotBeSetUpEndsTheSound) {
+    // A plain file opens as the device but answers none of its controls.
+    EnableAlsa = false;
+    EnableOss = true;
+    const std::string device = File("dsp", "");
+    const std::string path = File("a.wav", Wav(1, 8, "abc"));
+    AudioWav player(device.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(player.Play(path.c_str()), kSoundError);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("dar-od: OSS device " + device + ": can't get format due to "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("dar-od: OSS: SNDCTL_DSP_SETFMT: "), std::string::npos) << out;
+    EXPECT_EQ(harness::ReadFile(device), "");
+    EXPECT_TRUE(EnableSound);
+}
+
 }  // namespace
