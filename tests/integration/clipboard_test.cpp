@@ -55,8 +55,14 @@ protected:
         e["UBSAN_OPTIONS"] = "";
         return e;
     }
+    // The manager's selection is taken a moment after dar-od claims the root.
+    void WaitForManager() {
+        harness::XClient c(xvfb->display());
+        ASSERT_TRUE(c.WaitFor([&] { return Owner(c, "CLIPBOARD_MANAGER") != None; }));
+    }
     // Runs the GTK copier to its end with the text.
     void GtkStore(const std::string& text) {
+        WaitForManager();
         const std::string script = tree->root() + "/gtk_copy.py";
         const std::string file = tree->root() + "/copy.txt";
         ASSERT_TRUE(harness::WriteFile(script, kGtkCopier));
@@ -66,6 +72,7 @@ protected:
         ASSERT_EQ(r.code, 0) << r.err;
     }
     pid_t GtkHold(const std::string& text) {
+        WaitForManager();
         const std::string script = tree->root() + "/gtk_copy.py";
         const std::string file = tree->root() + "/copy.txt";
         harness::WriteFile(script, kGtkCopier);
@@ -457,7 +464,8 @@ TEST_F(ClipboardTest, RequestorThatNeverReadsStallsNothing) {
     EXPECT_TRUE(harness::WaitManaged(c, w, std::chrono::seconds(5)));
     const std::string fifo = harness::FifoPath(*tree, xvfb->display());
     ASSERT_TRUE(harness::WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_PING_STALL\n"); }));
-    EXPECT_TRUE(wm->WaitForLog("invalid function name: 'ZORWM_PING_STALL", std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        wm->WaitForLog("invalid function name: 'ZORWM_PING_STALL", std::chrono::seconds(5)));
     // Another requestor is served whole while the others wait.
     EXPECT_EQ(Paste("UTF8_STRING").out.size(), 3 * kThreshold);
     // Requestors that die take their transfers with them.

@@ -129,6 +129,22 @@ TEST_F(XSettingsTest, GtkProgramFollowsTheSettingsAcrossRestart) {
     SetSetting("theme/default.themerc", "DefaultFont", "\"Serif-13:bold\"");
     SetSetting("theme/current.themerc", "DefaultFont", "\"Serif-13:bold\"");
     StartWm();
+    {
+        // The settings are published a moment after dar-od claims the root.
+        harness::XClient c(xvfb->display());
+        ASSERT_TRUE(c.WaitFor([&] {
+            Window owner = XGetSelectionOwner(c.dpy(), c.atom("_XSETTINGS_S0"));
+            if (owner == None) return false;
+            Atom type = None;
+            int format;
+            unsigned long n, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(c.dpy(), owner, c.atom("_XSETTINGS_SETTINGS"), 0, 1, False,
+                               AnyPropertyType, &type, &format, &n, &after, &data);
+            if (data) XFree(data);
+            return type != None;
+        }));
+    }
     const std::string script = Script();
     harness::RunResult once = harness::Run({"/usr/bin/python3", script}, GtkEnv());
     ASSERT_EQ(once.code, 0) << once.err;
