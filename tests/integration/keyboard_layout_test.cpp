@@ -47,6 +47,14 @@ protected:
         const std::string fifo = harness::FifoPath(*tree, xvfb->display());
         ASSERT_TRUE(harness::WaitUntil([&] { return harness::WriteFifo(fifo, function + "\n"); }));
     }
+    // The FIFO and the X connection are read apart: a function written
+    // before is done once an unknown name written after it is logged.
+    void FifoSync() {
+        const std::string ping = "ZORWM_PING_" + std::to_string(++pings);
+        Fifo(ping);
+        ASSERT_TRUE(wm->WaitForLog("invalid function name: '" + ping));
+    }
+    int pings = 0;
     static int Group(harness::XClient& c) {
         XkbStateRec st;
         if (XkbGetState(c.dpy(), XkbUseCoreKbd, &st) != Success) return -1;
@@ -82,14 +90,14 @@ TEST_F(KeyboardLayoutTest, GroupFunctionsFollowTheLayoutNames) {
     // One layout: no other group exists.
     Fifo("ZORWM_ALT_KB");
     Fifo("ZORWM_TOGGLE_KB");
+    FifoSync();
+    EXPECT_EQ(Group(c), 0);
     ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru"}).code, 0);
     // Two layouts: toggling alternates 0 and 1; group 2 does not exist.
-    ASSERT_TRUE(harness::WaitUntil(
-        [&] {
-            Fifo("ZORWM_TOGGLE_KB");
-            return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
-        },
-        10s));
+    // dar-od has read the new names once it answers a later request.
+    ASSERT_TRUE(harness::WaitIdle(c));
+    Fifo("ZORWM_TOGGLE_KB");
+    ASSERT_TRUE(WaitGroup(c, 1));
     Fifo("ZORWM_TOGGLE_KB");
     EXPECT_TRUE(WaitGroup(c, 0));
     // Had group 2 been recorded, the toggle would go back to 0.
@@ -101,12 +109,10 @@ TEST_F(KeyboardLayoutTest, GroupFunctionsFollowTheLayoutNames) {
 
     // Three layouts cycle 0, 1, 2, 0.
     ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru,de"}).code, 0);
-    ASSERT_TRUE(harness::WaitUntil(
-        [&] {
-            Fifo("ZORWM_ALT2_KB");
-            return harness::WaitUntil([&] { return Group(c) == 2; }, 1s);
-        },
-        10s));
+    // dar-od has read the new names once it answers a later request.
+    ASSERT_TRUE(harness::WaitIdle(c));
+    Fifo("ZORWM_ALT2_KB");
+    ASSERT_TRUE(WaitGroup(c, 2));
     Fifo("ZORWM_BASE_KB");
     EXPECT_TRUE(WaitGroup(c, 0));
     for (int expected : {1, 2, 0}) {
@@ -123,21 +129,21 @@ TEST_F(KeyboardLayoutTest, ServerSwitchingIsFollowedAndWrittenBack) {
     StartWm();
     harness::XClient c(xvfb->display());
     ASSERT_EQ(Tool({"setxkbmap", "-layout", "us,ru", "-option", "grp:alt_shift_toggle"}).code, 0);
-    ASSERT_TRUE(harness::WaitUntil(
-        [&] {
-            Fifo("ZORWM_TOGGLE_KB");
-            return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
-        },
-        10s));
+    // dar-od has read the new names once it answers a later request.
+    ASSERT_TRUE(harness::WaitIdle(c));
+    Fifo("ZORWM_TOGGLE_KB");
+    ASSERT_TRUE(WaitGroup(c, 1));
     XkbLockGroup(c.dpy(), XkbUseCoreKbd, 0);
     c.Sync();
     ASSERT_TRUE(WaitGroup(c, 0));
+    ASSERT_TRUE(harness::WaitIdle(c));  // dar-od has seen the state change
     // dar-od followed: its toggle goes to group 1 again, not back to 0.
     Fifo("ZORWM_TOGGLE_KB");
     ASSERT_TRUE(WaitGroup(c, 1));
     XkbLockGroup(c.dpy(), XkbUseCoreKbd, 0);
     c.Sync();
     ASSERT_TRUE(WaitGroup(c, 0));
+    ASSERT_TRUE(harness::WaitIdle(c));  // dar-od has seen the state change
     XkbLockGroup(c.dpy(), XkbUseCoreKbd, 1);
     c.Sync();
     ASSERT_TRUE(WaitGroup(c, 1));
@@ -170,12 +176,10 @@ TEST_F(KeyboardLayoutTest, HostileRulesNamesAreSurvived) {
                     static_cast<int>(noNul.size()));
     c.Sync();
     // The names were read: group 1 exists now.
-    ASSERT_TRUE(harness::WaitUntil(
-        [&] {
-            Fifo("ZORWM_TOGGLE_KB");
-            return harness::WaitUntil([&] { return Group(c) == 1; }, 1s);
-        },
-        10s));
+    // dar-od has read the new names once it answers a later request.
+    ASSERT_TRUE(harness::WaitIdle(c));
+    Fifo("ZORWM_TOGGLE_KB");
+    ASSERT_TRUE(WaitGroup(c, 1));
     std::string huge(5000, 'x');
     huge[3] = '\0';
     XChangeProperty(c.dpy(), c.root(), rules, XA_STRING, 8, PropModeReplace,
@@ -187,7 +191,9 @@ TEST_F(KeyboardLayoutTest, HostileRulesNamesAreSurvived) {
     c.Sync();
     EXPECT_TRUE(wm->WaitForLog("unavalable/wrong property _XKB_RULES_NAMES"));
     // Without names no group but the current one is chosen.
+    ASSERT_TRUE(harness::WaitIdle(c));
     Fifo("ZORWM_BASE_KB");
+    FifoSync();
     harness::WaitIdle(c);
     EXPECT_EQ(Group(c), 1);
 }
