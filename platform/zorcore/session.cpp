@@ -177,6 +177,12 @@ bool lightPlatform() {
     return (cpus > 0 && cpus < 2) || (pages > 0 && pageSize > 0 && mem < 1024.0 * 1024 * 1024);
 }
 
+namespace {
+
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 bool isAlsaActive() {
     bool card = false;
     if (FILE* f = std::fopen("/proc/asound/cards", "r")) {
@@ -190,14 +196,15 @@ bool isAlsaActive() {
     }
     if (card) return true;
     // Without a card list (containers) a "default" PCM that opens counts.
+    // The probe's own complaints stay off the log.
+    snd_lib_error_set_handler(QuietAlsaError);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        snd_config_update_free_global();
-        return false;
-    }
-    snd_pcm_close(pcm);
+    const bool opened =
+        snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0;
+    if (opened) snd_pcm_close(pcm);
     snd_config_update_free_global();
-    return true;
+    snd_lib_error_set_handler(nullptr);
+    return opened;
 }
 
 int numWho(bool* remote) {
