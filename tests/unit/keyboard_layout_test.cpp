@@ -224,7 +224,11 @@ TEST(KeymapColumns, XmodmapMapLoadedAndSwappedOnServer) {
     };
     ASSERT_TRUE(harness::WaitUntil([&] { return column(24, 2) == XK_Cyrillic_shorti; }));
     {
-        KeyboardLayout kl;  // dar-od's own in column mode is built the same way
+        // The switcher's column-mode parts alone: built without a display, so
+        // that no XKB set-up (which runs setxkbmap) races the loaded map.
+        gDisplay = nullptr;
+        KeyboardLayout kl;
+        gDisplay = dpy;
         XDisplayKeycodes(dpy, &kl.minKeycode, &kl.maxKeycode);
         ASSERT_TRUE(kl.CheckMapping("test.xmm"));
         ASSERT_TRUE(kl.SwapColumns());
