@@ -67,8 +67,10 @@ protected:
     }
     // A function that changes nothing shows its effect only through the
     // ones after it: the group of the next toggle is checked instead.
+    // Waits for the server's group, then until dar-od has handled the state
+    // change too (the FIFO's next function must not race it).
     bool WaitGroup(harness::XClient& c, int group) {
-        return harness::WaitUntil([&] { return Group(c) == group; }, 10s);
+        return harness::WaitUntil([&] { return Group(c) == group; }, 10s) && harness::WaitIdle(c);
     }
 };
 
