@@ -56,6 +56,7 @@
 #include "services/clipboard_manager.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
+#include "services/xsettings_fill.h"
 #include "services/xsettings_manager.h"
 #include "shell/desktop_folders.h"
 #include "shell/pending_func.h"

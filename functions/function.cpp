@@ -8,6 +8,7 @@
 #include "core/window_query.h"
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
+#include "functions/keyboard_functions.h"
 #include "functions/reload_functions.h"
 #include "functions/session_functions.h"
 #include "platform/zorcore/messages.h"
@@ -139,6 +140,7 @@ int ExecFunction(uint32_t number) {
             if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
             if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
             if (int handled = ExecReloadFunction(number); handled >= 0) return handled;
+            if (int handled = ExecKeyboardFunction(number); handled >= 0) return handled;
             // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
             // cursor and tray functions are performed by their own executors.
             return 0;

@@ -20,6 +20,7 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
+#include "services/xsettings_fill.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"

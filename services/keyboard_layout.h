@@ -1,9 +1,13 @@
 // The keyboard-layout switcher: XKB groups (or swapped keysym columns of an
-// installed keymap), the layout names and the four switch-key combinations.
+// installed keymap), the layout names, NumLock and the four switch-key
+// combinations of the column mode.
 #pragma once
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class KeyboardLayout;
 
@@ -11,17 +15,37 @@ class KeyboardLayout;
 class KeyCombo {
 public:
     static constexpr int kMaxKeys = 4;
-    // Marks a key of the combination as pressed.
+    // Takes "Key+Key..." (keysym names); false with a log line for a name
+    // that is no keysym or a fifth different key.
+    bool Parse(const char* text);
+    // Marks a key of the combination as pressed; any other key disarms it.
     void OnPress(KeyboardLayout* layout, KeySym sym, int unused);
-    // Clears the key; when mayRun and the whole combination was pressed
-    // and released, runs its group change and returns true.
+    // Clears the key; true when the combination fired (all its keys were
+    // down, nothing else pressed after them). With mayRun its action runs.
     bool OnRelease(KeyboardLayout* layout, KeySym sym, bool mayRun);
 
+    int keyCount = 0;
     KeySym keys[kMaxKeys] = {0, 0, 0, 0};
-    bool pressed[kMaxKeys] = {false, false, false, false};
-    bool allPressed = false;
-    uint32_t group = 0;  // the group this combination makes current
+    unsigned pressed = 0;  // bit mask over keys
+    bool armed = false;
+    void (*action)() = nullptr;
 };
+
+// The combination texts the server configuration file asks for
+// (XkbOptions "grp:..._toggle"); the four defaults when it names none.
+void ReadXkbToggleOption(const char* path, std::string texts[4]);
+
+// The layout names of an _XKB_RULES_NAMES value (NUL-separated strings, the
+// third holding the layouts): up to four, in order; -1 without a third string.
+int ParseLayoutNames(const unsigned char* data, size_t length, std::string names[4]);
+
+// The national column of one keycode's keysyms (k per keycode), 0 for none.
+int NationalColumn(const KeySym* syms, int k);
+// Whether a map of count keycodes can be switched by swapping columns.
+bool MappingHasNationalColumns(const KeySym* map, int count, int k);
+// Swaps the column pairs of every keycode with a national column; true when
+// any keycode changed.
+bool SwapMappingColumns(KeySym* map, int count, int k);
 
 class KeyboardLayout {
 public:
@@ -30,25 +54,46 @@ public:
     KeyboardLayout(const KeyboardLayout&) = delete;
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
 
-    // Makes the group (0 to 3) current.
+    // Makes the group current when it exists (below the number of layout
+    // names in XKB mode, base or alt in column mode); nothing otherwise.
     void SetGroup(uint32_t group);
     // Reads the layout names again from _XKB_RULES_NAMES.
-    void ReadLayoutNames();
+    bool ReadLayoutNames();
     bool UsesXkb() const { return useXkb; }
+    // The number of groups that can be made current.
+    int GroupCount() const;
+    // Column mode: whether the installed map has national columns.
+    bool CheckMapping(const char* name);
+    bool SwapColumns();
 
     bool keyEventsOnAllWindows = false;  // set in the column-switching mode
-    bool combosEnabled = false;
+    bool combosEnabled = false;          // the column-switching mode
     KeyCombo combos[4];
     uint32_t currentGroup = 0;
     int32_t baseLayout = 0;
-    bool useXkb = true;
+    int32_t altLayout = 1;
+    bool useXkb = false;
     int xkbEventBase = 0;
     char* names[4] = {nullptr, nullptr, nullptr, nullptr};
+    int nameCount = 0;
+    int minKeycode = 0, maxKeycode = 0;
+    int keysymsPerKeycode = 0;
+    KeySym* mapping = nullptr;
+    XModifierKeymap* modmap = nullptr;
+    XkbDescPtr xkb = nullptr;
 };
 
 // Null while keyboard layouts are off.
 extern KeyboardLayout* gKeyboardLayout;
 
+// NumLock through the XKB description's virtual modifier "NumLock"; false
+// (nothing changed) without a description or such a modifier.
+bool SetNumLock(XkbDescPtr xkb, bool on);
+bool ToggleNumLock(XkbDescPtr xkb);
+
+// Loads a keymap file with xmodmap (a relative name is searched in XmmPath).
+bool RunXmodmap(const char* name);
+
 // Selects key (and pointer-motion) events on the window and every window
-// below it that has children, as far as the window's clients select them.
+// below it, as far as the window's clients select them.
 void SelectKeyEventsOnTree(Window window, bool pressOnly);

@@ -1,7 +1,12 @@
 // Event sounds.
 #pragma once
 
-// Plays a sound file or a sound-theme name. With wait false the call returns
-// at once; with wait true it returns after the sound has played. Does
-// nothing for a null or empty name.
-void PlaySound(const char* name, bool wait);
+// Plays a sound file or a sound-theme name. Without noFork a child process
+// plays it and the call returns at once; with noFork it plays in this
+// process and returns after the sound. Does nothing for a null or empty
+// name, or while EnableSound is off.
+void PlaySound(const char* name, bool noFork);
+
+// Finds and plays the sound in this process (the work of PlaySound's child):
+// the last play's result (services/audio.h).
+int PlaySoundHere(const char* name);

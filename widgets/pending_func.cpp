@@ -101,5 +101,3 @@ int RunChoiceDialog(const char* title, const char* const* items, const bool* ena
     return dialog.Exec();
 }
 
-// Will fill and notify each screen's XSETTINGS manager.
-void UpdateXSettings() {}

@@ -25,5 +25,3 @@ void ShowErrorDialog(const char* message);
 int RunChoiceDialog(const char* title, const char* const* items, const bool* enabled, int count,
                     const char* const* icons, const char* iconContext, int iconSize);
 
-// Publishes the desktop settings through every XSETTINGS manager.
-void UpdateXSettings();

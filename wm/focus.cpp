@@ -71,6 +71,9 @@ int PageOf(const Lumo* l) { return GetPageAtPoint(l->frameRect); }
 void Lumo::SetFocus(bool force) {
     if (this != gRootLumo && gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
     if (!force && gFocusLumo == this) return;
+    // A window focused again keeps the group in force: its saved group is
+    // only what it had when it last lost the focus.
+    const bool refocus = gFocusLumo == this;
     if (!HasFlag(WF_NO_FOCUS)) {
         if (gFocusLumo && gFocusLumo != this) gFocusMgr.ResetFocus(gFocusLumo);
         gFocusMgr.SetFocus(this);
@@ -79,8 +82,10 @@ void Lumo::SetFocus(bool force) {
         if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
         if (UsePager && OnTopPager && gPager) gPager->Raise();
     }
-    if (OwnKbPerWindow && gKeyboardLayout && this != gRootLumo &&
-        static_cast<uint32_t>(keyboardGroup) != gKeyboardLayout->currentGroup)
+    if (refocus && gKeyboardLayout)
+        keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
+    else if (OwnKbPerWindow && gKeyboardLayout && this != gRootLumo &&
+             static_cast<uint32_t>(keyboardGroup) != gKeyboardLayout->currentGroup)
         ApplyKeyboardGroup(keyboardGroup);
 }
 

@@ -2,6 +2,7 @@
 // displays, logged-in users and addresses. No display manager is known here.
 #include "zorcore/session.h"
 
+#include <alsa/asoundlib.h>
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <ifaddrs.h>
@@ -176,18 +177,34 @@ bool lightPlatform() {
     return (cpus > 0 && cpus < 2) || (pages > 0 && pageSize > 0 && mem < 1024.0 * 1024 * 1024);
 }
 
+namespace {
+
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 bool isAlsaActive() {
-    FILE* f = std::fopen("/proc/asound/cards", "r");
-    if (!f) return false;
-    char line[256];
     bool card = false;
-    while (!card && std::fgets(line, sizeof line, f)) {
-        const char* p = line;
-        while (*p == ' ') ++p;
-        card = *p >= '0' && *p <= '9';
+    if (FILE* f = std::fopen("/proc/asound/cards", "r")) {
+        char line[256];
+        while (!card && std::fgets(line, sizeof line, f)) {
+            const char* p = line;
+            while (*p == ' ') ++p;
+            card = *p >= '0' && *p <= '9';
+        }
+        std::fclose(f);
     }
-    std::fclose(f);
-    return card;
+    if (card) return true;
+    // Without a card list (containers) a "default" PCM that opens counts.
+    // The probe's own complaints stay off the log.
+    snd_lib_error_set_handler(QuietAlsaError);
+    snd_pcm_t* pcm = nullptr;
+    const bool opened =
+        snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0;
+    if (opened) snd_pcm_close(pcm);
+    snd_config_update_free_global();
+    snd_lib_error_set_handler(nullptr);
+    return opened;
 }
 
 int numWho(bool* remote) {

@@ -30,7 +30,8 @@ bool isSessionNested(const char* displayName, Display* dpy);
 bool isSessionRemote(const char* displayName, Display* dpy);
 // True on a small machine: fewer than 2 processors or under 1 GiB of memory.
 bool lightPlatform();
-// True when ALSA has a sound card (/proc/asound/cards lists one).
+// True when ALSA has a sound card (/proc/asound/cards lists one) or its
+// "default" PCM opens for playback.
 bool isAlsaActive();
 // Number of user sessions on the machine (utmp); *remote, when given, tells
 // whether one of them came over the network.
