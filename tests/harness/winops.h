@@ -38,6 +38,8 @@ protected:
     // Starts dar-od (with rc settings added to the system tree's main file
     // first) and waits for the FIFO.
     void StartWithFifo(const std::vector<std::string>& settings = {});
+    // Waits until start-up has applied the keyboard layout (if it does).
+    void WaitKeymapApplied();
     // Writes one function line (a newline is added) into the FIFO.
     void Send(const std::string& line);
 
