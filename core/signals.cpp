@@ -119,6 +119,8 @@ void InstallSignalHandlers() {
 
 int SignalPipeFd() { return gSignalPipe[0]; }
 
+bool TerminationPending() { return gTermPending != 0; }
+
 void HandlePendingSignals() {
     if (gSignalPipe[0] >= 0) {
         char buf[64];

@@ -21,6 +21,10 @@ bool IsFaultSignal(int sig, const siginfo_t* info);
 // InstallSignalHandlers.
 int SignalPipeFd();
 
+// Whether a termination signal came and waits for the main loop; a nested
+// loop ends on it so that the session can end in order.
+bool TerminationPending();
+
 // Called by the main loop when SignalPipeFd is readable (calling it at other
 // times is harmless): empties the pipe and acts on the recorded signals.
 void HandlePendingSignals();

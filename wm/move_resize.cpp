@@ -9,6 +9,7 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <strings.h>
+#include <sys/select.h>
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@
 #include "core/grabs.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
+#include "core/signals.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
@@ -166,6 +168,28 @@ Point ClampToScreen(const Point& p) {
     const int32_t w = static_cast<int32_t>(gScreenRect.width),
                   h = static_cast<int32_t>(gScreenRect.height);
     return Point{std::clamp(p.x, 0, std::max(0, w - 1)), std::clamp(p.y, 0, std::max(0, h - 1))};
+}
+
+// Waits for the next event the loop takes, and for the signal pipe: false
+// when a termination signal came, which ends the loop (the main loop then
+// ends the session). Any other signal waits for the main loop.
+bool NextLoopEvent(XEvent* ev, bool opaque) {
+    const int xfd = ConnectionNumber(gDisplay);
+    bool watchSignals = SignalPipeFd() >= 0;
+    for (;;) {
+        if (TerminationPending()) return false;
+        if (opaque ? XCheckIfEvent(gDisplay, ev, IsMoveResizeEvent, nullptr)
+                   : XCheckMaskEvent(gDisplay, kLoopEvents, ev))
+            return true;
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(xfd, &rd);
+        if (watchSignals) FD_SET(SignalPipeFd(), &rd);
+        const int maxFd = watchSignals ? std::max(xfd, SignalPipeFd()) : xfd;
+        if (select(maxFd + 1, &rd, nullptr, nullptr, nullptr) > 0 && watchSignals &&
+            FD_ISSET(SignalPipeFd(), &rd) && !TerminationPending())
+            watchSignals = false;
+    }
 }
 
 void Warp(const Point& p) { XWarpPointer(gDisplay, None, gRoot, 0, 0, 0, 0, p.x, p.y); }
@@ -325,7 +349,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
     bool keyUsed = false, moved = false, gone = false, done = false;
     while (!done) {
         XEvent ev;
-        XMaskEvent(gDisplay, kLoopEvents, &ev);
+        if (!NextLoopEvent(&ev, false)) break;
         bool motion = ev.type == MotionNotify;
         if (ev.type == KeyPress && !pointerOnly) {
             if (!keyUsed) {
@@ -494,10 +518,7 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
     Rect placed = F;
     while (!done) {
         XEvent ev;
-        if (opaque)
-            XIfEvent(gDisplay, &ev, IsMoveResizeEvent, nullptr);
-        else
-            XMaskEvent(gDisplay, kLoopEvents, &ev);
+        if (!NextLoopEvent(&ev, opaque)) break;
         bool motion = ev.type == MotionNotify;
         if (ev.type == KeyPress && !pointerOnly) {
             if (!keyChose) {

@@ -142,12 +142,13 @@ protected:
     std::vector<XConfigureEvent> SyntheticConfigures(Window client) {
         return Configures(client, true);
     }
-    // A loop runs: it holds the keyboard.
+    // A loop runs: it holds the keyboard. The probe asks with a time older
+    // than any grab, so it never takes the keyboard itself (which would make
+    // the loop's own grab fail) once the first loop has grabbed.
     bool WaitLoopRunning() {
         harness::XClient probe(xvfb->display());
         return harness::WaitUntil([&] {
-            int r = XGrabKeyboard(probe.dpy(), probe.root(), False, GrabModeAsync, GrabModeAsync,
-                                  CurrentTime);
+            int r = XGrabKeyboard(probe.dpy(), probe.root(), False, GrabModeAsync, GrabModeAsync, 1);
             if (r == GrabSuccess) XUngrabKeyboard(probe.dpy(), CurrentTime);
             probe.Sync();
             return r == AlreadyGrabbed;
@@ -493,6 +494,20 @@ TEST_F(MoveResizeTest, NestedServerWindowsResizeWithTheOutlineOthersOpaquely) {
         EXPECT_TRUE(WaitClientSize(w, c.width + 30, c.height + 20));
     }
     ExpectNoGrabLeft();
+}
+
+TEST_F(MoveResizeTest, ATerminationSignalDuringALoopEndsDarOd) {
+    Start();
+    Window w = MapWindow(300, 200, 200, 150, "held");
+    const Box f = FrameBox(w);
+    const int px = f.x + f.width - 1, py = f.y + f.height - 1;
+    MoveTo(px, py);
+    Button(1, true);
+    MoveResize(w, px, py, 4);
+    ASSERT_TRUE(WaitLoopRunning());
+    expectRunningAtEnd = false;
+    EXPECT_EQ(wm->Stop(), 0) << wm->Log();
+    Button(1, false);
 }
 
 TEST_F(MoveResizeTest, MovesSnapToNeighboursUnlessAltIsHeldAndResistAtTheEdge) {
