@@ -109,8 +109,10 @@ void Event::HandleExpose(XExposeEvent* ev) {
     } else if (Menu* m = MenuOfWindow(w)) {
         m->OnExpose(w);
         found = true;
-    } else if ((UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) ||
-               (UsePager && gPager && gPager->IsPagerWindow(w))) {
+    } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
+        gTaskbar->OnExpose(w);
+        found = true;
+    } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
         found = true;
     }
     if (!found) return;
