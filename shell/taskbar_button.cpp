@@ -84,10 +84,10 @@ void TaskbarButton::UpdateIcon() {
         chosen = owner->largeImage;
     else if (owner->smallImage)
         chosen = owner->smallImage;
-    if (chosen == icon) return;
-    if (chosen) chosen->Duplicate();
+    // Duplicate gives the new reference (an animated icon makes a copy).
+    MzImage* taken = chosen ? chosen->Duplicate() : nullptr;
     ReleaseImage(&icon);
-    icon = chosen;
+    icon = taken;
     ShortenTitle();
 }
 
