@@ -333,6 +333,7 @@ void Taskbar::Map() {
     Raise();
     gTaskbarLayoutInProgress = wasSuppressed;
     if (!gRootLumo) AssertFailed("taskbar", 378);
+    if (TaskbarAutoHide) ArmHide();
     if (!hidden && gPaging) gPaging->RaiseBelts();
     UpdateWorkArea(true);
     if (inner) SetXdndAware(inner);
@@ -353,8 +354,6 @@ void Taskbar::Raise() {
     if (!hidden && gPaging) gPaging->RaiseBelts();
     UpdateWorkArea(false);
 }
-
-void Taskbar::Hide() {}
 
 void Taskbar::SetHeight(int h) {
     Rect& r = rects[position >= 0 && position < 4 ? position : 0];

@@ -4,6 +4,7 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/geometry.h"
 #include "core/rect.h"
 
 class Menu;
@@ -52,8 +53,16 @@ public:
     // Moves the bar to an edge and lays it out.
     void SetPosition(int newPosition, bool forceBackground = false, bool pagerRecreated = false);
     void Map();
-    void Hide();
+    void Unmap();
     void Raise();
+    void Lower();
+    // Auto-hide: slides the bar to its 2-pixel strip, and back.
+    void Hide();
+    void Show();
+    // The pointer crossings and presses on the bar's windows.
+    void OnEnter(Window w, int mode);
+    void OnLeave(Window w, int rootX, int rootY, int mode);
+    void OnButtonPress(Window w);
     // Lays out the chosen kinds of buttons.
     void ArrangeButtons(bool tasks, bool start, bool quickLaunch);
     void GetWorkArea(Rect* out) const;
@@ -73,6 +82,12 @@ public:
     // horizontal bar, 2/3 on a vertical one), or hidden.
     void ShowDropMarker(Button* button, int side, bool show);
     void DndMotionOverButtons(Window w, bool show, int rootX, int rootY);
+
+private:
+    // Where the frame stands while hidden.
+    Point HiddenOrigin() const;
+    void ArmHide();
+    void ArmShow();
 };
 
 extern Taskbar* gTaskbar;

@@ -258,4 +258,44 @@ TEST_F(TaskbarTest, APressHeldPastTheClickTimeDoesNothing) {
     EXPECT_EQ(WmState(a), NormalState);
 }
 
+TEST_F(TaskbarTest, AutoHideLeavesAStripAndThePointerBringsTheBarBack) {
+    Start(0, {"TaskbarAutoHide = true", "TaskbarHideDelay = 300", "GradTaskbarMotionSpeed = 0"});
+    Window bar = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0; })) << wm->Log();
+    const auto env = tree->env(xvfb->display());
+    harness::Run({"xdotool", "mousemove", "500", "300"}, env);
+    // Hidden after the delay: two rows stay on the screen.
+    std::string last;
+    EXPECT_TRUE(x->WaitFor([&] {
+        Box b = Geometry(bar);
+        last = harness::ToString(b);
+        return b == Box{0, 766, 1024, 51};
+    })) << last << "\n" << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 766}; }))
+        << harness::ToString(WorkArea());
+    auto strut = x->GetCardinals(bar, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_TRUE(strut.has_value());
+    EXPECT_EQ((*strut)[3], 2);
+    // The pointer on the last row shows it.
+    harness::Run({"xdotool", "mousemove", "500", "767"}, env);
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 717, 1024, 51}; }))
+        << harness::ToString(Geometry(bar));
+    EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 717}; }));
+    // Moving within the bar keeps it; leaving it into the screen hides it.
+    harness::Run({"xdotool", "mousemove", "500", "740"}, env);
+    harness::Run({"sleep", "0.6"});
+    EXPECT_EQ(Geometry(bar), (Box{0, 717, 1024, 51}));
+    harness::Run({"xdotool", "mousemove", "500", "300"}, env);
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 766, 1024, 51}; }));
+    // A click in a window hides a shown bar at once.
+    Window w = MapWindow(100, 100, 200, 100, "one");
+    harness::Run({"xdotool", "mousemove", "500", "767"}, env);
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 717, 1024, 51}; }));
+    Box f = FrameBox(w);
+    harness::Run({"xdotool", "mousemove", std::to_string(f.x + 50), std::to_string(f.y + 50),
+                  "click", "1"},
+                 env);
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 766, 1024, 51}; }));
+}
+
 }  // namespace
