@@ -298,4 +298,61 @@ TEST_F(TaskbarTest, AutoHideLeavesAStripAndThePointerBringsTheBarBack) {
     EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 766, 1024, 51}; }));
 }
 
+// Client input on the buttons: titles and icons no client should send.
+TEST_F(TaskbarTest, BadTitlesAndIconsLeaveTheBarLaidOut) {
+    Start(0);
+    auto set = [&](Window w, const char* prop, Atom type, int format, const void* data, int n) {
+        XChangeProperty(x->dpy(), w, x->atom(prop), type, format, PropModeReplace,
+                        static_cast<const unsigned char*>(data), n);
+    };
+    const Atom utf8 = x->atom("UTF8_STRING");
+    std::vector<Window> windows;
+    auto add = [&](const char* name) {
+        Window w = x->CreateWindow(50 + 10 * static_cast<int>(windows.size()), 50, 120, 80, name,
+                                   name, name);
+        windows.push_back(w);
+        return w;
+    };
+    // A 64 KB title, invalid UTF-8, a Latin-1 WM_NAME.
+    std::string huge(65536, 'x');
+    set(add("huge"), "_NET_WM_NAME", utf8, 8, huge.data(), static_cast<int>(huge.size()));
+    const char bad[] = "ab\xff\xfe\xc3(cd\xe2\x82";
+    set(add("badutf"), "_NET_WM_NAME", utf8, 8, bad, static_cast<int>(sizeof bad - 1));
+    const char latin[] = "caf\xe9 cr\xe8me";
+    set(add("latin"), "WM_NAME", XA_STRING, 8, latin, static_cast<int>(sizeof latin - 1));
+    // Icons: zero, negative and huge sizes, too few pixels, format 8.
+    const std::vector<std::vector<long>> icons = {
+        {0, 0},
+        {static_cast<long>(0x80000000u), 16, 1, 2, 3},
+        {65536, 65536, 1, 2, 3},
+        {16, 16, 1, 2, 3},
+    };
+    for (const auto& icon : icons)
+        set(add("icon"), "_NET_WM_ICON", XA_CARDINAL, 32, icon.data(), static_cast<int>(icon.size()));
+    const char eight[] = "\x10\x00\x00\x00\x10\x00\x00\x00";
+    set(add("format8"), "_NET_WM_ICON", XA_CARDINAL, 8, eight, 8);
+    // A WM_HINTS icon pixmap that does not exist.
+    Window hinted = add("pixmap");
+    XWMHints hints{};
+    hints.flags = IconPixmapHint;
+    hints.icon_pixmap = 0x3fffff0;
+    XSetWMHints(x->dpy(), hinted, &hints);
+    for (Window w : windows) x->Map(w);
+    for (Window w : windows) ASSERT_TRUE(WaitFramed(w)) << wm->Log();
+    std::vector<Box> buttons;
+    EXPECT_TRUE(WaitButtons(windows.size(), &buttons)) << buttons.size() << "\n" << Shot("bad");
+    // A rename of the huge one to invalid text, then a client that dies
+    // right after its map.
+    set(windows[0], "_NET_WM_NAME", utf8, 8, bad, static_cast<int>(sizeof bad - 1));
+    {
+        harness::XClient other(xvfb->display());
+        Window gone = other.CreateWindow(10, 10, 50, 50, "gone", "gone", "gone");
+        other.Map(gone);
+        XFlush(other.dpy());
+    }
+    Window marker = MapWindow(600, 300, 50, 50, "marker");
+    EXPECT_TRUE(WaitFramed(marker));
+    EXPECT_TRUE(WaitButtons(windows.size() + 1, &buttons)) << buttons.size() << "\n" << Shot("bad2");
+}
+
 }  // namespace
