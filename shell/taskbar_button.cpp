@@ -283,10 +283,6 @@ void TaskbarButton::OnEnter() {
 
 void TaskbarButton::OnLeave() { Button::OnLeave(); }
 
-void TaskbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
-    Button::OnMotion(ev, pressX, pressY);
-}
-
 void TaskbarButton::RestartTooltip() { Button::RestartTooltip(); }
 
 void TaskbarButton::SetBlinking(bool on) {

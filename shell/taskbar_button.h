@@ -3,6 +3,8 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/geometry.h"
+#include "core/list.h"
 #include "core/rect.h"
 #include "shell/pending_tray.h"
 #include "widgets/button.h"
@@ -37,6 +39,9 @@ public:
     void ShortenTitle();
     void SetBlinking(bool on);
     void OnBlinkTimer();
+    // The window beside which a reordering drag dropped this button, with
+    // side -1 before or +1 after it (0: the order stays).
+    Lumo* FindDropTarget(Window dropWindow, const Point& rootPoint, int* side);
 
     MzImage* icon = nullptr;
     char* shortTitle = nullptr;
@@ -53,6 +58,10 @@ protected:
     void Activate();
     bool Hidden() const;
 };
+
+// Moves item's entry directly before (side -1) or after (+1) target's;
+// false when nothing moved.
+bool MoveEntryBeside(List<Lumo>& list, Lumo* item, Lumo* target, int side);
 
 // Width left for the title of a button of width w with an icon of width
 // iconWidth (0 without an icon); below 1 there is no title.

@@ -355,4 +355,36 @@ TEST_F(TaskbarTest, BadTitlesAndIconsLeaveTheBarLaidOut) {
     EXPECT_TRUE(WaitButtons(windows.size() + 1, &buttons)) << buttons.size() << "\n" << Shot("bad2");
 }
 
+// The button window of a client: the icon window field of its WM_STATE.
+TEST_F(TaskbarTest, AButtonDraggedPastTheLastMovesLastAndEscapeCancels) {
+    Start(0);
+    std::vector<Window> w = {MapWindow(100, 100, 200, 100, "one"),
+                             MapWindow(150, 150, 200, 100, "two"),
+                             MapWindow(200, 200, 200, 100, "three")};
+    std::vector<Box> buttons;
+    ASSERT_TRUE(WaitButtons(3, &buttons));
+    auto buttonX = [&](Window c) {
+        auto st = x->GetCardinals(c, "WM_STATE");
+        if (!st || st->size() < 2) return -1;
+        return Geometry(static_cast<Window>((*st)[1])).x;
+    };
+    ASSERT_EQ(buttonX(w[0]), 16);
+    const auto env = tree->env(xvfb->display());
+    harness::Run({"xdotool", "mousemove", "60", "745", "mousedown", "1", "mousemove", "200", "745",
+                  "mousemove", "700", "745", "mouseup", "1"},
+                 env);
+    EXPECT_TRUE(x->WaitFor([&] { return buttonX(w[0]) == 342; })) << buttonX(w[0]) << Shot("drag");
+    EXPECT_EQ(buttonX(w[1]), 16);
+    EXPECT_EQ(buttonX(w[2]), 179);
+    // The dragged window is activated as by a click.
+    EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == w[0]; }));
+    // Escape ends a drag without a change.
+    harness::Run({"xdotool", "mousemove", "60", "745", "mousedown", "1", "mousemove", "200", "745",
+                  "mousemove", "700", "745", "key", "Escape", "mouseup", "1"},
+                 env);
+    MapWindow(600, 300, 50, 50, "marker");
+    EXPECT_EQ(buttonX(w[1]), 16);
+    EXPECT_EQ(buttonX(w[0]), 342);
+}
+
 }  // namespace
