@@ -1,12 +1,14 @@
 // The taskbar's geometry rules: the button icon size, the thickness of a
 // bar of several rows, the edge rectangles and work areas, the task-button
-// grid, the room left for a title and the run-time thickness clamp.
+// grid, the room left for a title, the run-time thickness clamp and the
+// font step that a thickness change gives the taskbar fonts.
 #include <gtest/gtest.h>
 
 #include "config/variables.h"
 #include "harness/wm_screen.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/taskbar_height.h"
 #include "shell/taskbar_sizes.h"
 
 namespace {
@@ -121,6 +123,32 @@ TEST(TaskbarGeometry, RunTimeThicknessStaysOnTheScreen) {
     }
     TaskbarPosition = savedPosition;
     harness::TearDownScreen();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaskbarHeight, FontStepFollowsTheIconSize) {
+    const struct {
+        int from, to, step;
+    } cases[] = {{16, 22, 1}, {22, 16, -1}, {22, 32, 1}, {16, 64, 3}, {32, 32, 0}, {48, 32, -1},
+                 {64, 16, -3}, {32, 48, 1}};
+    for (const auto& c : cases) EXPECT_EQ(TaskbarFontStep(c.from, c.to), c.step) << c.from << "->" << c.to;
+}
+
+TEST(TaskbarHeight, SteppedFontNamesAndTheJoinedSetting) {
+    EXPECT_EQ(StepTaskbarFontName("Sans-10", 1), "Sans-11");
+    EXPECT_EQ(StepTaskbarFontName("Sans-10:bold", 1), "Sans-11:bold");
+    EXPECT_EQ(StepTaskbarFontName("DejaVu Sans-12:weight=bold", -2), "DejaVu Sans-10:weight=bold");
+    EXPECT_EQ(StepTaskbarFontName("Sans", 1), "");
+    EXPECT_EQ(StepTaskbarFontName("Sans-0", 1), "");
+    EXPECT_EQ(StepTaskbarFontName("", 1), "");
+    EXPECT_EQ(StepTaskbarFontName(nullptr, 1), "");
+    EXPECT_EQ(StepTaskbarFontName("Sans-2", -3), "Sans-1");  // no wrapped size
+    EXPECT_EQ(JoinTaskbarFonts("Sans-10", "Sans-10:bold", "Mono-9", true, 1),
+              "Sans-11\tSans-11:bold\tMono-10\t");
+    EXPECT_EQ(JoinTaskbarFonts("Sans-10", "Sans-10:bold", "Sans", false, 1), "Sans-11\t\t\t");
 }
 
 }  // namespace
