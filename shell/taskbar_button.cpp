@@ -267,7 +267,10 @@ void TaskbarButton::OnButton3Press(XButtonEvent* ev) {
     l->GoToOwnPage();
     if (l->ctrlMenu && ev) {
         l->ctrlMenu->SetOwner(l);
-        l->ctrlMenu->Show(ev->x_root, ev->y_root, 0);
+        Point at{};
+        int gravity = 0;
+        l->ctrlMenu->CalcPopupPosition(&at, Point{ev->x_root, ev->y_root}, &gravity);
+        l->ctrlMenu->Show(at.x, at.y, gravity);
     }
     if (noFocus) l->flags |= WF_NO_FOCUS;
 }
