@@ -109,8 +109,10 @@ void Event::HandleExpose(XExposeEvent* ev) {
     } else if (Menu* m = MenuOfWindow(w)) {
         m->OnExpose(w);
         found = true;
-    } else if ((UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) ||
-               (UsePager && gPager && gPager->IsPagerWindow(w))) {
+    } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
+        gTaskbar->OnExpose(w);
+        found = true;
+    } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
         found = true;
     }
     if (!found) return;
@@ -125,7 +127,10 @@ void Event::HandleExpose(XExposeEvent* ev) {
 
 void Event::HandleEnterNotify(XCrossingEvent* ev) {
     const Window w = ev->window;
-    if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) return;
+    if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
+        gTaskbar->OnEnter(w, ev->mode);
+        return;
+    }
     XEvent leave;
     if (XCheckTypedWindowEvent(gDisplay, w, LeaveNotify, &leave)) {
         // The pointer only passed through.
@@ -151,6 +156,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
 }
 
 void Event::HandleLeaveNotify(XCrossingEvent* ev) {
+    if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(ev->window)) {
+        gTaskbar->OnLeave(ev->window, ev->x_root, ev->y_root, ev->mode);
+        return;
+    }
     if (Lumo* l = LumoOf(ev->window)) {
         l->OnLeave(ev->window);
         return;
@@ -223,6 +232,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
                     ExecFunction(ZORWM_MAXIMIZE_PAGER);
                     return;
                 }
+            } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
+                gTaskbar->OnButtonPress(w);
             } else if (UsePager && gPager && gPager->IsMaximized() &&
                        !(UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w))) {
                 ExecFunction(ZORWM_RESTORE_PAGER);

@@ -266,6 +266,7 @@ void InitWm() {
         gTaskbar->Map();
         gTaskbarLayoutInProgress = false;
         gTaskbar->ArrangeButtons(true, true, true);
+        UpdateWorkArea(true);
     }
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
         SelectKeyEventsOnTree(gRoot, false);

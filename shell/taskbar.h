@@ -1,16 +1,24 @@
-// The taskbar. Until the taskbar is built, CreateTaskbar makes none and
-// gTaskbar stays null; the class holds what the window code reads.
+// The taskbar: the dock window on one screen edge that holds the start
+// button, the quick-launch area, the task buttons and the tray, and
+// reserves its edge through its strut.
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/geometry.h"
 #include "core/rect.h"
 
 class Menu;
+class MzImage;
+class Button;
+class Tooltip;
+class TaskbarButton;
 
 class Taskbar {
 public:
-    Taskbar() = default;
+    explicit Taskbar(int rows = 1);
     ~Taskbar();
+    Taskbar(const Taskbar&) = delete;
+    Taskbar& operator=(const Taskbar&) = delete;
 
     Menu* menu = nullptr;
     Menu* clockMenu = nullptr;
@@ -18,27 +26,68 @@ public:
     Menu* securityMenu = nullptr;
     Window inner = 0;
     Window frame = 0;
+    Rect rects[4];  // frame geometry per position, screen coordinates
+    int taskAreaLength = 0;
+    int position = 0;  // 0 bottom, 1 top, 2 left, 3 right
+    bool hidden = false;
+    MzImage* frameBackground = nullptr;
+    MzImage* innerBackground = nullptr;
+    MzImage* trayBackground = nullptr;
     Window tray = 0;
     Window pagerWindow = 0;
-    int position = 0;  // 0 bottom, 1 top, 2 left, 3 right
-    Rect rects[4];     // per position, screen coordinates
-    bool hidden = false;
-    char* clockFormat = nullptr;
+    int trayWidth = 0, trayHeight = 0;
+    int naturalTrayWidth = 0, naturalTrayHeight = 0;
+    int quickWidth = 0, quickHeight = 0;
+    int pagerWidth = 0, pagerHeight = 0;
+    int pagerX = 0, pagerY = 0;
+    int quickColumns = 1, quickRows = 1;
+    int clockWidth = 0, clockHeight = 0;
+    char* clockFormat = nullptr;  // set and owned by the clock
+    Button* dropTarget = nullptr;
+    int dropSide = -1;
+    bool mapped = false;
+    Window dropMarker = 0;
 
+    bool IsHorizontal() const { return position == 0 || position == 1; }
     const Rect& CurrentRect() const { return rects[position >= 0 && position < 4 ? position : 0]; }
-    void SetPosition(int newPosition, int flags);
+    // Moves the bar to an edge and lays it out.
+    void SetPosition(int newPosition, bool forceBackground = false, bool pagerRecreated = false);
     void Map();
-    void Hide();
+    void Unmap();
     void Raise();
-    void ArrangeButtons(bool start, bool quickLaunch, bool tasks);
+    void Lower();
+    // Auto-hide: slides the bar to its 2-pixel strip, and back.
+    void Hide();
+    void Show();
+    // The pointer crossings and presses on the bar's windows.
+    void OnEnter(Window w, int mode);
+    void OnLeave(Window w, int rootX, int rootY, int mode);
+    void OnButtonPress(Window w);
+    // Lays out the chosen kinds of buttons.
+    void ArrangeButtons(bool tasks, bool start, bool quickLaunch);
     void GetWorkArea(Rect* out) const;
     void GetAutoHideWorkArea(Rect* out) const;
     bool IsTaskbarWindow(Window w) const;
-    void LayoutTray(int flag);
-    void RedrawBackground(int flag);
+    void LayoutTray(bool applyCollapsed);
+    void DrawFrame(bool reset);
+    void RedrawBackground(bool reset);
+    void OnExpose(Window w);
+    void UpdateFrameCursor(bool removeFirst);
+    // Run-time thickness change of the current edge.
+    void SetHeight(int h);
     void DrawClock();
     void UpdateKbIndicator();
     void LoadFlagImages();
+    // The drop marker beside a button (side 0/1 before/after on a
+    // horizontal bar, 2/3 on a vertical one), or hidden.
+    void ShowDropMarker(Button* button, int side, bool show);
+    void DndMotionOverButtons(Window w, bool show, int rootX, int rootY);
+
+private:
+    // Where the frame stands while hidden.
+    Point HiddenOrigin() const;
+    void ArmHide();
+    void ArmShow();
 };
 
 extern Taskbar* gTaskbar;
@@ -46,3 +95,6 @@ extern bool gTaskbarLayoutInProgress;
 extern bool gTaskbarHeightChanged;
 
 void CreateTaskbar();
+// Rebuilds the bar after a setting that shapes it changed (the caller has
+// deleted the old one); task buttons move into the new bar.
+void RecreateTaskbar();

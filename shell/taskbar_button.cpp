@@ -1,5 +1,310 @@
 #include "shell/taskbar_button.h"
 
-Indicator* FindExternalTrayItem(const char*, const XClassHint*) { return nullptr; }
-Indicator* FindIndicatorByName(const char*, const XClassHint*) { return nullptr; }
-Indicator* FindIndicatorByWindow(Window, bool) { return nullptr; }
+#include <cstdlib>
+#include <cstring>
+
+#include "config/decor_theme.h"
+#include "config/variables.h"
+#include "core/callback.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/root_objects.h"
+#include "core/timer.h"
+#include "core/window_query.h"
+#include "core/window_title.h"
+#include "core/x_error_trap.h"
+#include "shell/icon.h"
+#include "shell/menu.h"
+#include "shell/pending_func.h"
+#include "shell/taskbar.h"
+#include "shell/taskbar_sizes.h"
+#include "widgets/mz_image.h"
+#include "widgets/text_draw.h"
+#include "widgets/tooltip.h"
+#include "wm/ewmh_root.h"
+#include "wm/focus_manager.h"
+#include "wm/lumo.h"
+#include "wm/lumo_flags.h"
+#include "wm/stacking.h"
+
+namespace {
+constexpr int kBlinkMs = 700;
+}  // namespace
+
+int TaskButtonTitleWidth(int w, int iconWidth) {
+    return w - 8 - (iconWidth > 0 ? iconWidth : 16) - 2;
+}
+
+TaskbarButton::TaskbarButton(Lumo* o, const Rect& r, MzImage* i, bool shapedButton)
+    : Button(gTaskbar && gTaskbar->inner ? gTaskbar->inner : gRoot, r), icon(i), owner(o) {
+    themePart = DECOR_TASK_BUTTON;
+    if (owner != gRootLumo) UpdateTitle();
+    if (shapedButton) ApplyShape();
+}
+
+TaskbarButton::~TaskbarButton() {
+    if (gTimer) gTimer->CancelBoundTo(this);
+    std::free(shortTitle);
+    std::free(text);
+    shortTitle = text = nullptr;
+    ReleaseImage(&icon);
+}
+
+bool TaskbarButton::Hidden() const {
+    return owner && owner->HasFlag(WF_TRANSIENT) && TransientNotMinimizable;
+}
+
+void TaskbarButton::UpdateTitle() {
+    std::free(text);
+    text = nullptr;
+    if (!owner || !owner->client) {
+        ShortenTitle();
+        return;
+    }
+    bool matched = false;
+    text = GetWindowTitle(owner->client, true, &matched);
+    textFromIconName = matched;
+    ShortenTitle();
+    if (tooltip) tooltip->SetText(text);
+}
+
+void TaskbarButton::ShortenTitle() {
+    std::free(shortTitle);
+    shortTitle = nullptr;
+    if (!text) return;
+    const int width = TaskButtonTitleWidth(static_cast<int>(rect.width), icon ? icon->width : 0);
+    if (width < 1) return;
+    shortTitle = ShortenText(UseBoldFont ? gTaskButtonFontSlot : 2, text, width);
+}
+
+void TaskbarButton::UpdateIcon() {
+    if (!owner) return;
+    MzImage* chosen = nullptr;
+    if (owner->largeImage && owner->largeImage->height <= gTaskButtonIconSize)
+        chosen = owner->largeImage;
+    else if (owner->smallImage)
+        chosen = owner->smallImage;
+    // Duplicate gives the new reference (an animated icon makes a copy).
+    MzImage* taken = chosen ? chosen->Duplicate() : nullptr;
+    ReleaseImage(&icon);
+    icon = taken;
+    ShortenTitle();
+}
+
+void TaskbarButton::MoveResize(const Rect& r) {
+    const bool resized = r.width != rect.width || r.height != rect.height;
+    Button::MoveResize(r);
+    if (resized || !shortTitle) ShortenTitle();
+}
+
+void TaskbarButton::Map() {
+    if (!owner) {
+        AssertFailed("tbutton", 132);
+        return;
+    }
+    if (!gTaskbar || Hidden() || owner->HasFlag(WF_NO_TBUTTON)) return;
+    gTaskbar->ArrangeButtons(true, false, false);
+    Button::Map();
+    SetXdndAware(window);
+}
+
+void TaskbarButton::Unmap() {
+    if (!owner) {
+        AssertFailed("tbutton", 151);
+        return;
+    }
+    if (!gTaskbar) return;
+    Button::Unmap();
+    gTaskbar->ArrangeButtons(true, false, false);
+}
+
+void TaskbarButton::DrawBackground() {
+    if (!window || !gDisplay) return;
+    const int w = static_cast<int>(rect.width);
+    MzImage* themed = nullptr;
+    if (pressed == 1 && active) {
+        if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 2);
+        if (themed) {
+            themed->SetBackground(window);
+        } else if (image && pressedImage) {
+            pressedImage->SetBackground(window);
+        } else {
+            XSetWindowBackground(gDisplay, window, ButtonActiveColor.pixel);
+            XClearWindow(gDisplay, window);
+            XSetForeground(gDisplay, gGC, gWhiteColor.pixel);
+            XDrawLine(gDisplay, window, gGC, 2, 2, w, 2);
+            return;
+        }
+    } else {
+        if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 3);
+        if (themed)
+            themed->SetBackground(window);
+        else if (image && pressedImage)
+            image->SetBackground(window);
+        else
+            XSetWindowBackground(gDisplay, window,
+                                 pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
+    }
+    XClearWindow(gDisplay, window);
+}
+
+void TaskbarButton::Draw() {
+    if (!window || !gDisplay || Hidden()) return;
+    XErrorTrap trap;
+    DrawBackground();
+    const bool down = pressed == 1 && active;
+    if (icon) {
+        const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
+        const bool centred = owner == gRootLumo && !shortTitle;
+        const int x = centred ? (w - icon->width) / 2 : 4;
+        icon->Display(window, ImagePoint{x, h / 2 - icon->height / 2 + (down ? 1 : 0)});
+    }
+    DrawTitle();
+    if (gDecorTheme) {
+        MzImage* a = gDecorTheme->GetImage(themePart, 0);
+        MzImage* n = gDecorTheme->GetImage(themePart, 1);
+        const int limit = themePart == DECOR_START_BUTTON ? 26 : 156;
+        if (a && n && a->width > limit) return;
+    }
+    Button::Draw();
+}
+
+void TaskbarButton::DrawTitle() {
+    if (!shortTitle || !window || !gDisplay) return;
+    if (!owner) {
+        AssertFailed("tbutton", 268);
+        return;
+    }
+    if (Hidden()) return;
+    const int iw = icon ? icon->width : 16;
+    const int h = static_cast<int>(rect.height);
+    const bool down = pressed == 1 && active;
+    const int len = static_cast<int>(std::strlen(shortTitle));
+    const int slot = down && UseBoldFont ? gTaskButtonFontSlot : 2;
+    XRectangle ext{};
+    GetTextExtents(slot, shortTitle, len, &ext);
+    const int y = (h - ext.height) / 2 - ext.y;
+    int drawY = y;
+    if (!down) {
+        DrawString(window, 2, &TaskbarStringColor, gGC, iw + 6, y, shortTitle, len);
+    } else {
+        drawY = y + 1;
+        DrawString(window, slot, &TaskbarStringActiveColor, gGC, iw + 6, drawY, shortTitle, len);
+        if (!UseBoldFont)
+            DrawString(window, 2, &TaskbarStringActiveColor, gGC, iw + 7, drawY, shortTitle, len);
+    }
+    if (text && std::strlen(text) > static_cast<size_t>(len)) {
+        const XColor& c = down ? TaskbarStringActiveColor : TaskbarStringColor;
+        XSetForeground(gDisplay, gGC, c.pixel);
+        const int base = iw + 4 + ext.width + 4;
+        const unsigned size = down ? 2 : 1;
+        for (int dx : {0, 3, 6}) XFillRectangle(gDisplay, window, gGC, base + dx, drawY - 2, size, 2);
+    }
+}
+
+bool TaskbarButton::IsActiveOne() const {
+    if (active) return true;
+    if (!owner) return false;
+    if (owner->HasFlag(WF_NO_FOCUS) && gAutoRaiseLumo == owner) return true;
+    return gAutoRaiseLumo && gAutoRaiseLumo->transientOwner == owner && gFocusLumo == gAutoRaiseLumo;
+}
+
+void TaskbarButton::Activate() {
+    if (owner->state & WS_MINIMIZED) {
+        owner->RestoreWindow(true, true, true);
+    } else {
+        if (gFocusLumo != owner && !owner->HasFlag(WF_NO_FOCUS)) owner->SetFocus(false);
+        owner->RaiseWindow(true);
+        owner->GoToOwnPage();
+    }
+}
+
+void TaskbarButton::OnClick(int value) {
+    if (value != 1) return;
+    if (!owner) {
+        AssertFailed("tbutton", 363);
+        return;
+    }
+    Lumo* l = owner;
+    const int leftPressed = l->HasFlag(WF_NO_FOCUS) ? 0 : 1;
+    if (!IsActiveOne()) {
+        Activate();
+        pressed = leftPressed;
+        return;
+    }
+    if (RestoreMinimize) {
+        if (l->state & WS_MINIMIZED)
+            l->RestoreWindow(true, true, true);
+        else
+            l->MinimizeWindow(true, true, false);
+    } else {
+        pressed = leftPressed;
+    }
+}
+
+void TaskbarButton::OnPress(XButtonEvent* ev) {
+    HideAllMenus(false, false);
+    HideAllTooltips();
+    if (gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
+    Button::OnPress(ev);
+}
+
+void TaskbarButton::OnButton3Press(XButtonEvent* ev) {
+    if (gFocusLumo && gFocusLumo->ctrlMenu && gFocusLumo->ctrlMenu->shown)
+        gFocusLumo->ctrlMenu->Hide();
+    HideAllMenus(false, false);
+    HideAllTooltips();
+    if (!owner) {
+        AssertFailed("tbutton", 440);
+        return;
+    }
+    Lumo* l = owner;
+    const bool noFocus = l->HasFlag(WF_NO_FOCUS);
+    if (noFocus) l->flags &= ~WF_NO_FOCUS;
+    if (gFocusLumo != l) l->SetFocus(false);
+    if (l->client) SetFocusWindow(l->client, RevertToParent, CurrentTime, true);
+    l->RaiseWindow(true);
+    l->GoToOwnPage();
+    if (l->ctrlMenu && ev) {
+        l->ctrlMenu->SetOwner(l);
+        Point at{};
+        int gravity = 0;
+        l->ctrlMenu->CalcPopupPosition(&at, Point{ev->x_root, ev->y_root}, &gravity);
+        l->ctrlMenu->Show(at.x, at.y, gravity);
+    }
+    if (noFocus) l->flags |= WF_NO_FOCUS;
+}
+
+void TaskbarButton::OnEnter() {
+    const bool cut = !shortTitle || !text || std::strcmp(shortTitle, text) != 0;
+    if (gDecorTheme || cut) {
+        Button::OnEnter();
+    } else {
+        SetHighlight(1);
+    }
+}
+
+void TaskbarButton::OnLeave() { Button::OnLeave(); }
+
+void TaskbarButton::RestartTooltip() { Button::RestartTooltip(); }
+
+void TaskbarButton::SetBlinking(bool on) {
+    blinking = on;
+    if (on) {
+        OnBlinkTimer();
+        return;
+    }
+    if (gTimer) gTimer->ResetTimeout(new Callback<TaskbarButton>(this, &TaskbarButton::OnBlinkTimer));
+    SetHighlight(0);
+    Draw();
+}
+
+void TaskbarButton::OnBlinkTimer() {
+    if (blinking) {
+        SetHighlight(highlight ? 0 : 1);
+        if (gTimer)
+            gTimer->SetTimeout(kBlinkMs,
+                               new Callback<TaskbarButton>(this, &TaskbarButton::OnBlinkTimer));
+    }
+    Draw();
+}

@@ -1,42 +1,68 @@
-// A window's task button and the tray indicators. Until the taskbar is
-// built no button or indicator is made; the classes hold what the window
-// code reads.
+// A window's task button: its icon and title on the taskbar, pressed while
+// the window has the focus; a click activates or minimises the window.
 #pragma once
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
+#include "core/geometry.h"
+#include "core/list.h"
 #include "core/rect.h"
+#include "shell/pending_tray.h"
+#include "widgets/button.h"
 
 class Lumo;
-#include <X11/Xutil.h>
+class MzImage;
 
-class TaskbarButton {
+class TaskbarButton : public Button {
 public:
-    virtual ~TaskbarButton() = default;
-    Window window = 0;
-    Rect rect;
-    bool pressed = false;
-    char* text = nullptr;
-    bool textFromIconName = false;
+    TaskbarButton(Lumo* owner, const Rect& r, MzImage* icon, bool shaped);
+    ~TaskbarButton() override;
+
+    void Map() override;
+    void Unmap() override;
+    void Draw() override;
+    void MoveResize(const Rect& r) override;
+    void OnClick(int value) override;
+    void OnPress(XButtonEvent* ev) override;
+    void OnButton3Press(XButtonEvent* ev) override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnMotion(XMotionEvent* ev, int pressX, int pressY) override;
+    void RestartTooltip() override;
+    virtual void DrawBackground();
+    virtual void DrawTitle();
+
+    // Takes the window's title again (the icon name first).
+    void UpdateTitle();
+    // Takes the window's icon again: the large one when it fits the button.
+    void UpdateIcon();
+    // Cuts the title to the button's width.
+    void ShortenTitle();
+    void SetBlinking(bool on);
+    void OnBlinkTimer();
+    // The window beside which a reordering drag dropped this button, with
+    // side -1 before or +1 after it (0: the order stays).
+    Lumo* FindDropTarget(Window dropWindow, const Point& rootPoint, int* side);
+
+    MzImage* icon = nullptr;
+    char* shortTitle = nullptr;
     bool active = false;
+    Lumo* owner = nullptr;
     bool blinking = false;
-    virtual void Map() {}
-    virtual void Unmap() {}
-    virtual void Draw() {}
-    void UpdateTitle() {}
-    void UpdateIcon() {}
-    void SetBlinking(bool on) { blinking = on; }
+    char* text = nullptr;  // the full title, also the tooltip's text
+    bool textFromIconName = false;
+
+protected:
+    // Whether this button stands for the window that counts as active.
+    bool IsActiveOne() const;
+    // Restores, or focuses, raises and shows the window's page.
+    void Activate();
+    bool Hidden() const;
 };
 
-class Indicator {
-public:
-    Window client = 0;
-    void Dock(Window w, pid_t pid) {
-        client = w;
-        (void)pid;
-    }
-};
+// Moves item's entry directly before (side -1) or after (+1) target's;
+// false when nothing moved.
+bool MoveEntryBeside(List<Lumo>& list, Lumo* item, Lumo* target, int side);
 
-Indicator* FindExternalTrayItem(const char* title, const XClassHint* hint);
-Indicator* FindIndicatorByName(const char* title, const XClassHint* hint);
-Indicator* FindIndicatorByWindow(Window w, bool unlink);
+// Width left for the title of a button of width w with an icon of width
+// iconWidth (0 without an icon); below 1 there is no title.
+int TaskButtonTitleWidth(int w, int iconWidth);

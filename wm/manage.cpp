@@ -95,7 +95,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     CreateLookObjects();
 
     InitShape(false);
-    taskbarButton = new TaskbarButton;
+    taskbarButton = new TaskbarButton(this, Rect{-50, -50, 50, 50}, nullptr, true);
     taskbarButton->UpdateIcon();
 
     if (HasFlag(WF_SHADOW) && frame) SetFrameShadow(shadow);

@@ -11,27 +11,35 @@
 
 namespace harness {
 
+namespace {
+// The shipped main rc file without the taskbar (unless a test turns it
+// on: the work areas and placements most tests check are those of the
+// whole screen) and, unless keepTheme, without the decoration theme.
+std::string TestRc(bool keepTheme) {
+    std::string text = ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"), kept;
+    for (size_t p = 0; p < text.size();) {
+        size_t e = text.find('\n', p);
+        e = e == std::string::npos ? text.size() : e + 1;
+        if (text.compare(p, 10, "UseTaskbar") == 0)
+            kept += "UseTaskbar = false\n";
+        else if (keepTheme || text.compare(p, 10, "DecorTheme") != 0)
+            kept += text.substr(p, e - p);
+        p = e;
+    }
+    return kept;
+}
+}  // namespace
+
 TestTree::TestTree() {
     mkdir(home().c_str(), 0700);
     mkdir(run().c_str(), 0700);
     CopyTree(std::string(DAROD_SOURCE_DIR) + "/data", system());
     // Frames without a decoration theme unless a test asks for the shipped
     // one: the frame sizes most tests check are the theme-less ones.
-    const std::string rc = system() + "/en.rar-orud";
-    std::string text = ReadFile(rc), kept;
-    for (size_t p = 0; p < text.size();) {
-        size_t e = text.find('\n', p);
-        e = e == std::string::npos ? text.size() : e + 1;
-        if (text.compare(p, 10, "DecorTheme") != 0) kept += text.substr(p, e - p);
-        p = e;
-    }
-    WriteFile(rc, kept);
+    WriteFile(system() + "/en.rar-orud", TestRc(false));
 }
 
-void TestTree::UseShippedTheme() {
-    WriteFile(system() + "/en.rar-orud",
-              ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"));
-}
+void TestTree::UseShippedTheme() { WriteFile(system() + "/en.rar-orud", TestRc(true)); }
 
 TestTree::~TestTree() {
     // Launched programs outlive dar-od (as they outlive a window manager

@@ -30,8 +30,9 @@ public:
     std::string run() const { return tmp_ / "run"; }
     std::string system() const { return tmp_ / "system"; }
     Env env(const std::string& display) const;
-    // The tree's main rc file names no decoration theme; this puts the
-    // shipped file (and its theme) back, before dar-od first starts.
+    // The tree's main rc file names no decoration theme and turns the
+    // taskbar off; this puts the shipped theme back (the taskbar stays off),
+    // before dar-od first starts.
     void UseShippedTheme();
 
 private:

@@ -130,7 +130,7 @@ TEST_F(ClientMessagesTest, ValuesOutOfRangeAreIgnored) {
 }
 
 TEST_F(ClientMessagesTest, TrayOpcodesReachTheTray) {
-    Start();
+    Start({"UseTaskbar = true"});  // the tray window is the taskbar's
     Window tray = XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0"));
     ASSERT_NE(tray, 0u) << wm->Log();
     Window managed = Open("managed");

@@ -166,6 +166,9 @@ TEST_F(EwmhRootTest, FocusHolderIsTheCheckAndDropProxyWindow) {
 }
 
 TEST_F(EwmhRootTest, OwnsTheSystemTraySelection) {
+    // The tray window is the taskbar's.
+    const std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(harness::WriteFile(rc, harness::ReadFile(rc) + "\n[Variables]\nUseTaskbar = true\n"));
     StartAndWaitForCheck();
     Atom selection = client->atom("_NET_SYSTEM_TRAY_S0");
     Window owner = XGetSelectionOwner(client->dpy(), selection);
