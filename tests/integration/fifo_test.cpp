@@ -329,8 +329,17 @@ TEST_F(FifoTest, ProgramsStartWithDefaultSignalsAndNoInheritedDescriptors) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(harness::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }))
             << wm->Log();
-        EXPECT_EQ(harness::ReadFile(file),
-                  "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n0\n");
+        // Signals 1 to 31 only: the C library's own signals above them
+        // cannot be reset and keep what the session inherited.
+        unsigned long long blocked = ~0ULL, ignored = ~0ULL;
+        int inherited = -1;
+        ASSERT_EQ(sscanf(harness::ReadFile(file).c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx\n%d",
+                         &blocked, &ignored, &inherited),
+                  3)
+            << harness::ReadFile(file);
+        EXPECT_EQ(blocked & 0x7fffffffULL, 0u) << harness::ReadFile(file);
+        EXPECT_EQ(ignored & 0x7fffffffULL, 0u) << harness::ReadFile(file);
+        EXPECT_EQ(inherited, 0) << harness::ReadFile(file);
     }
 }
 

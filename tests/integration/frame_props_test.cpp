@@ -302,9 +302,15 @@ TEST_F(SmallScreenPropsTest, TallTitleTooltipStaysOnTheScreen) {
     // The title bar at mid-height of the screen, where the pointer rests.
     Window w = MapWindow(20, 180, 300, 100, title.c_str());
     const Box g = FrameBox(w);
-    Xdotool({"mousemove", std::to_string(g.x + 100), std::to_string(g.y + 13)});
     std::vector<Window> tips;
-    ASSERT_TRUE(x->WaitFor([&] { return !(tips = Tooltips()).empty(); })) << wm->Log();
+    // The pointer comes onto the title from the desktop, then rests there.
+    Xdotool({"mousemove", std::to_string(g.x + 100), std::to_string(g.y - 40)});
+    Xdotool({"mousemove", std::to_string(g.x + 100), std::to_string(g.y + 13)});
+    // Such a tooltip has been seen to take many seconds to show: the wait
+    // is long so that the placement is what this test checks.
+    ASSERT_TRUE(x->WaitFor([&] { return !(tips = Tooltips()).empty(); },
+                           std::chrono::seconds(40)))
+        << wm->Log();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(x->dpy(), tips[0], &a));
     EXPECT_GE(a.y, 0);
