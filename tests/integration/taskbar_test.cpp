@@ -380,8 +380,16 @@ TEST_F(TaskbarTest, AButtonDraggedPastTheLastMovesLastAndEscapeCancels) {
     EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == w[0]; }));
     // Escape ends a drag without a change.
     harness::Run({"xdotool", "mousemove", "60", "745", "mousedown", "1", "mousemove", "200", "745",
-                  "mousemove", "700", "745", "key", "Escape", "mouseup", "1"},
+                  "mousemove", "700", "745"},
                  env);
+    // The drag loop holds the keyboard before Escape is pressed (a grab
+    // with an old time stamp only fails while another client holds one).
+    EXPECT_TRUE(x->WaitFor([&] {
+        const int r = XGrabKeyboard(x->dpy(), x->root(), False, GrabModeAsync, GrabModeAsync, 1);
+        if (r == GrabSuccess) XUngrabKeyboard(x->dpy(), CurrentTime);
+        return r == AlreadyGrabbed;
+    }));
+    harness::Run({"xdotool", "key", "Escape", "mouseup", "1"}, env);
     MapWindow(600, 300, 50, 50, "marker");
     EXPECT_EQ(buttonX(w[1]), 16);
     EXPECT_EQ(buttonX(w[0]), 342);
