@@ -31,18 +31,18 @@ namespace {
 
 // A chain of records over texts that live as long as the chain.
 struct Items {
-    explicit Items(const std::vector<std::tuple<std::string, uint32_t, std::string>>& spec) {
-        texts.reserve(spec.size() * 2);
-        records.resize(spec.size());
-        for (size_t i = 0; i < spec.size(); ++i) {
+    explicit Items(const std::vector<std::tuple<std::string, uint32_t, std::string>>& rows) {
+        texts.reserve(rows.size() * 2);
+        records.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
             MenuItem& m = records[i];
             InitMenuItem(&m);
-            texts.push_back(std::get<0>(spec[i]));
-            texts.push_back(std::get<2>(spec[i]));
-            m.function = std::get<1>(spec[i]);
+            texts.push_back(std::get<0>(rows[i]));
+            texts.push_back(std::get<2>(rows[i]));
+            m.function = std::get<1>(rows[i]);
             m.flags = MI_STATIC;
         }
-        for (size_t i = 0; i < spec.size(); ++i) {
+        for (size_t i = 0; i < rows.size(); ++i) {
             records[i].name = texts[2 * i].data();
             records[i].exec = texts[2 * i + 1].data();
             records[i].next = i + 1 < records.size() ? &records[i + 1] : nullptr;
