@@ -224,6 +224,7 @@ Menu::~Menu() {
             delete s.submenu;
         }
     }
+    FreeBackground();
     delete[] items;
     ReleaseImage(&defaultFolderImage);
     ReleaseImage(&defaultItemImage);

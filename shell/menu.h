@@ -36,6 +36,7 @@ struct MenuItemSlot {
     MenuItem* record = nullptr;
     bool hidden = false;  // left out of the shown menu
     int placedY = -1;     // y the item window was last moved to
+    Pixmap pixmap = 0;    // the item's piece of a tinted background
 };
 
 class Menu {
@@ -129,9 +130,21 @@ public:
     bool doomed = false;
     // The frame and item windows were marked as drop targets.
     bool xdndMarked = false;
+    // The gradient or tinted background and the colour pair it was made for.
+    Pixmap backgroundPixmap = 0;
+    unsigned backgroundWidth = 0, backgroundHeight = 0;
+    unsigned long backgroundColor = 0, backgroundColor2 = 0;
+    bool backgroundRecorded = false;
 
 protected:
     void DrawFrame();
+    // Sets the frame's and the items' background before the menu shows:
+    // plain MenuColor, the MenuColor -> MenuColor2 gradient, or the screen
+    // under the menu tinted with MenuColor.
+    void PrepareBackground(int x, int y);
+    // The background of an unselected item when no MenuImage is loaded.
+    void SetItemBackground(int index);
+    void FreeBackground();
     void DrawSeparator(int index);
     void DrawItemContents(int index, bool active);
     void ClearSelection();

@@ -106,7 +106,7 @@ void Menu::DrawItem(int index, bool track, int x, int y, int rootX, int rootY) {
         if (gMenuImage)
             gMenuImage->SetBackground(s.window);
         else
-            XSetWindowBackground(gDisplay, s.window, MenuColor.pixel);
+            SetItemBackground(index);
     }
     XClearWindow(gDisplay, s.window);
     DrawItemContents(index, active);

@@ -118,6 +118,7 @@ void Menu::Show(int x, int y, int gravity) {
         iy += s.function == 91 ? kSeparatorHeight : itemHeight;
     }
     XUnmapWindow(gDisplay, dropMarker);
+    PrepareBackground(x, y);
     XMapRaised(gDisplay, frame);
 
     if (speed >= 1) {

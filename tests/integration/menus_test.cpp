@@ -477,6 +477,64 @@ TEST_F(MenusTest, MarksAndHostileMenus) {
     EXPECT_EQ(watch->WaitShown(0), 0u);
 }
 
+namespace {
+struct Rgb {
+    int r, g, b;
+};
+Rgb Split(unsigned long p) {
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+            static_cast<int>(p & 0xff)};
+}
+}  // namespace
+
+TEST_F(MenusTest, TwoMenuColoursMakeAGradientAcrossTheMenu) {
+    StartMenus({"MenuColor = \"#ff0000\"", "MenuColor2 = \"#0000ff\""});
+    Xdo({"mousemove", "200", "150", "click", "3"});
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    ASSERT_TRUE(watch->Geometry(m, &mx, &my, &mw, &mh));
+    // Row 1 of the first item holds no text: only the background.
+    const Rgb left = Split(watch->Pixel(m, 4, kItemTop + 1));
+    const Rgb right = Split(watch->Pixel(m, static_cast<int>(mw) - 5, kItemTop + 1));
+    EXPECT_GT(left.r, 0xc0) << std::hex << left.r << " " << left.b;
+    EXPECT_LT(left.b, 0x40);
+    EXPECT_GT(right.b, 0xc0) << std::hex << right.r << " " << right.b;
+    EXPECT_LT(right.r, 0x40);
+    Xdo({"key", "Escape"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+    EXPECT_TRUE(wm->Alive());
+}
+
+TEST_F(MenusTest, ATranslucentMenuShowsTheScreenUnderItTinted) {
+    StartMenus({"MenuColor = \"#ff0000\"", "MenuTransparency = 50", "MenuTransparency2 = 50"});
+    // A green desktop under the menu.
+    harness::XClient& c = watch->c;
+    XSetWindowBackground(c.dpy(), c.root(), 0x00ff00);
+    XClearWindow(c.dpy(), c.root());
+    c.Sync();
+    Xdo({"mousemove", "200", "150", "click", "3"});
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    const Rgb p = Split(watch->Pixel(m, 30, kItemTop + 1));
+    // Half red, half green.
+    EXPECT_GT(p.r, 0x50) << std::hex << p.r << " " << p.g << " " << p.b;
+    EXPECT_LT(p.r, 0xb0);
+    EXPECT_GT(p.g, 0x50);
+    EXPECT_LT(p.g, 0xb0);
+    // The selected item is MenuActiveColor, and back to the tint when left.
+    Xdo({"key", "Down"});
+    Idle();
+    EXPECT_EQ(watch->Pixel(m, 30, kItemTop + 1), 0x3a6ea5u);  // the shipped theme's
+    Xdo({"key", "Down"});
+    Idle();
+    const Rgb again = Split(watch->Pixel(m, 30, kItemTop + 1));
+    EXPECT_GT(again.g, 0x50);
+    Xdo({"key", "Escape"});
+    ASSERT_EQ(watch->WaitShown(0), 0u);
+}
+
 TEST_F(MenusTest, AnItemThatRebuildsTheMenusEndsItsRunCleanly) {
     // A font change rebuilds every menu, the running one included.
     const std::string font = "duz-ezavez ZORWM_UPDATE_VAL CtrlMenuFont DejaVu Sans-11";
