@@ -1,6 +1,7 @@
 #include "widgets/tooltip.h"
 
 #include <X11/Xresource.h>
+#include <X11/extensions/shape.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
@@ -134,6 +135,14 @@ void Tooltip::CreateWindow() {
     if (!window) return;
     if (gTooltipContext)
         XSaveContext(gDisplay, window, gTooltipContext, reinterpret_cast<XPointer>(this));
+    // The pointer passes through: a tooltip that cannot clear the pointer
+    // (taller than the screen) would otherwise take it from the window it
+    // belongs to, whose leave hides the tooltip, whose enter shows it again.
+    if (gHasShape) {
+        XErrorTrap trap;
+        XShapeCombineRectangles(gDisplay, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                                Unsorted);
+    }
     shown = false;
     SetCompositeHints(window, XA_NET_WM_WINDOW_TYPE_TOOLTIP, TooltipShadow, TooltipOpacity,
                       TooltipFadeShow, TooltipFadeHide);

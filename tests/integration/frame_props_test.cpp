@@ -266,7 +266,7 @@ TEST_F(FramePropsTest, ClosingAWindowWithItsTooltipArmedOrShown) {
         if (round == 1) ASSERT_TRUE(x->WaitFor([&] { return !Tooltips().empty(); }));
         XDestroyWindow(x->dpy(), w);
         x->Sync();
-        ASSERT_TRUE(harness::WaitReleased(*x, w) || true);
+        ASSERT_TRUE(x->WaitFor([&] { return !harness::InClientList(*x, w); }));
         ASSERT_TRUE(harness::WaitIdle(*x));
         usleep(500 * 1000);  // past the delay: an armed show would run now
         EXPECT_TRUE(wm->Alive());
@@ -306,11 +306,9 @@ TEST_F(SmallScreenPropsTest, TallTitleTooltipStaysOnTheScreen) {
     // The pointer comes onto the title from the desktop, then rests there.
     Xdotool({"mousemove", std::to_string(g.x + 100), std::to_string(g.y - 40)});
     Xdotool({"mousemove", std::to_string(g.x + 100), std::to_string(g.y + 13)});
-    // Such a tooltip has been seen to take many seconds to show: the wait
-    // is long so that the placement is what this test checks.
-    ASSERT_TRUE(x->WaitFor([&] { return !(tips = Tooltips()).empty(); },
-                           std::chrono::seconds(40)))
-        << wm->Log();
+    // It cannot clear the pointer, which passes through it: shown once
+    // and kept, never hidden by the title's leave and shown again.
+    ASSERT_TRUE(x->WaitFor([&] { return !(tips = Tooltips()).empty(); })) << wm->Log();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(x->dpy(), tips[0], &a));
     EXPECT_GE(a.y, 0);
@@ -321,6 +319,14 @@ TEST_F(SmallScreenPropsTest, TallTitleTooltipStaysOnTheScreen) {
     else
         EXPECT_LE(a.y + a.height + 2, 400) << a.y << " " << a.height;
     ASSERT_TRUE(harness::WaitIdle(*x)) << "dar-od answers";
+    // Not hidden while the pointer rests: a hide and show again would have
+    // run within twice the delay.
+    XSelectInput(x->dpy(), tips[0], StructureNotifyMask);
+    x->Sync();
+    usleep(800 * 1000);
+    XEvent ev;
+    EXPECT_FALSE(XCheckTypedWindowEvent(x->dpy(), tips[0], UnmapNotify, &ev));
+    EXPECT_EQ(Tooltips(), tips);
 }
 
 }  // namespace
