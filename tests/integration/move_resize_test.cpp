@@ -200,6 +200,63 @@ TEST_F(MoveResizeTest, ClientMoveFollowsThePointerTranslucentAndNotifiesOnceAtTh
     }));
 }
 
+TEST_F(MoveResizeTest, DragsOnTheOwnTitleAndBordersMoveAndResize) {
+    Start();
+    Window w = MapWindow(100, 100, 200, 150, "own frame");
+    const Box f0 = FrameBox(w);
+    const Box c0 = ClientBox(w);
+    auto ext = frameExtents(w);
+    ASSERT_EQ(ext.size(), 4u);
+    // The title: the frame follows the pointer, the size stays.
+    const int tx = f0.x + 60, ty = f0.y + static_cast<int>(ext[2]) / 2;
+    MoveTo(tx, ty);
+    Button(1, true);
+    for (int i = 1; i <= 5; ++i) MoveTo(tx + 6 * i, ty + 4 * i);
+    ASSERT_TRUE(WaitBox(w, Moved(f0, 30, 20)));
+    Button(1, false);
+    ASSERT_TRUE(WaitTranslucent(w, false));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    const Box f1 = FrameBox(w);
+    EXPECT_EQ(f1, Moved(f0, 30, 20));
+    EXPECT_EQ(ClientBox(w).width, c0.width);
+    ExpectNoGrabLeft();
+    // The right border at mid-height: only the width changes.
+    const int rx = f1.x + f1.width - 1 - static_cast<int>(ext[1]) / 2,
+              ry = f1.y + f1.height / 2;
+    MoveTo(rx, ry);
+    Button(1, true);
+    for (int i = 1; i <= 4; ++i) MoveTo(rx + 10 * i, ry + 10 * i);
+    EXPECT_TRUE(WaitClientSize(w, c0.width + 40, c0.height));
+    Button(1, false);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(FrameBox(w).x, f1.x);
+    EXPECT_EQ(FrameBox(w).y, f1.y);
+    // The bottom-right corner: both.
+    const Box f2 = FrameBox(w);
+    const int cx = f2.x + f2.width - 2, cy = f2.y + f2.height - 2;
+    MoveTo(cx, cy);
+    Button(1, true);
+    for (int i = 1; i <= 3; ++i) MoveTo(cx - 10 * i, cy + 5 * i);
+    EXPECT_TRUE(WaitClientSize(w, c0.width + 10, c0.height + 15));
+    Button(1, false);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    ExpectNoGrabLeft();
+    // A maximised window stays where it is when its title is dragged.
+    harness::SendToRoot(*x, w, "_NET_WM_STATE", 1, x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                        x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0);
+    ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).width >= 1200; })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    const Box m = FrameBox(w);
+    MoveTo(m.x + 300, m.y + static_cast<int>(ext[2]) / 2);
+    Button(1, true);
+    MoveTo(m.x + 340, m.y + 60);
+    MoveTo(m.x + 380, m.y + 90);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    Button(1, false);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(FrameBox(w), m);
+}
+
 TEST_F(MoveResizeTest, ClientResizeKeepsIncrementsMinimumAndMaximum) {
     Start();
     harness::SizeHints hints;
