@@ -16,8 +16,12 @@
 #include "functions/function_numbers.h"
 #include "platform/zorcore/messages.h"
 #include "platform/zorcore/session.h"
+#include "platform/zorcore/strings.h"
 #include "services/screen_saver.h"
+#include "widgets/image_factory.h"
+#include "widgets/mz_image.h"
 #include "widgets/pending_func.h"
+#include "widgets/screen_dim.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 
@@ -69,8 +73,12 @@ MenuItem* DefaultExitDialogItems() {
 }
 
 ExitDialogLayout LayOutExitDialog(const MenuItem* items, int m, bool local, int defaultExitItem,
-                                  bool dmAvailable) {
+                                  bool dmAvailable, ExitIconLoader loader) {
     ExitDialogLayout L;
+    auto load = [&](const char* name, int size, const char* context) -> MzImage* {
+        if (loader) return loader(name, size, context);
+        return gDisplay ? LoadIconImage(name, nullptr, size, context, false) : nullptr;
+    };
     Kind previous = kNone;
     int nextId = 100;
     L.itemCount = 0;
@@ -116,7 +124,26 @@ ExitDialogLayout LayOutExitDialog(const MenuItem* items, int m, bool local, int 
             ++nextId;
             previous = kRadio;
         } else if (!std::strcmp(kind, "IconImage") || !std::strcmp(kind, "IconPixmap")) {
-            // No image can be loaded yet: the icon is left out.
+            // A themed name (a context, no extension) at 48 px, else in the
+            // "Actions" context; a file at its own size. An icon that
+            // cannot be loaded is left out.
+            const char* name = it->icon ? it->icon : "";
+            const char* context = it->iconContext;
+            MzImage* image = nullptr;
+            int x = 17;
+            if (context && *context && !fileNameExtension(name, 4)) {
+                image = load(name, 48, context);
+                if (!image) image = load(name, 48, "Actions");
+                x = 21;
+            } else {
+                image = load(name, -1, nullptr);
+            }
+            if (image) {
+                L.records.push_back({4, nextId, x, 17, image->width, image->height, nullptr,
+                                     kFontSlot, -1, image, true, false});
+                L.images.push_back(image);
+                ++nextId;
+            }
             previous = kImage;
         } else if (!std::strcmp(kind, "OKButton") || !std::strcmp(kind, "CancelButton") ||
                    !std::strcmp(kind, "HelpButton")) {
@@ -148,6 +175,7 @@ ExitDialog::ExitDialog() {
                                           DefaultExitItem, gDmAvailable);
     actions = L.actions;
     itemCount = L.itemCount;
+    images = L.images;
     CreateItems(L.records.data(), static_cast<int>(L.records.size()));
     int w = 350, h = L.y + 37;
     int rw = gDisplay ? DisplayWidth(gDisplay, gScreen) : w;
@@ -156,7 +184,9 @@ ExitDialog::ExitDialog() {
     SetTitle(L.title.empty() ? GetZorWMMessage(11, "Exit") : L.title.c_str());
 }
 
-ExitDialog::~ExitDialog() = default;
+ExitDialog::~ExitDialog() {
+    for (MzImage* image : images) ReleaseImage(image);
+}
 
 void ExitDialog::Show() { SystemDialog::Show(); }
 
@@ -271,13 +301,17 @@ int RunExitDialog() {
 bool CheckOpenSessions(int dim) {
     bool flag = false;
     if (numWho(&flag) <= 1) return true;
-    (void)dim;  // the screen is dimmed once the dimming window exists
+    if (dim) DimScreen(gRoot, OnScreenEffectExit, nullptr);
+    bool ok;
     if (!gIsRoot && (flag || gShutdownCommand.find("dm:") != std::string::npos)) {
         ShowErrorDialog(GetZorWMMessage(79, "Some sessions are still opened. Close and retry."));
-        return false;
+        ok = false;
+    } else {
+        ok = AskConfirmDialog(GetZorWMMessage(78, "Some sessions are still opened. Kill them?"),
+                              nullptr, nullptr, -1, 0) == 0;
     }
-    return AskConfirmDialog(GetZorWMMessage(78, "Some sessions are still opened. Kill them?"),
-                            nullptr, nullptr, -1, 0) == 0;
+    if (dim) UndimScreen();
+    return ok;
 }
 
 int CountManagedWindows() {

@@ -21,6 +21,7 @@ struct ExitDialogLayout {
     std::vector<DialogItemRecord> records;
     std::vector<std::string> texts;   // owns the records' texts
     std::vector<ExitAction> actions;  // index = identifier - 100
+    std::vector<MzImage*> images;     // the icon items' images, one reference each
     int itemCount = 0;
     int y = 12;
     int defaultId = -1;
@@ -29,9 +30,15 @@ struct ExitDialogLayout {
     std::string title;
 };
 
-// margin: the item margin; local: the display is this host's.
+// Loads an icon item's picture (size below 1: its own size); null when it
+// cannot.
+using ExitIconLoader = MzImage* (*)(const char* name, int size, const char* context);
+
+// margin: the item margin; local: the display is this host's; loader null
+// loads through the icon theme.
 ExitDialogLayout LayOutExitDialog(const MenuItem* items, int margin, bool local,
-                                  int defaultExitItem, bool dmAvailable);
+                                  int defaultExitItem, bool dmAvailable,
+                                  ExitIconLoader loader = nullptr);
 // The built-in items (static records).
 MenuItem* DefaultExitDialogItems();
 // Whether a radio item is disabled without a display manager.

@@ -369,6 +369,12 @@ TEST_F(SessionTest, LegacyWindowsAreAskedAndStored) {
 // the end; the choice is remembered for the next time.
 TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
     std::string mark = tree->root() + "/left";
+    // A 16 x 16 red picture file: shown at its own size at (17, 17).
+    const std::string icon = tree->root() + "/red.xpm";
+    std::string xpm = "/* XPM */\nstatic char* red[] = {\"16 16 1 1\", \"r c #ff0000\",\n";
+    for (int i = 0; i < 16; ++i) xpm += std::string("\"") + std::string(16, 'r') + "\",\n";
+    xpm += "};\n";
+    ASSERT_TRUE(WriteFile(icon, xpm));
     SetSetting("UseExitDialog", "true");
     SetSetting("UseConfirmDialog", "false");
     std::string rc = tree->system() + "/en.rar-orud";
@@ -380,6 +386,10 @@ TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
                                   mark +
                                   "\"\n"
                                   "Bogus \"x\" \"\"\n"
+                                  "IconImage \"" +
+                                  icon +
+                                  "\" \"\"\n"
+                                  "IconImage \"/nonexistent/icon.png\" \"\"\n"
                                   "OKButton \"Ok\" \"\"\n"
                                   "CancelButton \"Cancel\" \"\"\n"));
     StartWm();
@@ -394,6 +404,17 @@ TEST_F(SessionTest, ExitDialogChoosesHowToLeave) {
     RunResult info = harness::Run({"xwininfo", "-id", id}, env);
     EXPECT_NE(info.out.find("Width: 350\n"), std::string::npos) << info.out;
     EXPECT_NE(wm->Log().find("Type 'Bogus' is invalid"), std::string::npos) << wm->Log();
+    {
+        harness::XClient x(xvfb->display());
+        const Window dialog = std::stoul(id);
+        ASSERT_TRUE(x.WaitFor([&] {
+            XImage* img = XGetImage(x.dpy(), dialog, 17 + 8, 17 + 8, 1, 1, AllPlanes, ZPixmap);
+            if (!img) return false;
+            const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+            XDestroyImage(img);
+            return p == 0xFF0000;
+        })) << "the icon item";
+    }
     ASSERT_EQ(harness::Run({"xdotool", "key", "Escape"}, env).code, 0);
     EXPECT_TRUE(WaitUntil([&] {
         return harness::Run({"xdotool", "search", "--onlyvisible", "--name", "^Exit$"}, env).code !=

@@ -275,4 +275,30 @@ TEST(ExitDialogLayout, HeightDefaultsAndDisabledItems) {
     EXPECT_FALSE(IsPowerItem(3, "xlock"));
 }
 
+// Icon items: a themed name (a context, no extension) is asked at 48 px in
+// its context, then in "Actions"; a file or a name without context at its
+// own size. One that cannot be loaded takes no identifier and no room.
+std::vector<std::string> gIconAsks;
+MzImage* RecordIconAsk(const char* name, int size, const char* context) {
+    gIconAsks.push_back(std::string(name) + "|" + std::to_string(size) + "|" +
+                        (context ? context : "-"));
+    return nullptr;
+}
+
+TEST(ExitDialogLayout, IconItemsAskTheirSizeAndContext) {
+    std::vector<MenuItem> items = {Item("IconImage", "system-log-out"), Item("IconPixmap", "a.png"),
+                                   Item("IconImage", "plain"), Item("RadioButton", "Exit", 3)};
+    items[0].iconContext = const_cast<char*>("Apps");
+    items[1].iconContext = const_cast<char*>("Apps");
+    Chain(items);
+    gIconAsks.clear();
+    ExitDialogLayout L = LayOutExitDialog(items.data(), 0, true, 0, false, RecordIconAsk);
+    EXPECT_EQ(gIconAsks, (std::vector<std::string>{"system-log-out|48|Apps",
+                                                   "system-log-out|48|Actions", "a.png|-1|-",
+                                                   "plain|-1|-"}));
+    EXPECT_TRUE(L.images.empty());
+    EXPECT_EQ(L.firstRadioId, 100) << "a missing icon takes no identifier";
+    EXPECT_EQ(L.y, 12 + 9 + 21);
+}
+
 }  // namespace
