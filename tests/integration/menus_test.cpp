@@ -310,6 +310,37 @@ TEST_F(MenusTest, SubmenusOpenAfterTheirDelayOrAtOnceOnAPress) {
     EXPECT_TRUE(harness::WaitUntil([&] { return Exists(marker + "-alpha"); }));
 }
 
+// The pointer crosses another item of the parent on its way into the open
+// sub-menu faster than QuickMoveMenuTime: the sub-menu stays and the item
+// under the pointer is chosen.
+TEST_F(MenusTest, AQuickCrossingIntoTheSubmenuKeepsIt) {
+    StartMenus({"QuickMoveMenuTime = 400"});
+    Xdo({"mousemove", "100", "100", "click", "3"});
+    Window top = watch->WaitShown(1);
+    ASSERT_NE(top, 0u);
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(watch->Geometry(top, &x, &y, &w, &h));
+    Xdo({"mousemove", std::to_string(x + 30), std::to_string(y + ItemMid(1))});
+    Window sub = watch->WaitShown(2);
+    ASSERT_NE(sub, 0u);
+    int sx = 0, sy = 0;
+    unsigned sw = 0, sh = 0;
+    ASSERT_TRUE(watch->Geometry(sub, &sx, &sy, &sw, &sh));
+    // Over the parent's first item near its right edge, then onto
+    // the sub-menu's first item.
+    // the sub-menu's first item, 100 ms later (a hand's quick move).
+    Xdo({"mousemove", std::to_string(x + static_cast<int>(w) - 6), std::to_string(y + ItemMid(0)),
+         "sleep", "0.1", "mousemove", std::to_string(sx + 20), std::to_string(sy + kItemTop + 10)});
+    Idle();
+    usleep(700 * 1000);  // past the sub-menu delay: a close would have run
+    watch->Drain();
+    EXPECT_EQ(watch->shown.size(), 2u) << "the sub-menu stays";
+    Xdo({"key", "Return"});
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+    EXPECT_TRUE(harness::WaitUntil([&] { return Exists(marker + "-alpha"); })) << wm->Log();
+}
+
 TEST_F(MenusTest, FifoCommandsRunInsideAndOthersAsPrograms) {
     StartMenus();
     Window a = Open("one", {}, {}, 0, 300, 300, 200, 150);
