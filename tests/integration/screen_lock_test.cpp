@@ -420,6 +420,44 @@ TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
 }
 
+// With LockerXaccessLock the host access list is emptied while locked and
+// given back at the unlock.
+TEST_F(LockTest, HostAccessListIsEmptiedWhileLocked) {
+    SetVars(*tree, {{"LockerXaccessLock", "true"}});
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    XClient c(Display());
+    auto hosts = [&] {
+        int n = 0;
+        Bool enabled = False;
+        XHostAddress* list = XListHosts(c.dpy(), &n, &enabled);
+        if (list) XFree(list);
+        return n;
+    };
+    // One more entry than the server starts with.
+    XServerInterpretedAddress si{};
+    char type[] = "localuser", value[] = "nobody";
+    si.type = type;
+    si.typelength = sizeof type - 1;
+    si.value = value;
+    si.valuelength = sizeof value - 1;
+    XHostAddress entry{};
+    entry.family = FamilyServerInterpreted;
+    entry.address = reinterpret_cast<char*>(&si);
+    entry.length = sizeof si;
+    const int before = hosts();
+    XAddHost(c.dpy(), &entry);
+    c.Sync();
+    ASSERT_EQ(hosts(), before + 1);
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    EXPECT_TRUE(c.WaitFor([&] { return hosts() == 0; })) << wm->Log();
+    Type("anything");
+    Key("Return");
+    ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+    EXPECT_TRUE(c.WaitFor([&] { return hosts() == before + 1; })) << hosts();
+}
+
 // Windows that try to get above the lock end below it and get no input.
 TEST_F(LockTest, WindowsMappedOrRaisedWhileLockedStayBelow) {
     XClient c(Display());
