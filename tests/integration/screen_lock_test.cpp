@@ -563,6 +563,10 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
     EXPECT_NE(bad.err.find("Type mismatch setting property with id /org/freedesktop/ScreenSaver"),
               std::string::npos)
         << bad.err;
+    // Not active: no time, and the line says why.
+    EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActiveTime").out.find("uint32 0"),
+              std::string::npos);
+    EXPECT_TRUE(wm->WaitForLog("Time was not set")) << wm->Log();
     auto doc = Call("org.freedesktop.DBus.Introspectable.Introspect");
     EXPECT_NE(doc.out.find("<interface name=\"org.gnome.ScreenSaver\">"), std::string::npos);
     EXPECT_NE(doc.out.find("<arg name=\"reason_for_inhibit\" direction=\"in\" type=\"s\"/>"),
@@ -583,6 +587,16 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
     EXPECT_GE(ms, 400);
     EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
               std::string::npos);
+    // Active: the seconds since the lock came (counted from when it showed).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    {
+        const std::string out = Call("org.freedesktop.ScreenSaver.GetActiveTime").out;
+        const size_t at = out.find("uint32 ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const long seconds = std::stol(out.substr(at + 7));
+        EXPECT_GE(seconds, 2) << out;
+        EXPECT_LE(seconds, 4) << out;
+    }
     EXPECT_TRUE(WaitUntil([&] {
         return harness::CountInLog(ReadFile(monitorOut), "boolean true") >= 3;
     })) << ReadFile(monitorOut);
