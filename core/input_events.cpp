@@ -34,6 +34,7 @@
 #include "widgets/tooltip.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "wm/move_resize.h"
 #include "wm/lumo.h"
 
 // A lone Super_L or Super_R press was swallowed and waits for its release.
@@ -176,12 +177,16 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
     const Window w = ev->window;
     const Point press{pressX, pressY};
     if (Lumo* l = LumoOf(w)) {
+        XEvent latest;
+        latest.xmotion = *ev;
         XEvent drop;
-        while (XCheckMaskEvent(gDisplay, Button1MotionMask, &drop)) {
-        }
-        if (ev->state & Button1Mask)
+        while (XCheckMaskEvent(gDisplay, Button1MotionMask, &drop)) latest = drop;
+        if (ev->state & Button1Mask) {
+            // A drag loop started here begins where the pointer is now.
+            if (latest.type == MotionNotify) gDragStartMotion = &latest;
             l->OnPointerMotion(w, press, ev);
-        else if (ev->state & Button2Mask)
+            gDragStartMotion = nullptr;
+        } else if (ev->state & Button2Mask)
             l->OnTitleMotion(w, press);
         else
             l->RestartTooltip(w);

@@ -36,6 +36,8 @@
 #include "wm/resize_increments.h"
 #include "wm/snapping.h"
 
+XEvent* gDragStartMotion = nullptr;
+
 namespace {
 
 constexpr long kLoopEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -142,6 +144,14 @@ void GrabLoopPointer(bool* grabbed, Window w, Bool ownerEvents, unsigned mask, C
 }
 
 Cursor CursorAt(int index) { return index >= 0 && index < kCursorCount ? gCursors[index] : None; }
+
+// Puts the motion the main loop handed over back at the head of the queue,
+// where the loop's first pass takes it.
+void TakeStartMotion() {
+    if (!gDragStartMotion) return;
+    XPutBackEvent(gDisplay, gDragStartMotion);
+    gDragStartMotion = nullptr;
+}
 
 // Takes every queued motion, leaving the last in ev.
 void CompressMotion(XEvent* ev) {
@@ -347,6 +357,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
         if (!watching) UngrabPointer(gDisplay, CurrentTime);
     }
     bool keyUsed = false, moved = false, gone = false, done = false;
+    if (pointerOnly) TakeStartMotion();
     while (!done) {
         XEvent ev;
         if (!NextLoopEvent(&ev, false)) break;
@@ -516,6 +527,7 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
     bool keyChose = false, gone = false, done = false, notifyAtEnd = false;
     Point P = s;
     Rect placed = F;
+    if (pointerOnly) TakeStartMotion();
     while (!done) {
         XEvent ev;
         if (!NextLoopEvent(&ev, opaque)) break;

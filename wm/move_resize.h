@@ -15,6 +15,12 @@ int ResizeDirectionCursor(int directions);
 // motion, exposure and the SHAPE extension's event.
 Bool IsMoveResizeEvent(Display* display, XEvent* event, XPointer arg);
 
+// The newest pointer motion the main loop took from the queue before it
+// started a drag from the press point: the loop starts with it, so that a
+// quick move made before the loop ran is not lost. Set only around that
+// call; null otherwise.
+extern XEvent* gDragStartMotion;
+
 // The window whose move or resize loop runs, null when none runs. While a
 // loop runs no other one starts.
 Lumo* MoveResizeLoopWindow();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "harness/fifo.h"
+#include "harness/managed.h"
 #include "harness/process.h"
 
 namespace harness {
@@ -65,8 +66,15 @@ bool HasChildNamed(pid_t parent, const char* comm) {
 void WinOpsTest::WaitKeymapApplied() {
     // The line is written before the main loop, which StartWm waits for.
     if (wm->Log().find("'setxkbmap' called") == std::string::npos) return;
-    EXPECT_TRUE(WaitUntil([&] { return !HasChildNamed(wm->pid(), "setxkbmap"); }))
-        << wm->Log();
+    // The child may not have reached setxkbmap yet: a fork not yet executed
+    // carries dar-od's name, a shell line the shell's.
+    EXPECT_TRUE(WaitUntil([&] {
+        return !HasChildNamed(wm->pid(), "setxkbmap") && !HasChildNamed(wm->pid(), "dar-od") &&
+               !HasChildNamed(wm->pid(), "sh");
+    })) << wm->Log();
+    // dar-od has taken the new keymap's MappingNotify (and grabbed its keys
+    // again) once it answers.
+    EXPECT_TRUE(harness::WaitIdle(*x));
 }
 
 void WinOpsTest::StartWithFifo(const std::vector<std::string>& settings) {

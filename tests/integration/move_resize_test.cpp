@@ -207,10 +207,15 @@ TEST_F(MoveResizeTest, DragsOnTheOwnTitleAndBordersMoveAndResize) {
     const Box c0 = ClientBox(w);
     auto ext = frameExtents(w);
     ASSERT_EQ(ext.size(), 4u);
-    // The title: the frame follows the pointer, the size stays.
+    // The title: the frame follows the pointer, the size stays. The motions
+    // come in one burst, which the main loop may take before the loop
+    // starts: the loop begins with the newest of them.
     const int tx = f0.x + 60, ty = f0.y + static_cast<int>(ext[2]) / 2;
     MoveTo(tx, ty);
     Button(1, true);
+    // Motions that reach the server before dar-od has taken the press were
+    // seen lost under Xvfb (the pointer stays grabbed, no motion arrives).
+    ASSERT_TRUE(harness::WaitIdle(*x));
     for (int i = 1; i <= 5; ++i) MoveTo(tx + 6 * i, ty + 4 * i);
     ASSERT_TRUE(WaitBox(w, Moved(f0, 30, 20)));
     Button(1, false);
