@@ -64,6 +64,9 @@ protected:
         Key(k, false);
     }
     void Chord(std::vector<KeySym> keys) {
+        // dar-od has done with what came before (a new window's focus and
+        // its key grabs) before the chord comes.
+        EXPECT_TRUE(harness::WaitIdle(*x));
         for (KeySym k : keys) Key(k, true);
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) Key(*it, false);
     }
