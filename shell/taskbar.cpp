@@ -226,6 +226,7 @@ void Taskbar::LayoutTray(bool) {
                           static_cast<unsigned>(trayHeight > 0 ? trayHeight : 1));
         XClearWindow(gDisplay, tray);
     }
+    DrawClock();
     UpdateWorkArea(false);
 }
 
