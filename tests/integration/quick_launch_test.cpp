@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/winops.h"
@@ -98,8 +99,9 @@ protected:
     }
     // The mapped quick-launch buttons (45 x 45 children of the bar's inner
     // window), left to right.
-    std::vector<Box> Buttons() {
+    std::vector<Box> Buttons(std::vector<Window>* windows = nullptr) {
         std::vector<Box> out;
+        std::vector<std::pair<Box, Window>> found;
         Window tray = Tray();
         Window root, inner, *kids = nullptr;
         unsigned n = 0;
@@ -109,9 +111,14 @@ protected:
             XWindowAttributes a;
             if (c == tray || !XGetWindowAttributes(x->dpy(), c, &a)) continue;
             if (a.map_state != IsViewable || a.width != 45 || a.height != 45) continue;
-            out.push_back(RootBox(c));
+            found.emplace_back(RootBox(c), c);
         }
-        std::sort(out.begin(), out.end(), [](const Box& a, const Box& b) { return a.x < b.x; });
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+        for (const auto& f : found) {
+            out.push_back(f.first);
+            if (windows) windows->push_back(f.second);
+        }
         return out;
     }
     std::string SortOrder() {
@@ -183,6 +190,31 @@ protected:
         XDamageDestroy(x->dpy(), d);
         x->Sync();
         return start / 60 == time(nullptr) / 60 ? n : -1;
+    }
+    // Opens the toolbar menu with button 3 at a root point and picks item i
+    // (items are 20 pixels high, the first 3 below the menu's top); keys
+    // are held while the item is clicked.
+    void PickMenuItem(int px, int py, int i, const std::string& key = "") {
+        Xdo({"mousemove", std::to_string(px), std::to_string(py), "click", "3"});
+        std::vector<Window> menus;
+        ASSERT_TRUE(harness::WaitUntil([&] { return (menus = ShownMenus()).size() == 1; }))
+            << Shot("menu") << wm->Log();
+        const Box m = RootBox(menus[0]);
+        const std::string ix = std::to_string(m.x + 30), iy = std::to_string(m.y + 3 + 20 * i + 10);
+        Xdo({"mousemove", ix, iy});
+        harness::WaitIdle(*x);
+        if (key.empty())
+            Xdo({"click", "1"});
+        else
+            Xdo({"keydown", key, "click", "1", "keyup", key});
+        ASSERT_TRUE(harness::WaitUntil([&] { return ShownMenus().empty(); }));
+    }
+    static std::vector<std::string> MenuLines() {
+        return {"[ToolbarMenu]",
+                "\"New\" \"\" \"\" ZORWM_ICON_ITEM_CREATE",
+                "\"Delete\" \"\" \"\" ZORWM_DELETE_ICON",
+                "\"Trash\" \"\" \"\" ZORWM_ICON_SEND_TO_TRASH",
+                "\"Send\" \"\" \"\" ZORWM_ICON_SEND_TO_FOLDER"};
     }
     std::unique_ptr<harness::XClient> x;
     std::string stub;
@@ -320,6 +352,86 @@ TEST_F(QuickLaunchTest, ASecondsClockDrawsEverySecond) {
     ASSERT_NE(Tray(), 0u);
     EXPECT_GE(TrayDamage(2500), 2);
     std::cerr << Shot("seconds") << "\n";
+}
+
+TEST_F(QuickLaunchTest, MenuHandsHostileNamesToTheFileProgramAsOneArgument) {
+    const std::string name = "it's \"q\"; x.desktop";
+    Entry("a.desktop", "true");
+    Entry(name, "true");
+    harness::Run({"mkdir", "-p", tree->root() + "/bin"});
+    const std::string log = tree->root() + "/rid-ivod.log";
+    ASSERT_TRUE(harness::WriteFile(
+        tree->root() + "/bin/rid-ivod",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log + "'\n"));
+    chmod((tree->root() + "/bin/rid-ivod").c_str(), 0755);
+    Start({}, MenuLines());
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 2; })) << b.size();
+    const std::string path = UserToolbar() + "/" + name;
+    PickMenuItem(69, kButtonMid, 2);
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(log).size() > 0; })) << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return harness::ReadFile(log) == "[--trash]\n[" + path + "]\n"; }))
+        << harness::ReadFile(log);
+    // With Shift the trash item deletes.
+    ASSERT_TRUE(x->WaitFor([&] { return Buttons().size() == 2; }));
+    PickMenuItem(69, kButtonMid, 2, "shift");
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(log) ==
+               "[--trash]\n[" + path + "]\n[--remove]\n[" + path + "]\n";
+    })) << harness::ReadFile(log);
+    ASSERT_TRUE(x->WaitFor([&] { return Buttons().size() == 2; }));
+    PickMenuItem(69, kButtonMid, 3);
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(log).find("[-s]\n[--copy]\n[" + path + "]\n") !=
+               std::string::npos;
+    })) << harness::ReadFile(log);
+}
+
+TEST_F(QuickLaunchTest, MenuBetweenButtonsPlacesANewEntryAndTrashAsksFirst) {
+    Entry("a.desktop", "true");
+    Entry("b.desktop", "true");
+    // The desktop-entry editor: a stub that records its words.
+    harness::Run({"mkdir", "-p", tree->root() + "/bin"});
+    const std::string edited = tree->root() + "/editor.log";
+    ASSERT_TRUE(harness::WriteFile(
+        tree->root() + "/bin/vir-udozuv",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" + edited + "'\n"));
+    chmod((tree->root() + "/bin/vir-udozuv").c_str(), 0755);
+    Start({}, MenuLines());
+    std::vector<Box> b;
+    std::vector<Window> before;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons(&before)).size() == 2; })) << b.size();
+    // Right of the last button: the new entry goes after it.
+    PickMenuItem(98, kButtonMid, 0);
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return SortOrder() == "a.desktop;b.desktop;shortcut1.desktop;"; }))
+        << SortOrder() << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(edited).find("[--filePath][" + UserToolbar() +
+                                              "/shortcut1.desktop]") != std::string::npos;
+    })) << harness::ReadFile(edited);
+    // The folder's watch rebuilds the toolbar after the new order is written.
+    EXPECT_TRUE(x->WaitFor([&] {
+        std::vector<Window> now;
+        return Buttons(&now).size() == 2 && now != before;
+    }));
+    // The trash asks; declined, the entry stays; accepted, it is in the
+    // freedesktop trash.
+    const std::string a = UserToolbar() + "/a.desktop";
+    const std::string trashed = tree->home() + "/.local/share/Trash/files/a.desktop";
+    PickMenuItem(22, kButtonMid, 2);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << Shot("trash-ask") << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Escape"});
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
+    harness::WaitIdle(*x);
+    EXPECT_TRUE(Exists(a));
+    PickMenuItem(22, kButtonMid, 2);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return !Exists(a) && Exists(trashed); })) << wm->Log();
+    // The toolbar is rebuilt without it.
+    EXPECT_TRUE(x->WaitFor([&] { return Buttons().size() == 1; }));
 }
 
 }  // namespace
