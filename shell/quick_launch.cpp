@@ -48,6 +48,9 @@ List<ToolbarButton> gToolbarButtons;
 
 namespace {
 
+// The button whose click runs; cleared when it is deleted meanwhile.
+ToolbarButton* gClickedButton = nullptr;
+
 bool EndsWith(const char* s, const char* tail) {
     if (!s || !tail) return false;
     const size_t n = std::strlen(s), m = std::strlen(tail);
@@ -247,6 +250,7 @@ ToolbarButton::ToolbarButton(Window parentWindow, const Rect& r, MenuItem* menuI
 }
 
 ToolbarButton::~ToolbarButton() {
+    if (gClickedButton == this) gClickedButton = nullptr;
     gToolbarButtons.Remove(this);
     if (gToolbarMenu && gToolbarMenu->button == this) gToolbarMenu->button = nullptr;
     ReleaseImage(&defaultImage);
@@ -342,6 +346,21 @@ void ToolbarButton::OnPress(XButtonEvent* ev) {
     HideAllMenus(false, keepStart);
     HideAllTooltips();
     Button::OnPress(ev);
+}
+
+void ToolbarButton::OnRelease(XButtonEvent* ev) {
+    const bool wasPressed = pressed == 1;
+    pressed = 0;
+    const Point at{ev ? ev->x_root : 0, ev ? ev->y_root : 0};
+    if (ev && wasPressed && IsInside(ev) && IsDoubleClick(pressTime, ev->time, at, at, false)) {
+        gClickedButton = this;
+        OnClick(1);
+        const bool gone = gClickedButton != this;
+        gClickedButton = nullptr;
+        if (gone) return;
+    }
+    SetHighlight(1);
+    Draw();
 }
 
 void ToolbarButton::OnClick(int) {

@@ -31,6 +31,9 @@ public:
     void MoveResize(const Rect& r) override;
     void OnClick(int value) override;
     void OnPress(XButtonEvent* ev) override;
+    // As the base, but a click whose function rebuilt the toolbar (and so
+    // deleted this button) touches nothing afterwards.
+    void OnRelease(XButtonEvent* ev) override;
     void OnButton3Press(XButtonEvent* ev) override;
     void OnEnter() override;
     void OnLeave() override;

@@ -226,9 +226,11 @@ TEST_F(QuickLaunchTest, ButtonsAfterTheStartButtonStartTheirEntries) {
     Entry("b-held.desktop", "sh -c 'echo b >> " + ran + "-b'");
     Entry("c-xterm.desktop", "xterm -name qlterm");
     Entry("d-func.desktop", "duz-ezavez ZORWM_UPDATE_TOOLBAR");
+    // A function that rebuilds the toolbar, and with it the clicked button.
+    Entry("e-rebuild.desktop", "ZORWM_UPDATE_TOOLBAR");
     Start();
     std::vector<Box> b;
-    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 4; }))
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 5; }))
         << b.size() << " " << Shot("buttons") << wm->Log();
     for (size_t i = 0; i < b.size(); ++i) {
         EXPECT_EQ(b[i].x, static_cast<int>(47 * i)) << i;
@@ -250,6 +252,13 @@ TEST_F(QuickLaunchTest, ButtonsAfterTheStartButtonStartTheirEntries) {
     Xdo({"mousemove", "163", std::to_string(kButtonMid), "click", "1"});
     harness::WaitIdle(*x);
     EXPECT_FALSE(Exists(recents + "d-func.desktop"));
+    std::vector<Window> before;
+    Buttons(&before);
+    Xdo({"mousemove", "210", std::to_string(kButtonMid), "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        std::vector<Window> now;
+        return Buttons(&now).size() == 5 && now != before;
+    }));
     std::cerr << Shot("look") << "\n";
 }
 

@@ -21,6 +21,7 @@
 #include "shell/quick_launch.h"
 #include "shell/toolbar_menu.h"
 #include "shell/toolbar_uri.h"
+#include "zorcore/dirs.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -159,6 +160,50 @@ TEST(ToolbarRemove, LinksGoThemselvesFoldersWithTheirContents) {
     EXPECT_NE(lstat(folder.c_str(), &st), 0);
     EXPECT_EQ(stat((keep + "/precious").c_str(), &st), 0);
     EXPECT_FALSE(RemovePathTree((tmp / "missing").c_str()));
+}
+
+class ToolbarSortOrderFile : public harness::FolderFixture {};
+
+TEST_F(ToolbarSortOrderFile, MissingOrBrokenDirectoryFileIsMadeAnew) {
+    const std::string folder = GetZorDir(ZOR_DIR_TOOLBAR);
+    MenuItem a{}, b{};
+    InitMenuItem(&a);
+    InitMenuItem(&b);
+    const std::string pa = folder + "/a.desktop", pb = folder + "/b b%.desktop";
+    a.desktopFile = const_cast<char*>(pa.c_str());
+    b.desktopFile = const_cast<char*>(pb.c_str());
+    a.function = b.function = 93;
+    struct Case {
+        const char* before;  // null: no file
+        const char* name;
+        int side;
+        const char* order;
+    } cases[] = {
+        {nullptr, nullptr, 0, "SortOrder=a.desktop;b b%.desktop;"},
+        {"\x01\xff garbage\n\n", "shortcut1.desktop", 1,
+         "SortOrder=a.desktop;shortcut1.desktop;b b%.desktop;"},
+        {"[Desktop Entry]\nType=Directory\nName=Mine\nSortOrder=x*;old.desktop\n", nullptr, 0,
+         "SortOrder=x*;a.desktop;b b%.desktop;"},
+    };
+    for (const Case& c : cases) {
+        unlink((folder + "/.directory").c_str());
+        ZorMakeDirs(folder, 0700);
+        if (c.before) Put(folder + "/.directory", c.before);
+        {
+            ToolbarButton ba(0, Rect{0, 0, 45, 45}, &a, nullptr, false);
+            ToolbarButton bb(0, Rect{47, 0, 45, 45}, &b, nullptr, false);
+            UpdateToolbarSortOrder(c.name, &ba, c.side);
+        }
+        const std::string t = harness::ReadFile(folder + "/.directory");
+        EXPECT_NE(t.find(c.order), std::string::npos) << t;
+        if (!c.before || c.before[0] != '[') {
+            EXPECT_NE(t.find("Type=Directory"), std::string::npos) << t;
+            EXPECT_NE(t.find("Name=Toolbar"), std::string::npos) << t;
+        } else {
+            EXPECT_NE(t.find("Name=Mine"), std::string::npos) << t;
+        }
+    }
+    EXPECT_EQ(gToolbarButtons.count, 0);
 }
 
 class ToolbarMenuStates : public ::testing::Test {
