@@ -502,8 +502,13 @@ void DeleteToolbarButtons(Taskbar* taskbar) {
 }
 
 void MapToolbarButtons(Taskbar*) {
+    // One layout for all of them follows (the bar's own): each is only
+    // mapped and marked as a drop target here.
     ListIterator<ToolbarButton> it(gToolbarButtons);
-    while (ToolbarButton* b = it.Next()) b->Button::Map();
+    while (ToolbarButton* b = it.Next()) {
+        b->Button::Map();
+        if (b->window) SetXdndAware(b->window);
+    }
 }
 
 void UnmapToolbarButtons(Taskbar*) {
