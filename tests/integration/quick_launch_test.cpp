@@ -425,6 +425,11 @@ TEST_F(QuickLaunchTest, MenuBetweenButtonsPlacesANewEntryAndTrashAsksFirst) {
         std::vector<Window> now;
         return Buttons(&now).size() == 2 && now != before;
     }));
+    // Without the file program, send-to copies into the documents folder.
+    PickMenuItem(69, kButtonMid, 3);
+    EXPECT_TRUE(harness::WaitUntil([&] { return Exists(tree->home() + "/Documents/b.desktop"); }))
+        << wm->Log();
+    EXPECT_TRUE(Exists(UserToolbar() + "/b.desktop"));
     // The trash asks; declined, the entry stays; accepted, it is in the
     // freedesktop trash.
     const std::string a = UserToolbar() + "/a.desktop";
