@@ -2,6 +2,7 @@
 
 #include "config/named_menus.h"
 #include "shell/menu.h"
+#include "shell/toolbar_menu.h"
 #include "shell/pending_menus.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"

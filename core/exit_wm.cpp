@@ -14,6 +14,8 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "shell/quick_launch.h"
+#include "shell/taskbar.h"
 #include "core/grabs.h"
 #include "core/launch_record.h"
 #include "core/launch_script.h"
@@ -124,6 +126,7 @@ void DeleteRootObjects() {
         delete gKeyboardLayout;
         gKeyboardLayout = nullptr;
     }
+    DeleteToolbarButtons(gTaskbar);
 }
 
 }  // namespace

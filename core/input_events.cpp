@@ -192,6 +192,10 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
             l->RestartTooltip(w);
         return;
     }
+    if (UseTaskbar && gTaskbar && w == gTaskbar->tray && !(ev->state & Button1Mask)) {
+        gTaskbar->OnClockMotion();
+        return;
+    }
     if (Menu* m = MenuOfWindow(w)) {
         // Dragging start-menu entries comes with the start menu.
         if (!(ev->state & Button1Mask)) m->OnMotion(w, ev->x, ev->y, ev->x_root, ev->y_root);
@@ -239,6 +243,7 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
                 }
             } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
                 gTaskbar->OnButtonPress(w);
+                if (gTaskbar && w == gTaskbar->tray) gTaskbar->OnClockPress(ev);
             } else if (UsePager && gPager && gPager->IsMaximized() &&
                        !(UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w))) {
                 ExecFunction(ZORWM_RESTORE_PAGER);
@@ -250,6 +255,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
             } else if (Button* b = ButtonOf(w)) {
                 XButtonEvent copy = *ev;
                 b->OnButton3Press(&copy);
+            } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
+                gTaskbar->OnButton3Press(ev);
             }
             break;
         case Button2:

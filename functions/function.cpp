@@ -15,6 +15,7 @@
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
 #include "shell/pending_func.h"
+#include "shell/quick_launch.h"
 #include "widgets/pending_func.h"
 
 int32_t gAfterLockFunction = 0;
@@ -134,8 +135,7 @@ int ExecFunction(uint32_t number) {
             ReloadDesktopFolder();
             return 1;
         case ZORWM_UPDATE_TOOLBAR:
-            ReloadToolbarFolder();
-            return 1;
+            return UpdateToolbar();
         default:
             if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
             if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;

@@ -28,6 +28,7 @@
 #include "functions/function_numbers.h"
 #include "services/screen_saver.h"
 #include "shell/menu.h"
+#include "shell/taskbar.h"
 #include "wm/ewmh_root.h"
 #include "zorcore/dirs.h"
 
@@ -60,9 +61,11 @@ void ReloadRecents() {
 void ForgetPeriodicCallbacks() {
     gTimer->ResetTimeout(new GlobalCallback(CheckFoldersTimer));
     gTimer->ResetTimeout(new GlobalCallback(CheckCifsHome));
+    if (gTaskbar) gTimer->ResetTimeout(new Callback<Taskbar>(gTaskbar, &Taskbar::OnClockTimer));
 }
 
 void QueuePeriodicCallbacks() {
+    if (gTaskbar) gTimer->SetTimeout(1000, new Callback<Taskbar>(gTaskbar, &Taskbar::OnClockTimer));
     if (CheckDirDelay > 0)
         gTimer->SetTimeout(static_cast<uint64_t>(CheckDirDelay) * 1000,
                            new GlobalCallback(CheckFoldersTimer));

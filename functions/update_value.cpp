@@ -259,8 +259,7 @@ int ChangeDoubleClickTime(const char* value) {
 int ChangeClockFormat(const char* value) {
     if (!gTaskbar) return 1;
     if (gTaskbar->clockFormat && Same(gTaskbar->clockFormat, value)) return 1;
-    std::free(gTaskbar->clockFormat);
-    gTaskbar->clockFormat = strdup(value ? value : "");
+    gTaskbar->SetClockFormat(value);
     gTaskbar->LayoutTray(false);
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "shell/menu.h"
 
+#include "shell/toolbar_menu.h"
+
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 

@@ -161,10 +161,7 @@ class IconMenu : public Menu {
 public:
     using Menu::Menu;
 };
-class ToolbarMenu : public Menu {
-public:
-    using Menu::Menu;
-};
+class ToolbarMenu;  // shell/toolbar_menu.h
 class DndMenu : public Menu {
 public:
     using Menu::Menu;

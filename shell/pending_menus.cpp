@@ -4,6 +4,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "shell/menu.h"
+#include "shell/toolbar_menu.h"
 #include "wm/lumo.h"
 
 // The menus' common look: MenuIconSize, the control-menu font, margins 1

@@ -7,6 +7,7 @@
 
 #include "wm/atoms.h"
 
+Point gDndDropPoint;
 char* gCutCopyUri = nullptr;
 Atom gCutCopyAction = 0;
 char* gPasteData = nullptr;

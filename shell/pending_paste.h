@@ -4,6 +4,11 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/geometry.h"
+
+// The root point where a menu that pastes or creates was opened.
+extern Point gDndDropPoint;
+
 // "file://" and a path, or null; new[] text.
 extern char* gCutCopyUri;
 // XdndActionMove (cut) or XdndActionCopy (copy), 0 for none.

@@ -15,6 +15,7 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/paging.h"
+#include "shell/quick_launch.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_sizes.h"
 #include "widgets/composite_hints.h"
@@ -54,6 +55,7 @@ void CreateTaskbar() {
 Taskbar::Taskbar(int rows) {
     position = TaskbarPosition >= 0 && TaskbarPosition < 4 ? TaskbarPosition : 0;
     dropSide = -1;
+    StartClock();
     // Tray least size: its margins; the clock and indicators add to it.
     trayWidth = 2 * kTrayMargin + (clockWidth ? clockWidth : 0);
     trayHeight = gTaskButtonHeight;
@@ -94,6 +96,7 @@ Taskbar::Taskbar(int rows) {
         XMapWindow(gDisplay, tray);
     }
     if (gDisplay && !AcquireTraySelection(tray)) LogMessage("Can't locate tray");
+    LoadToolbar(this);
     // The quick-launch area is empty until its buttons load.
     if (quickHeight == 0) quickHeight = gTaskButtonHeight;
     if (quickWidth == 0) quickWidth = 3;
@@ -110,6 +113,8 @@ Taskbar::Taskbar(int rows) {
 
 Taskbar::~Taskbar() {
     if (gTimer) gTimer->CancelBoundTo(this);
+    StopClock();
+    DeleteToolbarButtons(this);
     if (gDisplay) {
         XErrorTrap trap;
         if (tray) ReleaseTraySelection(tray);
@@ -178,7 +183,7 @@ void Taskbar::LayoutTray(bool) {
     const Rect screen = ScreenSize();
     const int Ws = static_cast<int>(screen.width), Hs = static_cast<int>(screen.height);
     const int cell = gTaskButtonHeight + 2;
-    const int buttons = 0;  // quick-launch buttons load with their toolbar
+    const int buttons = gToolbarButtons.count;
     const int S = 0;        // wanted width of the start button; none yet
     const bool startButton = gRootLumo && gRootLumo->taskbarButton;
     // The least tray: its margins, and the clock when there is one.
@@ -221,6 +226,7 @@ void Taskbar::LayoutTray(bool) {
                           static_cast<unsigned>(trayHeight > 0 ? trayHeight : 1));
         XClearWindow(gDisplay, tray);
     }
+    DrawClock();
     UpdateWorkArea(false);
 }
 
@@ -333,6 +339,7 @@ void Taskbar::Map() {
     Raise();
     gTaskbarLayoutInProgress = wasSuppressed;
     if (!gRootLumo) AssertFailed("taskbar", 378);
+    MapToolbarButtons(this);
     if (TaskbarAutoHide) ArmHide();
     if (!hidden && gPaging) gPaging->RaiseBelts();
     UpdateWorkArea(true);
@@ -372,7 +379,6 @@ void Taskbar::SetHeight(int h) {
     }
 }
 
-void Taskbar::DrawClock() {}
 void Taskbar::UpdateKbIndicator() {}
 void Taskbar::LoadFlagImages() {}
 

@@ -42,7 +42,16 @@ public:
     int pagerX = 0, pagerY = 0;
     int quickColumns = 1, quickRows = 1;
     int clockWidth = 0, clockHeight = 0;
-    char* clockFormat = nullptr;  // set and owned by the clock
+    char* clockFormat = nullptr;  // set and owned by the clock (malloc'd)
+    // The clock (shell/clock.cpp).
+    char clockText[128] = {};
+    Tooltip* clockTooltip = nullptr;
+    char tooltipText[256] = {};
+    bool clockTooltipShown = false;
+    Time lastClockClick = 0;
+    // The indicators beside the clock (the tray layout sets them).
+    int indicatorsWidth = 0;
+    bool trayInOneLine = true;
     Button* dropTarget = nullptr;
     int dropSide = -1;
     bool mapped = false;
@@ -63,6 +72,9 @@ public:
     void OnEnter(Window w, int mode);
     void OnLeave(Window w, int rootX, int rootY, int mode);
     void OnButtonPress(Window w);
+    // Button 3: the clock menu on the tray, the quick-launch menu on the
+    // quick-launch area.
+    void OnButton3Press(const XButtonEvent* ev);
     // Lays out the chosen kinds of buttons.
     void ArrangeButtons(bool tasks, bool start, bool quickLaunch);
     void GetWorkArea(Rect* out) const;
@@ -75,7 +87,25 @@ public:
     void UpdateFrameCursor(bool removeFirst);
     // Run-time thickness change of the current edge.
     void SetHeight(int h);
+    // The clock (shell/clock.cpp).
+    // Construction and destruction of the clock's part: format, tick,
+    // menu and tooltip.
+    void StartClock();
+    void StopClock();
+    void SetClockFormat(const char* format);
+    void CalcClockSize();
+    void GetClockRect(Rect* out) const;
     void DrawClock();
+    void OnClockTimer();
+    // A button-1 press on the tray window: the clock action.
+    void OnClockPress(const XButtonEvent* ev);
+    // A button-3 press on the tray window: the clock menu; false when the
+    // press was not on the clock.
+    bool OnClockButton3Press(const XButtonEvent* ev);
+    // The date tooltip while the pointer rests on the clock.
+    void OnClockEnter();
+    void OnClockMotion();
+    void CancelClockTooltip();
     void UpdateKbIndicator();
     void LoadFlagImages();
     // The drop marker beside a button (side 0/1 before/after on a

@@ -13,6 +13,7 @@
 #include "shell/menu.h"
 #include "shell/pending_func.h"
 #include "shell/taskbar.h"
+#include "shell/toolbar_menu.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
 
@@ -112,11 +113,13 @@ void Taskbar::Show() {
 }
 
 void Taskbar::OnEnter(Window w, int mode) {
+    if (w == tray) OnClockEnter();
     if (w != frame || !TaskbarAutoHide || mode == NotifyUngrab || !hidden) return;
     ArmShow();
 }
 
 void Taskbar::OnLeave(Window w, int rootX, int rootY, int mode) {
+    if (w == tray) CancelClockTooltip();
     if (w != frame || !TaskbarAutoHide || mode == NotifyUngrab || hidden) return;
     if (IsAnyMenuMapped()) return;
     Rect a;
@@ -131,4 +134,13 @@ void Taskbar::OnButtonPress(Window) {
     HideAllMenus(false, false);
     HideAllTooltips();
     if (!OnTopTaskbar) Raise();
+}
+
+void Taskbar::OnButton3Press(const XButtonEvent* ev) {
+    if (!ev) return;
+    if (ev->window == tray) {
+        OnClockButton3Press(ev);
+        return;
+    }
+    if (ev->window == inner) OpenToolbarMenuAt(this, Point{ev->x, ev->y}, Point{ev->x_root, ev->y_root});
 }

@@ -11,6 +11,7 @@
 #include "core/x_error_trap.h"
 #include "shell/paging.h"
 #include "shell/pager.h"
+#include "shell/quick_launch.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_sizes.h"
@@ -50,7 +51,7 @@ void SetButtonImages(Button* b, MzImage* normal, MzImage* pressed, MzImage* back
 
 }  // namespace
 
-void Taskbar::ArrangeButtons(bool tasks, bool start, bool) {
+void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
     if (gTaskbarRebuilding) return;
     if (!gPaging) AssertFailed("taskbar", 1965);
     const Rect& bar = CurrentRect();
@@ -60,6 +61,7 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool) {
     const int h = gTaskButtonHeight;
     TaskbarButton* startButton = gRootLumo ? gRootLumo->taskbarButton : nullptr;
     const int startWidth = startButton ? static_cast<int>(startButton->rect.width) : 0;
+    Rect anchor{gTaskButtonRect.x, gTaskButtonRect.y, 0, 0};
 
     if (start && startButton) {
         Rect a = startButton->rect;
@@ -70,6 +72,8 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool) {
                                      static_cast<uint32_t>(width), a.height});
         startButton->Draw();
     }
+    if (startButton) anchor = startButton->rect;
+    if (quickLaunch) LayoutToolbarButtons(this, anchor, ox, oy);
     if (!tasks) return;
 
     const int n = gDesktop.CountWindowsOnPage();

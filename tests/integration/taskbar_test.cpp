@@ -83,8 +83,10 @@ protected:
         if (!bar) return out;
         std::vector<Window> inner = Children(bar);
         if (inner.empty()) return out;
+        const Window tray = XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0"));
         for (Window c : Children(inner[0])) {
             XWindowAttributes a;
+            if (c == tray) continue;  // the tray with the clock
             if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
             if (a.height != 45) continue;  // the tray and the drop marker
             if (a.width <= 8) continue;    // the empty tray

@@ -119,7 +119,7 @@ TEST_F(SaveSettingsTest, ValuesWithQuotesAndBackslashesReadBackUnchanged) {
     WallPaper = const_cast<char*>(wallpaper);
     gWallPaperChanged = true;
     Taskbar taskbar;
-    taskbar.clockFormat = const_cast<char*>(clock);
+    taskbar.SetClockFormat(clock);
     gTaskbar = &taskbar;
     ClockFormat = nullptr;
     ASSERT_EQ(Save(), 1) << log;
@@ -177,7 +177,7 @@ TEST_F(SaveSettingsTest, PagerGeometryNamesTheNearestCorner) {
 TEST_F(SaveSettingsTest, ClockFormatOnlyWhenChanged) {
     Taskbar taskbar;
     char same[] = "%H:%M";
-    taskbar.clockFormat = same;
+    taskbar.SetClockFormat(same);
     gTaskbar = &taskbar;
     ClockFormat = same;
     EXPECT_EQ(Save(), 1);

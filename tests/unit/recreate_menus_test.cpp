@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/menu.h"
+#include "shell/toolbar_menu.h"
 #include "wm/lumo.h"
 
 TEST(RecreateMenus, RebuildsOnlyTheMenusThatExist) {

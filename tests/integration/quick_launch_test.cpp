@@ -1,0 +1,451 @@
+// The quick-launch toolbar of the real dar-od: its buttons after the start
+// button, a click that starts the entry, the limit of 50 buttons, the drag
+// that rewrites the folder's SortOrder, and its menu; and the clock beside
+// it: the date tooltip, the click action, the clock menu, no drawing
+// between minute changes.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/darod.h"
+#include "harness/dialog_probe.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+#include "harness/winops.h"
+#include "harness/xclient.h"
+
+namespace {
+
+using harness::Box;
+
+// The bar on the bottom edge: 51 high, its inner window 4 below its top,
+// the buttons 2 below that.
+constexpr int kButtonTop = 768 - 51 + 4 + 2;
+constexpr int kButtonMid = kButtonTop + 22;
+
+class QuickLaunchTest : public harness::WmTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1024x768x24"}; }
+    void TearDown() override {
+        x.reset();
+        WmTest::TearDown();
+    }
+    std::string Toolbar() const { return tree->system() + "/toolbar"; }
+    std::string UserToolbar() const { return tree->home() + "/.zor/toolbar"; }
+    // A desktop entry of the shipped toolbar folder (copied to the user's
+    // at the first start).
+    void Entry(const std::string& file, const std::string& exec, const std::string& name = "") {
+        ASSERT_TRUE(harness::WriteFile(Toolbar() + "/" + file,
+                                       "[Desktop Entry]\nType=Application\nName=" +
+                                           (name.empty() ? file : name) + "\nExec=" + exec + "\n"));
+    }
+    void Start(const std::vector<std::string>& settings = {},
+               const std::vector<std::string>& lines = {}) {
+        stub = tree->root() + "/bin";
+        harness::Run({"mkdir", "-p", stub, tree->system() + "/startmenu/recents"});
+        std::string rc = tree->system() + "/en.rar-orud";
+        std::string text = harness::ReadFile(rc) + "\n[Variables]\n";
+        for (const char* s :
+             {"UseTaskbar = true", "TaskbarHeight = 51", "TaskbarButtonHeight = 45",
+              "TrayIconSize = 16", "TaskbarPosition = Bottom", "UseStartButton = false",
+              "TaskbarAutoHide = false", "GradWindowMapSpeed = 0", "DoubleClickTime = 400",
+              "TaskbarColor = #405060", "ButtonColor = #2080c0", "ClockStringColor = #ffffff"})
+            text += std::string(s) + "\n";
+        for (const std::string& s : settings) text += s + "\n";
+        for (const std::string& l : lines) text += l + "\n";
+        ASSERT_TRUE(harness::WriteFile(rc, text));
+        harness::Env env = tree->env(xvfb->display());
+        StartWm({}, {{"PATH", stub + ":" + env["PATH"]}});
+        x = std::make_unique<harness::XClient>(xvfb->display());
+        ASSERT_TRUE(x->ok());
+        ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
+        ASSERT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+    }
+    void Xdo(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::RunResult r = harness::Run(argv, tree->env(xvfb->display()));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    std::vector<Window> Children(Window w) {
+        std::vector<Window> out;
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
+        out.assign(kids, kids + n);
+        if (kids) XFree(kids);
+        return out;
+    }
+    Window Tray() { return XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0")); }
+    Box RootBox(Window w) {
+        Box b;
+        unsigned bw = 0, bh = 0;
+        if (!x->RootGeometry(w, &b.x, &b.y, &bw, &bh)) return {};
+        b.width = static_cast<int>(bw), b.height = static_cast<int>(bh);
+        return b;
+    }
+    // The mapped quick-launch buttons (45 x 45 children of the bar's inner
+    // window), left to right.
+    std::vector<Box> Buttons(std::vector<Window>* windows = nullptr) {
+        std::vector<Box> out;
+        std::vector<std::pair<Box, Window>> found;
+        Window tray = Tray();
+        Window root, inner, *kids = nullptr;
+        unsigned n = 0;
+        if (!tray || !XQueryTree(x->dpy(), tray, &root, &inner, &kids, &n)) return out;
+        if (kids) XFree(kids);
+        for (Window c : Children(inner)) {
+            XWindowAttributes a;
+            if (c == tray || !XGetWindowAttributes(x->dpy(), c, &a)) continue;
+            if (a.map_state != IsViewable || a.width != 45 || a.height != 45) continue;
+            found.emplace_back(RootBox(c), c);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+        for (const auto& f : found) {
+            out.push_back(f.first);
+            if (windows) windows->push_back(f.second);
+        }
+        return out;
+    }
+    std::string SortOrder() {
+        const std::string t = harness::ReadFile(UserToolbar() + "/.directory");
+        const size_t at = t.find("\nSortOrder=");
+        if (at == std::string::npos) return "";
+        const size_t end = t.find('\n', at + 1);
+        return t.substr(at + 11, end == std::string::npos ? std::string::npos : end - at - 11);
+    }
+    static bool Exists(const std::string& p) {
+        struct stat st;
+        return lstat(p.c_str(), &st) == 0;
+    }
+    std::string Shot(const std::string& name) {
+        const std::string path = "/tmp/darod-quick-launch-" + name + ".png";
+        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
+                     {{"DISPLAY", xvfb->display()}});
+        return "screenshot " + path;
+    }
+    // The shown popup menus: override-redirect children of the root with
+    // the popup-menu window type.
+    std::vector<Window> ShownMenus() {
+        std::vector<Window> out;
+        for (Window c : Children(x->root())) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
+            auto t = x->GetAtomNames(c, "_NET_WM_WINDOW_TYPE");
+            if (t && !t->empty() && (*t)[0] == "_NET_WM_WINDOW_TYPE_POPUP_MENU") out.push_back(c);
+        }
+        return out;
+    }
+    // The mapped windows of a window type among the root's children.
+    int Mapped(const char* type) {
+        int n = 0;
+        for (Window c : Children(x->root())) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
+            auto t = x->GetAtomNames(c, "_NET_WM_WINDOW_TYPE");
+            n += t && !t->empty() && (*t)[0] == type;
+        }
+        return n;
+    }
+    // A point on the clock: the tray's left margin is 3 pixels.
+    std::string ClockX() { return std::to_string(RootBox(Tray()).x + 8); }
+    std::string ClockY() { return std::to_string(RootBox(Tray()).y + 20); }
+    // Damage reports on the tray window over ms milliseconds, or -1 when
+    // the minute changed meanwhile.
+    int TrayDamage(int ms) {
+        int base = 0, error = 0;
+        if (!XDamageQueryExtension(x->dpy(), &base, &error)) return -2;
+        Damage d = XDamageCreate(x->dpy(), Tray(), XDamageReportRawRectangles);
+        x->Sync();
+        // The contents the window has when the report starts come first.
+        while (XPending(x->dpy())) {
+            XEvent ev;
+            XNextEvent(x->dpy(), &ev);
+        }
+        const time_t start = time(nullptr);
+        int n = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            while (XPending(x->dpy())) {
+                XEvent ev;
+                XNextEvent(x->dpy(), &ev);
+                if (ev.type == base + XDamageNotify) ++n;
+            }
+            usleep(20000);
+        }
+        XDamageDestroy(x->dpy(), d);
+        x->Sync();
+        return start / 60 == time(nullptr) / 60 ? n : -1;
+    }
+    // Opens the toolbar menu with button 3 at a root point and picks item i
+    // (items are 20 pixels high, the first 3 below the menu's top); keys
+    // are held while the item is clicked.
+    void PickMenuItem(int px, int py, int i, const std::string& key = "") {
+        Xdo({"mousemove", std::to_string(px), std::to_string(py), "click", "3"});
+        std::vector<Window> menus;
+        ASSERT_TRUE(harness::WaitUntil([&] { return (menus = ShownMenus()).size() == 1; }))
+            << Shot("menu") << wm->Log();
+        const Box m = RootBox(menus[0]);
+        const std::string ix = std::to_string(m.x + 30), iy = std::to_string(m.y + 3 + 20 * i + 10);
+        Xdo({"mousemove", ix, iy});
+        harness::WaitIdle(*x);
+        if (key.empty())
+            Xdo({"click", "1"});
+        else
+            Xdo({"keydown", key, "click", "1", "keyup", key});
+        ASSERT_TRUE(harness::WaitUntil([&] { return ShownMenus().empty(); }));
+    }
+    static std::vector<std::string> MenuLines() {
+        return {"[ToolbarMenu]",
+                "\"New\" \"\" \"\" ZORWM_ICON_ITEM_CREATE",
+                "\"Delete\" \"\" \"\" ZORWM_DELETE_ICON",
+                "\"Trash\" \"\" \"\" ZORWM_ICON_SEND_TO_TRASH",
+                "\"Send\" \"\" \"\" ZORWM_ICON_SEND_TO_FOLDER"};
+    }
+    std::unique_ptr<harness::XClient> x;
+    std::string stub;
+};
+
+TEST_F(QuickLaunchTest, ButtonsAfterTheStartButtonStartTheirEntries) {
+    const std::string ran = tree->root() + "/ran";
+    Entry("a-click.desktop", "sh -c 'echo a >> " + ran + "-a'");
+    Entry("b-held.desktop", "sh -c 'echo b >> " + ran + "-b'");
+    Entry("c-xterm.desktop", "xterm -name qlterm");
+    Entry("d-func.desktop", "duz-ezavez ZORWM_UPDATE_TOOLBAR");
+    // A function that rebuilds the toolbar, and with it the clicked button.
+    Entry("e-rebuild.desktop", "ZORWM_UPDATE_TOOLBAR");
+    Start();
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 5; }))
+        << b.size() << " " << Shot("buttons") << wm->Log();
+    for (size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(b[i].x, static_cast<int>(47 * i)) << i;
+        EXPECT_EQ(b[i].y, kButtonTop) << i;
+    }
+    // A press held past the double-click time runs nothing.
+    Xdo({"mousemove", "69", std::to_string(kButtonMid), "mousedown", "1", "sleep", "0.7", "mouseup",
+         "1"});
+    Xdo({"mousemove", "22", std::to_string(kButtonMid), "click", "1"});
+    ASSERT_TRUE(harness::WaitUntil([&] { return Exists(ran + "-a"); })) << wm->Log();
+    Xdo({"mousemove", "116", std::to_string(kButtonMid), "click", "1"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::FindClient(*x, "qlterm") != 0; }))
+        << wm->Log();
+    EXPECT_EQ(harness::ReadFile(ran + "-a"), "a\n");
+    EXPECT_FALSE(Exists(ran + "-b"));
+    // A plain command goes to the recent items, a window-manager function not.
+    const std::string recents = tree->home() + "/.zor/startmenu/recents/";
+    EXPECT_TRUE(Exists(recents + "a-click.desktop"));
+    Xdo({"mousemove", "163", std::to_string(kButtonMid), "click", "1"});
+    harness::WaitIdle(*x);
+    EXPECT_FALSE(Exists(recents + "d-func.desktop"));
+    std::vector<Window> before;
+    Buttons(&before);
+    Xdo({"mousemove", "210", std::to_string(kButtonMid), "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        std::vector<Window> now;
+        return Buttons(&now).size() == 5 && now != before;
+    }));
+    std::cerr << Shot("look") << "\n";
+}
+
+TEST_F(QuickLaunchTest, SixtyEntriesGiveFiftyButtons) {
+    for (int i = 0; i < 60; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "e%02d.desktop", i);
+        Entry(name, "true");
+    }
+    // Broken and hostile entries take no button and break nothing.
+    ASSERT_TRUE(harness::WriteFile(Toolbar() + "/zz-broken.desktop", "\x01\xff[Desktop"));
+    Start();
+    EXPECT_TRUE(wm->WaitForLog("Too much toolbar buttons (51, max is 50)")) << wm->Log();
+    std::vector<Box> b;
+    // Only the ones within the screen are seen; all 50 are laid out 47 apart.
+    EXPECT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 50; })) << b.size();
+}
+
+TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
+    Entry("a.desktop", "true");
+    Entry("b.desktop", "true");
+    Entry("c.desktop", "true");
+    ASSERT_TRUE(harness::WriteFile(
+        Toolbar() + "/.directory",
+        "[Desktop Entry]\nType=Directory\nName=Quick launch\n"
+        "SortOrder=lead*;a.desktop;b.desktop;c.desktop;tail*;later*\n"));
+    Start();
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 3; })) << b.size();
+    struct stat before;
+    ASSERT_EQ(stat((UserToolbar() + "/.directory").c_str(), &before), 0);
+    // On the left half of its right neighbour: the order stays.
+    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1", "mousemove", "40",
+         std::to_string(kButtonMid), "mousemove", "52", std::to_string(kButtonMid), "mouseup",
+         "1"});
+    // Past the last one: it moves to the end.
+    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1", "mousemove", "60",
+         std::to_string(kButtonMid), "mousemove", "200", std::to_string(kButtonMid), "mouseup",
+         "1"});
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return SortOrder() == "lead*;b.desktop;c.desktop;a.desktop;tail*;later*;"; }))
+        << SortOrder() << wm->Log();
+    // Written to a new file renamed over the old one.
+    struct stat after;
+    ASSERT_EQ(stat((UserToolbar() + "/.directory").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_NE(harness::ReadFile(UserToolbar() + "/.directory").find("Type=Directory"),
+              std::string::npos);
+}
+
+TEST_F(QuickLaunchTest, WithAFixedTaskbarNothingMoves) {
+    Entry("a.desktop", "true");
+    Entry("b.desktop", "true");
+    Start({"FixedTaskbar = true"});
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 2; })) << b.size();
+    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1", "mousemove", "60",
+         std::to_string(kButtonMid), "mousemove", "200", std::to_string(kButtonMid), "mouseup",
+         "1"});
+    harness::WaitIdle(*x);
+    EXPECT_EQ(SortOrder(), "");
+}
+
+TEST_F(QuickLaunchTest, ClockTooltipClickAndMenu) {
+    const std::string ran = tree->root() + "/clock-ran";
+    Start({"ClockFormat = \"%R\"", "ClockMessageFormat = \"DATE %Y\"", "TooltipDelayTime = 300"},
+          {"[ClockMenu]", "\"First\" \"\" \"\" \"sh -c 'echo first >> " + ran + "'\"",
+           "\"Last\" \"\" \"\" \"sh -c 'echo last >> " + ran + "'\""});
+    ASSERT_NE(Tray(), 0u);
+    // Resting on the clock shows the date after the tooltip delay.
+    Xdo({"mousemove", ClockX(), ClockY()});
+    EXPECT_TRUE(harness::WaitUntil([&] { return Mapped("_NET_WM_WINDOW_TYPE_TOOLTIP") == 1; }))
+        << Shot("clock-tooltip");
+    // Two clicks within the double-click time run the last item once.
+    Xdo({"click", "--repeat", "2", "--delay", "100", "1"});
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(ran) == "last\n"; }))
+        << harness::ReadFile(ran) << wm->Log();
+    EXPECT_EQ(Mapped("_NET_WM_WINDOW_TYPE_TOOLTIP"), 0);
+    Xdo({"sleep", "0.5", "click", "1"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(ran) == "last\nlast\n"; }))
+        << harness::ReadFile(ran);
+    EXPECT_FALSE(harness::WaitUntil([&] { return harness::ReadFile(ran).size() > 10; },
+                                    std::chrono::milliseconds(500)));
+    // Button 3 opens the clock menu.
+    Xdo({"click", "3"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return ShownMenus().size() == 1; })) << Shot("clock-menu");
+    Xdo({"key", "Escape"});
+}
+
+TEST_F(QuickLaunchTest, TheClockDrawsOnlyWhenItsTextChanges) {
+    Start({"ClockFormat = \"%R\""});
+    ASSERT_NE(Tray(), 0u);
+    int n = -1;
+    for (int attempt = 0; attempt < 3 && n == -1; ++attempt) n = TrayDamage(2500);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(QuickLaunchTest, ASecondsClockDrawsEverySecond) {
+    Start({"ClockFormat = \"%S\""});
+    ASSERT_NE(Tray(), 0u);
+    EXPECT_GE(TrayDamage(2500), 2);
+    std::cerr << Shot("seconds") << "\n";
+}
+
+TEST_F(QuickLaunchTest, MenuHandsHostileNamesToTheFileProgramAsOneArgument) {
+    const std::string name = "it's \"q\"; x.desktop";
+    Entry("a.desktop", "true");
+    Entry(name, "true");
+    harness::Run({"mkdir", "-p", tree->root() + "/bin"});
+    const std::string log = tree->root() + "/rid-ivod.log";
+    ASSERT_TRUE(harness::WriteFile(
+        tree->root() + "/bin/rid-ivod",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log + "'\n"));
+    chmod((tree->root() + "/bin/rid-ivod").c_str(), 0755);
+    Start({}, MenuLines());
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 2; })) << b.size();
+    const std::string path = UserToolbar() + "/" + name;
+    PickMenuItem(69, kButtonMid, 2);
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(log).size() > 0; })) << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return harness::ReadFile(log) == "[--trash]\n[" + path + "]\n"; }))
+        << harness::ReadFile(log);
+    // With Shift the trash item deletes.
+    ASSERT_TRUE(x->WaitFor([&] { return Buttons().size() == 2; }));
+    PickMenuItem(69, kButtonMid, 2, "shift");
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(log) ==
+               "[--trash]\n[" + path + "]\n[--remove]\n[" + path + "]\n";
+    })) << harness::ReadFile(log);
+    ASSERT_TRUE(x->WaitFor([&] { return Buttons().size() == 2; }));
+    PickMenuItem(69, kButtonMid, 3);
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(log).find("[-s]\n[--copy]\n[" + path + "]\n") !=
+               std::string::npos;
+    })) << harness::ReadFile(log);
+}
+
+TEST_F(QuickLaunchTest, MenuBetweenButtonsPlacesANewEntryAndTrashAsksFirst) {
+    Entry("a.desktop", "true");
+    Entry("b.desktop", "true");
+    // The desktop-entry editor: a stub that records its words.
+    harness::Run({"mkdir", "-p", tree->root() + "/bin"});
+    const std::string edited = tree->root() + "/editor.log";
+    ASSERT_TRUE(harness::WriteFile(
+        tree->root() + "/bin/vir-udozuv",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" + edited + "'\n"));
+    chmod((tree->root() + "/bin/vir-udozuv").c_str(), 0755);
+    Start({}, MenuLines());
+    std::vector<Box> b;
+    std::vector<Window> before;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons(&before)).size() == 2; })) << b.size();
+    // Right of the last button: the new entry goes after it.
+    PickMenuItem(98, kButtonMid, 0);
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return SortOrder() == "a.desktop;b.desktop;shortcut1.desktop;"; }))
+        << SortOrder() << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(edited).find("[--filePath][" + UserToolbar() +
+                                              "/shortcut1.desktop]") != std::string::npos;
+    })) << harness::ReadFile(edited);
+    // The folder's watch rebuilds the toolbar after the new order is written.
+    EXPECT_TRUE(x->WaitFor([&] {
+        std::vector<Window> now;
+        return Buttons(&now).size() == 2 && now != before;
+    }));
+    // Without the file program, send-to copies into the documents folder.
+    PickMenuItem(69, kButtonMid, 3);
+    EXPECT_TRUE(harness::WaitUntil([&] { return Exists(tree->home() + "/Documents/b.desktop"); }))
+        << wm->Log();
+    EXPECT_TRUE(Exists(UserToolbar() + "/b.desktop"));
+    // The trash asks; declined, the entry stays; accepted, it is in the
+    // freedesktop trash.
+    const std::string a = UserToolbar() + "/a.desktop";
+    const std::string trashed = tree->home() + "/.local/share/Trash/files/a.desktop";
+    PickMenuItem(22, kButtonMid, 2);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << Shot("trash-ask") << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Escape"});
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
+    harness::WaitIdle(*x);
+    EXPECT_TRUE(Exists(a));
+    PickMenuItem(22, kButtonMid, 2);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return !Exists(a) && Exists(trashed); })) << wm->Log();
+    // The toolbar is rebuilt without it.
+    EXPECT_TRUE(x->WaitFor([&] { return Buttons().size() == 1; }));
+}
+
+}  // namespace
