@@ -18,6 +18,7 @@
 #include "core/rect.h"
 #include "core/root_objects.h"
 #include "platform/zorcore.h"
+#include "shell/indicator.h"
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"

@@ -2,5 +2,3 @@
 
 // Will measure the start button; 0 leaves the start-button images as they are.
 int CalcStartButtonWidth() { return 0; }
-// Will lay out the tray icons again.
-void UpdateTraySpacing() {}

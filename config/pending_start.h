@@ -4,5 +4,3 @@
 
 // Width of the start button (label, logo and margins).
 int CalcStartButtonWidth();
-// Spacing of the tray icons for the current taskbar sizes.
-void UpdateTraySpacing();

@@ -4,6 +4,7 @@
 
 #include "config/pending_parser.h"
 #include "config/variables.h"
+#include "shell/indicator.h"
 #include "wm/desktop.h"
 
 bool AddIndicator(const char* name, const char* function, const char* tooltip, const char* image,
@@ -14,8 +15,11 @@ bool AddIndicator(const char* name, const char* function, const char* tooltip, c
          std::strstr(function, "TOGGLE_PAGER")))
         return false;
     if (HideMACLabelIfZero && name && std::strcmp(name, "maclevel") == 0) return false;
-    // The indicator lists itself in the tray.
-    NewIndicator(function, name, tooltip, image, imageContext);
+    // The indicator lists itself in the tray (or among the programs whose
+    // window is to dock); one whose function is unknown stays unlisted.
+    Indicator* indicator = new Indicator(function, name, tooltip, image, imageContext);
+    if (!gIndicators.Contains(indicator) && !gExternalTrayItems.Contains(indicator))
+        delete indicator;
     return true;
 }
 

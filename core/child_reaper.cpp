@@ -13,6 +13,7 @@
 #include "core/signals.h"
 #include "core/startup.h"
 #include "services/screen_saver.h"
+#include "shell/indicator.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ int ReapFinishedChildren() {
             gChildWatches.Remove(w);
             delete w;
             watch.func(pid, status, watch.data);
+            RemoveIndicatorByPid(pid);
             EndSessionAfterExecOnly(pid);
         } else {
             HandleUnclaimedChild(pid, status);
@@ -134,6 +136,7 @@ int ReapFinishedChildren() {
 void HandleUnclaimedChild(pid_t pid, int status) {
     (void)status;
     if (gScreenSaver && gScreenSaver->OnChildExit(pid)) return;
+    if (RemoveIndicatorByPid(pid)) return;
     EndSessionAfterExecOnly(pid);
 }
 

@@ -20,6 +20,7 @@
 #include "core/window_query.h"
 #include "functions/shortcut_keys.h"
 #include "services/screen_saver.h"
+#include "shell/indicator.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
 #include "widgets/composite_hints.h"
@@ -238,6 +239,7 @@ void DispatchExtensionEvent(XEvent* ev) {
 }  // namespace
 
 void Event::DispatchEvent(XEvent* ev) {
+    if (HandleIndicatorEvent(ev)) return;
     if (ev->type >= 0 && ev->type < LASTEvent && kHandlers[ev->type]) {
         kHandlers[ev->type](ev);
         return;

@@ -33,6 +33,7 @@
 #include "services/screen_saver.h"
 #include "services/session.h"
 #include "services/sound.h"
+#include "shell/indicator.h"
 #include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
@@ -112,6 +113,8 @@ void ReleaseClients() {
 
 // Deletes the root objects and services, clearing each global.
 void DeleteRootObjects() {
+    // Docked icons go back to their owners; started programs end.
+    DeleteAllIndicators();
     if (gSession) {
         delete gSession;
         gSession = nullptr;

@@ -42,7 +42,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "wm/pending_manage.h"
+#include "shell/indicator.h"
 #include "wm/window_attributes.h"
 
 namespace {
@@ -291,6 +291,9 @@ void Event::HandleMapNotify(XMapEvent* ev) {
 
 void Event::HandleUnmapNotify(XUnmapEvent* ev) {
     const Window w = ev->window;
+    // Docking a mapped window unmaps it as it leaves the root: only the
+    // icon's own unmap, reported to itself, releases it.
+    if (ev->event != w && FindIndicatorByWindow(w, false)) return;
     NoteTopLevelGone(w);
     Lumo* l = LumoOf(w);
     if (l == gRootLumo) l = nullptr;

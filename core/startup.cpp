@@ -59,6 +59,7 @@
 #include "services/xsettings_fill.h"
 #include "services/xsettings_manager.h"
 #include "shell/desktop_folders.h"
+#include "shell/indicator.h"
 #include "shell/pending_func.h"
 #include "widgets/composite_hints.h"
 #include "widgets/imlib_context.h"

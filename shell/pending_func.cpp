@@ -1,8 +1,7 @@
 #include "shell/pending_func.h"
 
-void HideAllTooltips() {}
+#include "shell/indicator.h"
+
+void HideAllTooltips() { CancelIndicatorTooltips(); }
 
 int GetSelectedIcons(Icon**, int) { return 0; }
-
-// Will set the tray icon size from TrayIconSize and the gap (6 or 8 by TaskbarHeight).
-void InitTraySizes() {}

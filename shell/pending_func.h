@@ -11,6 +11,3 @@ class Icon;
 
 // The selected desktop icons in selection order; at most max, the count.
 int GetSelectedIcons(Icon** out, int max);
-
-// The tray's icon size from TrayIconSize and the gap between tray icons.
-void InitTraySizes();

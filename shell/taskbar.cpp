@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/decor_theme.h"
+#include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
@@ -14,8 +15,12 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "shell/indicator.h"
+#include "shell/menu.h"
 #include "shell/paging.h"
 #include "shell/quick_launch.h"
+#include "shell/pending_menus.h"
+#include "shell/tray_paint.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_sizes.h"
 #include "widgets/composite_hints.h"
@@ -95,6 +100,9 @@ Taskbar::Taskbar(int rows) {
         XMapWindow(gDisplay, inner);
         XMapWindow(gDisplay, tray);
     }
+    LoadFlagImages();
+    kbMenu = BuildMenu(gXkbMenuItems, gRootLumo);
+    securityMenu = BuildMenu(gMACLevelMenuItems, gRootLumo);
     if (gDisplay && !AcquireTraySelection(tray)) LogMessage("Can't locate tray");
     LoadToolbar(this);
     // The quick-launch area is empty until its buttons load.
@@ -119,6 +127,8 @@ Taskbar::~Taskbar() {
         XErrorTrap trap;
         if (tray) ReleaseTraySelection(tray);
         if (dropMarker) XDestroyWindow(gDisplay, dropMarker);
+        // The docked windows leave before their frames go with the tray.
+        DetachAllIndicators();
         if (frame) {
             ForgetTextDrawable(frame);
             ForgetTextDrawable(inner);
@@ -129,6 +139,11 @@ Taskbar::~Taskbar() {
     ReleaseImage(&frameBackground);
     ReleaseImage(&innerBackground);
     ReleaseImage(&trayBackground);
+    for (MzImage*& m : flagImages) ReleaseImage(&m);
+    delete kbMenu;
+    kbMenu = nullptr;
+    delete securityMenu;
+    securityMenu = nullptr;
     if (gTaskbar == this) gTaskbar = nullptr;
 }
 
@@ -186,9 +201,13 @@ void Taskbar::LayoutTray(bool) {
     const int buttons = gToolbarButtons.count;
     const int S = 0;        // wanted width of the start button; none yet
     const bool startButton = gRootLumo && gRootLumo->taskbarButton;
-    // The least tray: its margins, and the clock when there is one.
-    const int c = clockWidth ? clockWidth + 3 : 0;
-    trayWidth = 2 * kTrayMargin + c;
+    // The indicators, and the clock beside them when they fit one line.
+    const int c = clockWidth ? clockWidth + gIndicatorGap : 0;
+    if (gIndicators.count == 0) trayHeight = gTaskButtonHeight;
+    indicatorsWidth = 0;
+    trayInOneLine = LayoutIndicators(&indicatorsWidth);
+    trayWidth = indicatorsWidth + 2 * kTrayMargin + (trayInOneLine ? c : 0);
+    if (c > trayWidth) trayWidth = c + 2 * kTrayMargin;
     if (trayHeight < 1) trayHeight = gTaskButtonHeight;
     int trayX = 0, trayY = 0;
     if (IsHorizontal()) {
@@ -224,7 +243,12 @@ void Taskbar::LayoutTray(bool) {
         XErrorTrap trap;
         XMoveResizeWindow(gDisplay, tray, trayX, trayY, static_cast<unsigned>(trayWidth > 0 ? trayWidth : 1),
                           static_cast<unsigned>(trayHeight > 0 ? trayHeight : 1));
+        ReleaseImage(&trayBackground);
+        trayBackground = MakeTrayBackground(this, trayX, trayY);
+        if (trayBackground) trayBackground->SetBackground(tray);
+        UpdateAllIndicatorBackgrounds(trayBackground, false);
         XClearWindow(gDisplay, tray);
+        DrawTray(false);
     }
     DrawClock();
     UpdateWorkArea(false);
@@ -316,7 +340,7 @@ void Taskbar::OnExpose(Window w) {
     else if (w == inner)
         RedrawBackground(false);
     else if (w == tray)
-        DrawClock();
+        DrawTray(false);
 }
 
 void Taskbar::UpdateFrameCursor(bool removeFirst) {
@@ -379,8 +403,6 @@ void Taskbar::SetHeight(int h) {
     }
 }
 
-void Taskbar::UpdateKbIndicator() {}
-void Taskbar::LoadFlagImages() {}
 
 void RecreateTaskbar() {
     CalcTaskbarSizes();
@@ -401,6 +423,7 @@ void RecreateTaskbar() {
     gTaskbar->Map();
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
         if (n->item->taskbarButton) n->item->taskbarButton->Map();
+    RedockAllIndicators();
     gTaskbarRebuilding = false;
     gTaskbar->ArrangeButtons(true, true, true);
 }

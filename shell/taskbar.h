@@ -52,6 +52,7 @@ public:
     // The indicators beside the clock (the tray layout sets them).
     int indicatorsWidth = 0;
     bool trayInOneLine = true;
+    MzImage* flagImages[4] = {};  // keyboard flag per group
     Button* dropTarget = nullptr;
     int dropSide = -1;
     bool mapped = false;
@@ -106,6 +107,8 @@ public:
     void OnClockEnter();
     void OnClockMotion();
     void CancelClockTooltip();
+    // Paints the tray window, its indicators and the clock.
+    void DrawTray(bool reset);
     void UpdateKbIndicator();
     void LoadFlagImages();
     // The drop marker beside a button (side 0/1 before/after on a

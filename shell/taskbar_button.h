@@ -6,7 +6,6 @@
 #include "core/geometry.h"
 #include "core/list.h"
 #include "core/rect.h"
-#include "shell/pending_tray.h"
 #include "widgets/button.h"
 
 class Lumo;

@@ -17,10 +17,9 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
-#include "shell/docked_tray_icons.h"
+#include "shell/tray_messages.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_stack.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -159,51 +158,7 @@ void WriteFrameExtents(Window w, Lumo* l) {
                     reinterpret_cast<unsigned char*>(v), 4);
 }
 
-void HandleTray(XClientMessageEvent* ev) {
-    const long* d = ev->data.l;
-    const bool toTray =
-        (gTaskbar && gTaskbar->tray && ev->window == gTaskbar->tray) || ev->window == gRoot;
-    if (toTray && ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32 && d[1] == 0) {
-        Window icon = static_cast<Window>(static_cast<unsigned long>(d[2]));
-        if (FindIndicatorByWindow(icon, false) || FindExternalTrayIcon(icon)) return;
-        if (!MayDockTrayWindow(icon)) {
-            LogMessage("tray: dock request for window 0x%lx refused", icon);
-            return;
-        }
-        int pid = 0;
-        GetWindowPid(icon, &pid);
-        CheckBusyPid(pid);
-        DockExternalTrayIcon(icon, pid);
-        return;
-    }
-    Indicator* indicator = FindIndicatorByWindow(ev->window, false);
-    if (!indicator) indicator = FindExternalTrayIcon(ev->window);
-    if (!indicator || indicator->client != ev->window) return;
-    if (ev->message_type == XA_NET_SYSTEM_TRAY_OPCODE && ev->format == 32) {
-        switch (d[1]) {
-            case 2:
-                TrayCancelMessage(indicator);
-                break;
-            case 123:
-                TrayShowMessage(indicator, d[2] > 0 ? d[2] : -1);
-                break;
-            case 1:
-                TrayBeginMessage(indicator, d[2], d[3], d[4]);
-                break;
-            default:
-                LogMessage("Unknown client message tray opcode %d", static_cast<int>(d[1]));
-                break;
-        }
-        return;
-    }
-    if (ev->message_type == XA_NET_SYSTEM_TRAY_MESSAGE_DATA && ev->format == 8) {
-        char text[21] = {};
-        std::memcpy(text, ev->data.b, 20);
-        TrayAppendMessageData(indicator, text);
-        return;
-    }
-    LogMessage("Unknown client message type");
-}
+void HandleTray(XClientMessageEvent* ev) { HandleTrayClientMessage(ev); }
 
 bool IsWindowRequest(Atom t) {
     return t == XA_NET_WM_STATE || t == XA_NET_SHOWING_DESKTOP || t == XA_NET_WM_DESKTOP ||
@@ -222,10 +177,8 @@ bool MoveResizeDirection(long direction, int* side, int* cursor) {
 bool MayDockTrayWindow(Window w) {
     if (!w || w == gRoot || !gDisplay) return false;
     if (IsOwnWindow(w)) return false;
-    Lumo* l = LumoOf(w);
-    if (l && l->client != w) return false;
-    if (l == gRootLumo && l) return false;
-    return true;
+    // Neither a frame nor a window dar-od frames.
+    return LumoOf(w) == nullptr;
 }
 
 void HandleWindowClientMessage(Lumo* l, Atom type, const long* d) {

@@ -21,6 +21,7 @@
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
 #include "shell/icon.h"
+#include "shell/indicator.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"

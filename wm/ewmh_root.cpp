@@ -326,6 +326,9 @@ bool AcquireTraySelection(Window tray) {
     if (!gDisplay || !tray) return false;
     if (gSessionType == 5 || gSessionType == 6) return false;
     if (gTraySelectionAtom == None) return false;
+    // A tray another program runs already keeps its icons.
+    const Window current = XGetSelectionOwner(gDisplay, gTraySelectionAtom);
+    if (current != None && current != tray) return false;
     XSetSelectionOwner(gDisplay, gTraySelectionAtom, tray, CurrentTime);
     if (XGetSelectionOwner(gDisplay, gTraySelectionAtom) != tray) return false;
     long visual = static_cast<long>(XVisualIDFromVisual(DefaultVisual(gDisplay, gScreen)));

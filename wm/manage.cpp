@@ -36,7 +36,6 @@
 #include "wm/ewmh_state.h"
 #include "wm/frame_geometry.h"
 #include "wm/lumo.h"
-#include "wm/pending_manage.h"
 #include "wm/window_gravity.h"
 #include "wm/window_type.h"
 

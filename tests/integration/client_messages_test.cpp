@@ -137,23 +137,38 @@ TEST_F(ClientMessagesTest, TrayOpcodesReachTheTray) {
     Window frame = harness::TopLevelOf(*x, managed);
     Window icon = XCreateSimpleWindow(x->dpy(), x->root(), 0, 0, 16, 16, 0, 0, 0);
     XFlush(x->dpy());
-    // Refused: the root, a frame of a managed window, the tray itself.
-    for (Window bad : {x->root(), frame, tray}) {
+    // What a tray client sees: the embedded notification, once.
+    auto embeddedNotices = [&](Window w) {
+        int n = 0;
+        XEvent ev;
+        XSync(x->dpy(), False);
+        while (XCheckTypedWindowEvent(x->dpy(), w, ClientMessage, &ev))
+            if (ev.xclient.message_type == x->atom("_XEMBED") && ev.xclient.data.l[1] == 0) ++n;
+        return n;
+    };
+    // Refused: the root, a frame, a framed window, the tray itself: none
+    // leaves its place.
+    for (Window bad : {x->root(), frame, managed, tray}) {
+        Window before = x->Parent(bad);
         harness::SendToRoot(*x, tray, "_NET_SYSTEM_TRAY_OPCODE", CurrentTime, 0,
                             static_cast<long>(bad));
         char line[96];
         snprintf(line, sizeof line, "tray: dock request for window 0x%lx refused", bad);
         EXPECT_TRUE(wm->WaitForLog(line)) << line << "\n" << wm->Log();
+        EXPECT_EQ(x->Parent(bad), before);
     }
     // Docked once, by a request to the tray or to the root.
     harness::SendToRoot(*x, tray, "_NET_SYSTEM_TRAY_OPCODE", CurrentTime, 0,
                         static_cast<long>(icon));
     harness::SendToRoot(*x, x->root(), "_NET_SYSTEM_TRAY_OPCODE", CurrentTime, 0,
                         static_cast<long>(icon));
-    char docked[96];
-    snprintf(docked, sizeof docked, "tray: external(xembedded) icon 0x%lx docked", icon);
-    ASSERT_TRUE(wm->WaitForLog(docked)) << wm->Log();
-    // Balloon messages from the docked icon.
+    int notices = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        notices += embeddedNotices(icon);
+        return notices >= 1;
+    })) << wm->Log();
+    EXPECT_EQ(x->Parent(x->Parent(icon)), tray);
+    // Balloon messages from the docked icon; an unknown opcode is logged.
     auto fromIcon = [&](long opcode, long a, long b, long c) {
         harness::SendClientMessage(*x, tray, NoEventMask, icon, "_NET_SYSTEM_TRAY_OPCODE",
                                    {CurrentTime, opcode, a, b, c});
@@ -162,12 +177,9 @@ TEST_F(ClientMessagesTest, TrayOpcodesReachTheTray) {
     SendBytes(icon, "_NET_SYSTEM_TRAY_MESSAGE_DATA", "hello");
     fromIcon(2, 42, 0, 0);
     fromIcon(77, 0, 0, 0);
-    EXPECT_TRUE(wm->WaitForLog("tray: begin message 42")) << wm->Log();
-    EXPECT_TRUE(wm->WaitForLog(": hello"));
-    EXPECT_TRUE(wm->WaitForLog("tray: cancel message"));
-    EXPECT_TRUE(wm->WaitForLog("Unknown client message tray opcode 77"));
-    size_t first = wm->Log().find(docked);
-    EXPECT_EQ(wm->Log().find(docked, first + 1), std::string::npos);
+    EXPECT_TRUE(wm->WaitForLog("Unknown client message tray opcode 77")) << wm->Log();
+    notices += embeddedNotices(icon);
+    EXPECT_EQ(notices, 1);
 }
 
 TEST_F(ClientMessagesTest, StartupNotificationRemoveEndsTheBusyCursor) {

@@ -38,6 +38,7 @@
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "shell/icon.h"
+#include "shell/indicator.h"
 #include "wm/desktop.h"
 
 namespace {
@@ -139,6 +140,8 @@ TEST_F(RcSections, IndicatorsAreFilteredBySettings) {
         "[Indicators]\n"
         "\"pager\" \"ZORWM_TOGGLE_PAGER\" \"tip\" \"pager.png\" \"Apps\"\n"
         "\"clock\" \"xclock\" \"Clock\" \"clock.png\" \"Apps\"\n");
+    // The indicators made list themselves in the tray.
+    DeleteAllIndicators();
     EmbeddedPager = embedded;
     HideMACLabelIfZero = hideMac;
 }
