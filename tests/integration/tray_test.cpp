@@ -127,6 +127,35 @@ protected:
                       "click", std::to_string(button)},
                      {{"DISPLAY", xvfb->display()}});
     }
+    // The frame of the indicator whose window is named name, 0 when none.
+    Window FrameNamed(const std::string& name) {
+        for (Window f : Frames())
+            for (Window c : Children(f)) {
+                char* n = nullptr;
+                XClassHint hint{nullptr, nullptr};
+                bool match = false;
+                if (XFetchName(x->dpy(), c, &n) && n) match = name == n;
+                if (n) XFree(n);
+                if (!match && XGetClassHint(x->dpy(), c, &hint))
+                    match = (hint.res_name && name == hint.res_name);
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+                if (match) return f;
+            }
+        return 0;
+    }
+    // Mapped root windows of the EWMH type.
+    std::vector<Window> Shown(const char* type) {
+        std::vector<Window> out;
+        for (Window w : Children(x->root())) {
+            XWindowAttributes a;
+            auto t = x->GetAtomNames(w, "_NET_WM_WINDOW_TYPE");
+            if (XGetWindowAttributes(x->dpy(), w, &a) && a.map_state == IsViewable && t &&
+                !t->empty() && (*t)[0] == type)
+                out.push_back(w);
+        }
+        return out;
+    }
     Window tray = 0;
     std::vector<std::vector<long>> xembed;
 };
@@ -371,6 +400,71 @@ TEST_F(TrayTest, YadDocksAndItsEndRemovesTheFrame) {
     kill(yad, SIGKILL);
     harness::WaitExit(yad, std::chrono::seconds(5));
     EXPECT_TRUE(harness::WaitUntil([&] { return Frames().empty(); })) << wm->Log();
+}
+
+TEST_F(TrayTest, ConfiguredIndicatorsRunTheirFunctionOrHoldTheirProgram) {
+    const std::string counter = tree->root() + "/clicks";
+    const std::string script = tree->root() + "/click.sh";
+    ASSERT_TRUE(harness::WriteFile(script, "#!/bin/sh\necho click >> " + counter + "\n"));
+    chmod(script.c_str(), 0755);
+    // The setting comes before the section that it filters.
+    Start({"IndicatorClickTimeout = 2000"},
+          "[Variables]\nHideMACLabelIfZero = false\n"
+          "[Indicators]\n"
+          "\"counter\" \"CLICK_EXEC_PROG  " + script + "\" \"Count\" \"\" \"\"\n"
+          "\"blank\" \"CLICK_EXEC_PROG   \" \"\" \"\" \"\"\n"
+          "\"nope\" \"ZORWM_NOPE\" \"\" \"\" \"\"\n"
+          "\"xkb\" \"ZORWM_TOGGLE_KB\" \"\" \"\" \"\"\n"
+          "\"maclevel\" \"CLICK_EXEC_PROG true\" \"\" \"\" \"\"\n"
+          "\"xeyes\" \"xeyes\" \"\" \"\" \"\"\n"
+          "[XkbMenu]\n\"Layouts\" \"\" \"\" \"true\"\n"
+          "[MACLevelMenu]\n\"Levels\" \"\" \"\" \"true\"\n");
+    EXPECT_TRUE(wm->WaitForLog("Invalid function name: 'ZORWM_NOPE'")) << wm->Log();
+    ASSERT_TRUE(harness::WaitUntil([&] { return FrameNamed("xeyes") != 0; })) << wm->Log();
+    Window counterFrame = FrameNamed("counter");
+    ASSERT_NE(counterFrame, 0u) << wm->Log();
+    EXPECT_EQ(FrameNamed("nope"), 0u);
+    ASSERT_NE(FrameNamed("blank"), 0u);
+    auto clicks = [&] {
+        std::string text = harness::ReadFile(counter);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    // A release 2.5 s after the press is no click; a blank command and
+    // button 3 on a plain indicator do nothing; a click runs the command.
+    int rx = 0, ry = 0;
+    unsigned fw, fh;
+    ASSERT_TRUE(x->RootGeometry(counterFrame, &rx, &ry, &fw, &fh));
+    const harness::Env display = {{"DISPLAY", xvfb->display()}};
+    harness::Run({"xdotool", "mousemove", std::to_string(rx + 4), std::to_string(ry + 4),
+                  "mousedown", "1", "sleep", "2.5", "mouseup", "1"},
+                 display);
+    Click(FrameNamed("blank"));
+    Click(counterFrame, 3);
+    Click(counterFrame);
+    ASSERT_TRUE(harness::WaitUntil([&] { return clicks() >= 1; })) << wm->Log();
+    EXPECT_TRUE(Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").empty());
+    // Button 3 opens the keyboard menu and the security-label menu.
+    for (const char* name : {"xkb", "maclevel"}) {
+        Click(FrameNamed(name), 3);
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] { return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").size() == 1; }))
+            << name << "\n" << wm->Log();
+        harness::Run({"xdotool", "key", "Escape"}, display);
+        harness::Run({"xdotool", "mousemove", "500", "300", "click", "1"}, display);
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] { return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").empty(); }));
+    }
+    EXPECT_EQ(clicks(), 1);
+    // xeyes is held unframed in the tray until it ends.
+    Window eyes = Children(FrameNamed("xeyes"))[0];
+    EXPECT_FALSE(harness::InClientList(*x, eyes));
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x->dpy(), eyes, &a));
+    EXPECT_EQ(a.width, 16);
+    XKillClient(x->dpy(), eyes);
+    XFlush(x->dpy());
+    EXPECT_TRUE(harness::WaitUntil([&] { return FrameNamed("xeyes") == 0; })) << wm->Log();
+    EXPECT_NE(FrameNamed("counter"), 0u);
 }
 
 TEST_F(TrayTest, AnotherTrayFirstKeepsTheSelection) {
