@@ -118,9 +118,9 @@ void Indicator::CreateOwnWindow() {
     const int S = gTrayIconSize;
     XSetWindowAttributes a{};
     a.background_pixel = TaskbarColor.pixel;
-    client = XCreateWindow(gDisplay, gRoot, -S, -S, static_cast<unsigned>(S),
-                           static_cast<unsigned>(S), 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWBackPixel, &a);
+    client =
+        XCreateWindow(gDisplay, gRoot, -S, -S, static_cast<unsigned>(S), static_cast<unsigned>(S),
+                      0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
     if (name) XStoreName(gDisplay, client, name);
     XMapWindow(gDisplay, client);
 }
@@ -160,8 +160,8 @@ Indicator::~Indicator() {
         if (embedded && client) {
             Window root = 0, parent = 0, *kids = nullptr;
             unsigned n = 0;
-            const bool inFrame = XQueryTree(gDisplay, client, &root, &parent, &kids, &n) &&
-                                 frame && parent == frame;
+            const bool inFrame =
+                XQueryTree(gDisplay, client, &root, &parent, &kids, &n) && frame && parent == frame;
             if (kids) XFree(kids);
             if (inFrame) {
                 XSelectInput(gDisplay, client, NoEventMask);

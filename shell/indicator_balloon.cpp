@@ -39,7 +39,8 @@ bool AppendBalloonChunk(char text[60], uint64_t length, const char* chunk) {
 void Indicator::BeginMessage(int64_t timeout, uint64_t length, int64_t id) {
     if (!tooltip) return;
     tooltip->Cancel();
-    if (cancelArmed && gTimer) gTimer->ResetTimeout(new Callback<Indicator>(this, &Indicator::CancelMessage));
+    if (cancelArmed && gTimer)
+        gTimer->ResetTimeout(new Callback<Indicator>(this, &Indicator::CancelMessage));
     cancelArmed = false;
     balloonText[0] = '\0';
     balloonTimeout = timeout < 0 ? 0 : (timeout > kMaxTimeoutMs ? kMaxTimeoutMs : timeout);

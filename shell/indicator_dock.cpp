@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "config/decor_theme.h"
 #include "config/variables.h"
@@ -16,6 +17,7 @@
 #include "widgets/mz_image.h"
 #include "widgets/tooltip.h"
 #include "wm/atoms.h"
+#include "wm/property_reader.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ Atom XembedAtom() {
 }
 
 // Where a new indicator goes: after the tray toggle, else at the head.
-void List_(Indicator* i) {
+void ListInTray(Indicator* i) {
     if (gIndicators.Contains(i)) return;
     ListIterator<Indicator> it(gIndicators);
     while (Indicator* other = it.Next()) {
@@ -41,19 +43,6 @@ void List_(Indicator* i) {
         }
     }
     gIndicators.InsertHead(i);
-}
-
-bool HasProperty(Window w, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    XErrorTrap trap;
-    const bool ok = XGetWindowProperty(gDisplay, w, property, 0, 1, False, AnyPropertyType, &type,
-                                       &format, &n, &after, &data) == Success &&
-                    type != None;
-    if (data) XFree(data);
-    return ok;
 }
 
 }  // namespace
@@ -97,7 +86,7 @@ bool Indicator::Dock(Window w, pid_t launched) {
             formerParent = parent;
         if (kids) XFree(kids);
     }
-    List_(this);
+    ListInTray(this);
     XSetWindowBorderWidth(gDisplay, w, 0);
     XResizeWindow(gDisplay, w, static_cast<unsigned>(S), static_cast<unsigned>(S));
     XReparentWindow(gDisplay, w, frame, 0, 0);
@@ -128,7 +117,11 @@ bool Indicator::Dock(Window w, pid_t launched) {
         tooltipText = strdup(text);
     }
     if (tooltip && tooltipText && *tooltipText) tooltip->SetText(tooltipText);
-    if (HasProperty(w, XA_ZOR_QT5_TRAY_ICON)) qt5Icon = true;
+    {
+        PropertyReply r;
+        if (GetPropertyReply(w, XA_ZOR_QT5_TRAY_ICON, 0, 1, AnyPropertyType, false, &r))
+            qt5Icon = true;
+    }
     long mask = StructureNotifyMask;
     if (functionNumber) mask |= ButtonPressMask | ButtonReleaseMask;
     if (HasTrueColourImage()) mask |= ExposureMask;

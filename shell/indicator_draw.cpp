@@ -56,8 +56,8 @@ void Indicator::LoadImage(bool redraw) {
         return;
     }
     ReleaseImage(image);
-    image = LoadIconImage(imageName, gTimer, S, imageContext && *imageContext ? imageContext : nullptr,
-                          false);
+    image = LoadIconImage(imageName, gTimer, S,
+                          imageContext && *imageContext ? imageContext : nullptr, false);
     if (!image) image = DefaultAppIcon();
     if (!image) {
         if (redraw) Draw();
@@ -109,13 +109,14 @@ void Indicator::Draw() {
     if (!gDisplay) return;
     const int S = gTrayIconSize;
     XErrorTrap trap;
-    const bool label = IsSecurityLabelIndicator() ||
-                       (IsKeyboardIndicator() && gKeyboardLayout && !image);
+    const bool label =
+        IsSecurityLabelIndicator() || (IsKeyboardIndicator() && gKeyboardLayout && !image);
     if (embedded && client && HasTrueColourImage()) {
         if (backgroundPiece && clientDepth == gDepth) {
             if (!composed)
-                composed = XCreatePixmap(gDisplay, client, static_cast<unsigned>(S),
-                                         static_cast<unsigned>(S), static_cast<unsigned>(clientDepth));
+                composed =
+                    XCreatePixmap(gDisplay, client, static_cast<unsigned>(S),
+                                  static_cast<unsigned>(S), static_cast<unsigned>(clientDepth));
             if (composedImage != image || composedBackground != backgroundPiece) {
                 composedImage = image;
                 composedBackground = backgroundPiece;
@@ -208,12 +209,15 @@ void Indicator::SetBackgroundFrom(MzImage* from, int px, int py, bool redraw) {
     const int S = gTrayIconSize;
     ReleaseImage(backgroundPiece);
     backgroundPiece = nullptr;
-    if (from) backgroundPiece = from->GetSubImage(Rect{px, py, static_cast<uint32_t>(S), static_cast<uint32_t>(S)}, false);
+    if (from)
+        backgroundPiece = from->GetSubImage(
+            Rect{px, py, static_cast<uint32_t>(S), static_cast<uint32_t>(S)}, false);
     if (!gDisplay) return;
     XErrorTrap trap;
     if (backgroundPiece) {
         if (frame) backgroundPiece->SetBackground(frame);
-        if (client && (HasTrueColourImage() || IsSecurityLabelIndicator() || IsKeyboardIndicator())) {
+        if (client &&
+            (HasTrueColourImage() || IsSecurityLabelIndicator() || IsKeyboardIndicator())) {
             if (composed) {
                 XFreePixmap(gDisplay, composed);
                 composed = 0;

@@ -21,7 +21,8 @@ IndicatorLayout ComputeIndicatorLayout(const IndicatorLayoutInput& in) {
     const int cell = in.iconSize + in.gap;
     const int E = in.clockWidth ? in.clockWidth + in.gap : 0;
     const int L = in.n * cell + 2 * M + E;
-    const int rowsAvailable = (in.barHeight - 2 * M) / (in.buttonHeight + 2 > 0 ? in.buttonHeight + 2 : 1);
+    const int rowsAvailable =
+        (in.barHeight - 2 * M) / (in.buttonHeight + 2 > 0 ? in.buttonHeight + 2 : 1);
     int T = 0;
     if (rowsAvailable < 2 || in.vertical) {
         out.columns = cell > 0 ? (in.barWidth - 2 * M) / cell : 1;

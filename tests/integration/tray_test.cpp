@@ -38,9 +38,9 @@ protected:
             ASSERT_TRUE(harness::WriteFile(file, harness::ReadFile(file) + "\n" + rc + "\n"));
         }
         std::vector<std::string> s = {
-            "UseTaskbar = true",      "TaskbarHeight = 51",     "TaskbarButtonHeight = 45",
-            "TrayIconSize = 16",      "TaskbarColor = #405060", "UseStartButton = false",
-            "TaskbarAutoHide = false", "UseClock = false",      "GradWindowMapSpeed = 0",
+            "UseTaskbar = true",       "TaskbarHeight = 51",     "TaskbarButtonHeight = 45",
+            "TrayIconSize = 16",       "TaskbarColor = #405060", "UseStartButton = false",
+            "TaskbarAutoHide = false", "UseClock = false",       "GradWindowMapSpeed = 0",
             "TooltipDelayTime = 100",
         };
         s.insert(s.end(), extra.begin(), extra.end());
@@ -311,8 +311,8 @@ TEST_F(TrayTest, HostileTrayClientsLeaveTheTrayWorking) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
         ev.xclient.window = i % 2 ? icon : tray;
-        ev.xclient.message_type = x->atom(i % 3 ? "_NET_SYSTEM_TRAY_OPCODE"
-                                                : "_NET_SYSTEM_TRAY_MESSAGE_DATA");
+        ev.xclient.message_type =
+            x->atom(i % 3 ? "_NET_SYSTEM_TRAY_OPCODE" : "_NET_SYSTEM_TRAY_MESSAGE_DATA");
         ev.xclient.format = (i % 5 == 0) ? 16 : (i % 3 ? 32 : 8);
         for (int k = 0; k < 5; ++k) ev.xclient.data.l[k] = (i * 7919L + k * 104729L) % 200 - 50;
         if (ev.xclient.format == 32 && ev.xclient.data.l[1] == 0) ev.xclient.data.l[1] = 5;
@@ -344,6 +344,9 @@ TEST_F(TrayTest, HostileTrayClientsLeaveTheTrayWorking) {
     XResizeWindow(x->dpy(), odd[3], 300, 300);
     XFlush(x->dpy());
     EXPECT_TRUE(harness::WaitUntil([&] { return Frames().size() == 2; })) << wm->Log();
+    // The unmapped one is given back; the one another parent took stays there.
+    EXPECT_EQ(x->Parent(odd[1]), x->root());
+    EXPECT_EQ(x->Parent(odd[2]), parking);
     // A hundred icons still dock, and the tray keeps working.
     std::vector<Window> many;
     for (int i = 0; i < 100; ++i) {
@@ -363,17 +366,18 @@ TEST_F(TrayTest, Qt5IconIsDrawnFromItsNetWmIconAndRedrawnOnChange) {
     auto setIcon = [&](unsigned long argb) {
         std::vector<long> data = {16, 16};
         data.insert(data.end(), 256, static_cast<long>(argb));
-        XChangeProperty(x->dpy(), icon, x->atom("_NET_WM_ICON"), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(data.data()),
+        XChangeProperty(x->dpy(), icon, x->atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()),
                         static_cast<int>(data.size()));
     };
     long one = 1;
-    XChangeProperty(x->dpy(), icon, x->atom("_ZOR_QT5_TRAY_ICON"), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&one), 1);
+    XChangeProperty(x->dpy(), icon, x->atom("_ZOR_QT5_TRAY_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&one), 1);
     setIcon(0xff00ff00);
     ASSERT_TRUE(DockAndWait(icon));
     EXPECT_TRUE(harness::WaitUntil([&] { return Pixel(icon, 8, 8) == 0x00ff00; }))
-        << std::hex << Pixel(icon, 8, 8) << "\n" << wm->Log();
+        << std::hex << Pixel(icon, 8, 8) << "\n"
+        << wm->Log();
     setIcon(0xff0000ff);
     XFlush(x->dpy());
     EXPECT_TRUE(harness::WaitUntil([&] { return Pixel(icon, 8, 8) == 0x0000ff; }))
@@ -382,12 +386,11 @@ TEST_F(TrayTest, Qt5IconIsDrawnFromItsNetWmIconAndRedrawnOnChange) {
 
 TEST_F(TrayTest, YadDocksAndItsEndRemovesTheFrame) {
     Start();
-    harness::Env env = {{"DISPLAY", xvfb->display()}, {"NO_AT_BRIDGE", "1"},
-                        {"HOME", tree->home()}};
+    harness::Env env = {
+        {"DISPLAY", xvfb->display()}, {"NO_AT_BRIDGE", "1"}, {"HOME", tree->home()}};
     pid_t yad = harness::Spawn({"yad", "--notification", "--text=dar-od test"}, env, "", "");
     ASSERT_GT(yad, 0);
-    ASSERT_TRUE(harness::WaitUntil([&] { return Frames().size() == 1; },
-                                   std::chrono::seconds(20)))
+    ASSERT_TRUE(harness::WaitUntil([&] { return Frames().size() == 1; }, std::chrono::seconds(20)))
         << wm->Log();
     std::vector<Window> inside = Children(Frames()[0]);
     ASSERT_EQ(inside.size(), 1u);
@@ -411,14 +414,16 @@ TEST_F(TrayTest, ConfiguredIndicatorsRunTheirFunctionOrHoldTheirProgram) {
     Start({"IndicatorClickTimeout = 2000"},
           "[Variables]\nHideMACLabelIfZero = false\n"
           "[Indicators]\n"
-          "\"counter\" \"CLICK_EXEC_PROG  " + script + "\" \"Count\" \"\" \"\"\n"
-          "\"blank\" \"CLICK_EXEC_PROG   \" \"\" \"\" \"\"\n"
-          "\"nope\" \"ZORWM_NOPE\" \"\" \"\" \"\"\n"
-          "\"xkb\" \"ZORWM_TOGGLE_KB\" \"\" \"\" \"\"\n"
-          "\"maclevel\" \"CLICK_EXEC_PROG true\" \"\" \"\" \"\"\n"
-          "\"xeyes\" \"xeyes\" \"\" \"\" \"\"\n"
-          "[XkbMenu]\n\"Layouts\" \"\" \"\" \"true\"\n"
-          "[MACLevelMenu]\n\"Levels\" \"\" \"\" \"true\"\n");
+          "\"counter\" \"CLICK_EXEC_PROG  " +
+              script +
+              "\" \"Count\" \"\" \"\"\n"
+              "\"blank\" \"CLICK_EXEC_PROG   \" \"\" \"\" \"\"\n"
+              "\"nope\" \"ZORWM_NOPE\" \"\" \"\" \"\"\n"
+              "\"xkb\" \"ZORWM_TOGGLE_KB\" \"\" \"\" \"\"\n"
+              "\"maclevel\" \"CLICK_EXEC_PROG true\" \"\" \"\" \"\"\n"
+              "\"xeyes\" \"xeyes\" \"\" \"\" \"\"\n"
+              "[XkbMenu]\n\"Layouts\" \"\" \"\" \"true\"\n"
+              "[MACLevelMenu]\n\"Levels\" \"\" \"\" \"true\"\n");
     EXPECT_TRUE(wm->WaitForLog("Invalid function name: 'ZORWM_NOPE'")) << wm->Log();
     ASSERT_TRUE(harness::WaitUntil([&] { return FrameNamed("xeyes") != 0; })) << wm->Log();
     Window counterFrame = FrameNamed("counter");
@@ -435,6 +440,11 @@ TEST_F(TrayTest, ConfiguredIndicatorsRunTheirFunctionOrHoldTheirProgram) {
     unsigned fw, fh;
     ASSERT_TRUE(x->RootGeometry(counterFrame, &rx, &ry, &fw, &fh));
     const harness::Env display = {{"DISPLAY", xvfb->display()}};
+    // Resting on an indicator shows its tooltip; leaving hides it.
+    harness::Run({"xdotool", "mousemove", std::to_string(rx + 4), std::to_string(ry + 4)}, display);
+    EXPECT_TRUE(harness::WaitUntil([&] { return Popups().size() == 1; })) << wm->Log();
+    harness::Run({"xdotool", "mousemove", "500", "300"}, display);
+    EXPECT_TRUE(harness::WaitUntil([&] { return Popups().empty(); }));
     harness::Run({"xdotool", "mousemove", std::to_string(rx + 4), std::to_string(ry + 4),
                   "mousedown", "1", "sleep", "2.5", "mouseup", "1"},
                  display);
@@ -446,13 +456,15 @@ TEST_F(TrayTest, ConfiguredIndicatorsRunTheirFunctionOrHoldTheirProgram) {
     // Button 3 opens the keyboard menu and the security-label menu.
     for (const char* name : {"xkb", "maclevel"}) {
         Click(FrameNamed(name), 3);
-        EXPECT_TRUE(harness::WaitUntil(
-            [&] { return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").size() == 1; }))
-            << name << "\n" << wm->Log();
+        EXPECT_TRUE(harness::WaitUntil([&] {
+            return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").size() == 1;
+        })) << name
+            << "\n"
+            << wm->Log();
         harness::Run({"xdotool", "key", "Escape"}, display);
         harness::Run({"xdotool", "mousemove", "500", "300", "click", "1"}, display);
-        EXPECT_TRUE(harness::WaitUntil(
-            [&] { return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").empty(); }));
+        EXPECT_TRUE(
+            harness::WaitUntil([&] { return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").empty(); }));
     }
     EXPECT_EQ(clicks(), 1);
     // xeyes is held unframed in the tray until it ends.

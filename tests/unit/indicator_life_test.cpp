@@ -43,10 +43,12 @@ TEST_F(IndicatorLife, AProgramThatEndedBeforeDockingLeavesNoPidBehind) {
     const pid_t pid = i->pid;
     ASSERT_GT(pid, 1);
     kill(pid, SIGKILL);
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        ReapFinishedChildren();
-        return i->pid == 0;
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] {
+            ReapFinishedChildren();
+            return i->pid == 0;
+        },
+        std::chrono::seconds(10)));
     // Still waiting for its window; nothing of the old number is signalled.
     EXPECT_TRUE(gExternalTrayItems.Contains(i));
     EXPECT_FALSE(RemoveIndicatorByPid(pid));

@@ -21,7 +21,9 @@ struct LayoutCase {
 };
 
 TEST(IndicatorLayout, RowsColumnsAndTheTraySize) {
-    // n, S, G, B, bar width, bar height, clock width, vertical
+    // n, S, G, B, bar width, bar height, clock width, vertical; one line,
+    // columns, tray height, width.
+    // clang-format off
     const LayoutCase cases[] = {
         {"five in one line on a bottom bar",
          {5, 16, 8, 45, 1024, 51, 0, false},
@@ -52,6 +54,7 @@ TEST(IndicatorLayout, RowsColumnsAndTheTraySize) {
          false, 2, 44, 62,
          {{3, 3}}},
     };
+    // clang-format on
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
         IndicatorLayout l = ComputeIndicatorLayout(c.in);
@@ -78,15 +81,20 @@ struct BalloonCase {
 TEST(BalloonText, ChunksAddUpToTheLengthOrFiftyNineCharacters) {
     const std::string twenty = "abcdefghijklmnopqrst";
     const BalloonCase cases[] = {
-        {"80 bytes in four chunks", 80,
+        {"80 bytes in four chunks",
+         80,
          {twenty.c_str(), twenty.c_str(), twenty.c_str(), twenty.c_str()},
-         "abcdefghijklmnopqrstabcdefghijklmnopqrstabcdefghijklmnopqrs", true},
+         "abcdefghijklmnopqrstabcdefghijklmnopqrstabcdefghijklmnopqrs",
+         true},
         {"a chunk longer than the length", 10, {twenty.c_str()}, "abcdefghij", true},
         {"two chunks to the length", 5, {"hel", "lo"}, "hello", true},
         {"short of the length", 30, {twenty.c_str()}, "abcdefghijklmnopqrst", false},
         {"an empty chunk", 4, {""}, "", false},
-        {"exactly 59", 100, {twenty.c_str(), twenty.c_str(), "0123456789012345678"},
-         "abcdefghijklmnopqrstabcdefghijklmnopqrst0123456789012345678", true},
+        {"exactly 59",
+         100,
+         {twenty.c_str(), twenty.c_str(), "0123456789012345678"},
+         "abcdefghijklmnopqrstabcdefghijklmnopqrst0123456789012345678",
+         true},
     };
     for (const BalloonCase& c : cases) {
         SCOPED_TRACE(c.what);
