@@ -4,3 +4,6 @@
 
 // Width of the start button (label, logo and margins).
 int CalcStartButtonWidth();
+// Spacing of the tray icons for the current taskbar sizes (the tray's own,
+// shell/indicator.cpp).
+void UpdateTraySpacing();

@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 #include "core/list.h"
 #include "core/rect.h"
+#include "shell/indicator.h"
 #include "widgets/button.h"
 
 class Lumo;
