@@ -228,7 +228,7 @@ TEST_F(TaskbarTest, AClickActivatesTheSecondMinimisesTheThirdRestores) {
     // The bar's top: a grey and a white line, then the bar's colour.
     EXPECT_EQ(Pixel(600, 717), kGray);
     EXPECT_EQ(Pixel(600, 718), kWhite);
-    EXPECT_EQ(Pixel(1000, 740), kTaskbar) << Shot("bar");
+    EXPECT_EQ(Pixel(800, 740), kTaskbar) << Shot("bar");  // left of the tray and its clock
 
     Click(first.x + 80, first.y + 20);
     EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; })) << wm->Log();
