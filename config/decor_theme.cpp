@@ -22,6 +22,7 @@
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "shell/start_button.h"
 #include "wm/frame_look.h"
 #include "wm/frame_metrics.h"
 

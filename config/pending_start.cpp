@@ -1,4 +1,2 @@
 #include "config/pending_start.h"
 
-// Will measure the start button; 0 leaves the start-button images as they are.
-int CalcStartButtonWidth() { return 0; }

@@ -2,8 +2,6 @@
 // taskbar exists; its owner takes them over.
 #pragma once
 
-// Width of the start button (label, logo and margins).
-int CalcStartButtonWidth();
 // Spacing of the tray icons for the current taskbar sizes (the tray's own,
 // shell/indicator.cpp).
 void UpdateTraySpacing();

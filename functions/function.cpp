@@ -16,6 +16,7 @@
 #include "services/screen_saver.h"
 #include "shell/pending_func.h"
 #include "shell/quick_launch.h"
+#include "shell/start_menu.h"
 #include "widgets/pending_func.h"
 
 int32_t gAfterLockFunction = 0;
@@ -124,7 +125,7 @@ int ExecFunction(uint32_t number) {
         // Folder reloads; the shell's rebuild of its buttons and icons
         // comes with the shell.
         case ZORWM_UPDATE_STARTMENU:
-            ReloadStartMenu();
+            RenewStartMenu();
             return 1;
         case ZORWM_POPUP_DESKTOP_MENU:
             return PopupDesktopMenu();

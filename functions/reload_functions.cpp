@@ -53,6 +53,7 @@ void ReloadRecents() {
     MenuItem* old = gRecentsItems->children;
     gRecentsItems->children = nullptr;
     LoadRecents();
+    if (gStartMenu) gStartMenu->UpdateRecentsMenu();
     PruneMenuItems(old, 0);
 }
 

@@ -156,6 +156,23 @@ protected:
 class StartMenu : public Menu {
 public:
     using Menu::Menu;
+    // The menu of the start button over its items (shell/start_menu.cpp).
+    StartMenu(MenuItem* items, int iconSize);
+    ~StartMenu() override;
+    // The shared images, made before the first start menu.
+    static void Initialize();
+    // Shows the menu beside the taskbar, the start button pressed.
+    void Popup();
+    void Hide() override;
+    void OnExpose(Window w) override;
+    int FindItem(Window w) const override;
+    int ExecFunction(int function, int index) override;
+    // Hangs the reloaded recent items under the item that shows them.
+    void UpdateRecentsMenu();
+
+    Window logoWindow = 0;
+    Window* inputWindows = nullptr;  // one input-only window over each row
+    Menu* contextMenu = nullptr;     // the menu of the right button on an entry
 };
 class IconMenu : public Menu {
 public:

@@ -20,6 +20,7 @@
 #include "shell/paging.h"
 #include "shell/quick_launch.h"
 #include "shell/pending_menus.h"
+#include "shell/start_button.h"
 #include "shell/tray_paint.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_sizes.h"
@@ -54,7 +55,12 @@ void CreateTaskbar() {
     }
     CalcTaskbarSizes();
     InitTaskbarButtonSizes();
+    const int startWidth = CalcStartButtonWidth();
     gTaskbar = new Taskbar(TaskbarRows);
+    if (!UseStartButton) return;
+    // A button left from an earlier bar had its window in that bar.
+    delete gRootLumo->taskbarButton;
+    gRootLumo->taskbarButton = new StartButton(gRootLumo, startWidth, true);
 }
 
 Taskbar::Taskbar(int rows) {
@@ -123,6 +129,11 @@ Taskbar::~Taskbar() {
     if (gTimer) gTimer->CancelBoundTo(this);
     StopClock();
     DeleteToolbarButtons(this);
+    // The start button lives in the bar's inner window and goes with it.
+    if (gRootLumo && gRootLumo->taskbarButton) {
+        delete gRootLumo->taskbarButton;
+        gRootLumo->taskbarButton = nullptr;
+    }
     if (gDisplay) {
         XErrorTrap trap;
         if (tray) ReleaseTraySelection(tray);
@@ -199,8 +210,8 @@ void Taskbar::LayoutTray(bool) {
     const int Ws = static_cast<int>(screen.width), Hs = static_cast<int>(screen.height);
     const int cell = gTaskButtonHeight + 2;
     const int buttons = gToolbarButtons.count;
-    const int S = 0;        // wanted width of the start button; none yet
     const bool startButton = gRootLumo && gRootLumo->taskbarButton;
+    const int S = startButton ? gRootLumo->taskbarButton->preferredWidth : 0;
     // The indicators, and the clock beside them when they fit one line.
     const int c = clockWidth ? clockWidth + gIndicatorGap : 0;
     if (gIndicators.count == 0) trayHeight = gTaskButtonHeight;
@@ -362,7 +373,10 @@ void Taskbar::Map() {
     gTaskbarLayoutInProgress = true;
     Raise();
     gTaskbarLayoutInProgress = wasSuppressed;
-    if (!gRootLumo) AssertFailed("taskbar", 378);
+    if (!gRootLumo)
+        AssertFailed("taskbar", 378);
+    else if (gRootLumo->taskbarButton)
+        gRootLumo->taskbarButton->Map();
     MapToolbarButtons(this);
     if (TaskbarAutoHide) ArmHide();
     if (!hidden && gPaging) gPaging->RaiseBelts();

@@ -50,6 +50,8 @@ public:
     bool blinking = false;
     char* text = nullptr;  // the full title, also the tooltip's text
     bool textFromIconName = false;
+    // The width the start button was made with, which the layout keeps.
+    int32_t preferredWidth = 0;
 
 protected:
     // Whether this button stands for the window that counts as active.

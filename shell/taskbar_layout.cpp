@@ -60,7 +60,7 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
     const int ox = position == 3 ? 4 : 0, oy = position == 0 ? 4 : 0;
     const int h = gTaskButtonHeight;
     TaskbarButton* startButton = gRootLumo ? gRootLumo->taskbarButton : nullptr;
-    const int startWidth = startButton ? static_cast<int>(startButton->rect.width) : 0;
+    const int startWidth = startButton ? startButton->preferredWidth : 0;
     Rect anchor{gTaskButtonRect.x, gTaskButtonRect.y, 0, 0};
 
     if (start && startButton) {
@@ -68,8 +68,12 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
         int width = startWidth;
         if (static_cast<int>(bar.width) <= width + 4) width = static_cast<int>(bar.width) - 4;
         if (width < 1) width = 1;
-        startButton->MoveResize(Rect{gTaskButtonRect.x, gTaskButtonRect.y,
-                                     static_cast<uint32_t>(width), a.height});
+        const Rect place{gTaskButtonRect.x, gTaskButtonRect.y, static_cast<uint32_t>(width),
+                         a.height};
+        if (place.x != a.x || place.y != a.y || place.width != a.width) startButton->MoveResize(place);
+        MzImage* normal = gDecorTheme ? gDecorTheme->GetImage(DECOR_START_BUTTON, 1) : nullptr;
+        MzImage* down = gDecorTheme ? gDecorTheme->GetImage(DECOR_START_BUTTON, 0) : nullptr;
+        SetButtonImages(startButton, normal, down, frameBackground, place.x + ox, place.y + oy);
         startButton->Draw();
     }
     if (startButton) anchor = startButton->rect;

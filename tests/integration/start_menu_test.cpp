@@ -1,0 +1,177 @@
+// The start button and the start menu on the screen: where the menu opens
+// beside the bar, the pressed button while it is open, the start-button
+// menu, the logo column, and the auto-hiding bar that an open start menu
+// keeps on the screen.
+// GoogleTest (through the harness) comes before the X headers.
+// clang-format off
+#include "integration/taskbar_fixture.h"
+// clang-format on
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long kFocus = 0xff00ff, kLogo = 0x10e010, kMenuActive = 0x3050f0;
+
+class StartMenuTest : public TaskbarTest {
+protected:
+    void StartWithButton(int position, std::vector<std::string> extra = {}) {
+        const std::string menu = tree->system() + "/startmenu/";
+        harness::WriteFile(menu + "alpha.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Alpha\nExec=true\n");
+        harness::WriteFile(menu + "Utility/beta.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Beta\nExec=true\n");
+        std::vector<std::string> s = {"UseStartButton = true", "NoStartButtonTitle = true",
+                                      "ButtonStringActiveColor = #ff00ff",
+                                      "MenuActiveColor = #3050f0", "StartMenuMapSpeed = 0"};
+        s.insert(s.end(), extra.begin(), extra.end());
+        Start(position, s);
+    }
+    // The start button: the first child of the inner window, 48 wide
+    // (16 + the 32-pixel icon) and as high as the task buttons.
+    Box StartButtonBox() {
+        Window bar = Bar();
+        std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
+        if (inner.empty()) return {};
+        for (Window c : Children(inner[0])) {
+            Box b = Geometry(c);
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
+                b.width == 48 && b.height == 45)
+                return b;
+        }
+        return {};
+    }
+    Box WaitStartButton() {
+        Box b;
+        x->WaitFor([&] { return (b = StartButtonBox()).width == 48; });
+        return b;
+    }
+};
+
+struct PlaceCase {
+    int position;
+    const char* name;
+};
+
+class StartMenuPlaceTest : public StartMenuTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(StartMenuPlaceTest, AClickOpensTheMenuBesideTheBarAndASecondClosesIt) {
+    const int position = GetParam().position;
+    StartWithButton(position);
+    const Box button = WaitStartButton();
+    ASSERT_EQ(button.width, 48) << Shot("startbutton") << wm->Log();
+    EXPECT_EQ(CountColour(button, kFocus), 0);
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }))
+        << Shot("startmenu-" + std::string(GetParam().name)) << wm->Log();
+    const Box m = Geometry(menu);
+    // Bottom: 4 pixels over the bar; right: at the screen's right edge below
+    // the start button; top and left: just below the first row or button.
+    const Box want[] = {{2, 717 - m.height + 4, m.width, m.height},
+                        {2, 47, m.width, m.height},
+                        {2, 47, m.width, m.height},
+                        {1024 - m.width - 2, 47, m.width, m.height}};
+    EXPECT_EQ(m, want[position]) << harness::ToString(m);
+    // While it is open the button is down, with its dashed focus rectangle.
+    EXPECT_TRUE(x->WaitFor([&] { return CountColour(button, kFocus) > 20; }))
+        << Shot("startmenu-" + std::string(GetParam().name));
+    Click(button.x + 24, button.y + 22);
+    EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << Shot("startmenu-closed");
+    EXPECT_TRUE(x->WaitFor([&] { return CountColour(button, kFocus) == 0; }));
+    // Pressed again, it opens again.
+    Click(button.x + 24, button.y + 22);
+    EXPECT_TRUE(x->WaitFor([&] { return OneMenu() != 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, StartMenuPlaceTest,
+                         ::testing::Values(PlaceCase{0, "Bottom"}, PlaceCase{3, "Right"}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(StartMenuTest, TheThirdButtonOpensTheStartButtonMenu) {
+    StartWithButton(0, {"[StartButtonMenu]", "\"Gamma\" \"\" \"\" \"true\"",
+                        "\"Delta\" \"\" \"\" \"true\""});
+    const Box button = WaitStartButton();
+    ASSERT_EQ(button.width, 48) << wm->Log();
+    Click(button.x + 20, button.y + 20, 3);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << Shot("buttonmenu");
+    // Two items of 20 pixels and the frame: opened upwards from the point.
+    const Box m = Geometry(menu);
+    EXPECT_EQ(m.x, button.x + 20) << harness::ToString(m);
+    EXPECT_EQ(m.y + m.height, 768) << harness::ToString(m);
+    // The start menu opens in its place (a press left of the menu).
+    Click(button.x + 8, button.y + 22);
+    EXPECT_TRUE(x->WaitFor([&] {
+        Window one = OneMenu();
+        return one && one != menu;
+    })) << Shot("buttonmenu-then-start");
+}
+
+TEST_F(StartMenuTest, AReloadBuildsTheMenuAnewOverTheNewEntries) {
+    StartWithButton(0);
+    const Box button = WaitStartButton();
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }));
+    const int before = Geometry(menu).height;
+    // Reloaded while it is open: the open menu goes, the next press shows
+    // the new entry.
+    harness::WriteFile(tree->home() + "/.zor/startmenu/gamma.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Gamma\nExec=true\n");
+    Send("ZORWM_UPDATE_STARTMENU");
+    EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << Shot("reload");
+    Click(button.x + 24, button.y + 22);
+    EXPECT_TRUE(x->WaitFor([&] {
+        Window m = OneMenu();
+        return m && Geometry(m).height == before + 36;
+    })) << Shot("reloaded");
+}
+
+TEST_F(StartMenuTest, TheLogoColumnBelongsToTheRowsBesideIt) {
+    StartWithButton(0, {"StartMenuLogoImage = \"" + tree->system() + "/images/dar-od.xpm\"",
+                        "StartMenuLogoColor = #10e010"});
+    const Box button = WaitStartButton();
+    ASSERT_EQ(button.width, 48) << wm->Log();
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
+    const Box m = Geometry(menu);
+    // The column's colour at its top (the logo sits at its bottom).
+    EXPECT_TRUE(x->WaitFor([&] { return CountColour(Box{m.x + 4, m.y + 4, 4, 4}, kLogo) == 16; }))
+        << Shot("logo");
+    // The pointer over the column at the first row's height lights that
+    // row up.
+    Xdo({"mousemove", std::to_string(m.x + 6), std::to_string(m.y + 12)});
+    EXPECT_TRUE(x->WaitFor([&] {
+        return CountColour(Box{m.x + m.width - 30, m.y + 6, 10, 8}, kMenuActive) == 80;
+    })) << Shot("logo-row");
+}
+
+TEST_F(StartMenuTest, AnOpenStartMenuKeepsTheAutoHidingBar) {
+    StartWithButton(0, {"TaskbarAutoHide = true", "TaskbarHideDelay = 300",
+                        "GradTaskbarMotionSpeed = 0"});
+    Window bar = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0; }));
+    Xdo({"mousemove", "500", "300"});
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar).y == 766; })) << wm->Log();
+    Xdo({"mousemove", "24", "767"});
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar).y == 717; }));
+    const Box button = WaitStartButton();
+    Click(button.x + 24, button.y + 22);
+    ASSERT_TRUE(x->WaitFor([&] { return OneMenu() != 0; }));
+    // Away from the bar the menu keeps it.
+    Xdo({"mousemove", "500", "300"});
+    harness::Run({"sleep", "0.7"});
+    EXPECT_EQ(Geometry(bar).y, 717);
+    // Closed over the free screen, the bar hides after the delay.
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << Shot("escape");
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar).y == 766; }));
+}
+
+}  // namespace
