@@ -176,6 +176,10 @@ void Event::HandleLeaveNotify(XCrossingEvent* ev) {
 void Event::HandleMotionNotify(XMotionEvent* ev) {
     const Window w = ev->window;
     const Point press{pressX, pressY};
+    if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w) && (ev->state & Button1Mask)) {
+        gTaskbar->OnButton1Motion(w, press);
+        return;
+    }
     if (Lumo* l = LumoOf(w)) {
         XEvent latest;
         latest.xmotion = *ev;

@@ -34,6 +34,7 @@
 #include "shell/pending_func.h"
 #include "shell/switcher.h"
 #include "shell/taskbar.h"
+#include "shell/taskbar_rebuild.h"
 #include "widgets/composite_hints.h"
 #include "widgets/default_icons.h"
 #include "wm/desktop.h"
@@ -136,6 +137,8 @@ int ChangeDecorTheme(const char* value) {
     delete gSwitcher;
     gSwitcher = nullptr;
 
+    TaskbarKeep keep;
+    TakeDownTaskbar(&keep);
     SetOwnedText(&DecorTheme, nullptr);
     if (gDecorTheme) {
         delete gDecorTheme;
@@ -155,6 +158,7 @@ int ChangeDecorTheme(const char* value) {
     }
     Lumo::Initialize(false);
     LoadDefaultIcons(true);
+    PutUpTaskbar(&keep);
 
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         Lumo* lumo = n->item;
@@ -170,6 +174,7 @@ int ChangeDecorTheme(const char* value) {
         lumo->SetFrameRect(lumo->frameRect, false, true);
         lumo->DrawTitle(true, false);
         lumo->ConfigureFrame(false);
+        RefreshTaskButton(lumo);
     }
     if (hadSwitcher) gSwitcher = new Switcher;
     UngrabServer(gDisplay);

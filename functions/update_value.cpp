@@ -201,9 +201,11 @@ int ChangeAll3Fonts(const char* value) {
     return 1;
 }
 
-// The taskbar's own height change (with its work area) comes with the
-// taskbar; without one nothing happens.
-int ChangeTaskbarHeight(const char*) { return 1; }
+// The taskbar makes the change itself; without one nothing happens.
+int ChangeTaskbarHeight(const char* value) {
+    if (gTaskbar) gTaskbar->SetHeight(ReadNaturalValue(value));
+    return 1;
+}
 
 int AfterClockColor(const char*) {
     if (gTaskbar) gTaskbar->DrawClock();

@@ -18,12 +18,13 @@
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/paging.h"
-#include "shell/quick_launch.h"
 #include "shell/pending_menus.h"
+#include "shell/quick_launch.h"
 #include "shell/start_button.h"
-#include "shell/tray_paint.h"
 #include "shell/taskbar_button.h"
+#include "shell/taskbar_rebuild.h"
 #include "shell/taskbar_sizes.h"
+#include "shell/tray_paint.h"
 #include "widgets/composite_hints.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
@@ -109,6 +110,7 @@ Taskbar::Taskbar(int rows) {
     LoadFlagImages();
     kbMenu = BuildMenu(gXkbMenuItems, gRootLumo);
     securityMenu = BuildMenu(gMACLevelMenuItems, gRootLumo);
+    menu = BuildMenu(gTaskbarMenuItems, gRootLumo);
     if (gDisplay && !AcquireTraySelection(tray)) LogMessage("Can't locate tray");
     LoadToolbar(this);
     // The quick-launch area is empty until its buttons load.
@@ -151,10 +153,12 @@ Taskbar::~Taskbar() {
     ReleaseImage(&innerBackground);
     ReleaseImage(&trayBackground);
     for (MzImage*& m : flagImages) ReleaseImage(&m);
-    delete kbMenu;
-    kbMenu = nullptr;
-    delete securityMenu;
-    securityMenu = nullptr;
+    // A menu whose item runs now (one that rebuilds the bar) goes once the
+    // run has returned.
+    for (Menu** m : {&menu, &clockMenu, &kbMenu, &securityMenu}) {
+        DisposeMenu(*m);
+        *m = nullptr;
+    }
     if (gTaskbar == this) gTaskbar = nullptr;
 }
 
@@ -415,6 +419,7 @@ void Taskbar::SetHeight(int h) {
         if (position == 3) r.x = static_cast<int>(screen.width) - t;
         r.width = static_cast<uint32_t>(t);
     }
+    ApplyTaskbarHeight(h);
 }
 
 

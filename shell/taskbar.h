@@ -74,8 +74,16 @@ public:
     void OnLeave(Window w, int rootX, int rootY, int mode);
     void OnButtonPress(Window w);
     // Button 3: the clock menu on the tray, the quick-launch menu on the
-    // quick-launch area.
+    // quick-launch area, the taskbar menu anywhere else.
     void OnButton3Press(const XButtonEvent* ev);
+    // Opens the taskbar menu at a root point.
+    void OpenMenuAt(int rootX, int rootY);
+    // Motion with button 1 held after a press at that root point: the
+    // inner window drags the bar to another edge, the frame's border strip
+    // changes its thickness.
+    void OnButton1Motion(Window w, const Point& press);
+    void DragResize(const Point& press);
+    void DragToEdge(const Point& press);
     // Lays out the chosen kinds of buttons.
     void ArrangeButtons(bool tasks, bool start, bool quickLaunch);
     void GetWorkArea(Rect* out) const;

@@ -142,5 +142,8 @@ void Taskbar::OnButton3Press(const XButtonEvent* ev) {
         OnClockButton3Press(ev);
         return;
     }
+    HideAllMenus(false, false);
+    HideAllTooltips();
     if (ev->window == inner) OpenToolbarMenuAt(this, Point{ev->x, ev->y}, Point{ev->x_root, ev->y_root});
+    if (!gToolbarMenu || !gToolbarMenu->shown) OpenMenuAt(ev->x_root, ev->y_root);
 }

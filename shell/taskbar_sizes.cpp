@@ -91,3 +91,15 @@ TaskGrid ComputeTaskGrid(bool horizontal, int thickness, int length, int maxWidt
     }
     return g;
 }
+
+int ScreenTriangle(int x, int y, int width, int height) {
+    const long W = width - 1, H = height - 1;
+    if (W < 1 || H < 1) return 0;
+    // Multiplied first: the slope of a wide screen is no whole number.
+    const long a = W * y / H, c = H * x / W;
+    if (W - a < x && x < a) return 0;
+    if (a < x && x < W - a) return 1;
+    if (c < y && y < H - c) return 2;
+    if (H - c < y && y < c) return 3;
+    return 0;
+}

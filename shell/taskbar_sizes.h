@@ -38,3 +38,8 @@ struct TaskGrid {
 // horizontal: thickness is the bar's height; vertical: its width. length is
 // the task-area length, maxWidth the widest button, h the button height.
 TaskGrid ComputeTaskGrid(bool horizontal, int thickness, int length, int maxWidth, int h, int n);
+
+// The screen edge (0 bottom, 1 top, 2 left, 3 right) whose triangle, from
+// the screen's corners to its middle, holds the point; bottom on the
+// diagonals.
+int ScreenTriangle(int x, int y, int width, int height);

@@ -77,8 +77,9 @@ protected:
         if (kids) XFree(kids);
         return out;
     }
-    // The mapped task buttons, left to right (then top to bottom).
-    std::vector<Box> Buttons() {
+    // The mapped task buttons of that height, left to right (then top to
+    // bottom).
+    std::vector<Box> Buttons(int height = 45) {
         std::vector<Box> out;
         Window bar = Bar();
         if (!bar) return out;
@@ -89,8 +90,9 @@ protected:
             XWindowAttributes a;
             if (c == tray) continue;  // the tray with the clock
             if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
-            if (a.height != 45) continue;  // the tray and the drop marker
+            if (a.height != height) continue;  // the tray and the drop marker
             if (a.width <= 8) continue;    // the empty tray
+            if (a.x <= 4 && a.y <= 4) continue;  // the start button
             out.push_back(Geometry(c));
         }
         std::sort(out.begin(), out.end(), [](const Box& a, const Box& b) {
@@ -152,6 +154,15 @@ protected:
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
         harness::Run(argv, tree->env(xvfb->display()));
+    }
+    // Waits until the drag loop holds the keyboard (a grab with an old time
+    // stamp only fails while another client holds one).
+    bool WaitKeyboardHeld() {
+        return x->WaitFor([&] {
+            const int r = XGrabKeyboard(x->dpy(), x->root(), False, GrabModeAsync, GrabModeAsync, 1);
+            if (r == GrabSuccess) XUngrabKeyboard(x->dpy(), CurrentTime);
+            return r == AlreadyGrabbed;
+        });
     }
     bool WaitButtons(size_t n, std::vector<Box>* out) {
         bool ok = x->WaitFor([&] { return (*out = Buttons()).size() == n; });

@@ -4,11 +4,13 @@
 // font step that a thickness change gives the taskbar fonts.
 #include <gtest/gtest.h>
 
+#include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "harness/wm_screen.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_height.h"
+#include "shell/taskbar_rebuild.h"
 #include "shell/taskbar_sizes.h"
 
 namespace {
@@ -125,6 +127,33 @@ TEST(TaskbarGeometry, RunTimeThicknessStaysOnTheScreen) {
     harness::TearDownScreen();
 }
 
+TEST(TaskbarHeight, AThicknessWithinRangeSetsTheSizesOutsideItNone) {
+    const int height = TaskbarHeight, button = TaskbarButtonHeight, tray = TrayIconSize;
+    const int rows = TaskbarRows, base = gBaseTaskbarHeight, baseButton = gBaseTaskbarButtonHeight;
+    const bool changed = gTaskbarHeightChanged;
+    TaskbarHeight = 51, TaskbarButtonHeight = 45, TrayIconSize = 22, TaskbarRows = 0;
+    gTaskbarHeightChanged = false;
+    for (int h : {20, 281, -7}) ApplyTaskbarHeight(h);
+    EXPECT_EQ(TaskbarHeight, 51);
+    EXPECT_FALSE(gTaskbarHeightChanged);
+    const struct {
+        int h, tray;
+    } cases[] = {{21, 16}, {64, 48}, {280, 64}};
+    for (const auto& c : cases) {
+        ApplyTaskbarHeight(c.h);
+        EXPECT_EQ(TaskbarHeight, c.h);
+        EXPECT_EQ(TaskbarButtonHeight, c.h - 4);
+        EXPECT_EQ(gBaseTaskbarHeight, c.h);
+        EXPECT_EQ(gBaseTaskbarButtonHeight, c.h - 4);
+        EXPECT_EQ(TrayIconSize, c.tray) << c.h;
+        EXPECT_EQ(TaskbarRows, 1);
+        EXPECT_TRUE(gTaskbarHeightChanged);
+    }
+    TaskbarHeight = height, TaskbarButtonHeight = button, TrayIconSize = tray, TaskbarRows = rows;
+    gTaskbarHeightChanged = changed;
+    gBaseTaskbarHeight = base, gBaseTaskbarButtonHeight = baseButton;
+}
+
 }  // namespace
 
 namespace {
@@ -149,6 +178,24 @@ TEST(TaskbarHeight, SteppedFontNamesAndTheJoinedSetting) {
     EXPECT_EQ(JoinTaskbarFonts("Sans-10", "Sans-10:bold", "Mono-9", true, 1),
               "Sans-11\tSans-11:bold\tMono-10\t");
     EXPECT_EQ(JoinTaskbarFonts("Sans-10", "Sans-10:bold", "Sans", false, 1), "Sans-11\t\t\t");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaskbarGeometry, ScreenTrianglesGiveTheEdgeUnderThePoint) {
+    // 1024x768: W' 1023, H' 767; the slopes are multiplied first.
+    const struct {
+        int x, y, edge;
+    } cases[] = {{512, 760, 0}, {512, 5, 1},    {5, 384, 2},   {1020, 384, 3},
+                 // At y 100 the diagonals cross x 133 and 890.
+                 {140, 100, 1}, {126, 100, 2},  {883, 100, 1}, {897, 100, 3},
+                 // Corners, the middle and the bottom row count as bottom.
+                 {0, 0, 0},     {1023, 767, 0}, {512, 384, 0}, {0, 767, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenTriangle(c.x, c.y, 1024, 768), c.edge) << c.x << "," << c.y;
+    EXPECT_EQ(ScreenTriangle(5, 5, 1, 1), 0);
 }
 
 }  // namespace
