@@ -341,6 +341,7 @@ bool Event::MainLoop() {
         // Root properties that a burst of events changed many times are
         // written once, before the wait.
         FlushClientList();
+        FlushTaskbarLayout();
         // A timer action may have read events into Xlib's queue (a round
         // trip) or left requests unsent: neither may wait for the next wake.
         if (XQLength(gDisplay) > 0) continue;

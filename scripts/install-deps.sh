@@ -15,7 +15,7 @@ libpam-wrapper dbus-x11 fontconfig fonts-dejavu-core procps xinput netpbm libuid
 desktop-file-utils xdg-utils
 x11-session-utils
 adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
-openbox xcompmgr python3-gi gir1.2-gtk-3.0
+openbox xcompmgr python3-gi gir1.2-gtk-3.0 jwm
 x11-xkb-utils alsa-utils xclip
 yad trayer
 "

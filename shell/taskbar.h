@@ -86,6 +86,10 @@ public:
     void DragToEdge(const Point& press);
     // Lays out the chosen kinds of buttons.
     void ArrangeButtons(bool tasks, bool start, bool quickLaunch);
+    // Lays out the task buttons once the events queued now are handled: a
+    // burst of new or vanishing windows costs one layout.
+    void ArrangeButtonsSoon() { layoutPending = true; }
+    bool layoutPending = false;
     void GetWorkArea(Rect* out) const;
     void GetAutoHideWorkArea(Rect* out) const;
     bool IsTaskbarWindow(Window w) const;
@@ -136,6 +140,9 @@ extern bool gTaskbarLayoutInProgress;
 extern bool gTaskbarHeightChanged;
 
 void CreateTaskbar();
+// The task-button layout asked for with ArrangeButtonsSoon (the main loop,
+// before it waits).
+void FlushTaskbarLayout();
 // Rebuilds the bar after a setting that shapes it changed (the caller has
 // deleted the old one); task buttons move into the new bar.
 void RecreateTaskbar();

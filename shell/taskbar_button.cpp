@@ -103,7 +103,7 @@ void TaskbarButton::Map() {
         return;
     }
     if (!gTaskbar || Hidden() || owner->HasFlag(WF_NO_TBUTTON)) return;
-    gTaskbar->ArrangeButtons(true, false, false);
+    gTaskbar->ArrangeButtonsSoon();
     Button::Map();
     SetXdndAware(window);
 }
@@ -115,7 +115,7 @@ void TaskbarButton::Unmap() {
     }
     if (!gTaskbar) return;
     Button::Unmap();
-    gTaskbar->ArrangeButtons(true, false, false);
+    gTaskbar->ArrangeButtonsSoon();
 }
 
 void TaskbarButton::DrawBackground() {

@@ -52,6 +52,7 @@ public:
     bool textFromIconName = false;
     // The width the start button was made with, which the layout keeps.
     int32_t preferredWidth = 0;
+    bool laidOut = false;  // the layout has given the button its images
 
 protected:
     // Whether this button stands for the window that counts as active.

@@ -51,8 +51,13 @@ void SetButtonImages(Button* b, MzImage* normal, MzImage* pressed, MzImage* back
 
 }  // namespace
 
+void FlushTaskbarLayout() {
+    if (gTaskbar && gTaskbar->layoutPending) gTaskbar->ArrangeButtons(true, false, false);
+}
+
 void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
     if (gTaskbarRebuilding) return;
+    if (tasks) layoutPending = false;
     if (!gPaging) AssertFailed("taskbar", 1965);
     const Rect& bar = CurrentRect();
     if (bar.height <= 16) gTaskButtonRect.y = -10000;
@@ -70,11 +75,16 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
         if (width < 1) width = 1;
         const Rect place{gTaskButtonRect.x, gTaskButtonRect.y, static_cast<uint32_t>(width),
                          a.height};
-        if (place.x != a.x || place.y != a.y || place.width != a.width) startButton->MoveResize(place);
-        MzImage* normal = gDecorTheme ? gDecorTheme->GetImage(DECOR_START_BUTTON, 1) : nullptr;
-        MzImage* down = gDecorTheme ? gDecorTheme->GetImage(DECOR_START_BUTTON, 0) : nullptr;
-        SetButtonImages(startButton, normal, down, frameBackground, place.x + ox, place.y + oy);
-        startButton->Draw();
+        const bool moved = place.x != a.x || place.y != a.y || place.width != a.width;
+        if (moved) startButton->MoveResize(place);
+        // Placed the first time or moved: its images and its drawing.
+        if (moved || !startButton->laidOut) {
+            MzImage* normal = gDecorTheme ? gDecorTheme->GetImage(DECOR_START_BUTTON, 1) : nullptr;
+            MzImage* down = gDecorTheme ? gDecorTheme->GetImage(DECOR_START_BUTTON, 0) : nullptr;
+            SetButtonImages(startButton, normal, down, frameBackground, place.x + ox, place.y + oy);
+            startButton->laidOut = true;
+            startButton->Draw();
+        }
     }
     if (startButton) anchor = startButton->rect;
     if (quickLaunch) LayoutToolbarButtons(this, anchor, ox, oy);
@@ -123,13 +133,14 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
         ++i;
         if (!b || w >= taskAreaLength) continue;
         const Rect place{x, y, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
-        const bool moved = place.x != b->rect.x || place.y != b->rect.y ||
-                           place.width != b->rect.width || place.height != b->rect.height;
-        if (moved) b->MoveResize(place);
-        if (moved || TaskbarImage || gDecorTheme) {
-            SetButtonImages(b, normalImage, activeImage, frameBackground, x + ox, y + oy);
-            b->Draw();
-        }
+        const bool resized = place.width != b->rect.width || place.height != b->rect.height;
+        const bool moved = resized || place.x != b->rect.x || place.y != b->rect.y;
+        if (!moved) continue;  // an unchanged button is neither moved nor redrawn
+        b->MoveResize(place);
+        SetButtonImages(b, normalImage, activeImage, frameBackground, x + ox, y + oy);
+        // A resized window is exposed and redraws then; a moved one keeps
+        // its contents, unless the bar's picture behind it shifted.
+        if (!resized && TaskbarImage) b->Draw();
     }
 }
 
