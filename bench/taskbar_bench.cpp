@@ -112,7 +112,8 @@ bool Activate(Display* d, Window w) {
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &ev);
     XFlush(d);
-    return harness::WaitUntil([&] { return ActiveWindow(d) == w; }, std::chrono::seconds(10));
+    // After 1000 renames the window manager may still be working through them.
+    return harness::WaitUntil([&] { return ActiveWindow(d) == w; }, std::chrono::seconds(120));
 }
 
 struct Counts {
