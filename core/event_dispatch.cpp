@@ -149,10 +149,13 @@ void OnConfigureNotify(XEvent* ev) {
     }
 }
 
-// Another client took the tray selection: the tray gives it up.
+// Another client took the tray selection: the tray gives it up. The clear
+// of a bar that was rebuilt (its tray released the selection) is not the
+// new bar's.
 void OnSelectionClear(XEvent* ev) {
     if (gTraySelectionAtom != None && ev->xselectionclear.selection == gTraySelectionAtom) {
-        if (gTaskbar) ReleaseTraySelection(gTaskbar->tray);
+        if (gTaskbar && ev->xselectionclear.window == gTaskbar->tray)
+            ReleaseTraySelection(gTaskbar->tray);
     }
 }
 

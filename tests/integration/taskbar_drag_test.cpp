@@ -76,6 +76,16 @@ TEST_F(TaskbarDragTest, AThickerRowRebuildsTheBarWithEveryButton) {
         << harness::ToString(Geometry(Bar())) << Shot("thicker");
     EXPECT_TRUE(x->WaitFor([&] { return Buttons(67).size() == 2; })) << Shot("thicker");
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 697}; }));
+    // The new bar's tray holds the tray selection (the old tray's clear of
+    // it is not the new one's).
+    const Atom tray = x->atom("_NET_SYSTEM_TRAY_S0");
+    EXPECT_TRUE(x->WaitFor([&] {
+        const Window owner = XGetSelectionOwner(x->dpy(), tray);
+        std::vector<Window> inner = Children(Bar());
+        return owner && !inner.empty() && x->Parent(owner) == inner[0];
+    }));
+    harness::Run({"sleep", "0.3"});  // a late clear would have come by now
+    EXPECT_NE(XGetSelectionOwner(x->dpy(), tray), 0u);
     // Set through the FIFO: the same rebuild.
     Send("ZORWM_UPDATE_VAL TaskbarHeight 64");
     EXPECT_TRUE(x->WaitFor([&] { return Geometry(Bar()) == Box{0, 704, 1024, 64}; }))
@@ -127,9 +137,11 @@ TEST_F(TaskbarDragTest, AThemeChangeBuildsTheBarAgainWithItsButtons) {
     auto count = [&] {
         Window bar = Bar();
         std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
+        const Window tray = XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0"));
         int n = 0;
         for (Window c : inner.empty() ? std::vector<Window>{} : Children(inner[0])) {
             XWindowAttributes a;
+            if (c == tray) continue;
             n += XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable && a.width > 8;
         }
         return n;
