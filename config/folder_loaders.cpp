@@ -17,7 +17,7 @@
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/messages.h"
 #include "platform/zorcore/strings.h"
-#include "shell/pending_desktop_icons.h"
+#include "shell/desktop_icon_set.h"
 
 MenuItem* gToolbarItems = nullptr;
 MenuItem* gDesktopItems = nullptr;

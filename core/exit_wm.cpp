@@ -191,6 +191,8 @@ void FinishZorWM(bool restart) {
     }
 
     XSetErrorHandler(IgnoreXErrors);
+    gDesktop.SaveIconPositions(true);
+    gDesktop.DeleteIcons();
     if (gPaging) {
         int speed = PagingSpeed;
         PagingSpeed = 0;

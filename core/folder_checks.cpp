@@ -14,7 +14,7 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "platform/zorcore/dirs.h"
-#include "shell/pending_desktop_icons.h"
+#include "shell/desktop_icon_set.h"
 
 bool gDesktopReloading = false;
 bool gStartMenuReloading = false;

@@ -115,6 +115,10 @@ void Event::HandleExpose(XExposeEvent* ev) {
         found = true;
     } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
         found = true;
+    } else if (Icon* i = IconOfWindow(w)) {
+        if (ev->count > 0) return;
+        if (w == i->titleWindow || w == i->dragWindow) i->Draw(i->IsSelected(), false);
+        found = true;
     }
     if (!found) return;
     // Later exposures of the window are dropped, unless a flood of events is
@@ -150,6 +154,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
         if (ev->mode == NotifyNormal) b->OnEnter();
         return;
     }
+    if (Icon* i = IconOfWindow(w); i && w == i->window) {
+        i->ShowTooltip();
+        return;
+    }
     if (gPaging && gPaging->IsBeltWindow(w)) {
         HideAllMenus(false, false);
         gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
@@ -169,8 +177,11 @@ void Event::HandleLeaveNotify(XCrossingEvent* ev) {
         m->OnLeave(ev->window, ev->x, ev->y, ev->x_root, ev->y_root);
         return;
     }
-    if (Button* b = ButtonOf(ev->window))
+    if (Button* b = ButtonOf(ev->window)) {
         if (ev->mode == NotifyNormal) b->OnLeave();
+        return;
+    }
+    if (Icon* i = IconOfWindow(ev->window); i && ev->window == i->window) i->HideTooltip();
 }
 
 void Event::HandleMotionNotify(XMotionEvent* ev) {
@@ -205,6 +216,13 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
         if (!(ev->state & Button1Mask)) m->OnMotion(w, ev->x, ev->y, ev->x_root, ev->y_root);
         return;
     }
+    if (Icon* i = IconOfWindow(w); i && w == i->window) {
+        if (ev->state & Button1Mask)
+            i->DragLoop(press);
+        else
+            i->RestartTooltip();
+        return;
+    }
     if (Button* b = ButtonOf(w)) {
         if (!(ev->state & Button1Mask)) {
             b->RestartTooltip();
@@ -236,6 +254,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
         case Button1:
             if (l) {
                 l->OnButton1Press(w, ev->time, root, ev->state);
+            } else if (Icon* i = IconOfWindow(w)) {
+                i->OnButton1Press(ev->time, root, ev->state);
             } else if (Menu* m = MenuOfWindow(w)) {
                 m->OnButtonPress(w, ev->x, ev->y, ev->x_root, ev->y_root);
             } else if (Button* b = ButtonOf(w)) {
@@ -256,6 +276,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
         case Button3:
             if (l) {
                 l->OnMenuButtonPress(w, ev->time, root, ev->state);
+            } else if (Icon* i = IconOfWindow(w)) {
+                i->OnButton3Press(root);
             } else if (Button* b = ButtonOf(w)) {
                 XButtonEvent copy = *ev;
                 b->OnButton3Press(&copy);
@@ -275,6 +297,10 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
 }
 
 void Event::HandleButtonRelease(XButtonEvent* ev) {
+    if (Icon* i = IconOfWindow(ev->window)) {
+        i->OnClick(ev->time, Point{ev->x_root, ev->y_root}, ev->state);
+        return;
+    }
     if (ev->button != Button1) return;
     if (Lumo* l = LumoOf(ev->window)) {
         l->OnButtonRelease(ev->window);
@@ -344,7 +370,7 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
         KeyFallback(ev);
         return;
     }
-    if (w == gDesktop.focusHolder) {
+    if (w == gDesktop.focusHolder || IconOfWindow(w)) {
         KeyFallback(ev);
         return;
     }

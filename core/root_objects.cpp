@@ -28,6 +28,8 @@
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"
+#include "shell/desktop_icon.h"
+#include "core/exec_command.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -259,6 +261,9 @@ void InitWm() {
     StartSessionManagement();
 
     gDesktop.ManageExistingWindows();
+    Icon::Initialize();
+    gLaunchSelectionProvider = GetSelectedIconUris;
+    gDesktop.CreateIcons(nullptr);
     gDesktop.RepositionIcons();
     gDesktop.StartAccessories();
 

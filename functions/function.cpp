@@ -14,6 +14,7 @@
 #include "platform/zorcore/messages.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
+#include "shell/icon_functions_exec.h"
 #include "shell/pending_func.h"
 #include "shell/quick_launch.h"
 #include "shell/start_menu.h"
@@ -132,9 +133,6 @@ int ExecFunction(uint32_t number) {
         case ZORWM_POPDOWN_ALL_MENU:
             HideAllMenus(true, false);
             return 1;
-        case ZORWM_UPDATE_SHORTCUT:
-            ReloadDesktopFolder();
-            return 1;
         case ZORWM_UPDATE_TOOLBAR:
             return UpdateToolbar();
         default:
@@ -142,6 +140,7 @@ int ExecFunction(uint32_t number) {
             if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
             if (int handled = ExecReloadFunction(number); handled >= 0) return handled;
             if (int handled = ExecKeyboardFunction(number); handled >= 0) return handled;
+            if (int handled = ExecIconFunction(number); handled >= 0) return handled;
             // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
             // cursor and tray functions are performed by their own executors.
             return 0;

@@ -67,11 +67,9 @@ bool ShiftHeld() { return IsEitherKeyDown(XK_Shift_L, XK_Shift_R); }
 // Moves the files of the selected desktop icons into the desktop folder of
 // a page. A file of the same name already there is never replaced.
 void SendIconsToPage(int pageNumber) {
-    Icon* icons[256];
-    int count = GetSelectedIcons(icons, 256);
     const char* home = GetZorDir(ZOR_DIR_HOME);
-    for (int i = 0; i < count && icons[i]; ++i) {
-        MenuItem* item = icons[i]->GetMenuItem();
+    for (ListNode<Icon>* n = gSelectedIcons.head; n && n->item; n = n->next) {
+        MenuItem* item = n->item->GetMenuItem();
         const char* old = item ? item->desktopFile : nullptr;
         if (!old || !std::strchr(old, '/')) continue;
         const char* base = std::strrchr(old, '/') + 1;

@@ -11,6 +11,8 @@
 #include "functions/menu_function.h"
 #include "functions/modifier_masks.h"
 #include "services/sound.h"
+#include "shell/desktop_icon.h"
+#include "shell/menu.h"
 
 ShortCutKeyList* gShortcutKeys = nullptr;
 ShortCutKeyList* gMenuShortcutKeys = nullptr;
@@ -104,11 +106,20 @@ bool ShortCutKey::Exec(uint32_t code, uint32_t state, Menu* menu) {
 
 bool ShortCutKey::ExecIcon(uint32_t code, uint32_t state, IconMenu* iconMenu) {
     if (!Matches(code, state)) return false;
-    bool iconFunction = (function >= ZORWM_EXEC_ICON && function <= ZORWM_ICON_PROPERTIES) ||
-                        (function >= ZORWM_ICON_SEND_TO_HOME && function <= ZORWM_ICON_RENAME);
-    // Desktop icons and their menu are not built yet: icon functions are not
-    // handled here and the key goes on.
-    if (iconFunction) return false;
+    const bool onSelection =
+        (function >= ZORWM_EXEC_ICON && function <= ZORWM_ICON_PROPERTIES) ||
+        (function >= ZORWM_ICON_SEND_TO_HOME && function <= ZORWM_ICON_SEND_TO_FOLDER) ||
+        function == ZORWM_ICON_CUT || function == ZORWM_ICON_COPY ||
+        (function >= ZORWM_ICON_UP && function <= ZORWM_ICON_RENAME);
+    if (onSelection) {
+        if (gSelectedIcons.count == 0 || !iconMenu) return false;
+        iconMenu->ExecFunction(static_cast<int>(function), 0);
+        return true;
+    }
+    if (function == ZORWM_ICON_PASTE) {
+        if (iconMenu) iconMenu->ExecFunction(static_cast<int>(function), 0);
+        return true;
+    }
     return Exec(code, state, nullptr);
 }
 

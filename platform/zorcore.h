@@ -12,6 +12,7 @@
 #include "zorcore/icon_theme.h"
 #include "zorcore/messages.h"
 #include "zorcore/mime.h"
+#include "zorcore/mounts.h"
 #include "zorcore/paths.h"
 #include "zorcore/session.h"
 #include "zorcore/strings.h"

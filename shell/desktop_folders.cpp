@@ -30,7 +30,7 @@
 #include "platform/zorcore/paths.h"
 #include "platform/zorcore/strings.h"
 #include "platform/zorcore/xdg_base.h"
-#include "shell/pending_desktop_icons.h"
+#include "shell/desktop_icon_set.h"
 
 extern char** environ;
 

@@ -174,9 +174,19 @@ public:
     Window* inputWindows = nullptr;  // one input-only window over each row
     Menu* contextMenu = nullptr;     // the menu of the right button on an entry
 };
+class Icon;
+// The desktop icons' context menu (icon_menu_functions.cpp): it remembers
+// the icon it was opened on and runs the icon functions.
 class IconMenu : public Menu {
 public:
     using Menu::Menu;
+    ~IconMenu() override;
+    bool IsFunctionEnabled(int function, int index) const override;
+    int ExecFunction(int function, int index) override;
+    // The trash icon's delete item reads "Clean"; other icons get the
+    // configured label back.
+    void PrepareTrashLabel(Icon* on);
+    Icon* icon = nullptr;
 };
 class ToolbarMenu;  // shell/toolbar_menu.h
 class DndMenu : public Menu {

@@ -3,5 +3,3 @@
 #include "shell/indicator.h"
 
 void HideAllTooltips() { CancelIndicatorTooltips(); }
-
-int GetSelectedIcons(Icon**, int) { return 0; }

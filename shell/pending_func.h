@@ -10,8 +10,3 @@ void HideAllTooltips();
 // The tray's icon size from TrayIconSize and the gap between tray icons
 // (the tray's own, shell/indicator.cpp).
 void InitTraySizes();
-
-class Icon;
-
-// The selected desktop icons in selection order; at most max, the count.
-int GetSelectedIcons(Icon** out, int max);

@@ -23,7 +23,7 @@
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "shell/pending_desktop_icons.h"
+#include "shell/desktop_icon_set.h"
 #include "shell/pending_paste.h"
 #include "shell/quick_launch.h"
 #include "shell/taskbar.h"

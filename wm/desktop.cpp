@@ -430,8 +430,6 @@ void Desktop::RenameIconFile(const char* oldPath, const char* newPath) {
     }
 }
 
-void Desktop::RepositionIcons() {}
-
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 void ReapChildren(int) {

@@ -14,6 +14,7 @@ class Lumo;
 class Icon;
 class Accessory;
 class MzImage;
+struct MenuItem;
 
 class Desktop {
 public:
@@ -53,7 +54,23 @@ public:
     void StartAccessories();
     int CountWindowsOnPage();
     void RenameIconFile(const char* oldPath, const char* newPath);
+
+    // The desktop icons (shell/desktop_icon_set.cpp and
+    // shell/desktop_icon_positions.cpp).
+    bool CreateIcons(MenuItem* only);
+    void DeleteIcons();
+    void DeleteIcon(Icon* icon, MenuItem* record);
+    void UpdateTrashIcon();
+    void RedrawIcons();
     void RepositionIcons();
+    void RotateIconPositions();
+    void AlignIcon(Icon* icon);
+    void LineupIcons();
+    void OrderIcons();
+    int LoadIconPositions(MenuItem* first);
+    int SaveIconPositions(bool dropStale);
+    int ScreenTriangle(const Point& p) const;
+    Icon* FindIconByWindow(Window w) const;
 };
 
 extern Desktop gDesktop;

@@ -16,6 +16,7 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/pending_func.h"
+#include "shell/rubber_band.h"
 #include "shell/taskbar.h"
 #include "widgets/tooltip.h"
 #include "wm/ewmh_state.h"
@@ -83,7 +84,10 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         }
         SetFocusWindow(client, RevertToParent, CurrentTime, true);
     }
-    if (this == gRootLumo) return;
+    if (this == gRootLumo) {
+        SelectIconsByRubberBand(p);
+        return;
+    }
     if (ClickingRaises || w != client) {
         RaiseWindow(true);
         raised = true;

@@ -96,8 +96,10 @@ bool ZorTrash::isEmpty() {
     if (!d) return true;
     bool empty = true;
     while (struct dirent* e = readdir(d)) {
-        // Dot files (such as the folder's own .directory) are not trash.
-        if (e->d_name[0] == '.') continue;
+        // The folder's own .directory is not trash; a trashed dot file is.
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..") ||
+            !std::strcmp(e->d_name, ".directory"))
+            continue;
         empty = false;
         break;
     }

@@ -14,7 +14,7 @@
 #include "core/folder_checks.h"
 #include "core/timer.h"
 #include "harness/folder_fixture.h"
-#include "shell/pending_desktop_icons.h"
+#include "shell/desktop_icon_set.h"
 
 namespace {
 

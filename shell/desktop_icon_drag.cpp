@@ -1,0 +1,229 @@
+// The drag of the selected desktop icons: drag windows follow the pointer
+// past the drag threshold; dropped on the desktop the icons land snapped to
+// the grid, dropped elsewhere (or after Escape) they stay where they were.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "config/variables.h"
+#include "core/event.h"
+#include "core/globals.h"
+#include "core/grabs.h"
+#include "core/screens.h"
+#include "core/timer.h"
+#include "core/window_query.h"
+#include "shell/desktop_icon.h"
+#include "shell/pending_icon_xdnd.h"
+#include "wm/desktop.h"
+
+namespace {
+
+constexpr long kLoopMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | Button1MotionMask | ExposureMask |
+                           PropertyChangeMask;
+
+void ServeSelectionsAndTimers() {
+    XEvent ev;
+    for (int type : {SelectionRequest, SelectionClear, SelectionNotify, ClientMessage})
+        while (XCheckTypedEvent(gDisplay, type, &ev)) gEvent.DispatchEvent(&ev);
+    struct timeval next;
+    if (gTimer) gTimer->CheckTimeout(&next);
+}
+
+// Limits a coordinate of a dropped companion icon to the work area.
+int32_t Limit(int32_t v, int32_t low, int32_t extent, int32_t cell) {
+    if (v < low) return low;
+    if (v >= extent) return extent - cell;
+    return v;
+}
+
+}  // namespace
+
+void Icon::DragLoop(const Point& press) {
+    dropTarget = 0;
+    dropTargetXdnd = 0;
+    dragging = 0;
+    dropAllowed = 1;
+    const Rect saved = stored;
+    if (DisableDesktopChange || !IsSelected() || !gDisplay) return;
+    Point origin{box.x, box.y};
+    Point last = press;
+    bool grabbed = false;
+    bool started = false;
+    bool done = false;
+    while (!done) {
+        XEvent ev;
+        XMaskEvent(gDisplay, kLoopMask, &ev);
+        switch (ev.type) {
+            case KeyPress:
+            case KeyRelease:
+                if (dragging && ev.type == KeyPress &&
+                    XLookupKeysym(&ev.xkey, 0) == XK_Escape) {
+                    dropTarget = 0;
+                    SetRootCursor(10);
+                    dropAllowed = 0;
+                    done = true;
+                } else {
+                    const bool was = DisableDesktopChange;
+                    DisableDesktopChange = true;
+                    gEvent.DispatchEvent(&ev);
+                    DisableDesktopChange = was;
+                }
+                break;
+            case ButtonPress:
+                if (!started && ev.xbutton.button == Button3) {
+                    if (grabbed) UngrabPointer(gDisplay, CurrentTime);
+                    grabbed = false;
+                    gEvent.DispatchEvent(&ev);
+                    done = true;
+                } else if (grabbed) {
+                    UngrabPointer(gDisplay, CurrentTime);
+                    grabbed = false;
+                    done = true;
+                }
+                break;
+            case ButtonRelease:
+                if (LockDragState) {
+                    if (!grabbed)
+                        grabbed = GrabPointer(gDisplay, gRoot, True,
+                                              ButtonPressMask | PointerMotionMask, GrabModeAsync,
+                                              GrabModeAsync, gRoot, None, CurrentTime) ==
+                                  GrabSuccess;
+                    break;
+                }
+                if (!started) {
+                    if (grabbed) UngrabPointer(gDisplay, CurrentTime);
+                    grabbed = false;
+                    if (ev.xbutton.button == Button1)
+                        OnClick(ev.xbutton.time, Point{ev.xbutton.x_root, ev.xbutton.y_root},
+                                ev.xbutton.state);
+                }
+                done = true;
+                break;
+            case MotionNotify: {
+                XEvent newer;
+                if (XCheckMaskEvent(gDisplay, Button1MotionMask, &newer)) {
+                    XPutBackEvent(gDisplay, &newer);
+                    break;
+                }
+                if (!ev.xmotion.same_screen) break;
+                const Point p{ev.xmotion.x_root, ev.xmotion.y_root};
+                if (!started) {
+                    if (std::abs(p.x - press.x) < DndDragThreshold &&
+                        std::abs(p.y - press.y) < DndDragThreshold)
+                        break;
+                    started = true;
+                    dragging = 1;
+                    UpdateDragShape();
+                    XMoveWindow(gDisplay, dragWindow, origin.x, origin.y);
+                    XMapRaised(gDisplay, dragWindow);
+                    Draw(true, true);
+                    for (ListNode<Icon>* n = gSelectedIcons.head; n; n = n->next) {
+                        Icon* o = n->item;
+                        if (!o || o == this || !o->dragWindow) continue;
+                        if (!gLightPlatform) o->dragging = 1;
+                        o->UpdateDragShape();
+                        XMoveWindow(gDisplay, o->dragWindow, o->box.x, o->box.y);
+                        XMapRaised(gDisplay, o->dragWindow);
+                        o->Draw(true, true);
+                    }
+                    XWarpPointer(gDisplay, None, imageWindow, 0, 0, 0, 0, 1, 1);
+                    // From here the pointer's way from the warped point moves
+                    // the icons.
+                    last = Point{imageRect.x + 1, imageRect.y + 1};
+                    XSync(gDisplay, False);
+                    break;
+                }
+                const int dx = p.x - last.x, dy = p.y - last.y;
+                stored.x += dx;
+                stored.y += dy;
+                origin.x += dx;
+                origin.y += dy;
+                XMoveWindow(gDisplay, dragWindow, origin.x, origin.y);
+                for (ListNode<Icon>* n = gSelectedIcons.head; n; n = n->next) {
+                    Icon* o = n->item;
+                    if (!o || o == this || !o->dragWindow) continue;
+                    XMoveWindow(gDisplay, o->dragWindow, o->box.x + origin.x - box.x,
+                                o->box.y + origin.y - box.y);
+                }
+                XFlush(gDisplay);
+                Window target = 0;
+                const bool found = FindDropTarget(p, &target, true, this, dragWindow, window,
+                                                  imageWindow, titleWindow);
+                if (!found) {
+                    if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
+                    dropTarget = 0;
+                    if (!dropAllowed) SetRootCursor(0);
+                    dropAllowed = 1;
+                } else if (PointInRect(p, box) || !target || target != dropTarget) {
+                    if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
+                    dropTarget = 0;
+                    Icon* over = target ? IconOfWindow(target) : nullptr;
+                    long xdnd = target && !PointInRect(p, box) && !(over && over->IsSelected())
+                                    ? FindXdndTarget(target)
+                                    : 0;
+                    if (xdnd) {
+                        dropTarget = target;
+                        dropTargetXdnd = xdnd;
+                        if (over) over->Redraw(true);
+                    }
+                    if (dropAllowed) SetRootCursor(10);
+                    dropAllowed = 0;
+                }
+                last = p;
+                break;
+            }
+            case Expose:
+            case PropertyNotify:
+                gEvent.DispatchEvent(&ev);
+                break;
+            default:
+                break;
+        }
+        ServeSelectionsAndTimers();
+    }
+    if (grabbed) UngrabPointer(gDisplay, CurrentTime);
+    if (!started) return;
+
+    XUnmapWindow(gDisplay, dragWindow);
+    dragging = 0;
+    for (ListNode<Icon>* n = gSelectedIcons.head; n; n = n->next) {
+        if (!n->item || !n->item->dragWindow) continue;
+        XUnmapWindow(gDisplay, n->item->dragWindow);
+        n->item->dragging = 0;
+    }
+    ServeSelectionsAndTimers();
+    if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
+
+    if (!dropAllowed || (dropTarget && dropTarget != gRoot)) {
+        // Cancelled, dropped onto itself or onto a program: the icons stay.
+        stored = saved;
+        dropAllowed = 1;
+        dropTarget = 0;
+        SetRootCursor(0);
+        Draw(true, true);
+        UnselectAll();
+        return;
+    }
+    const int cellW = DesktopIconSize + IconHorizontalSpacing;
+    const int cellH = DesktopIconSize + IconVerticalSpacing;
+    for (ListNode<Icon>* n = gSelectedIcons.head; n; n = n->next) {
+        Icon* o = n->item;
+        if (!o || o == this) continue;
+        const int mx = origin.x - box.x, my = origin.y - box.y;
+        o->stored.x = Limit(o->stored.x + mx, 0, static_cast<int32_t>(gWorkArea.width), cellW);
+        o->stored.y = Limit(o->stored.y + my, 0, static_cast<int32_t>(gWorkArea.height), cellH);
+        gDesktop.AlignIcon(o);
+        o->PlaceAtStored();
+        o->Draw(true, true);
+    }
+    stored.x = origin.x - gWorkArea.x;
+    stored.y = origin.y - gWorkArea.y;
+    gDesktop.AlignIcon(this);
+    PlaceAtStored();
+    SetRootCursor(0);
+    Draw(true, true);
+    UnselectAll();
+}

@@ -1,0 +1,230 @@
+// Icon positions in the desktop folder's ".directory": read into the
+// records when the folder is loaded (with overlaps and unplaced records put
+// into free cells), written back from the icons under the file's lock. The
+// file is rewritten only when its text changes, never when it exists but
+// cannot be read.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/folder_loaders.h"
+#include "config/ini_file.h"
+#include "config/menu_item.h"
+#include "config/variables.h"
+#include "core/atomic_file.h"
+#include "core/log.h"
+#include "core/screens.h"
+#include "platform/zorcore/dirs.h"
+#include "platform/zorcore/files.h"
+#include "shell/desktop_icon.h"
+#include "wm/desktop.h"
+
+namespace {
+
+const char kSectionPrefix[] = "IconPosition::";
+
+int CellW() { return DesktopIconSize + IconHorizontalSpacing; }
+int CellH() { return DesktopIconSize + IconVerticalSpacing; }
+
+std::string PositionsPath() {
+    const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
+    return std::string(dir ? dir : "") + "/.directory";
+}
+
+const char* BaseName(const char* path) {
+    if (!path) return nullptr;
+    const char* s = std::strrchr(path, '/');
+    return s ? s + 1 : path;
+}
+
+// A decimal value of the file; false for text that is no number.
+bool ReadNumber(const char* text, long* out) {
+    if (!text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return false;
+    if (errno == ERANGE) v = v < 0 ? LONG_MIN : LONG_MAX;
+    *out = v;
+    return true;
+}
+
+// One stored coordinate: negative values become 0, a grid reference
+// (100000 + n) names a cell, values beyond the work area come back to its
+// last column or row.
+int32_t FileCoordinate(long v, int32_t origin, uint32_t extent, int cell) {
+    if (v < 0) return 0;
+    if (v >= kMenuItemGridBase && extent > 0) {
+        long n = v - kMenuItemGridBase;
+        long cells = std::max<long>(1, static_cast<long>(extent) / cell);
+        if (n >= cells) n = cells - 1;
+        return static_cast<int32_t>(n * cell);
+    }
+    if (extent > 0 && v > static_cast<long>(origin) + static_cast<long>(extent))
+        return static_cast<int32_t>(extent) - DesktopIconSize;
+    if (v > INT32_MAX / 2) v = INT32_MAX / 2;
+    return static_cast<int32_t>(v);
+}
+
+struct Cell {
+    int32_t x, y;
+};
+
+bool Inside(int32_t px, int32_t py, const Cell& c) {
+    return px >= c.x && py >= c.y && px < c.x + CellW() && py < c.y + CellH();
+}
+
+bool IsSet(const MenuItem* r) { return r->x >= 0 && r->y >= 0; }
+
+}  // namespace
+
+int Desktop::LoadIconPositions(MenuItem* first) {
+    MenuItem* from = first ? first : gDesktopItems;
+    for (MenuItem* r = from; r; r = r->next) r->x = r->y = -1;
+    if (!first && !gDesktopItems) return 1;
+    const std::string path = PositionsPath();
+    CSimpleIniA ini(false, false, false);
+    bool readable = LoadIniFile(&ini, path.c_str());
+    CSimpleIniA::TNamesDepend sections;
+    if (readable) {
+        ini.GetAllSections(sections);
+        if (sections.size() <= 1) return 0;
+        sections.sort(CSimpleIniA::Entry::LoadOrder());
+        for (const auto& s : sections) {
+            const char* name = s.pItem;
+            const char* sep = name ? std::strstr(name, "::") : nullptr;
+            if (!sep || !sep[2]) continue;
+            const char* file = sep + 2;
+            for (MenuItem* r = from; r; r = r->next) {
+                const char* base = BaseName(r->desktopFile);
+                if (!base || std::strcmp(base, file) != 0) continue;
+                long x = 0, y = 0;
+                const char* xs = ini.GetValue(name, "X", nullptr);
+                const char* ys = ini.GetValue(name, "Y", nullptr);
+                if (!xs || !ys) break;
+                if (!ReadNumber(xs, &x) || !ReadNumber(ys, &y)) {
+                    LogMessage("Bad icon position of %s in %s", file, path.c_str());
+                    break;
+                }
+                r->x = FileCoordinate(x, gWorkArea.x, gWorkArea.width, CellW());
+                r->y = FileCoordinate(y, gWorkArea.y, gWorkArea.height, CellH());
+                break;
+            }
+        }
+    }
+    // Cells already in use: the records of the set, and (for a record added
+    // to a running desktop) the icons that stand on the desktop already.
+    std::vector<Cell> others;
+    if (first) {
+        for (ListNode<Icon>* n = icons.head; n; n = n->next) {
+            Icon* i = n->item;
+            if (!i || i->stored.x < 0 || i->stored.y < 0) continue;
+            bool inSet = false;
+            for (MenuItem* r = from; r && !inSet; r = r->next) inSet = i->GetMenuItem() == r;
+            if (!inSet) others.push_back(Cell{i->stored.x, i->stored.y});
+        }
+    }
+    const int32_t W = static_cast<int32_t>(gWorkArea.width),
+                  H = static_cast<int32_t>(gWorkArea.height);
+    for (MenuItem* r = from; r; r = r->next) {
+        if (IsSet(r)) {
+            bool overlap = false;
+            for (const Cell& c : others) overlap = overlap || Inside(r->x + 1, r->y + 1, c);
+            for (MenuItem* o = from; o && !overlap; o = o->next)
+                if (o != r && IsSet(o) && Inside(r->x + 1, r->y + 1, Cell{o->x, o->y}))
+                    overlap = true;
+            if (overlap) r->x = r->y = -1;
+        }
+        if (IsSet(r)) continue;
+        // The first free cell, column by column (always at least one).
+        bool placed = false;
+        for (int32_t x = 0; !placed && (x == 0 || x < W - CellW()); x += CellW()) {
+            for (int32_t y = 0; !placed && (y == 0 || y < H - CellH()); y += CellH()) {
+                bool taken = false;
+                for (const Cell& c : others) taken = taken || Inside(c.x + 1, c.y + 1, Cell{x, y});
+                for (MenuItem* o = from; o && !taken; o = o->next)
+                    if (o != r && IsSet(o) && Inside(o->x + 1, o->y + 1, Cell{x, y})) taken = true;
+                if (!taken) {
+                    r->x = x;
+                    r->y = y;
+                    placed = true;
+                }
+            }
+        }
+    }
+    return 1;
+}
+
+int Desktop::SaveIconPositions(bool dropStale) {
+    if (!UseDesktop || !iconsCreated || icons.count == 0) return 0;
+    const std::string path = PositionsPath();
+    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) zorLockFile(fd, true, true);
+    auto finish = [&] {
+        if (fd >= 0) {
+            zorUnlockFile(fd);
+            close(fd);
+        }
+        return 0;
+    };
+    CSimpleIniA ini(false, false, false);
+    struct stat st;
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    std::string before;
+    if (exists) {
+        if (!LoadIniFile(&ini, path.c_str())) {
+            // Rewriting it would lose what it holds.
+            LogMessage("Can't read %s; icon positions not saved", path.c_str());
+            return finish();
+        }
+        ini.Save(before);
+    }
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
+    if (dropStale && sections.size() > 1) {
+        for (const auto& s : sections) {
+            const char* at = std::strstr(s.pItem, kSectionPrefix);
+            if (!at) continue;
+            const char* file = at + sizeof kSectionPrefix - 1;
+            bool used = false;
+            for (ListNode<Icon>* n = icons.head; n && !used; n = n->next) {
+                const char* base = n->item ? BaseName(n->item->item ? n->item->item->desktopFile
+                                                                    : nullptr)
+                                           : nullptr;
+                used = base && std::strcmp(base, file) == 0;
+            }
+            if (used) continue;
+            const std::string there = std::string(dir ? dir : "") + "/" + file;
+            if (lstat(there.c_str(), &st) != 0) ini.Delete(s.pItem, nullptr, true);
+        }
+    }
+    for (ListNode<Icon>* n = icons.head; n; n = n->next) {
+        Icon* icon = n->item;
+        const char* base =
+            icon && icon->item && icon->item->desktopFile ? BaseName(icon->item->desktopFile)
+                                                          : nullptr;
+        if (!base || !*base) continue;
+        // A name that would end the section header or start a line of its
+        // own is not written: it could add keys to the file.
+        if (std::strpbrk(base, "]\r\n")) continue;
+        char section[512];
+        std::snprintf(section, sizeof section, "%s%s", kSectionPrefix, base);
+        ini.SetValue(section, "X", std::to_string(icon->stored.x).c_str(), nullptr, true);
+        ini.SetValue(section, "Y", std::to_string(icon->stored.y).c_str(), nullptr, true);
+    }
+    std::string after;
+    ini.Save(after);
+    if (after != before && !WriteFileAtomically(path, after, 0644))
+        LogMessage("Can't save %s", path.c_str());
+    return finish();
+}
