@@ -82,6 +82,17 @@ bool Brighter(const XColor& a, const XColor& b) {
     return a.red > b.red && a.green > b.green && a.blue > b.blue;
 }
 
+// The over copy of a picture keeps the picture's shape.
+void KeepMask(MzImage* over, const MzImage* from) {
+    if (!over || over->mask || !from || !from->mask || !gDisplay) return;
+    const unsigned w = static_cast<unsigned>(from->width), h = static_cast<unsigned>(from->height);
+    Pixmap m = XCreatePixmap(gDisplay, gRoot, w, h, 1);
+    GC gc = XCreateGC(gDisplay, m, 0, nullptr);
+    XCopyArea(gDisplay, from->mask, m, gc, 0, 0, w, h, 0, 0);
+    XFreeGC(gDisplay, gc);
+    over->SetMask(m);
+}
+
 void ClearPixmap(Pixmap* p) {
     if (*p && gDisplay) XFreePixmap(gDisplay, *p);
     *p = 0;
@@ -471,10 +482,16 @@ void Icon::SetHighlight(bool on) {
     if (IconOverEffect == 1.0) return;
     if (on) {
         if (current == fullImage && fullImage) {
-            if (!fullOverImage) fullOverImage = fullImage->GetOverImage(IconOverEffect);
+            if (!fullOverImage) {
+                fullOverImage = fullImage->GetOverImage(IconOverEffect);
+                KeepMask(fullOverImage, fullImage);
+            }
             if (fullOverImage) current = fullOverImage;
         } else if (baseImage) {
-            if (!overImage) overImage = baseImage->GetOverImage(IconOverEffect);
+            if (!overImage) {
+                overImage = baseImage->GetOverImage(IconOverEffect);
+                KeepMask(overImage, baseImage);
+            }
             if (overImage) current = overImage;
         }
     } else {

@@ -100,6 +100,7 @@ public:
     uint32_t function = 0;
     int32_t kind = kIconCommand;
     Time pressTime = 0;
+    Point pressPoint;
     time_t fileTime = 0;
     Rect titleRect;
     int32_t titleLines = 0;

@@ -152,7 +152,8 @@ void Icon::DragLoop(const Point& press) {
                 Window target = 0;
                 const bool found = FindDropTarget(p, &target, true, this, dragWindow, window,
                                                   imageWindow, titleWindow);
-                if (!found) {
+                // The free desktop takes the icons as if nothing were there.
+                if (!found || target == gRoot) {
                     if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
                     dropTarget = 0;
                     if (!dropAllowed) SetRootCursor(0);

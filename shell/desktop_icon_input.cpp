@@ -51,7 +51,7 @@ void Icon::RunOpen() {
 void Icon::OnButton1Press(Time time, const Point& p, unsigned int state) {
     TakeFocus(this);
     const bool shift = state & ShiftMask, control = state & ControlMask;
-    if (!OneClickRun && pressTime && IsDoubleClick(pressTime, time, p, p, false)) {
+    if (!OneClickRun && pressTime && IsDoubleClick(pressTime, time, pressPoint, p, false)) {
         if (gSelectedIcons.count > 0 && !shift && !control) UnselectAll();
         if (gRootLumo) gRootLumo->SetFocus(true);
         pressTime = 0;
@@ -62,16 +62,19 @@ void Icon::OnButton1Press(Time time, const Point& p, unsigned int state) {
         if (IsSelected()) {
             Unselect(true);
             pressTime = time;
+            pressPoint = p;
             return;
         }
     } else if (IsSelected()) {
         pressTime = time;
+        pressPoint = p;
         return;
     } else {
         UnselectAll();
     }
     Select();
     pressTime = time;
+    pressPoint = p;
 }
 
 void Icon::OnButton3Press(const Point& p) {
@@ -91,7 +94,7 @@ void Icon::OnButton3Press(const Point& p) {
 
 void Icon::OnClick(Time time, const Point& p, unsigned int state) {
     if (!OneClickRun || (state & ControlMask)) return;
-    if (pressTime && IsDoubleClick(pressTime, time, p, p, false)) RunOpen();
+    if (pressTime && IsDoubleClick(pressTime, time, pressPoint, p, false)) RunOpen();
 }
 
 std::string EncodeUriPath(const char* path) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -63,12 +64,8 @@ bool ReadNumber(const char* text, long* out) {
 // last column or row.
 int32_t FileCoordinate(long v, int32_t origin, uint32_t extent, int cell) {
     if (v < 0) return 0;
-    if (v >= kMenuItemGridBase && extent > 0) {
-        long n = v - kMenuItemGridBase;
-        long cells = std::max<long>(1, static_cast<long>(extent) / cell);
-        if (n >= cells) n = cells - 1;
-        return static_cast<int32_t>(n * cell);
-    }
+    // A grid reference stays one; the placement turns it into a cell.
+    if (v >= kMenuItemGridBase) return v < 2L * kMenuItemGridBase ? static_cast<int32_t>(v) : kMenuItemGridBase;
     if (extent > 0 && v > static_cast<long>(origin) + static_cast<long>(extent))
         return static_cast<int32_t>(extent) - DesktopIconSize;
     if (v > INT32_MAX / 2) v = INT32_MAX / 2;
@@ -84,6 +81,13 @@ bool Inside(int32_t px, int32_t py, const Cell& c) {
 }
 
 bool IsSet(const MenuItem* r) { return r->x >= 0 && r->y >= 0; }
+
+// A stored coordinate in pixels (a grid reference names a cell).
+int32_t Pixels(int32_t v, int cell) {
+    return v >= kMenuItemGridBase ? (v - kMenuItemGridBase) * std::max(cell, 1) : v;
+}
+
+Cell CellOf(const MenuItem* r) { return Cell{Pixels(r->x, CellW()), Pixels(r->y, CellH())}; }
 
 }  // namespace
 
@@ -138,10 +142,11 @@ int Desktop::LoadIconPositions(MenuItem* first) {
     for (MenuItem* r = from; r; r = r->next) {
         if (IsSet(r)) {
             bool overlap = false;
-            for (const Cell& c : others) overlap = overlap || Inside(r->x + 1, r->y + 1, c);
+            for (const Cell& c : others)
+                overlap = overlap || Inside(CellOf(r).x + 1, CellOf(r).y + 1, c);
+            const Cell me = CellOf(r);
             for (MenuItem* o = from; o && !overlap; o = o->next)
-                if (o != r && IsSet(o) && Inside(r->x + 1, r->y + 1, Cell{o->x, o->y}))
-                    overlap = true;
+                if (o != r && IsSet(o) && Inside(me.x + 1, me.y + 1, CellOf(o))) overlap = true;
             if (overlap) r->x = r->y = -1;
         }
         if (IsSet(r)) continue;
@@ -152,7 +157,8 @@ int Desktop::LoadIconPositions(MenuItem* first) {
                 bool taken = false;
                 for (const Cell& c : others) taken = taken || Inside(c.x + 1, c.y + 1, Cell{x, y});
                 for (MenuItem* o = from; o && !taken; o = o->next)
-                    if (o != r && IsSet(o) && Inside(o->x + 1, o->y + 1, Cell{x, y})) taken = true;
+                    if (o != r && IsSet(o) && Inside(CellOf(o).x + 1, CellOf(o).y + 1, Cell{x, y}))
+                        taken = true;
                 if (!taken) {
                     r->x = x;
                     r->y = y;

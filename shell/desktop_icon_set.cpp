@@ -13,6 +13,7 @@
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/root_objects.h"
 #include "functions/function_numbers.h"
 #include "core/screens.h"

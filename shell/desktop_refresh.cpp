@@ -41,11 +41,6 @@ std::string DesktopDir() {
     return d ? d : "";
 }
 
-const char* BaseName(const char* p) {
-    const char* s = std::strrchr(p, '/');
-    return s ? s + 1 : p;
-}
-
 bool FailedSince(const std::string& path, time_t mtime) {
     for (const Failure& f : gFailures)
         if (f.path == path && f.when >= mtime) return true;
@@ -53,8 +48,8 @@ bool FailedSince(const std::string& path, time_t mtime) {
 }
 
 MenuItem* LoadOne(const std::string& path) {
-    return LoadMenuFromFolder(DesktopDir().c_str(), false, DesktopIconSize, BaseName(path.c_str()),
-                              nullptr);
+    // The folder reader takes the one file by its full path.
+    return LoadMenuFromFolder(DesktopDir().c_str(), false, DesktopIconSize, path.c_str(), nullptr);
 }
 
 void Rebuild() {
@@ -79,7 +74,9 @@ void Incremental() {
         if (!old || !old->desktopFile || !*old->desktopFile || icon->kind == kIconFunction)
             continue;
         struct stat st;
-        const bool present = stat(old->desktopFile, &st) == 0;
+        // A link that leads nowhere is still there.
+        const bool present =
+            stat(old->desktopFile, &st) == 0 || lstat(old->desktopFile, &st) == 0;
         if (present && st.st_mtime <= icon->fileTime) continue;
         MenuItem* fresh = present ? LoadOne(old->desktopFile) : nullptr;
         if (fresh) {

@@ -4,6 +4,7 @@
 // touches only the changed icon, and the icon-menu file functions.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
+#include "harness/fifo.h"
 // after gtest: Xlib defines macros such as None and Bool
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -140,6 +143,22 @@ protected:
             if (b.inputOnly && !b.name.empty() && b.mapped) m[b.name] = b;
         return m;
     }
+    // The title window of an icon: the output window below its image.
+    Box TitleOf(const Box& icon) {
+        for (const Box& b : Windows())
+            if (!b.inputOnly && b.mapped && b.y == icon.y + 54 && b.x >= icon.x &&
+                b.x < icon.x + static_cast<int>(icon.width))
+                return b;
+        return Box{};
+    }
+    // New files in the folder are seen at the next change of its time.
+    void TouchDesktop() {
+        struct timeval t[2];
+        gettimeofday(&t[0], nullptr);
+        t[0].tv_sec += 5;
+        t[1] = t[0];
+        utimes(Desktop().c_str(), t);
+    }
     bool WaitIcon(const std::string& name) {
         return x->WaitFor([&] { return Icons().count(name) > 0; });
     }
@@ -192,6 +211,202 @@ TEST_F(DesktopIconsTest, IconsShowTheFolderInColumnsWithTheirWindows) {
     for (auto& [name, b] : icons) perColumn[b.x]++;
     EXPECT_GE(perColumn.begin()->second, 2);
     Shot("icons");
+}
+
+// A double click runs the entry; a plain file opens with its MIME default,
+// which gets the exact bytes of the path; no shell ever sees a name.
+TEST_F(DesktopIconsTest, DoubleClickOpensWithTheExactPath) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    auto icons = Icons();
+    ClickIcon(icons["Recorder"], 2);
+    ASSERT_TRUE(WaitRecorded("recorder")) << Shot("entry") << wm->Log();
+    EXPECT_EQ(Recorded("recorder"), (std::vector<std::string>{"END"}));
+    unlink((Marks() + "/recorder").c_str());
+    const std::string name = "$(touch pwned).txt";
+    ASSERT_TRUE(icons.count(name));
+    ClickIcon(icons[name], 2);
+    ASSERT_TRUE(WaitRecorded("recorder")) << wm->Log();
+    EXPECT_EQ(Recorded("recorder"), (std::vector<std::string>{Desktop() + "/" + name, "END"}));
+    for (const std::string& dir : {Desktop(), tree->home(), tree->root(), std::string(".")})
+        EXPECT_FALSE(Exists(dir + "/pwned")) << dir;
+}
+
+// A press selects (the title shows DesktopActiveColor), Control adds to the
+// selection, a press on the free desktop with a band selects what it
+// touches.
+TEST_F(DesktopIconsTest, SelectionByClicksAndRubberBand) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    auto icons = Icons();
+    const Box& a = icons["Recorder"];
+    const Box& b = icons["Folder"];
+    // A selected title is filled with DesktopActiveColor inside a dashed
+    // frame in the built-in yellow.
+    auto lit = [&](const Box& i) {
+        const Box t = TitleOf(i);
+        return Pixel(t.x, t.y) == 0xf5db95;
+    };
+    EXPECT_FALSE(lit(a));
+    ClickIcon(a);
+    EXPECT_TRUE(x->WaitFor([&] { return lit(a); })) << Shot("selected");
+    // The press gave the icon's input window the focus.
+    auto active = x->GetWindows(x->root(), "_NET_ACTIVE_WINDOW");
+    ASSERT_TRUE(active && !active->empty());
+    EXPECT_EQ((*active)[0], a.w);
+    Xdotool({"keydown", "ctrl"});
+    ClickIcon(b);
+    Xdotool({"keyup", "ctrl"});
+    EXPECT_TRUE(x->WaitFor([&] { return lit(a) && lit(b); })) << Shot("control");
+    // Without Control a press on a selected icon keeps the selection.
+    Xdotool({"mousemove", std::to_string(b.x + b.width / 2), std::to_string(b.y + 45)});
+    Xdotool({"click", "1"});
+    EXPECT_TRUE(lit(a) && lit(b));
+    // A band from the free desktop over the first column's top icons.
+    Xdotool({"mousemove", "600", "5"});
+    Xdotool({"mousedown", "1"});
+    Xdotool({"mousemove", "300", "50"});
+    Xdotool({"mousemove", "10", "150"});
+    Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return !lit(a) && !lit(b); })) << Shot("band");
+}
+
+// A drag past the threshold moves the icon to the cell under the pointer;
+// a shorter motion is a click.
+TEST_F(DesktopIconsTest, DragLandsOnTheGridAndShortMovesAreClicks) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Folder"));
+    const Box f = Icons()["Folder"];
+    auto drag = [&](int fromX, int fromY, int dx, int dy, bool escape) {
+        Xdotool({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            Xdotool({"mousemove", std::to_string(fromX + step * dx / 4),
+                     std::to_string(fromY + step * dy / 4)});
+        if (escape) Xdotool({"key", "Escape"});
+        Xdotool({"mouseup", "1"});
+    };
+    drag(f.x + 40, f.y + 20, 600, 400, false);
+    ASSERT_TRUE(x->WaitFor([&] { return Icons()["Folder"].x != f.x; })) << Shot("drag");
+    const Box g = Icons()["Folder"];
+    EXPECT_NEAR(g.x, f.x + 600, 96);
+    EXPECT_EQ(g.x % 96, 0) << g.x;
+    EXPECT_EQ(g.y % 96, 0) << g.y;
+    // Escape during a drag, or a move below the threshold: it stays.
+    drag(g.x + 40, g.y + 20, 300, 300, true);
+    drag(g.x + 10, g.y + 40, 1, 1, false);
+    x->Sync();
+    EXPECT_EQ(Icons()["Folder"].x, g.x);
+    EXPECT_EQ(Icons()["Folder"].y, g.y);
+}
+
+// The positions file: a section gives a cell, a column number, two sections
+// on one cell, values off the work area; at exit every icon is written, the
+// folder's own section stays and a section of a deleted file goes.
+TEST_F(DesktopIconsTest, PositionsAreReadAndWrittenBack) {
+    Fixture();
+    Put(Desktop() + "/.directory",
+        "[Desktop Entry]\nType=Directory\nName=Desk\n\n"
+        "[IconPosition::Folder]\nX = 100002\nY = 384\n\n"
+        "[IconPosition::Link]\nX = 192\nY = 192\n\n"
+        "[IconPosition::Broken]\nX = 192\nY = 192\n\n"
+        "[IconPosition::recorder.desktop]\nX = 99999999999\nY = -5\n\n"
+        "[IconPosition::with blank.txt]\nX = abc\nY = 3\n\n"
+        "[IconPosition::gone.txt]\nX = 5\nY = 5\n");
+    // ZORWM_EXIT asks only the plain question.
+    SetRc("UseSM = true", "UseSM = false");
+    SetRc("UseExitDialog = true", "UseExitDialog = false");
+    Start();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    auto icons = Icons();
+    EXPECT_EQ(icons["Folder"].x, 192);
+    EXPECT_EQ(icons["Folder"].y, 384);
+    // Two on one cell: the later keeps it, the earlier moves to a free one.
+    EXPECT_EQ(icons["Link"].x == 192 && icons["Link"].y == 192,
+              !(icons["Broken"].x == 192 && icons["Broken"].y == 192));
+    EXPECT_LT(icons["Recorder"].x, 1920);
+    EXPECT_EQ(icons["Recorder"].y, 0) << wm->Log();
+    EXPECT_NE(wm->Log().find("Bad icon position of with blank.txt"), std::string::npos);
+    ASSERT_TRUE(WriteFifo(FifoPath(*tree, xvfb->display()), "ZORWM_EXIT\n"));
+    EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
+    expectRunningAtEnd = false;
+    const std::string text = ReadFile(Desktop() + "/.directory");
+    EXPECT_NE(text.find("[Desktop Entry]\nType = Directory\nName = Desk"), std::string::npos) << text;
+    EXPECT_NE(text.find("[IconPosition::Folder]\nX = 192\nY = 384"), std::string::npos) << text;
+    EXPECT_NE(text.find("[IconPosition::with blank.txt]"), std::string::npos);
+    EXPECT_EQ(text.find("gone.txt"), std::string::npos) << text;
+    // A name that holds a line break is not written: it would add lines.
+    EXPECT_EQ(text.find("[IconPosition::new\n"), std::string::npos) << text;
+}
+
+// A file added, changed or removed: only its icon changes.
+TEST_F(DesktopIconsTest, RefreshTouchesOnlyTheChangedIcon) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    auto before = Icons();
+    Put(Desktop() + "/added.txt", "new");
+    TouchDesktop();
+    ASSERT_TRUE(WaitIcon("added.txt")) << wm->Log();
+    unlink((Desktop() + "/with blank.txt").c_str());
+    TouchDesktop();
+    ASSERT_TRUE(WaitNoIcon("with blank.txt")) << wm->Log();
+    auto after = Icons();
+    for (auto& [name, b] : before)
+        if (name != "with blank.txt") {
+            EXPECT_EQ(after[name].w, b.w) << name;
+            EXPECT_EQ(after[name].y, b.y) << name;
+        }
+    // The new icon takes a free cell, not another icon's.
+    for (auto& [name, b] : after)
+        if (name != "added.txt")
+            EXPECT_FALSE(b.x == after["added.txt"].x && b.y == after["added.txt"].y) << name;
+}
+
+// Icon functions by keys: to the trash (with its info file, the trash icon
+// then full), a same-named second kept; delete of a folder with a link in
+// it removes the tree, never the link's target; new files take the next
+// number.
+TEST_F(DesktopIconsTest, TrashDeleteAndNewItemsByKeys) {
+    Fixture();
+    Put(tree->root() + "/outside/keep.txt", "keep");
+    symlink((tree->root() + "/outside").c_str(), (Desktop() + "/Folder/out").c_str());
+    Put(Desktop() + "/.profile", "dot");
+    AddKeys("Ctrl|F5 = ZORWM_ICON_SEND_TO_TRASH\nCtrl|F6 = ZORWM_DELETE_ICON\n"
+            "Ctrl|F7 = ZORWM_ICON_TXT_CREATE\nCtrl|F8 = ZORWM_ICON_FOLDER_CREATE\n");
+    Start();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    const std::string trash = tree->home() + "/.local/share/Trash";
+    auto icons = Icons();
+    ClickIcon(icons["with blank.txt"]);
+    SendKeys(xvfb->display(), {"ctrl+F5"});
+    ASSERT_NE(WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    SendKeys(xvfb->display(), {"Return"});
+    ASSERT_TRUE(x->WaitFor([&] { return Exists(trash + "/files/with blank.txt"); })) << wm->Log();
+    EXPECT_NE(ReadFile(trash + "/info/with blank.txt.trashinfo").find("Path=" + Desktop() + "/with%20blank.txt"),
+              std::string::npos);
+    EXPECT_TRUE(WaitNoIcon("with blank.txt"));
+
+    ClickIcon(icons["Folder"]);
+    SendKeys(xvfb->display(), {"ctrl+F6"});
+    ASSERT_NE(WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    SendKeys(xvfb->display(), {"Return"});
+    ASSERT_TRUE(x->WaitFor([&] { return !Exists(Desktop() + "/Folder"); })) << wm->Log();
+    EXPECT_EQ(ReadFile(tree->root() + "/outside/keep.txt"), "keep");
+
+    Put(Desktop() + "/NewFile1.txt", "mine");
+    SendKeys(xvfb->display(), {"ctrl+F7"});
+    ASSERT_TRUE(WaitIcon("NewFile2.txt")) << wm->Log();
+    EXPECT_EQ(ReadFile(Desktop() + "/NewFile1.txt"), "mine");
+    SendKeys(xvfb->display(), {"ctrl+F8"});
+    ASSERT_TRUE(WaitIcon("New folder1")) << wm->Log();
+    struct stat st;
+    ASSERT_EQ(stat((Desktop() + "/New folder1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    Shot("after-functions");
 }
 
 }  // namespace
