@@ -65,7 +65,7 @@ bool ReadNumber(const char* text, long* out) {
 int32_t FileCoordinate(long v, int32_t origin, uint32_t extent, int cell) {
     if (v < 0) return 0;
     // A grid reference stays one; the placement turns it into a cell.
-    if (v >= kMenuItemGridBase) return v < 2L * kMenuItemGridBase ? static_cast<int32_t>(v) : kMenuItemGridBase;
+    if (v >= kMenuItemGridBase && v < 2L * kMenuItemGridBase) return static_cast<int32_t>(v);
     if (extent > 0 && v > static_cast<long>(origin) + static_cast<long>(extent))
         return static_cast<int32_t>(extent) - DesktopIconSize;
     if (v > INT32_MAX / 2) v = INT32_MAX / 2;
