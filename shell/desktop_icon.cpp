@@ -31,6 +31,7 @@
 #include "widgets/text_wrap.h"
 #include "widgets/tooltip.h"
 #include "wm/desktop.h"
+#include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 
@@ -199,43 +200,36 @@ static Window MakeChild(const Rect& r, bool inputOnly, long mask, unsigned long 
 }
 
 void Icon::Move(const Point& p) {
-    if (!gDisplay) return;
-    const Rect img{p.x + IconHorizontalSpacing / 2, p.y + 2, static_cast<uint32_t>(DesktopIconSize),
-                   static_cast<uint32_t>(DesktopIconSize)};
-    const Rect ttl{p.x + titleRect.x, p.y + titleRect.y, titleRect.width, titleRect.height};
-    imageRect = img;
-    labelRect = ttl;
-    if (!window) {
-        const unsigned long bg = DesktopColor.pixel;
-        imageWindow = MakeChild(img, false, 0, bg);
-        titleWindow = MakeChild(ttl, false, ExposureMask | KeyPressMask | KeyReleaseMask, bg);
-        window = MakeChild(Rect{p.x, p.y, box.width, box.height}, true,
-                           KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                               EnterWindowMask | LeaveWindowMask | PointerMotionMask |
-                               Button1MotionMask,
-                           0);
-        dragWindow = MakeChild(Rect{p.x, p.y, box.width, box.height}, false,
-                               ExposureMask | KeyPressMask | KeyReleaseMask, DragPixel());
-        for (Window w : {imageWindow, titleWindow, window, dragWindow})
-            XSaveContext(gDisplay, w, gIconContext, reinterpret_cast<XPointer>(this));
-        if (title) XStoreName(gDisplay, window, tooltip && tooltip->text ? tooltip->text : title);
-        if (gHasShape) {
-            shapeMask = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(DesktopIconSize),
-                                      static_cast<unsigned>(DesktopIconSize), 1);
-            shapeGC = XCreateGC(gDisplay, shapeMask, 0, nullptr);
-        }
-        XLowerWindow(gDisplay, window);
-        XLowerWindow(gDisplay, imageWindow);
-        XLowerWindow(gDisplay, titleWindow);
-        return;
-    }
-    XMoveWindow(gDisplay, imageWindow, img.x, img.y);
-    XMoveWindow(gDisplay, titleWindow, ttl.x, ttl.y);
+    imageRect = Rect{p.x + IconHorizontalSpacing / 2, p.y + 2, static_cast<uint32_t>(DesktopIconSize),
+                     static_cast<uint32_t>(DesktopIconSize)};
+    labelRect = Rect{p.x + titleRect.x, p.y + titleRect.y, titleRect.width, titleRect.height};
+    // An icon that has not shown yet has no windows to move.
+    if (!gDisplay || !window) return;
+    XMoveWindow(gDisplay, imageWindow, imageRect.x, imageRect.y);
+    XMoveWindow(gDisplay, titleWindow, labelRect.x, labelRect.y);
     XMoveWindow(gDisplay, window, p.x, p.y);
 }
 
+// The windows, made where the icon first shows.
+void Icon::CreateWindows() {
+    const unsigned long bg = DesktopColor.pixel;
+    imageWindow = MakeChild(imageRect, false, 0, bg);
+    titleWindow = MakeChild(labelRect, false, ExposureMask | KeyPressMask | KeyReleaseMask, bg);
+    window = MakeChild(Rect{box.x, box.y, box.width, box.height}, true,
+                       KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           EnterWindowMask | LeaveWindowMask | PointerMotionMask |
+                           Button1MotionMask,
+                       0);
+    dragWindow = MakeChild(Rect{box.x, box.y, box.width, box.height}, false,
+                           ExposureMask | KeyPressMask | KeyReleaseMask, DragPixel());
+    for (Window w : {imageWindow, titleWindow, window, dragWindow})
+        XSaveContext(gDisplay, w, gIconContext, reinterpret_cast<XPointer>(this));
+    if (title) XStoreName(gDisplay, window, tooltip && tooltip->text ? tooltip->text : title);
+    if (xdndAware) SetXdndAware(window);
+}
+
 void Icon::Map() {
-    if (!gDisplay || !window) return;
+    if (!gDisplay || !gIconContext) return;
     // Only what can be seen is mapped; an icon off the screen waits.
     const Rect& s = gScreenRect;
     const bool visible = box.x < s.x + static_cast<int>(s.width) &&
@@ -247,6 +241,8 @@ void Icon::Map() {
         return;
     }
     if (mapped) return;
+    if (!picturesLoaded) LoadIconPictures(this);
+    if (!window) CreateWindows();
     XLowerWindow(gDisplay, window);
     XLowerWindow(gDisplay, imageWindow);
     XLowerWindow(gDisplay, titleWindow);
@@ -267,7 +263,7 @@ void Icon::Unmap() {
 
 void Icon::PlaceAtStored() {
     const Point p{gWorkArea.x + stored.x, gWorkArea.y + stored.y};
-    const bool moved = !window || p.x != box.x || p.y != box.y;
+    const bool moved = p.x != box.x || p.y != box.y || !imageRect.width;
     box.x = p.x;
     box.y = p.y;
     if (moved) {
@@ -328,6 +324,16 @@ Icon::~Icon() {
 }
 
 void Icon::SetFullImage(MzImage* image) { fullImage = image; }
+
+void Icon::SetPictures(MzImage* base, MzImage* full) {
+    picturesLoaded = true;
+    ReleaseImage(&baseImage);
+    ReleaseImage(&fullImage);
+    baseImage = base;
+    fullImage = full;
+    current = base;
+    if (base) base->SetFrameChangedHook(new IconImageListener(this));
+}
 
 void Icon::SetImage(bool full) {
     MzImage* want = full && fullImage ? fullImage : baseImage;

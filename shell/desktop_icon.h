@@ -43,6 +43,9 @@ public:
     void Init(int x, int y, MzImage* image, const char* title, const char* command,
               uint32_t function, int32_t kind, MenuItem* record);
     void SetFullImage(MzImage* image);
+    // Takes the base and full pictures (one reference each) once loaded.
+    void SetPictures(MzImage* base, MzImage* full);
+    bool PicturesLoaded() const { return picturesLoaded; }
     // Shows the base or the full picture (the trash); redraws on a change.
     void SetImage(bool full);
     bool ShowsFullImage() const { return current != nullptr && current == fullImage; }
@@ -121,8 +124,10 @@ public:
     Rect labelRect;
     // What was last drawn into the title window, to skip unchanged redraws.
     int8_t drawnState = -1;
+    bool picturesLoaded = false;
 
 private:
+    void CreateWindows();
     void UpdateShape();
     void UpdateDragShape();
     void DrawTitle(Drawable d, const Rect& r, const XColor& color);
@@ -133,6 +138,10 @@ private:
     void OnImageChanged();
     friend class IconImageListener;
 };
+
+// Loads an icon's pictures (the icon set's choice by record and file);
+// called when the icon first shows on the screen.
+void LoadIconPictures(Icon* icon);
 
 // Maps the image, title, drag and input windows of every icon to it.
 extern XContext gIconContext;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "config/folder_loaders.h"
@@ -125,45 +127,78 @@ int Desktop::LoadIconPositions(MenuItem* first) {
             }
         }
     }
-    // Cells already in use: the records of the set, and (for a record added
-    // to a running desktop) the icons that stand on the desktop already.
-    std::vector<Cell> others;
+    // Positions already in use: the records of the set, and (for a record
+    // added to a running desktop) the icons that stand on the desktop.
+    std::vector<MenuItem*> recs;
+    for (MenuItem* r = from; r; r = r->next) recs.push_back(r);
+    std::vector<Cell> pos;
+    std::vector<char> live;
     if (first) {
+        std::unordered_set<const MenuItem*> inSet(recs.begin(), recs.end());
         for (ListNode<Icon>* n = icons.head; n; n = n->next) {
             Icon* i = n->item;
-            if (!i || i->stored.x < 0 || i->stored.y < 0) continue;
-            bool inSet = false;
-            for (MenuItem* r = from; r && !inSet; r = r->next) inSet = i->GetMenuItem() == r;
-            if (!inSet) others.push_back(Cell{i->stored.x, i->stored.y});
+            if (!i || i->stored.x < 0 || i->stored.y < 0 || inSet.count(i->GetMenuItem())) continue;
+            pos.push_back(Cell{Pixels(i->stored.x, CellW()), Pixels(i->stored.y, CellH())});
+            live.push_back(1);
         }
     }
+    const size_t firstRecord = pos.size();
+    for (MenuItem* r : recs) {
+        pos.push_back(IsSet(r) ? CellOf(r) : Cell{-1, -1});
+        live.push_back(IsSet(r) ? 1 : 0);
+    }
+    // Positions bucketed by cell, so that each test looks at a few only.
+    const int cw = std::max(1, CellW()), ch = std::max(1, CellH());
+    auto key = [&](int32_t x, int32_t y) {
+        auto fl = [](int32_t v, int c) { return v >= 0 ? v / c : -((-v + c - 1) / c); };
+        return (static_cast<long long>(fl(x, cw)) << 32) ^ static_cast<uint32_t>(fl(y, ch));
+    };
+    std::unordered_map<long long, std::vector<size_t>> buckets;
+    for (size_t k = 0; k < pos.size(); ++k)
+        if (live[k]) buckets[key(pos[k].x, pos[k].y)].push_back(k);
+    // Whether a live position other than skip has the point in its cell.
+    auto covered = [&](int32_t px, int32_t py, size_t skip) {
+        for (int dx = -1; dx <= 0; ++dx)
+            for (int dy = -1; dy <= 0; ++dy) {
+                auto it = buckets.find(key(px + dx * cw, py + dy * ch));
+                if (it == buckets.end()) continue;
+                for (size_t k : it->second)
+                    if (k != skip && live[k] && Inside(px, py, pos[k])) return true;
+            }
+        return false;
+    };
     const int32_t W = static_cast<int32_t>(gWorkArea.width),
                   H = static_cast<int32_t>(gWorkArea.height);
-    for (MenuItem* r = from; r; r = r->next) {
-        if (IsSet(r)) {
-            bool overlap = false;
-            for (const Cell& c : others)
-                overlap = overlap || Inside(CellOf(r).x + 1, CellOf(r).y + 1, c);
-            const Cell me = CellOf(r);
-            for (MenuItem* o = from; o && !overlap; o = o->next)
-                if (o != r && IsSet(o) && Inside(me.x + 1, me.y + 1, CellOf(o))) overlap = true;
-            if (overlap) r->x = r->y = -1;
+    for (size_t k = firstRecord; k < pos.size(); ++k) {
+        MenuItem* r = recs[k - firstRecord];
+        if (live[k] && covered(pos[k].x + 1, pos[k].y + 1, k)) {
+            live[k] = 0;
+            r->x = r->y = -1;
         }
-        if (IsSet(r)) continue;
-        // The first free cell, column by column (always at least one).
+        if (live[k]) continue;
+        // The first free cell, column by column (always at least one): a
+        // cell is taken when a position's (x + 1, y + 1) lies in it.
         bool placed = false;
         for (int32_t x = 0; !placed && (x == 0 || x < W - CellW()); x += CellW()) {
             for (int32_t y = 0; !placed && (y == 0 || y < H - CellH()); y += CellH()) {
                 bool taken = false;
-                for (const Cell& c : others) taken = taken || Inside(c.x + 1, c.y + 1, Cell{x, y});
-                for (MenuItem* o = from; o && !taken; o = o->next)
-                    if (o != r && IsSet(o) && Inside(CellOf(o).x + 1, CellOf(o).y + 1, Cell{x, y}))
-                        taken = true;
-                if (!taken) {
-                    r->x = x;
-                    r->y = y;
-                    placed = true;
-                }
+                for (int dx = 0; dx <= 1 && !taken; ++dx)
+                    for (int dy = 0; dy <= 1 && !taken; ++dy) {
+                        auto it = buckets.find(key(x - dx * cw, y - dy * ch));
+                        if (it == buckets.end()) continue;
+                        for (size_t o : it->second)
+                            if (live[o] && Inside(pos[o].x + 1, pos[o].y + 1, Cell{x, y})) {
+                                taken = true;
+                                break;
+                            }
+                    }
+                if (taken) continue;
+                r->x = x;
+                r->y = y;
+                pos[k] = Cell{x, y};
+                live[k] = 1;
+                buckets[key(x, y)].push_back(k);
+                placed = true;
             }
         }
     }

@@ -124,6 +124,50 @@ int32_t Snap(int32_t v, int32_t cell) {
 
 }  // namespace
 
+void LoadIconPictures(Icon* icon) {
+    MenuItem* r = icon->GetMenuItem();
+    if (!r) return;
+    if (!gIconTheme) gIconTheme = ZorIconTheme::current(false);
+    const char* path = r->desktopFile;
+    const bool entry = IsDesktopEntryPath(path);
+    MzImage* base = nullptr;
+    MzImage* full = nullptr;
+    const bool trash = IsTrashMenuItem(r);
+    struct stat lst, st;
+    const bool broken =
+        path && lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode) && stat(path, &st) != 0;
+    if (broken) {
+        // A link to nothing shows the default picture.
+    } else if (r->icon && *r->icon) {
+        if (trash) {
+            base = Load("user-trash", "Places", false);
+            if (!base) base = Load("RecycleBinEmpty.xpm", nullptr, false);
+            if (!base) base = Ref(gFolderLargeIcon);
+            full = Load("user-trash-full", "Status", false);
+            if (!full) full = Load("RecycleBinFull.xpm", nullptr, false);
+            if (!full) full = Ref(gFolderLargeIcon);
+        } else {
+            base = Load(r->icon, r->iconContext, entry);
+        }
+    }
+    if (!base && !broken) base = ImageForFile(path);
+    if (!base) base = Ref(DesktopIconSize > 31 ? gDefaultLargeIcon : gDefaultSmallIcon);
+    if (entry || IsLink(path)) {
+        // The emblem goes on private copies: loaded pictures are shared.
+        for (MzImage** image : {&base, &full}) {
+            if (!*image) continue;
+            MzImage* copy = PrivateCopy(*image);
+            if (!copy) continue;
+            ReleaseImage(*image);
+            *image = copy;
+        }
+        AddEmblem(base);
+        AddEmblem(full);
+    }
+    icon->SetPictures(base, full);
+    if (trash) icon->SetImage(!ZorTrash::isEmpty());
+}
+
 bool Desktop::CreateIcons(MenuItem* only) {
     // Icons are windows: without a display there are none.
     if (!UseDesktop || !gDesktopItems || !gDisplay || !gIconContext) {
@@ -136,49 +180,17 @@ bool Desktop::CreateIcons(MenuItem* only) {
         if (r->function == 0) continue;
         const char* path = r->desktopFile;
         const bool entry = IsDesktopEntryPath(path);
-        MzImage* base = nullptr;
-        MzImage* full = nullptr;
         const bool trash = IsTrashMenuItem(r);
-        struct stat lst, st;
-        const bool broken =
-            path && lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode) && stat(path, &st) != 0;
-        if (broken) {
-            // A link to nothing shows the default picture.
-        } else if (r->icon && *r->icon) {
-            if (trash) {
-                base = Load("user-trash", "Places", false);
-                if (!base) base = Load("RecycleBinEmpty.xpm", nullptr, false);
-                if (!base) base = Ref(gFolderLargeIcon);
-                full = Load("user-trash-full", "Status", false);
-                if (!full) full = Load("RecycleBinFull.xpm", nullptr, false);
-                if (!full) full = Ref(gFolderLargeIcon);
-            } else {
-                base = Load(r->icon, r->iconContext, entry);
-            }
-        }
-        if (!base && !broken) base = ImageForFile(path);
-        if (!base) base = Ref(DesktopIconSize > 31 ? gDefaultLargeIcon : gDefaultSmallIcon);
-        if (entry || IsLink(path)) {
-            // The emblem goes on private copies: loaded pictures are shared.
-            for (MzImage** image : {&base, &full}) {
-                if (!*image) continue;
-                MzImage* copy = PrivateCopy(*image);
-                if (!copy) continue;
-                ReleaseImage(*image);
-                *image = copy;
-            }
-            AddEmblem(base);
-            AddEmblem(full);
-        }
         auto* icon = new Icon;
         const bool isFunction =
             (!r->exec || !*r->exec) && r->function != 0 && r->function != kMenuItemCommand;
         int32_t kind = isFunction ? kIconFunction : entry ? kIconDesktopEntry : kIconCommand;
-        icon->Init(r->x, r->y, base, r->name, isFunction ? nullptr : r->exec,
+        // The pictures are loaded when the icon first shows on the screen.
+        icon->Init(r->x, r->y, nullptr, r->name, isFunction ? nullptr : r->exec,
                    isFunction ? r->function : 0, kind, r);
-        if (full) icon->SetFullImage(full);
         if (trash) gTrashIcon = icon;
         icons.InsertTail(icon);
+        struct stat st;
         if (path && stat(path, &st) == 0 &&
             (std::strstr(path, "myhome.desktop") || std::strstr(path, "mydoc.desktop") || trash ||
              GetMenuItemFileArgKind(r) != 0 || S_ISDIR(st.st_mode)))
@@ -252,8 +264,9 @@ void Desktop::RepositionIcons() {
         icon->stored.x = x;
         icon->stored.y = y;
         icon->PlaceAtStored();
+        // Only icons that are new, moved or mapped again need drawing.
+        if (icon->drawnState < 0) icon->Draw(icon->IsSelected(), true);
     }
-    RedrawIcons();
 }
 
 void Desktop::RotateIconPositions() {

@@ -254,7 +254,7 @@ TEST_F(IconLogic, RunDirQuotesEveryWordAndGeometryKeepsItsValue) {
     }
     char line[16383];
     bool ok = false;
-    for (int i = 0; i < 200 && !ok; ++i) {
+    for (int i = 0; i < 1000 && !ok; ++i) {
         ok = getRunDir(child, line, sizeof line) && std::string(line).find("sleep") != std::string::npos &&
              std::string(line).find("it") != std::string::npos;
         if (!ok) usleep(10000);

@@ -1,0 +1,238 @@
+// Desktop icons: a desktop folder of 2000 mixed files rebuilt with
+// ZORWM_FORCE_UPDATE_SHORTCUT, timed from the command to dar-od's last X
+// request of the rebuild (measured through a counting proxy), against a
+// plain Xlib client that makes the same 2000 icons' windows at their final
+// place and maps only those on the screen. Then one file added, changed and
+// removed: the X requests of each refresh (at most 1/20 of the rebuild's)
+// and whether the positions file was written.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "harness/process.h"
+#include "harness/xvfb.h"
+#include "xproxy.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFiles = 2000;
+constexpr int kCell = 96;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool WmReady(Display* d) {
+    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int fmt;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
+                       &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// The baseline: four windows per icon made at their final place (grid
+// column by column), only the icons on the screen mapped and drawn.
+double PlainClient(Display* d, int width, int height) {
+    const Window root = DefaultRootWindow(d);
+    const int rows = height / kCell;
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    GC gc = XCreateGC(d, root, 0, nullptr);
+    auto start = Clock::now();
+    std::vector<Window> made;
+    for (int k = 0; k < kFiles; ++k) {
+        const int x = kCell * (k / rows), y = kCell * (k % rows);
+        const bool visible = x < width && y < height;
+        Window img = XCreateWindow(d, root, x + 24, y + 2, 48, 48, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect, &a);
+        Window ttl = XCreateWindow(d, root, x + 4, y + 54, 88, 30, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect, &a);
+        Window in = XCreateWindow(d, root, x, y, 96, 84, 0, 0, InputOnly, CopyFromParent,
+                                  CWOverrideRedirect, &a);
+        Window drag = XCreateWindow(d, root, x, y, 96, 84, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWOverrideRedirect, &a);
+        if (visible) {
+            XMapWindow(d, in);
+            XMapWindow(d, img);
+            XMapWindow(d, ttl);
+            // A picture on a piece of background and a title, as an icon shows.
+            Pixmap p = XCreatePixmap(d, root, 48, 48, DefaultDepth(d, DefaultScreen(d)));
+            XSetForeground(d, gc, 0x3a6ea5);
+            XFillRectangle(d, p, gc, 0, 0, 48, 48);
+            XSetForeground(d, gc, 0xffffff);
+            XFillArc(d, p, gc, 4, 4, 40, 40, 0, 360 * 64);
+            XSetWindowBackgroundPixmap(d, img, p);
+            XClearWindow(d, img);
+            XFreePixmap(d, p);
+            const std::string label = "file " + std::to_string(k);
+            XDrawString(d, ttl, gc, 4, 14, label.c_str(), static_cast<int>(label.size()));
+        }
+        made.insert(made.end(), {img, ttl, in, drag});
+    }
+    XSync(d, False);
+    const double ms = Ms(Clock::now() - start);
+    XFreeGC(d, gc);
+    for (Window w : made) XDestroyWindow(d, w);
+    XSync(d, False);
+    return ms;
+}
+
+// Waits until dar-od's requests stop for quiet ms; the time from start to
+// its last request, and the requests it sent.
+double UntilQuiet(XProxy& proxy, Clock::time_point start, long* requests, int quiet = 150) {
+    long last = proxy.requests();
+    auto lastChange = start;
+    while (Ms(Clock::now() - lastChange) < quiet) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const long now = proxy.requests();
+        if (now != last) {
+            last = now;
+            lastChange = Clock::now();
+        }
+    }
+    *requests = last;
+    return Ms(lastChange - start);
+}
+
+void Put(const std::string& path, const std::string& text, mode_t mode = 0644) {
+    harness::WriteFile(path, text);
+    chmod(path.c_str(), mode);
+}
+
+}  // namespace
+
+int main() {
+    const int W = 1920, H = 1080;
+    // Without MIT-SHM: shared-memory images cannot pass the proxy.
+    harness::Xvfb xvfb({"-screen", "0", "1920x1080x24", "-extension", "MIT-SHM"});
+    if (!xvfb.ok()) {
+        std::fprintf(stderr, "bench: Xvfb did not start\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    Display* d = XOpenDisplay(xvfb.display().c_str());
+    if (!d) return 1;
+    double plain = PlainClient(d, W, H);
+    plain = std::min(plain, PlainClient(d, W, H));
+
+    int target = std::atoi(xvfb.display().c_str() + 1);
+    XProxy proxy(target, target + 500);
+    if (!proxy.ok()) return 1;
+    harness::TempDir tmp;
+    mkdir((tmp / "home").c_str(), 0700);
+    mkdir((tmp / "run").c_str(), 0700);
+    const std::string desk = tmp / "home/Desktop";
+    mkdir(desk.c_str(), 0700);
+    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
+    // 2000 mixed files: texts, desktop entries, scripts, folders, links.
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string base = desk + "/f" + std::to_string(i);
+        switch (i % 5) {
+            case 0: Put(base + ".txt", "text\n"); break;
+            case 1:
+                Put(base + ".desktop", "[Desktop Entry]\nType=Application\nName=App " +
+                                           std::to_string(i) + "\nExec=true %f\nIcon=system-run\n");
+                break;
+            case 2: Put(base + ".sh", "#!/bin/sh\n", 0755); break;
+            case 3: mkdir(base.c_str(), 0700); break;
+            default: symlink("f0.txt", (base + ".lnk").c_str()); break;
+        }
+    }
+    harness::Env env = {{"DISPLAY", proxy.display()},
+                        {"HOME", tmp / "home"},
+                        {"XDG_RUNTIME_DIR", tmp / "run"},
+                        {"XDG_CONFIG_HOME", tmp / "home/.config"},
+                        {"XDG_DATA_HOME", tmp / "home/.local/share"},
+                        {"ZOR_SYSTEM_DIR", tmp / "system"},
+                        {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
+                        {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
+                        {"SESSION_MANAGER", ""}};
+    pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
+    if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "bench: dar-od did not start\n%s", harness::ReadFile(tmp / "log").c_str());
+        kill(wm, SIGKILL);
+        return 1;
+    }
+    long ignored = 0;
+    UntilQuiet(proxy, Clock::now(), &ignored, 1000);
+    const std::string duz = std::string(DAROD_BUILD_DIR) + "/bin/duz-ezavez";
+    auto send = [&](const char* function) {
+        harness::Env e = env;
+        e["DISPLAY"] = proxy.display();
+        harness::Run({duz, function}, e);
+    };
+    // The full rebuild, best of five (a periodic timer of dar-od may fall
+    // into a run).
+    double full = 1e18;
+    long fullRequests = 0;
+    for (int run = 0; run < 5; ++run) {
+        proxy.Reset();
+        auto start = Clock::now();
+        send("ZORWM_FORCE_UPDATE_SHORTCUT");
+        long r = 0;
+        full = std::min(full, UntilQuiet(proxy, start, &r));
+        fullRequests = r;
+    }
+    // One file added, changed, removed.
+    struct stat before, after;
+    const std::string positions = desk + "/.directory";
+    long worst = 0;
+    bool rewrote = false;
+    const char* steps[] = {"added", "changed", "removed"};
+    for (int step = 0; step < 3; ++step) {
+        const std::string file = desk + "/one.txt";
+        if (step == 0) Put(file, "one\n");
+        if (step == 1) {
+            Put(file, "two\n");
+            struct timespec t[2] = {{time(nullptr) + 10, 0}, {time(nullptr) + 10, 0}};
+            utimensat(AT_FDCWD, file.c_str(), t, 0);
+        }
+        if (step == 2) unlink(file.c_str());
+        // The position of the file added before is saved by the refresh
+        // that follows it; the changed file itself keeps its cell.
+        if (step == 1) {
+            send("ZORWM_UPDATE_SHORTCUT");
+            long settle = 0;
+            UntilQuiet(proxy, Clock::now(), &settle);
+        }
+        stat(positions.c_str(), &before);
+        proxy.Reset();
+        auto start = Clock::now();
+        send("ZORWM_UPDATE_SHORTCUT");
+        long r = 0;
+        const double ms = UntilQuiet(proxy, start, &r);
+        stat(positions.c_str(), &after);
+        const bool written = before.st_ino != after.st_ino || before.st_mtime != after.st_mtime;
+        if (step == 1) rewrote = rewrote || written;
+        worst = std::max(worst, r);
+        std::printf("  one file %-8s %6ld X requests %8.1f ms  positions %s\n", steps[step], r, ms,
+                    written ? "written" : "unchanged");
+    }
+    const bool okTime = full < 300.0 && full <= 2.0 * plain;
+    const bool okOne = worst * 20 <= fullRequests && !rewrote;
+    std::printf("desktop icons bench: %d files on %dx%d\n", kFiles, W, H);
+    std::printf("  full rebuild            %8.1f ms, %ld X requests (target < 300 ms and <= 2 x "
+                "plain: %s)\n",
+                full, fullRequests, okTime ? "met" : "MISSED");
+    std::printf("  plain client, made in place, visible mapped %8.1f ms\n", plain);
+    std::printf("  one file: at most %ld X requests (target <= 1/20 of the rebuild, positions "
+                "unchanged by a change: %s)\n",
+                worst, okOne ? "met" : "MISSED");
+    kill(wm, SIGTERM);
+    harness::WaitExit(wm, std::chrono::seconds(10));
+    XCloseDisplay(d);
+    return okTime && okOne ? 0 : 2;
+}
