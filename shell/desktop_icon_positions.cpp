@@ -105,14 +105,17 @@ int Desktop::LoadIconPositions(MenuItem* first) {
         ini.GetAllSections(sections);
         if (sections.size() <= 1) return 0;
         sections.sort(CSimpleIniA::Entry::LoadOrder());
+        // The first record of each file name.
+        std::unordered_map<std::string, MenuItem*> byName;
+        for (MenuItem* r = from; r; r = r->next)
+            if (const char* base = BaseName(r->desktopFile)) byName.emplace(base, r);
         for (const auto& s : sections) {
             const char* name = s.pItem;
             const char* sep = name ? std::strstr(name, "::") : nullptr;
             if (!sep || !sep[2]) continue;
             const char* file = sep + 2;
-            for (MenuItem* r = from; r; r = r->next) {
-                const char* base = BaseName(r->desktopFile);
-                if (!base || std::strcmp(base, file) != 0) continue;
+            auto found = byName.find(file);
+            for (MenuItem* r = found == byName.end() ? nullptr : found->second; r; r = nullptr) {
                 long x = 0, y = 0;
                 const char* xs = ini.GetValue(name, "X", nullptr);
                 const char* ys = ini.GetValue(name, "Y", nullptr);
@@ -233,18 +236,15 @@ int Desktop::SaveIconPositions(bool dropStale) {
     ini.GetAllSections(sections);
     const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
     if (dropStale && sections.size() > 1) {
+        std::unordered_set<std::string> used;
+        for (ListNode<Icon>* n = icons.head; n; n = n->next)
+            if (n->item && n->item->item && n->item->item->desktopFile)
+                used.insert(BaseName(n->item->item->desktopFile));
         for (const auto& s : sections) {
             const char* at = std::strstr(s.pItem, kSectionPrefix);
             if (!at) continue;
             const char* file = at + sizeof kSectionPrefix - 1;
-            bool used = false;
-            for (ListNode<Icon>* n = icons.head; n && !used; n = n->next) {
-                const char* base = n->item ? BaseName(n->item->item ? n->item->item->desktopFile
-                                                                    : nullptr)
-                                           : nullptr;
-                used = base && std::strcmp(base, file) == 0;
-            }
-            if (used) continue;
+            if (used.count(file)) continue;
             const std::string there = std::string(dir ? dir : "") + "/" + file;
             if (lstat(there.c_str(), &st) != 0) ini.Delete(s.pItem, nullptr, true);
         }

@@ -198,10 +198,9 @@ protected:
 TEST_F(DesktopIconsTest, IconsShowTheFolderInColumnsWithTheirWindows) {
     Fixture();
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder")) << Shot("start");
+    for (const std::string& n : {"Recorder", "Folder", "Link", "Broken", "with blank.txt"})
+        ASSERT_TRUE(WaitIcon(n)) << n << " " << Shot("names");
     auto icons = Icons();
-    for (const std::string& n : {"Folder", "Link", "Broken", "with blank.txt"})
-        EXPECT_TRUE(icons.count(n)) << n << " " << Shot("names");
     // Four windows per icon: image, title, input, drag (unmapped).
     int inputs = 0, outputs = 0;
     for (const Box& b : Windows()) (b.inputOnly ? inputs : outputs)++;

@@ -249,20 +249,20 @@ TEST_F(IconLogic, TrashCountsDotFilesAndKeepsSameNames) {
 TEST_F(IconLogic, RunDirQuotesEveryWordAndGeometryKeepsItsValue) {
     pid_t child = fork();
     if (child == 0) {
-        execl("/bin/sleep", "sleep", "5", "a b", "$(touch pwned)", "it's", nullptr);
+        execl("/bin/sh", "/bin/sh", "-c", "sleep 5; :", "sh", "a b", "$(touch pwned)", "it's",
+              nullptr);
         _exit(127);
     }
     char line[16383];
     bool ok = false;
     for (int i = 0; i < 1000 && !ok; ++i) {
-        ok = getRunDir(child, line, sizeof line) && std::string(line).find("sleep") != std::string::npos &&
-             std::string(line).find("it") != std::string::npos;
+        ok = getRunDir(child, line, sizeof line) && std::string(line).find("pwned") != std::string::npos;
         if (!ok) usleep(10000);
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(ok) << line;
-    EXPECT_STREQ(line, "'sleep' '5' 'a b' '$(touch pwned)' 'it'\\''s'");
+    EXPECT_STREQ(line, "'/bin/sh' '-c' 'sleep 5; :' 'sh' 'a b' '$(touch pwned)' 'it'\\''s'");
     EXPECT_FALSE(getRunDir(-1, line, sizeof line));
     EXPECT_FALSE(getRunDir(getpid(), line, 4));
     struct Case {
