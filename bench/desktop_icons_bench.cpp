@@ -141,14 +141,22 @@ int main() {
     for (int i = 0; i < kFiles; ++i) {
         const std::string base = desk + "/f" + std::to_string(i);
         switch (i % 5) {
-            case 0: Put(base + ".txt", "text\n"); break;
+            case 0:
+                Put(base + ".txt", "text\n");
+                break;
             case 1:
                 Put(base + ".desktop", "[Desktop Entry]\nType=Application\nName=App " +
                                            std::to_string(i) + "\nExec=true %f\nIcon=system-run\n");
                 break;
-            case 2: Put(base + ".sh", "#!/bin/sh\n", 0755); break;
-            case 3: mkdir(base.c_str(), 0700); break;
-            default: symlink("f0.txt", (base + ".lnk").c_str()); break;
+            case 2:
+                Put(base + ".sh", "#!/bin/sh\n", 0755);
+                break;
+            case 3:
+                mkdir(base.c_str(), 0700);
+                break;
+            default:
+                symlink("f0.txt", (base + ".lnk").c_str());
+                break;
         }
     }
     harness::Env env = {{"DISPLAY", proxy.display()},
@@ -162,7 +170,8 @@ int main() {
                         {"SESSION_MANAGER", ""}};
     pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
     if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(60))) {
-        std::fprintf(stderr, "bench: dar-od did not start\n%s", harness::ReadFile(tmp / "log").c_str());
+        std::fprintf(stderr, "bench: dar-od did not start\n%s",
+                     harness::ReadFile(tmp / "log").c_str());
         kill(wm, SIGKILL);
         return 1;
     }
@@ -201,7 +210,8 @@ int main() {
     };
     double full = 1e18;
     long fullRequests = 0;
-    for (int run = 0; run < 5; ++run) full = std::min(full, untilMarked("ZORWM_FORCE_UPDATE_SHORTCUT", &fullRequests));
+    for (int run = 0; run < 5; ++run)
+        full = std::min(full, untilMarked("ZORWM_FORCE_UPDATE_SHORTCUT", &fullRequests));
     // Without the rebuild: what the two commands cost alone.
     long none = 0;
     double marker = 1e18;
@@ -244,13 +254,14 @@ int main() {
     const bool okTime = full < 300.0;
     const bool okOne = worst * 20 <= fullRequests && !rewrote;
     std::printf("desktop icons bench: %d files on %dx%d\n", kFiles, W, H);
-    std::printf("  full rebuild            %8.1f ms, %ld X requests (target < 300 ms: %s)\n",
-                full, fullRequests, okTime ? "met" : "MISSED");
+    std::printf("  full rebuild            %8.1f ms, %ld X requests (target < 300 ms: %s)\n", full,
+                fullRequests, okTime ? "met" : "MISSED");
     std::printf("  plain client, made in place, visible mapped and drawn %8.1f ms\n", plain);
     std::printf("  the two commands without a rebuild %8.1f ms (%ld X requests)\n", marker, none);
-    std::printf("  one file: at most %ld X requests (target <= 1/20 of the rebuild, positions "
-                "unchanged by a change: %s)\n",
-                worst, okOne ? "met" : "MISSED");
+    std::printf(
+        "  one file: at most %ld X requests (target <= 1/20 of the rebuild, positions "
+        "unchanged by a change: %s)\n",
+        worst, okOne ? "met" : "MISSED");
     kill(wm, SIGTERM);
     harness::WaitExit(wm, std::chrono::seconds(10));
     XCloseDisplay(d);

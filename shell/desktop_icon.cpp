@@ -152,8 +152,8 @@ Icon* IconOfWindow(Window w) {
     return reinterpret_cast<Icon*>(data);
 }
 
-void Icon::Init(int x, int y, MzImage* image, const char* titleText, const char* cmd,
-                uint32_t func, int32_t k, MenuItem* record) {
+void Icon::Init(int x, int y, MzImage* image, const char* titleText, const char* cmd, uint32_t func,
+                int32_t k, MenuItem* record) {
     stored = Rect{x, y, 0, 0};
     baseImage = image;
     current = image;
@@ -175,14 +175,13 @@ void Icon::Init(int x, int y, MzImage* image, const char* titleText, const char*
     const int tw = static_cast<int>(titleRect.width), th = static_cast<int>(titleRect.height);
     int width = tw > DesktopIconSize + 5 ? tw : DesktopIconSize;
     width = std::max(width, titleRect.x + tw);
-    box = Rect{0, 0, static_cast<uint32_t>(std::max(width, 1)),
-               static_cast<uint32_t>(
-                   std::max(std::max(DesktopIconSize + 6 + th, titleRect.y + th), 1))};
+    box = Rect{
+        0, 0, static_cast<uint32_t>(std::max(width, 1)),
+        static_cast<uint32_t>(std::max(std::max(DesktopIconSize + 6 + th, titleRect.y + th), 1))};
     tooltip = new Tooltip(titleText ? titleText : "");
     struct stat st;
-    fileTime = record && record->desktopFile && stat(record->desktopFile, &st) == 0
-                   ? st.st_mtime
-                   : time(nullptr);
+    fileTime = record && record->desktopFile && stat(record->desktopFile, &st) == 0 ? st.st_mtime
+                                                                                    : time(nullptr);
     if (image) image->SetFrameChangedHook(new IconImageListener(this));
 }
 
@@ -195,13 +194,14 @@ static Window MakeChild(const Rect& r, bool inputOnly, long mask, unsigned long 
     unsigned long valueMask = CWOverrideRedirect | CWEventMask;
     if (!inputOnly) valueMask |= CWBackPixel;
     return XCreateWindow(gDisplay, gRoot, r.x, r.y, std::max(r.width, 1u), std::max(r.height, 1u),
-                         0, inputOnly ? 0 : CopyFromParent,
-                         inputOnly ? InputOnly : InputOutput, CopyFromParent, valueMask, &a);
+                         0, inputOnly ? 0 : CopyFromParent, inputOnly ? InputOnly : InputOutput,
+                         CopyFromParent, valueMask, &a);
 }
 
 void Icon::Move(const Point& p) {
-    imageRect = Rect{p.x + IconHorizontalSpacing / 2, p.y + 2, static_cast<uint32_t>(DesktopIconSize),
-                     static_cast<uint32_t>(DesktopIconSize)};
+    imageRect =
+        Rect{p.x + IconHorizontalSpacing / 2, p.y + 2, static_cast<uint32_t>(DesktopIconSize),
+             static_cast<uint32_t>(DesktopIconSize)};
     labelRect = Rect{p.x + titleRect.x, p.y + titleRect.y, titleRect.width, titleRect.height};
     // An icon that has not shown yet has no windows to move.
     if (!gDisplay || !window) return;
@@ -215,11 +215,11 @@ void Icon::CreateWindows() {
     const unsigned long bg = DesktopColor.pixel;
     imageWindow = MakeChild(imageRect, false, 0, bg);
     titleWindow = MakeChild(labelRect, false, ExposureMask | KeyPressMask | KeyReleaseMask, bg);
-    window = MakeChild(Rect{box.x, box.y, box.width, box.height}, true,
-                       KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                           EnterWindowMask | LeaveWindowMask | PointerMotionMask |
-                           Button1MotionMask,
-                       0);
+    window =
+        MakeChild(Rect{box.x, box.y, box.width, box.height}, true,
+                  KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                      EnterWindowMask | LeaveWindowMask | PointerMotionMask | Button1MotionMask,
+                  0);
     dragWindow = MakeChild(Rect{box.x, box.y, box.width, box.height}, false,
                            ExposureMask | KeyPressMask | KeyReleaseMask, DragPixel());
     for (Window w : {imageWindow, titleWindow, window, dragWindow})
@@ -232,10 +232,9 @@ void Icon::Map() {
     if (!gDisplay || !gIconContext) return;
     // Only what can be seen is mapped; an icon off the screen waits.
     const Rect& s = gScreenRect;
-    const bool visible = box.x < s.x + static_cast<int>(s.width) &&
-                         box.y < s.y + static_cast<int>(s.height) &&
-                         box.x + static_cast<int>(box.width) > s.x &&
-                         box.y + static_cast<int>(box.height) > s.y;
+    const bool visible =
+        box.x < s.x + static_cast<int>(s.width) && box.y < s.y + static_cast<int>(s.height) &&
+        box.x + static_cast<int>(box.width) > s.x && box.y + static_cast<int>(box.height) > s.y;
     if (!visible) {
         Unmap();
         return;
@@ -438,18 +437,16 @@ void Icon::DrawTitle(Drawable d, const Rect& r, const XColor& color) {
 void Icon::Draw(bool selected, bool rebuild) {
     if (!gDisplay || !window || !mapped) return;
     const bool lit = selected || dropHighlight;
-    const int8_t state = static_cast<int8_t>((lit ? 1 : 0) | (current == fullImage ? 2 : 0) |
-                                             (current == overImage || current == fullOverImage
-                                                  ? 4
-                                                  : 0));
+    const int8_t state =
+        static_cast<int8_t>((lit ? 1 : 0) | (current == fullImage ? 2 : 0) |
+                            (current == overImage || current == fullOverImage ? 4 : 0));
     // An exposure of an unchanged icon needs no new drawing work.
     if (!rebuild && state == drawnState && titleBackground && imageBackground && !lit) {
         XClearWindow(gDisplay, titleWindow);
         DrawTitlePlain();
         return;
     }
-    if (dragging && current)
-        current->Display(dragWindow, ImagePoint{IconHorizontalSpacing / 2, 2});
+    if (dragging && current) current->Display(dragWindow, ImagePoint{IconHorizontalSpacing / 2, 2});
     FillImageBackground(rebuild || !imageBackground);
     const Rect r{0, 2, titleRect.width, titleRect.height};
     if (!lit) {
@@ -464,8 +461,7 @@ void Icon::Draw(bool selected, bool rebuild) {
                        titleRect.height - 1);
     }
     if (dragging)
-        DrawTitle(dragWindow,
-                  Rect{titleRect.x, titleRect.y + 2, titleRect.width, titleRect.height},
+        DrawTitle(dragWindow, Rect{titleRect.x, titleRect.y + 2, titleRect.width, titleRect.height},
                   IconStringActiveColor);
     drawnState = state;
 }

@@ -59,8 +59,7 @@ void Icon::DragLoop(const Point& press) {
         switch (ev.type) {
             case KeyPress:
             case KeyRelease:
-                if (dragging && ev.type == KeyPress &&
-                    XLookupKeysym(&ev.xkey, 0) == XK_Escape) {
+                if (dragging && ev.type == KeyPress && XLookupKeysym(&ev.xkey, 0) == XK_Escape) {
                     dropTarget = 0;
                     SetRootCursor(10);
                     dropAllowed = 0;
@@ -87,10 +86,10 @@ void Icon::DragLoop(const Point& press) {
             case ButtonRelease:
                 if (LockDragState) {
                     if (!grabbed)
-                        grabbed = GrabPointer(gDisplay, gRoot, True,
-                                              ButtonPressMask | PointerMotionMask, GrabModeAsync,
-                                              GrabModeAsync, gRoot, None, CurrentTime) ==
-                                  GrabSuccess;
+                        grabbed =
+                            GrabPointer(gDisplay, gRoot, True, ButtonPressMask | PointerMotionMask,
+                                        GrabModeAsync, GrabModeAsync, gRoot, None,
+                                        CurrentTime) == GrabSuccess;
                     break;
                 }
                 if (!started) {

@@ -149,7 +149,7 @@ int GetSelectedIconUris(List<char>* out, bool withScheme) {
 
 int GetSelectedIconUriText(char** text) {
     if (!text) return 0;
-    delete[] *text;
+    delete[] * text;
     *text = nullptr;
     std::string all;
     int count = 0;

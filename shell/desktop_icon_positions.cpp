@@ -251,9 +251,9 @@ int Desktop::SaveIconPositions(bool dropStale) {
     }
     for (ListNode<Icon>* n = icons.head; n; n = n->next) {
         Icon* icon = n->item;
-        const char* base =
-            icon && icon->item && icon->item->desktopFile ? BaseName(icon->item->desktopFile)
-                                                          : nullptr;
+        const char* base = icon && icon->item && icon->item->desktopFile
+                               ? BaseName(icon->item->desktopFile)
+                               : nullptr;
         if (!base || !*base) continue;
         // A name that would end the section header or start a line of its
         // own is not written: it could add keys to the file.

@@ -3,6 +3,7 @@
 // after drops, lined up or ordered on request, and the trash picture.
 #include "shell/desktop_icon_set.h"
 
+#include <X11/extensions/Xrandr.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/root_objects.h"
-#include "functions/function_numbers.h"
 #include "core/screens.h"
 #include "core/timer.h"
+#include "functions/function_numbers.h"
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/icon_theme.h"
 #include "platform/zorcore/mime.h"
@@ -31,8 +32,6 @@
 #include "widgets/mz_image.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
-
-#include <X11/extensions/Xrandr.h>
 
 time_t gTrashFolderMtime = 0;
 Icon* gTrashIcon = nullptr;
@@ -50,7 +49,9 @@ bool EndsWith(const char* s, const char* tail) {
     return n >= m && std::strcmp(s + n - m, tail) == 0;
 }
 
-bool IsDesktopEntryPath(const char* p) { return p && std::strlen(p) > 8 && EndsWith(p, ".desktop"); }
+bool IsDesktopEntryPath(const char* p) {
+    return p && std::strlen(p) > 8 && EndsWith(p, ".desktop");
+}
 
 MzImage* Ref(MzImage* image) {
     if (image) ++image->refCount;
@@ -86,10 +87,12 @@ MzImage* ImageForFile(const char* path) {
 MzImage* PrivateCopy(const MzImage* image) {
     if (!image || !image->pixmap || image->width < 1 || image->height < 1 || !gDisplay)
         return nullptr;
-    const unsigned w = static_cast<unsigned>(image->width), h = static_cast<unsigned>(image->height);
+    const unsigned w = static_cast<unsigned>(image->width),
+                   h = static_cast<unsigned>(image->height);
     Pixmap p = XCreatePixmap(gDisplay, gRoot, w, h, static_cast<unsigned>(gDepth));
     XCopyArea(gDisplay, image->pixmap, p, gGC, 0, 0, w, h, 0, 0);
-    auto* copy = new MzImage(p, XCreateGC(gDisplay, p, 0, nullptr), ImageSize{image->width, image->height});
+    auto* copy =
+        new MzImage(p, XCreateGC(gDisplay, p, 0, nullptr), ImageSize{image->width, image->height});
     if (image->mask) {
         Pixmap m = XCreatePixmap(gDisplay, gRoot, w, h, 1);
         GC mgc = XCreateGC(gDisplay, m, 0, nullptr);

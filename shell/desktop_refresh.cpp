@@ -75,8 +75,7 @@ void Incremental() {
             continue;
         struct stat st;
         // A link that leads nowhere is still there.
-        const bool present =
-            stat(old->desktopFile, &st) == 0 || lstat(old->desktopFile, &st) == 0;
+        const bool present = stat(old->desktopFile, &st) == 0 || lstat(old->desktopFile, &st) == 0;
         if (present && st.st_mtime <= icon->fileTime) continue;
         MenuItem* fresh = present ? LoadOne(old->desktopFile) : nullptr;
         if (fresh) {
@@ -97,7 +96,8 @@ void Incremental() {
             FreeMenuItemStrings(old);
             if (!(old->flags & MI_STATIC)) delete old;
             gDesktop.CreateIcons(fresh);
-            if (wasSelected && gDesktop.icons.tail) gSelectedIcons.InsertTail(gDesktop.icons.tail->item);
+            if (wasSelected && gDesktop.icons.tail)
+                gSelectedIcons.InsertTail(gDesktop.icons.tail->item);
             continue;
         }
         // Gone: a single vanished icon hands its cell to a new file.
@@ -111,8 +111,7 @@ void Incremental() {
         }
         gDesktop.DeleteIcon(icon, old);
     }
-    if (gDesktopWatch < 0)
-        gDesktopWatch = AddInotifyWatch(DesktopDir().c_str(), kFolderWatchMask);
+    if (gDesktopWatch < 0) gDesktopWatch = AddInotifyWatch(DesktopDir().c_str(), kFolderWatchMask);
     List<char> files;
     GetFileList(DesktopDir().c_str(), "*", &files);
     for (ListNode<char>* n = files.head; n; n = n->next) {
@@ -171,6 +170,5 @@ void RefreshDesktopIcons(bool force) {
     gDesktop.RepositionIcons();
     SetRootCursor(0);
     gDesktopReloading = false;
-    if (gDesktopWatch < 0)
-        gDesktopWatch = AddInotifyWatch(DesktopDir().c_str(), kFolderWatchMask);
+    if (gDesktopWatch < 0) gDesktopWatch = AddInotifyWatch(DesktopDir().c_str(), kFolderWatchMask);
 }

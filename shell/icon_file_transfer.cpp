@@ -41,28 +41,36 @@ std::string Dir(int n) {
     return d ? d : "";
 }
 
-pid_t Launch(const std::vector<std::string>& words, bool notify) {
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    argv.push_back(nullptr);
-    pid_t pid = ExecArgv(argv.data(), nullptr, !notify, notify);
-    if (notify && pid > 0) gLastLaunchPid = pid;
-    return pid;
-}
-
 std::string Destination(int function) {
     std::string d;
     switch (function) {
-        case ZORWM_DELETE_ICON: d = Dir(ZOR_DIR_DESKTOP); break;
-        case ZORWM_ICON_SEND_TO_HOME: d = getenv("HOME") ? getenv("HOME") : ""; break;
+        case ZORWM_DELETE_ICON:
+            d = Dir(ZOR_DIR_DESKTOP);
+            break;
+        case ZORWM_ICON_SEND_TO_HOME:
+            d = getenv("HOME") ? getenv("HOME") : "";
+            break;
         case ZORWM_ICON_SEND_TO_MYDOC:
-        case ZORWM_ICON_SEND_TO_FOLDER: d = Dir(ZOR_DIR_DOCUMENTS); break;
-        case ZORWM_ICON_SEND_TO_TRASH: d = Dir(ZOR_DIR_TRASH); break;
-        case ZORWM_ICON_SEND_TO_STARTMENU: d = Dir(ZOR_DIR_STARTMENU); break;
-        case ZORWM_ICON_SEND_TO_AUTOSTART: d = Dir(ZOR_DIR_AUTOSTART); break;
-        case ZORWM_ICON_SEND_TO_TOOLBAR: d = Dir(ZOR_DIR_TOOLBAR); break;
-        case ZORWM_ICON_SEND_TO_FLOPPY: d = kFloppyFolder; break;
-        default: break;
+        case ZORWM_ICON_SEND_TO_FOLDER:
+            d = Dir(ZOR_DIR_DOCUMENTS);
+            break;
+        case ZORWM_ICON_SEND_TO_TRASH:
+            d = Dir(ZOR_DIR_TRASH);
+            break;
+        case ZORWM_ICON_SEND_TO_STARTMENU:
+            d = Dir(ZOR_DIR_STARTMENU);
+            break;
+        case ZORWM_ICON_SEND_TO_AUTOSTART:
+            d = Dir(ZOR_DIR_AUTOSTART);
+            break;
+        case ZORWM_ICON_SEND_TO_TOOLBAR:
+            d = Dir(ZOR_DIR_TOOLBAR);
+            break;
+        case ZORWM_ICON_SEND_TO_FLOPPY:
+            d = kFloppyFolder;
+            break;
+        default:
+            break;
     }
     if (d.empty()) d = getenv("HOME") ? getenv("HOME") : "";
     if (d.empty()) d = Dir(ZOR_DIR_RUN);
@@ -102,7 +110,7 @@ bool PrepareFloppy() {
 
 void EmptyTrash() {
     if (gHaveFops) {
-        Launch({"rid-ivod", "--clean"}, true);
+        LaunchWords({"rid-ivod", "--clean"}, true);
         return;
     }
     if (!ConfirmDelete(false)) return;
@@ -196,9 +204,9 @@ void TransferIcons(int function, const std::vector<Icon*>& targets, bool shift, 
         if (function != ZORWM_DELETE_ICON && function != ZORWM_ICON_SEND_TO_TRASH &&
             function != ZORWM_ICON_SEND_TO_FOLDER)
             words.push_back(dest + "/");
-        Launch(words, true);
+        LaunchWords(words, true);
         unmount = false;
     }
     // The floppy is unmounted once, after the last file went to it.
-    if (unmount) Launch({"umount", kFloppyDevice}, false);
+    if (unmount) LaunchWords({"umount", kFloppyDevice}, false);
 }

@@ -6,7 +6,8 @@
 #include "wm/desktop.h"
 
 int ExecIconFunction(uint32_t n) {
-    if (n == ZORWM_ICON_SEND_TO_EMAIL || (n >= ZORWM_ICON_ITEM_CREATE && n <= ZORWM_ICON_SEND_TO_FOLDER) ||
+    if (n == ZORWM_ICON_SEND_TO_EMAIL ||
+        (n >= ZORWM_ICON_ITEM_CREATE && n <= ZORWM_ICON_SEND_TO_FOLDER) ||
         (n >= ZORWM_ICON_CUT && n <= ZORWM_ICON_RENAME)) {
         if (gIconMenu) gIconMenu->ExecFunction(static_cast<int>(n), -1);
         return 1;

@@ -2,6 +2,8 @@
 // icon's "Clean" label, and the icon functions: open, open with, e-mail,
 // properties, the new items on the desktop, cut, copy, paste, the arrow
 // keys and rename. The file transfers are in icon_file_transfer.cpp.
+#include "shell/icon_menu_functions.h"
+
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -34,7 +36,6 @@
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/icon.h"
-#include "shell/icon_menu_functions.h"
 #include "shell/menu.h"
 #include "shell/pending_paste.h"
 #include "widgets/file_prompts.h"
@@ -45,6 +46,15 @@
 const char* gSavedTrashItemLabel = nullptr;
 int gSavedTrashItemIndex = -1;
 
+pid_t LaunchWords(const std::vector<std::string>& words, bool notify) {
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    pid_t pid = ExecArgv(argv.data(), nullptr, !notify, notify);
+    if (notify && pid > 0) gLastLaunchPid = pid;
+    return pid;
+}
+
 namespace {
 
 constexpr int kArrow = 0;
@@ -53,17 +63,6 @@ constexpr int kBusy = 9;
 std::string Dir(int n) {
     const char* d = GetZorDir(n);
     return d ? d : "";
-}
-
-// Starts a program with its argument vector; user-visible programs own the
-// busy cursor through their start-up notification.
-pid_t Launch(const std::vector<std::string>& words, bool notify) {
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    argv.push_back(nullptr);
-    pid_t pid = ExecArgv(argv.data(), nullptr, !notify, notify);
-    if (notify && pid > 0) gLastLaunchPid = pid;
-    return pid;
 }
 
 const char* PathOf(const Icon* icon) {
@@ -215,10 +214,18 @@ void MoveSelection(int function) {
     const int steps = 2 * (std::max(W, H) / std::max(1, std::min(w, h)) + 2);
     for (int i = 0; i < steps; ++i) {
         switch (function) {
-            case ZORWM_ICON_UP: p.y -= h; break;
-            case ZORWM_ICON_DOWN: p.y += h; break;
-            case ZORWM_ICON_LEFT: p.x -= w; break;
-            default: p.x += w; break;
+            case ZORWM_ICON_UP:
+                p.y -= h;
+                break;
+            case ZORWM_ICON_DOWN:
+                p.y += h;
+                break;
+            case ZORWM_ICON_LEFT:
+                p.x -= w;
+                break;
+            default:
+                p.x += w;
+                break;
         }
         if (p.y < 0) p.y = H - w / 2;
         if (p.y > gWorkArea.y + H) p.y = w / 2;
@@ -245,9 +252,9 @@ void Rename() {
     }
     SignalRememberedChild(&gIconRenamePid, SIGTERM, true);
     const Rect& t = icon->labelRect;
-    pid_t pid = Launch({"ded-evadidav", "-x", std::to_string(t.x), "-y", std::to_string(t.y), "-w",
-                        std::to_string(t.width), "-h", std::to_string(t.height), path},
-                       false);
+    pid_t pid = LaunchWords({"ded-evadidav", "-x", std::to_string(t.x), "-y", std::to_string(t.y),
+                             "-w", std::to_string(t.width), "-h", std::to_string(t.height), path},
+                            false);
     RememberChildPid(&gIconRenamePid, pid);
 }
 
@@ -256,9 +263,8 @@ void CutOrCopy(int function) {
     delete[] gCutCopyUri;
     gCutCopyUri = nullptr;
     if (GetSelectedIconUriText(&gCutCopyUri) > 0)
-        gCutCopyAction = XInternAtom(gDisplay, function == ZORWM_ICON_CUT ? "XdndActionMove"
-                                                                         : "XdndActionCopy",
-                                     False);
+        gCutCopyAction = XInternAtom(
+            gDisplay, function == ZORWM_ICON_CUT ? "XdndActionMove" : "XdndActionCopy", False);
 }
 
 void Paste() {
@@ -277,7 +283,8 @@ void Paste() {
 }
 
 bool IsTransfer(int f) {
-    return f == ZORWM_DELETE_ICON || (f >= ZORWM_ICON_SEND_TO_HOME && f <= ZORWM_ICON_SEND_TO_FOLDER);
+    return f == ZORWM_DELETE_ICON ||
+           (f >= ZORWM_ICON_SEND_TO_HOME && f <= ZORWM_ICON_SEND_TO_FOLDER);
 }
 
 }  // namespace
@@ -387,7 +394,7 @@ int IconMenu::ExecFunction(int function, int index) {
                     words = {"rid-ivod", "--email"};
                 if (!words.empty()) {
                     words.insert(words.end(), paths.begin(), paths.end());
-                    Launch(words, true);
+                    LaunchWords(words, true);
                     break;
                 }
             }
@@ -398,9 +405,9 @@ int IconMenu::ExecFunction(int function, int index) {
                 else if (function == ZORWM_ICON_PROPERTIES)
                     Properties(t);
                 else if (function == ZORWM_ICON_OPEN_WITH && p)
-                    Launch({"voz-araz", "--open", p}, true);
+                    LaunchWords({"voz-araz", "--open", p}, true);
                 else if (function == ZORWM_ICON_SEND_TO_EMAIL && p)
-                    Launch({"rid-ivod", "--email", p}, true);
+                    LaunchWords({"rid-ivod", "--email", p}, true);
             }
             break;
         }

@@ -1,5 +1,7 @@
 // Pieces of the icon-menu functions shared between their files and tests.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,10 @@ class IconMenu;
 // The label that the trash icon's "Clean" replaced, and its item index.
 extern const char* gSavedTrashItemLabel;
 extern int gSavedTrashItemIndex;
+
+// Starts a program with its argument vector, no shell; a program the user
+// sees (notify) owns the busy cursor through its start-up notification.
+pid_t LaunchWords(const std::vector<std::string>& words, bool notify);
 
 // Deletes the targets (139), sends them to the trash (147) or copies them
 // (moves them with Shift) into the folder of the function (145-152).

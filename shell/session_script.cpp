@@ -57,8 +57,7 @@ std::string MakeSessionScript() {
         if (!getRunDir(chosen, line, sizeof line)) continue;
         const Rect& f = l->frameRect;
         text += std::string(line) + " -geometry " + std::to_string(f.width) + "x" +
-                std::to_string(f.height) +
-                GeometryOffset(f.x, rootW, static_cast<int>(f.width)) +
+                std::to_string(f.height) + GeometryOffset(f.x, rootW, static_cast<int>(f.width)) +
                 GeometryOffset(f.y, rootH, static_cast<int>(f.height)) + " &\nsleep 1\n";
     }
     return text + "\n";

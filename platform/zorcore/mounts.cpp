@@ -77,7 +77,8 @@ bool getRunDir(pid_t pid, char* out, size_t size) {
     std::string data;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && data.size() < (1u << 20)) data.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && data.size() < (1u << 20))
+        data.append(buf, n);
     std::fclose(f);
     if (data.empty()) return false;
     std::string line;

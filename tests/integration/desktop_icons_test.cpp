@@ -16,6 +16,7 @@
 #include "harness/darod.h"
 #include "harness/dialog_probe.h"
 #include "harness/fifo.h"
+#include "harness/restart.h"
 // after gtest: Xlib defines macros such as None and Bool
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,9 +39,7 @@ struct Box {
 
 class DesktopIconsTest : public WmTest {
 protected:
-    std::vector<std::string> XvfbArgs() const override {
-        return {"-screen", "0", "1920x1080x24"};
-    }
+    std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1920x1080x24"}; }
     std::string Desktop() const { return tree->home() + "/Desktop"; }
     std::string Marks() const { return tree->root() + "/argv"; }
     std::string Bin() const { return tree->root() + "/bin"; }
@@ -100,11 +99,16 @@ protected:
         for (const std::string& n : Names()) Put(Desktop() + "/" + n, "text\n");
         // Plain text opens with the recorder.
         Put(tree->home() + "/.local/share/applications/rec.desktop",
-            "[Desktop Entry]\nType=Application\nName=Rec\nExec=recorder %f\nMimeType=text/plain;\n");
-        Put(tree->home() + "/.config/mimeapps.list", "[Default Applications]\ntext/plain=rec.desktop\n");
+            "[Desktop Entry]\nType=Application\nName=Rec\nExec=recorder "
+            "%f\nMimeType=text/plain;\n");
+        Put(tree->home() + "/.config/mimeapps.list",
+            "[Default Applications]\ntext/plain=rec.desktop\n");
     }
     static std::vector<std::string> Names() {
-        return {"with blank.txt", "quote'\"s.txt", "$(touch pwned).txt", "new\nline.txt",
+        return {"with blank.txt",
+                "quote'\"s.txt",
+                "$(touch pwned).txt",
+                "new\nline.txt",
                 std::string("byte\xff.txt"),
                 "an overlong title that wraps into more than two lines of the icon cell.txt"};
     }
@@ -123,7 +127,8 @@ protected:
         for (unsigned i = 0; i < n; ++i) {
             XWindowAttributes a;
             if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || !a.override_redirect) continue;
-            Box b{kids[i], a.x, a.y, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height)};
+            Box b{kids[i], a.x, a.y, static_cast<unsigned>(a.width),
+                  static_cast<unsigned>(a.height)};
             b.inputOnly = a.c_class == InputOnly;
             b.mapped = a.map_state == IsViewable;
             char* name = nullptr;
@@ -185,7 +190,7 @@ protected:
     std::string Shot(const std::string& name) {
         const std::string path = "/tmp/darod-desktop-icons-" + name + ".png";
         harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-            {{"DISPLAY", xvfb->display()}});
+                     {{"DISPLAY", xvfb->display()}});
         return "screenshot " + path;
     }
     void TearDown() override {
@@ -333,7 +338,8 @@ TEST_F(DesktopIconsTest, PositionsAreReadAndWrittenBack) {
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     expectRunningAtEnd = false;
     const std::string text = ReadFile(Desktop() + "/.directory");
-    EXPECT_NE(text.find("[Desktop Entry]\nType = Directory\nName = Desk"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Desktop Entry]\nType = Directory\nName = Desk"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("[IconPosition::Folder]\nX = 192\nY = 384"), std::string::npos) << text;
     EXPECT_NE(text.find("[IconPosition::with blank.txt]"), std::string::npos);
     EXPECT_EQ(text.find("gone.txt"), std::string::npos) << text;
@@ -374,8 +380,9 @@ TEST_F(DesktopIconsTest, TrashDeleteAndNewItemsByKeys) {
     Put(tree->root() + "/outside/keep.txt", "keep");
     symlink((tree->root() + "/outside").c_str(), (Desktop() + "/Folder/out").c_str());
     Put(Desktop() + "/.profile", "dot");
-    AddKeys("Ctrl|F5 = ZORWM_ICON_SEND_TO_TRASH\nCtrl|F6 = ZORWM_DELETE_ICON\n"
-            "Ctrl|F7 = ZORWM_ICON_TXT_CREATE\nCtrl|F8 = ZORWM_ICON_FOLDER_CREATE\n");
+    AddKeys(
+        "Ctrl|F5 = ZORWM_ICON_SEND_TO_TRASH\nCtrl|F6 = ZORWM_DELETE_ICON\n"
+        "Ctrl|F7 = ZORWM_ICON_TXT_CREATE\nCtrl|F8 = ZORWM_ICON_FOLDER_CREATE\n");
     Start();
     ASSERT_TRUE(WaitIcon("Recorder"));
     const std::string trash = tree->home() + "/.local/share/Trash";
@@ -385,7 +392,8 @@ TEST_F(DesktopIconsTest, TrashDeleteAndNewItemsByKeys) {
     ASSERT_NE(WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
     SendKeys(xvfb->display(), {"Return"});
     ASSERT_TRUE(x->WaitFor([&] { return Exists(trash + "/files/with blank.txt"); })) << wm->Log();
-    EXPECT_NE(ReadFile(trash + "/info/with blank.txt.trashinfo").find("Path=" + Desktop() + "/with%20blank.txt"),
+    EXPECT_NE(ReadFile(trash + "/info/with blank.txt.trashinfo")
+                  .find("Path=" + Desktop() + "/with%20blank.txt"),
               std::string::npos);
     EXPECT_TRUE(WaitNoIcon("with blank.txt"));
 
@@ -406,6 +414,45 @@ TEST_F(DesktopIconsTest, TrashDeleteAndNewItemsByKeys) {
     ASSERT_EQ(stat((Desktop() + "/New folder1").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     Shot("after-functions");
+}
+
+// With OneClickRun one click runs the icon; with Control it only selects.
+TEST_F(DesktopIconsTest, OneClickRunRunsOnASingleClick) {
+    Fixture();
+    SetRc("OneClickRun = false", "OneClickRun = true");
+    Start();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    const Box r = Icons()["Recorder"];
+    Xdotool({"keydown", "ctrl"});
+    ClickIcon(r);
+    Xdotool({"keyup", "ctrl"});
+    x->Sync();
+    EXPECT_FALSE(Exists(Marks() + "/recorder"));
+    Xdotool({"mousemove", std::to_string(r.x + 5), std::to_string(r.y + 40)});
+    Xdotool({"click", "1"});
+    EXPECT_TRUE(WaitRecorded("recorder")) << wm->Log();
+}
+
+// A restart by SIGHUP keeps the places of the icons.
+TEST_F(DesktopIconsTest, RestartKeepsThePlaces) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Folder"));
+    const Box f = Icons()["Folder"];
+    Xdotool({"mousemove", std::to_string(f.x + 40), std::to_string(f.y + 20)});
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", std::to_string(f.x + 40 + step * 100),
+                 std::to_string(f.y + 20 + step * 50)});
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return Icons()["Folder"].x != f.x; }));
+    const Box moved = Icons()["Folder"];
+    kill(wm->pid(), SIGHUP);
+    ASSERT_TRUE(WaitForRestart(*wm, xvfb->display(), FifoPath(*tree, xvfb->display()), 1))
+        << wm->Log();
+    ASSERT_TRUE(WaitIcon("Recorder"));
+    EXPECT_EQ(Icons()["Folder"].x, moved.x);
+    EXPECT_EQ(Icons()["Folder"].y, moved.y);
 }
 
 }  // namespace

@@ -94,12 +94,9 @@ TEST_F(IconLogic, PositionsFileCasesAndFreeCells) {
     // negative values become 0; values off the work area come back; a value
     // that is no number leaves the record to the free-cell scan.
     const Case cases[] = {
-        {"X = 192\nY = 96\n", {192, 96}},
-        {"X = 100002\nY = 288\n", {100002, 288}},
-        {"X = -7\nY = 480\n", {0, 480}},
-        {"X = 99999999999999999999\nY = 384\n", {912, 384}},
-        {"X = abc\nY = 3\n", {0, 0}},
-        {"Y = 5\n", {0, 0}},
+        {"X = 192\nY = 96\n", {192, 96}}, {"X = 100002\nY = 288\n", {100002, 288}},
+        {"X = -7\nY = 480\n", {0, 480}},  {"X = 99999999999999999999\nY = 384\n", {912, 384}},
+        {"X = abc\nY = 3\n", {0, 0}},     {"Y = 5\n", {0, 0}},
     };
     std::string text = "[Desktop Entry]\nType=Directory\n";
     std::vector<std::string> names;
@@ -142,8 +139,10 @@ TEST_F(IconLogic, TwoSectionsOnOneCellAndANewRecordBesideIcons) {
 
 TEST_F(IconLogic, SavingKeepsOtherSectionsAndRefusesUnsafeNames) {
     const std::string path = desk + "/.directory";
-    Put(path, "[Desktop Entry]\nType=Directory\nX-ZOR-WallPaper=keep\n[IconPosition::gone]\nX = 1\nY = 1\n"
-              "[IconPosition::stays]\nX = 1\nY = 1\n");
+    Put(path,
+        "[Desktop Entry]\nType=Directory\nX-ZOR-WallPaper=keep\n[IconPosition::gone]\nX = 1\nY = "
+        "1\n"
+        "[IconPosition::stays]\nX = 1\nY = 1\n");
     Put(desk + "/stays", "x");
     MenuItem* list = Records({"one", "we]ird", "line\nbreak", "carriage\rreturn"});
     int x = 0;
@@ -256,7 +255,8 @@ TEST_F(IconLogic, RunDirQuotesEveryWordAndGeometryKeepsItsValue) {
     char line[16383];
     bool ok = false;
     for (int i = 0; i < 1000 && !ok; ++i) {
-        ok = getRunDir(child, line, sizeof line) && std::string(line).find("pwned") != std::string::npos;
+        ok = getRunDir(child, line, sizeof line) &&
+             std::string(line).find("pwned") != std::string::npos;
         if (!ok) usleep(10000);
     }
     kill(child, SIGKILL);
