@@ -179,10 +179,7 @@ public:
     using Menu::Menu;
 };
 class ToolbarMenu;  // shell/toolbar_menu.h
-class DndMenu : public Menu {
-public:
-    using Menu::Menu;
-};
+class DndMenu;      // shell/dnd_menu.h
 
 extern StartMenu* gStartMenu;
 extern Menu* gStartMenuContextMenu;
