@@ -260,8 +260,14 @@ bool DropUris(std::string text, Atom action, Window window, const char* destinat
             }
         }
     }
-    if (kind == 4 && urls.count) StartWith(item, nullptr, nullptr, nullptr, &urls);
-    if (kind == 2 && files.count) StartWith(item, nullptr, nullptr, &files, nullptr);
+    if (kind == 4 && urls.count) {
+        StartWith(item, nullptr, nullptr, nullptr, &urls);
+        done = true;
+    }
+    if (kind == 2 && files.count) {
+        StartWith(item, nullptr, nullptr, &files, nullptr);
+        done = true;
+    }
     for (List<char>* list : {&fopsCopy, &fopsMove}) {
         if (!list->count) continue;
         std::vector<const char*> argv = {"rid-ivod", intoTrash            ? "--trash"

@@ -82,8 +82,7 @@ std::string DropPiecePath(const std::string& piece, int kind, const char* locale
         if (exists(path.c_str())) return path;
     }
     if (KoiLocale(locale)) {
-        if (isValidUtf8(path.c_str())) return ToKoi(path);
-        std::string decoded = PercentDecode(path);
+        const std::string decoded = HasEscape(path) ? PercentDecode(path) : path;
         return isValidUtf8(decoded.c_str()) ? ToKoi(decoded) : decoded;
     }
     // The escapes name bytes, whether or not they make UTF-8 (a name in
