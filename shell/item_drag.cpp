@@ -23,6 +23,7 @@
 #include "shell/xdnd.h"
 #include "widgets/mz_image.h"
 #include "wm/atoms.h"
+#include "wm/ewmh_root.h"
 
 namespace {
 
@@ -200,7 +201,10 @@ void SendDrop(DragState& s, const char* file) {
                 gEvent.DispatchEvent(&e);
                 any = true;
             }
-        if (XCheckTypedWindowEvent(gDisplay, gRoot, ClientMessage, &e)) {
+        // The answer comes to the window the drag named.
+        if (XCheckTypedWindowEvent(gDisplay, gRoot, ClientMessage, &e) ||
+            (gDndProxyWindow &&
+             XCheckTypedWindowEvent(gDisplay, gDndProxyWindow, ClientMessage, &e))) {
             gEvent.DispatchEvent(&e);
             return;
         }
@@ -222,13 +226,15 @@ bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
         if (s.allowed) ResetXdndSource();
     } else {
         RedrawDesktopIconOfWindow(s.target, false);
-        if (!s.allowed) {
-        } else if (s.ownTarget || IsOwn(s.target, own, ownCount)) {
+        if (s.ownTarget || IsOwn(s.target, own, ownCount)) {
             ResetXdndSource();
-        } else if (s.target == gRoot || GetXdndAcceptedAction(s.target) == None) {
+        } else if (!s.allowed || s.target == gRoot || GetXdndAcceptedAction(s.target) == None) {
+            // A target that heard XdndEnter hears the drag end.
             if (s.sendTo) SendXdndLeave(s.target, s.sendTo);
         } else if (file && *file) {
             SendDrop(s, file);
+        } else if (s.sendTo) {
+            SendXdndLeave(s.target, s.sendTo);
         }
     }
     SetRootCursor(0);

@@ -314,7 +314,7 @@ char* ConvertSelectionAndWait(Atom selection, Atom target, Window requestor, Tim
         property = XA_ZOR_CLIPBOARD_DATA;
     } else if (selection == XA_XdndSelection) {
         property = XA_ZOR_DND_SELECTION;
-        if (gDndSource == gRoot) {
+        if (gDndSource && (gDndSource == gRoot || gDndSource == gDndProxyWindow)) {
             if (length) *length = gDndUriText.size();
             return NewText(gDndUriText.c_str(), gDndUriText.size());
         }

@@ -47,6 +47,10 @@ bool Offered(Atom type) {
 
 bool IsPagerDropWindow(Window w) { return PagerMultiDesktop && gPager && gPager->IsPagerWindow(w); }
 
+// The window manager's own drag, named by the root (handled in place) or
+// by the proxy (through the server).
+bool OwnSource(Window w) { return w && (w == gRoot || (gDndProxyWindow && w == gDndProxyWindow)); }
+
 bool IsXdndType(Atom t) {
     return t == XA_XdndEnter || t == XA_XdndPosition || t == XA_XdndLeave || t == XA_XdndDrop ||
            t == XA_XdndStatus || t == XA_XdndFinished;
@@ -115,7 +119,7 @@ void Finish(Window window, bool accepted) {
     e.xclient.data.l[0] = static_cast<long>(window);
     e.xclient.data.l[1] = accepted ? 1 : 0;
     e.xclient.data.l[2] = accepted ? static_cast<long>(gDndAction) : None;
-    if (gDndSource == gRoot)
+    if (OwnSource(gDndSource))
         HandleXdndFinished(&e.xclient);
     else if (gDndSource)
         Send(gDndSource, &e);
@@ -213,7 +217,7 @@ bool HandleXdndMessage(XClientMessageEvent* ev) {
     const Window w = ev->window;
     const Atom type = ev->message_type;
     if (type == XA_XdndStatus || type == XA_XdndFinished) {
-        if (w != gRoot) return false;
+        if (!OwnSource(w)) return false;
         if (type == XA_XdndStatus)
             HandleXdndStatus(ev);
         else
@@ -257,7 +261,7 @@ void HandleXdndEnter(XClientMessageEvent* ev) {
             gDndOfferedTypes.push_back(static_cast<Atom>(l[i]));
             uris = uris || static_cast<Atom>(l[i]) == XA_TEXT_URI_LIST;
         }
-    if (!uris && (l[1] & 1) && gDndSource != gRoot) {
+    if (!uris && (l[1] & 1) && !OwnSource(gDndSource)) {
         long types[100];
         const int n = ReadCardinals(gDndSource, XA_XdndTypeList, XA_ATOM, types, 100);
         for (int i = 0; i < n; ++i) gDndOfferedTypes.push_back(static_cast<Atom>(types[i]));
@@ -291,7 +295,7 @@ void HandleXdndPosition(XClientMessageEvent* ev) {
     e.xclient.data.l[0] = static_cast<long>(w);
     e.xclient.data.l[1] = accept ? 1 : 0;
     e.xclient.data.l[4] = static_cast<long>(gDndAction);
-    if (gDndSource == gRoot)
+    if (OwnSource(gDndSource))
         HandleXdndStatus(&e.xclient);
     else
         Send(gDndSource, &e);
@@ -307,7 +311,7 @@ void HandleXdndDrop(XClientMessageEvent* ev) {
         // Refused without a dialog: answer the window that sent it.
         XEvent e = Message(XA_XdndFinished, source);
         e.xclient.data.l[0] = static_cast<long>(w);
-        if (source == gRoot)
+        if (OwnSource(source))
             HandleXdndFinished(&e.xclient);
         else if (source)
             Send(source, &e);
@@ -318,7 +322,7 @@ void HandleXdndDrop(XClientMessageEvent* ev) {
     bool ok = ChooseDestination(w, &dest, &item);
     std::string text;
     if (ok) {
-        if (gDndSource == gRoot) {
+        if (OwnSource(gDndSource)) {
             text = gDndUriText;
             gDndUriText.clear();
         } else {

@@ -9,6 +9,7 @@
 #include "shell/taskbar.h"
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
+#include "wm/ewmh_root.h"
 #include "wm/property_reader.h"
 
 XClientMessageEvent gDndLastStatus{};
@@ -27,8 +28,11 @@ XEvent Message(Atom type, Window target) {
     return e;
 }
 
+// Through the server the drag names the proxy as its window: an answer
+// sent to the root with an empty event mask would reach no client.
 void Send(Window sendTo, XEvent* e) {
     if (!gDisplay || !sendTo) return;
+    if (gDndProxyWindow) e->xclient.data.l[0] = static_cast<long>(gDndProxyWindow);
     XErrorTrap trap;
     XSendEvent(gDisplay, sendTo, False, 0, e);
 }

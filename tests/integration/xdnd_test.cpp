@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 // clang-format on
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
