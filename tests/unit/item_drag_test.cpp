@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/select.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -228,6 +229,55 @@ TEST_F(ItemDrag, TheFreeWorkAreaIsTheRootAndEscapeLeavesNoTarget) {
     target = 123;
     EXPECT_TRUE(Drag(moves, "/tmp/x.desktop"));
     EXPECT_EQ(target, 0u);
+}
+
+// A GTK 3 drop target at (300, 200): prints "ready", then for a drop the
+// action and each received URI decoded by GLib, in hexadecimal.
+const char* kGtkTarget = R"(import os, sys, gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk, GLib
+w = Gtk.Window(type=Gtk.WindowType.POPUP)
+w.move(300, 200)
+w.set_default_size(200, 200)
+w.drag_dest_set(Gtk.DestDefaults.ALL, [Gtk.TargetEntry.new('text/uri-list', 0, 0)],
+                Gdk.DragAction.COPY | Gdk.DragAction.MOVE)
+def received(widget, ctx, x, y, data, info, time):
+    for u in data.get_uris():
+        print('path ' + os.fsencode(GLib.filename_from_uri(u)[0]).hex(), flush=True)
+    print('action %s' % ctx.get_selected_action(), flush=True)
+w.connect('drag-data-received', received)
+w.connect('map-event', lambda *a: print('ready', flush=True))
+w.show_all()
+GLib.timeout_add_seconds(30, Gtk.main_quit)
+Gtk.main()
+)";
+
+TEST_F(ItemDrag, AGtkTargetGetsTheExactPath) {
+    harness::TempDir tmp;
+    const std::string script = tmp / "target.py", out = tmp / "target.out";
+    harness::WriteFile(script, kGtkTarget);
+    harness::Env genv = env;
+    genv["NO_AT_BRIDGE"] = "1";
+    genv["GDK_BACKEND"] = "x11";
+    genv["ASAN_OPTIONS"] = "";
+    pid_t gtk = harness::Spawn({"/usr/bin/python3", script}, genv, out, tmp / "target.err");
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(out).find("ready") == 0; }, 20s))
+        << harness::ReadFile(tmp / "target.err");
+    const std::string file = "/tmp/a b/100%#\"q\"\nline\xff.desktop";
+    EXPECT_TRUE(Drag(Path(400, 300), file.c_str()));
+    std::string hex;
+    for (unsigned char c : file) {
+        char h[3];
+        snprintf(h, sizeof h, "%02x", c);
+        hex += h;
+    }
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return harness::ReadFile(out).find("path " + hex + "\n") != std::string::npos; }, 10s))
+        << harness::ReadFile(out) << harness::ReadFile(tmp / "target.err");
+    EXPECT_NE(harness::ReadFile(out).find("action <flags GDK_ACTION_COPY"), std::string::npos)
+        << harness::ReadFile(out);
+    kill(gtk, SIGTERM);
+    harness::WaitExit(gtk, 5s);
 }
 
 TEST_F(ItemDrag, BelowTheThresholdItStaysAClick) {

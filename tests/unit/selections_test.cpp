@@ -1,7 +1,9 @@
 // The selection server, the property reader and the conversion against a
 // private X server, with xclip, xsel and a plain Xlib client as peers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 
@@ -279,6 +281,26 @@ TEST_F(Selections, ConversionsFetchOtherProgramsFilesWithinTheLimit) {
                   nullptr);
     });
     EXPECT_NE(log.find("gnome"), std::string::npos);
+}
+
+TEST_F(Selections, ShiftTurnsEveryPieceOfACopyIntoAMove) {
+    // The key state comes from the server: Shift is held while the drop runs.
+    gHaveFops = false;
+    const std::string from = tmp / "from", to = tmp / "to";
+    mkdir(from.c_str(), 0700);
+    mkdir(to.c_str(), 0700);
+    std::string list;
+    for (const char* n : {"one", "two", "three"}) {
+        harness::WriteFile(from + "/" + n, n);
+        list += FileUri(from + "/" + n) + "\n";
+    }
+    ASSERT_EQ(harness::Run({"xdotool", "keydown", "shift"}, env).code, 0);
+    CaptureLog([&] { EXPECT_TRUE(DropUris(list, XA_XdndActionCopy, 0, to.c_str(), nullptr, true, false)); });
+    harness::Run({"xdotool", "keyup", "shift"}, env);
+    for (const char* n : {"one", "two", "three"}) {
+        EXPECT_EQ(harness::ReadFile(to + "/" + n), n);
+        EXPECT_FALSE(access((from + "/" + n).c_str(), F_OK) == 0) << n << " was copied, not moved";
+    }
 }
 
 }  // namespace
