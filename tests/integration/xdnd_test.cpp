@@ -171,6 +171,40 @@ TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
     EXPECT_EQ(yOf(kFiles[2]), 252 + 2 * step) << positions;
 }
 
+TEST_F(XdndTest, MovingAScriptOntoTheDesktopOffersAShortcutWithTheQuotedPath) {
+    Start();
+    const std::string from = tree->root() + "/bin dir";
+    mkdir(from.c_str(), 0700);
+    const std::string script = from + "/it's $my \"tool\".sh";
+    harness::WriteFile(script, "#!/bin/sh\necho hi\n");
+    chmod(script.c_str(), 0700);
+    source->Offer(FileUri(script) + "\r\n");
+    source->Enter(root(), proxy, {"text/uri-list"});
+    source->Position(root(), proxy, 400, 300, "XdndActionMove");
+    ASSERT_TRUE(source->Wait("XdndStatus", 5s));
+    source->Drop(root(), proxy);
+    ASSERT_TRUE(source->Wait("XdndFinished", 5s)) << wm->Log();
+    // The menu's second item moves; the question comes first.
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    harness::Run({"xdotool", "mousemove", "420", "330", "click", "1"}, tree->env(xvfb->display()));
+    harness::DialogWindows d = harness::WaitDialog(x->dpy(), "");
+    ASSERT_NE(d.body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    const std::string entry = desktop + "/shortcut1.desktop";
+    ASSERT_TRUE(harness::WaitUntil([&] { return !harness::ReadFile(entry).empty(); }, 10s))
+        << wm->Log();
+    const std::string text = harness::ReadFile(entry);
+    EXPECT_NE(text.find("Exec="), std::string::npos) << text;
+    // Quoted for Exec ("\$", "\""), then escaped for the file ("\\").
+    const std::string quoted = "\"" + tree->root() + R"(/bin dir/it's \\$my \\"tool\\".sh")";
+    EXPECT_NE(text.find(quoted), std::string::npos) << quoted << "\n"
+        << text;
+    EXPECT_NE(text.find("Icon=system-run"), std::string::npos) << text;
+    // The shortcut stands in for the move: the script stays.
+    struct stat st;
+    EXPECT_EQ(stat(script.c_str(), &st), 0);
+}
+
 TEST_F(XdndTest, ASourceThatNeverAnswersIsRefusedWithinTheLimit) {
     Start();
     source->Offer(MakeFiles(), false);
