@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "config/variables.h"
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/window_query.h"
@@ -278,6 +279,19 @@ TEST_F(ItemDrag, AGtkTargetGetsTheExactPath) {
         << harness::ReadFile(out);
     kill(gtk, SIGTERM);
     harness::WaitExit(gtk, 5s);
+}
+
+TEST_F(ItemDrag, WithLockDragStateTheNextPressEndsTheDrag) {
+    LockDragState = true;
+    std::vector<std::string> moves = Path(700, 600);
+    // Released, moved on without a button, then pressed: the press ends it.
+    for (const char* w : {"sleep", "0.2", "mousemove", "650", "550", "sleep", "0.2", "click", "1"})
+        moves.push_back(w);
+    target = 123;
+    const bool dragged = Drag(moves, "/tmp/x.desktop");
+    LockDragState = false;
+    EXPECT_TRUE(dragged);
+    EXPECT_EQ(target, 0u);
 }
 
 TEST_F(ItemDrag, BelowTheThresholdItStaysAClick) {
