@@ -32,6 +32,8 @@
 #include "shell/drop_uris_files.h"
 #include "shell/pending_desktop_icons.h"
 #include "shell/pending_func.h"
+#include "shell/quick_launch.h"
+#include "shell/taskbar.h"
 #include "widgets/pending_func.h"
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
@@ -102,6 +104,29 @@ void PlaceOnDesktop(const std::vector<std::string>& names, const std::string& de
         SaveDesktopItemPosition(desktop.c_str(), names[i].c_str(), places[i].x, places[i].y);
     if (gDesktopWatch < 0) gDesktopWatch = AddInotifyWatch(desktop.c_str(), kFolderWatchMask);
     gDesktopReloading = reloading;
+}
+
+// The quick-launch order is rewritten; dropped on the taskbar, each name
+// goes beside the button under the drop point.
+void PlaceInToolbar(const std::vector<std::string>& names, Window window) {
+    UpdateToolbarSortOrder(nullptr, nullptr, -1);
+    if (!window || !gTaskbar || !gDisplay) return;
+    const Rect& bar = gTaskbar->CurrentRect();
+    const Point& p = gDndDropPoint;
+    if (p.x < bar.x || p.y < bar.y || p.x >= bar.x + static_cast<int>(bar.width) ||
+        p.y >= bar.y + static_cast<int>(bar.height))
+        return;
+    int x = 0, y = 0;
+    Window child = 0;
+    {
+        XErrorTrap trap;
+        if (!XTranslateCoordinates(gDisplay, gRoot, gTaskbar->inner, p.x, p.y, &x, &y, &child))
+            return;
+    }
+    int side = 0;
+    ToolbarButton* target = FindToolbarDropTarget(nullptr, gTaskbar->inner, Point{x, y}, &side);
+    if (!target || side == 0) return;
+    for (const std::string& n : names) UpdateToolbarSortOrder(n.c_str(), target, side);
 }
 
 // Starts the item's command with the files or URLs the field codes take.
@@ -282,6 +307,7 @@ bool DropUris(std::string text, Atom action, Window window, const char* destinat
     if (done && kind == 0) {
         if (intoDesktop) PlaceOnDesktop(toPlace, desktop);
         if (intoTrash) DesktopUpdateTrashIcon();
+        if (intoToolbar) PlaceInToolbar(toPlace, window);
     }
     for (Window w : {gRoot, gDndSource, window}) SetCursorOn(w, 0);
     for (List<char>* list : {&files, &urls, &fopsCopy, &fopsMove}) FreeStringList(list);

@@ -1,6 +1,7 @@
 #include "shell/pending_xdnd_targets.h"
 
 #include "shell/icon.h"
+#include "shell/quick_launch.h"
 #include "wm/desktop.h"
 
 MenuItem* DesktopIconItemOfWindow(Window w) {
@@ -11,8 +12,9 @@ MenuItem* DesktopIconItemOfWindow(Window w) {
 }
 
 void RedrawDesktopIconOfWindow(Window, bool) {}
-bool QuickLaunchButtonWindow(Window) { return false; }
-bool IsInQuickLaunchArea(const Point&) { return false; }
+bool QuickLaunchButtonWindow(Window w) { return w && FindToolbarButtonByWindow(w) != nullptr; }
+// The area is taken as its buttons until the taskbar reports it.
+bool IsInQuickLaunchArea(const Point& root) { return FindToolbarButtonAt(root) != nullptr; }
 int PagerPageAt(const Point&) { return -1; }
 int PagerPageCount() { return 1; }
 bool IsTrashIconWindow(Window) { return false; }
