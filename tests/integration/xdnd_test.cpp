@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -72,6 +73,35 @@ protected:
             list += FileUri(from + "/" + n) + "\r\n";
         }
         return list;
+    }
+    // The viewable override-redirect children of the root (menus, dialogs).
+    std::vector<Window> Popups() {
+        std::vector<Window> out;
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), root(), &r, &parent, &kids, &n)) return out;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect)
+                out.push_back(kids[i]);
+        }
+        if (kids) XFree(kids);
+        return out;
+    }
+    // The XdndAware windows of that size below w.
+    void AwareOfSize(Window w, int size, std::vector<Window>* out) {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), w, &r, &parent, &kids, &n)) return;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.width == size && x->GetCardinals(kids[i], "XdndAware"))
+                out->push_back(kids[i]);
+            AwareOfSize(kids[i], size, out);
+        }
+        if (kids) XFree(kids);
     }
     void TearDown() override {
         source.reset();
@@ -203,6 +233,55 @@ TEST_F(XdndTest, MovingAScriptOntoTheDesktopOffersAShortcutWithTheQuotedPath) {
     // The shortcut stands in for the move: the script stays.
     struct stat st;
     EXPECT_EQ(stat(script.c_str(), &st), 0);
+}
+
+TEST_F(XdndTest, ADropOnAQuickLaunchButtonGoesToTheQuickLaunchFolder) {
+    harness::WriteFile(tree->system() + "/toolbar/xterm.desktop",
+                       "[Desktop Entry]\nType=Application\nName=X\nExec=xterm\n");
+    Start({"UseTaskbar = true", "TaskbarHeight = 51", "TaskbarButtonHeight = 45",
+           "TaskbarPosition = Bottom", "UseStartButton = false", "TaskbarAutoHide = false"});
+    std::vector<Window> buttons;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        buttons.clear();
+        AwareOfSize(root(), 45, &buttons);
+        return !buttons.empty();
+    })) << wm->Log();
+    const Window button = buttons[0];
+    int bx = 0, by = 0;
+    unsigned bw = 0, bh = 0;
+    ASSERT_TRUE(x->RootGeometry(button, &bx, &by, &bw, &bh));
+    const std::vector<Window> before = Popups();
+    source->Offer(MakeFiles());
+    source->Enter(button, button, {"text/uri-list"});
+    source->Position(button, button, bx + 20, by + 20, "XdndActionCopy");
+    auto status = source->Wait("XdndStatus", 5s);
+    ASSERT_TRUE(status) << wm->Log();
+    EXPECT_EQ(status->data.l[1], 1);
+    source->Drop(button, button);
+    auto finished = source->Wait("XdndFinished", 5s);
+    ASSERT_TRUE(finished) << wm->Log();
+    EXPECT_EQ(static_cast<Window>(finished->data.l[0]), button);
+    EXPECT_EQ(finished->data.l[1], 1);
+    // The drop-action menu: the new popup; its first item copies.
+    Window menu = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        for (Window w : Popups())
+            if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
+        return menu != 0;
+    })) << wm->Log();
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    ASSERT_TRUE(x->RootGeometry(menu, &mx, &my, &mw, &mh));
+    harness::Run({"xdotool", "mousemove", std::to_string(mx + 20), std::to_string(my + 10),
+                  "click", "1"},
+                 tree->env(xvfb->display()));
+    const std::string folder = tree->home() + "/.zor/toolbar";
+    for (const std::string& n : kFiles)
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] { return harness::ReadFile(folder + "/" + n) == "data of " + n; }, 10s))
+            << n << wm->Log();
+    struct stat st;
+    EXPECT_EQ(stat((tree->root() + "/from/" + kFiles[0]).c_str(), &st), 0) << "copied, not moved";
 }
 
 TEST_F(XdndTest, ASourceThatNeverAnswersIsRefusedWithinTheLimit) {
