@@ -156,6 +156,25 @@ TEST_F(XdndTest, EveryPositionIsAnsweredWithExactFields) {
     source->Position(root(), proxy, 310, 200, "XdndActionCopy", source->window() + 1);
     EXPECT_FALSE(source->Wait("XdndStatus", 500ms));
     source->Leave(root(), proxy);
+    // A source that dies after its position and drop: answers to nobody,
+    // no X error logged (the tear-down checks), message 96, and once it is
+    // dismissed the next drag works.
+    {
+        harness::XdndSource dying(xvfb->display());
+        dying.Offer("file:///nonexistent\r\n");
+        dying.Enter(root(), proxy, {"text/uri-list"});
+        dying.Position(root(), proxy, 300, 200, "XdndActionCopy");
+        dying.Drop(root(), proxy);
+    }
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Escape"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
+    source->Enter(root(), proxy, {"text/uri-list"});
+    source->Position(root(), proxy, 300, 200, "XdndActionCopy");
+    auto status = source->Wait("XdndStatus", 5s);
+    ASSERT_TRUE(status) << wm->Log();
+    EXPECT_EQ(status->data.l[1], 1);
+    source->Leave(root(), proxy);
 }
 
 TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
