@@ -337,8 +337,14 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
                     if (!dragging) return finish(false);
                     return finish(EndDrag(s, file, own, ownCount));
                 }
-                XEvent next;
-                while (XCheckTypedEvent(gDisplay, MotionNotify, &next)) e = next;
+                // Only a motion that directly follows replaces this one: a
+                // release or a later gesture queued behind stays in order.
+                while (XEventsQueued(gDisplay, QueuedAlready) > 0) {
+                    XEvent next;
+                    XPeekEvent(gDisplay, &next);
+                    if (next.type != MotionNotify || !(next.xmotion.state & Button1Mask)) break;
+                    XNextEvent(gDisplay, &e);
+                }
                 if (!e.xmotion.same_screen) break;
                 const int x = e.xmotion.x_root, y = e.xmotion.y_root;
                 if (!dragging) {
