@@ -1,6 +1,7 @@
 #include "config/recreate_menus.h"
 
 #include "config/named_menus.h"
+#include "shell/dnd_menu.h"
 #include "shell/menu.h"
 #include "shell/toolbar_menu.h"
 #include "shell/pending_menus.h"

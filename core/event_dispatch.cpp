@@ -22,6 +22,7 @@
 #include "services/screen_saver.h"
 #include "shell/indicator.h"
 #include "shell/pager.h"
+#include "shell/selections.h"
 #include "shell/taskbar.h"
 #include "widgets/composite_hints.h"
 #include "wm/atoms.h"
@@ -153,11 +154,14 @@ void OnConfigureNotify(XEvent* ev) {
 // of a bar that was rebuilt (its tray released the selection) is not the
 // new bar's.
 void OnSelectionClear(XEvent* ev) {
+    HandleSelectionClear(&ev->xselectionclear);
     if (gTraySelectionAtom != None && ev->xselectionclear.selection == gTraySelectionAtom) {
         if (gTaskbar && ev->xselectionclear.window == gTaskbar->tray)
             ReleaseTraySelection(gTaskbar->tray);
     }
 }
+
+void OnSelectionRequest(XEvent* ev) { SelectionRequestProc(&ev->xselectionrequest); }
 
 void OnConfigureRequest(XEvent* ev) { gEvent.HandleConfigureRequest(&ev->xconfigurerequest); }
 void OnCirculateRequest(XEvent* ev) { gEvent.HandleCirculateRequest(&ev->xcirculaterequest); }
@@ -196,6 +200,7 @@ constexpr Entry kEntries[] = {
     {ColormapNotify, OnColormapNotify},
     {ClientMessage, OnClientMessage},
     {SelectionClear, OnSelectionClear},
+    {SelectionRequest, OnSelectionRequest},
 };
 
 constexpr std::array<Handler, LASTEvent> BuildTable() {

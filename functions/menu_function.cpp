@@ -26,9 +26,11 @@
 #include "shell/menu_sort_order.h"
 #include "shell/paging.h"
 #include "shell/pending_func.h"
-#include "shell/pending_paste.h"
+#include "shell/drop_uris.h"
+#include "shell/selections.h"
 #include "widgets/pending_func.h"
 #include "wm/atoms.h"
+#include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "zorcore/dirs.h"
@@ -296,11 +298,8 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
         }
         case ZORWM_ICON_CUT:
         case ZORWM_ICON_COPY: {
-            ClearCutCopy();
-            GrabClipboardSelection();
-            std::string uri = "file://" + source;
-            gCutCopyUri = DupMenuText(uri.c_str());
-            gCutCopyAction = number == ZORWM_ICON_CUT ? XA_XdndActionMove : XA_XdndActionCopy;
+            OfferCutCopy(FileUri(source).c_str(),
+                         number == ZORWM_ICON_CUT ? XA_XdndActionMove : XA_XdndActionCopy);
             break;
         }
         case ZORWM_ICON_PASTE: {
@@ -313,12 +312,12 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             const std::string parent =
                 placeholder ? path.substr(0, path.find_last_of('/')) : folder;
             std::string name;
-            if (DropUris(text, action, parent.c_str())) {
+            if (DropUris(text, action, gDndProxyWindow, parent.c_str(), nullptr, false, true)) {
                 name = text;
-                while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-                    name.pop_back();
-                name = BaseName(name);
+                name = name.substr(0, name.find_first_of("\r\n"));
+                name = PercentDecode(BaseName(name));
             }
+            if (action == XA_XdndActionMove) grabSelection(XA_CLIPBOARD, gRoot, false);
             if (fetched) {
                 delete[] gPasteData;
                 gPasteData = nullptr;

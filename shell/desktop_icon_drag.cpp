@@ -15,7 +15,7 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "shell/desktop_icon.h"
-#include "shell/pending_icon_xdnd.h"
+#include "shell/xdnd.h"
 #include "wm/desktop.h"
 
 namespace {
@@ -161,8 +161,10 @@ void Icon::DragLoop(const Point& press) {
                     if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
                     dropTarget = 0;
                     Icon* over = target ? IconOfWindow(target) : nullptr;
-                    long xdnd = target && !PointInRect(p, box) && !(over && over->IsSelected())
-                                    ? FindXdndTarget(target)
+                    // Another program's window that takes drops; the own icons
+                    // are placed over, not dropped on.
+                    long xdnd = target && !over && !PointInRect(p, box)
+                                    ? static_cast<long>(FindXdndTarget(target))
                                     : 0;
                     if (xdnd) {
                         dropTarget = target;

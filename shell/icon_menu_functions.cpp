@@ -37,7 +37,11 @@
 #include "shell/desktop_icon_set.h"
 #include "shell/icon.h"
 #include "shell/menu.h"
-#include "shell/pending_paste.h"
+#include "shell/drop_uris.h"
+#include "shell/selections.h"
+#include "shell/xdnd.h"
+#include "wm/atoms.h"
+#include "wm/ewmh_root.h"
 #include "widgets/file_prompts.h"
 #include "widgets/pending_func.h"
 #include "wm/desktop.h"
@@ -259,24 +263,33 @@ void Rename() {
 }
 
 void CutOrCopy(int function) {
-    GrabClipboardSelection();
-    delete[] gCutCopyUri;
-    gCutCopyUri = nullptr;
-    if (GetSelectedIconUriText(&gCutCopyUri) > 0)
-        gCutCopyAction = XInternAtom(
-            gDisplay, function == ZORWM_ICON_CUT ? "XdndActionMove" : "XdndActionCopy", False);
+    char* uris = nullptr;
+    if (GetSelectedIconUriText(&uris) > 0)
+        OfferCutCopy(uris, function == ZORWM_ICON_CUT ? XA_XdndActionMove : XA_XdndActionCopy);
+    else
+        ClearCutCopy();
+    delete[] uris;
 }
 
+// Pastes another program's files (fetched by the paste check) or the own
+// cut or copy into the desktop folder; a cut pastes once, then CLIPBOARD is
+// given up.
 void Paste() {
-    if (!gPasteData && !gCutCopyUri) return;
+    const bool fetched = gPasteData && *gPasteData;
+    const char* text = fetched ? gPasteData : gCutCopyUri;
+    if (!text || !*text) return;
+    Atom action = fetched ? gPasteAction : gCutCopyAction;
+    if (!action) action = XA_XdndActionCopy;
+    while (*text == '\n' || *text == ' ' || *text == '\r') ++text;
+    const std::string list = text;
     const std::string folder = Dir(ZOR_DIR_DESKTOP);
-    if (gPasteData) {
-        DropUris(gPasteData, gPasteAction, folder.c_str());
+    DropUris(list, action, gDndProxyWindow, folder.c_str(), nullptr, false, true);
+    if (action == XA_XdndActionMove) grabSelection(XA_CLIPBOARD, gRoot, false);
+    if (fetched) {
         delete[] gPasteData;
         gPasteData = nullptr;
         gPasteAction = 0;
     } else {
-        DropUris(gCutCopyUri, gCutCopyAction, folder.c_str());
         ClearCutCopy();
     }
     ExecFunction(ZORWM_UPDATE_SHORTCUT);

@@ -18,6 +18,7 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "shell/dnd_menu.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
 #include "widgets/default_icons.h"

@@ -189,10 +189,7 @@ public:
     Icon* icon = nullptr;
 };
 class ToolbarMenu;  // shell/toolbar_menu.h
-class DndMenu : public Menu {
-public:
-    using Menu::Menu;
-};
+class DndMenu;      // shell/dnd_menu.h
 
 extern StartMenu* gStartMenu;
 extern Menu* gStartMenuContextMenu;

@@ -17,7 +17,7 @@
 #include "shell/menu_marks.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_paste.h"
+#include "shell/selections.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"

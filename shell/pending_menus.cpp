@@ -3,6 +3,7 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/globals.h"
+#include "shell/dnd_menu.h"
 #include "shell/menu.h"
 #include "shell/toolbar_menu.h"
 #include "wm/lumo.h"

@@ -24,9 +24,9 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
-#include "shell/pending_drag.h"
+#include "shell/item_drag.h"
 #include "shell/pending_func.h"
-#include "shell/pending_paste.h"
+#include "shell/xdnd.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
 #include "shell/toolbar_menu.h"
@@ -418,8 +418,11 @@ void ToolbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
     }
     Window dropWindow = 0;
     Point dropRoot{};
+    // Drops on the taskbar stay with it; elsewhere the file is offered.
+    const Window own[] = {gTaskbar->inner, gTaskbar->frame};
     const bool dropped = DragItemLoop(window, defaultImage, item->desktopFile,
-                                      Point{pressX, pressY}, &dropWindow, &dropRoot);
+                                      Point{pressX, pressY}, own, 2, &dropWindow, nullptr,
+                                      &dropRoot);
     // The button may have gone with a rebuild while the loop ran timers.
     if (!gToolbarButtons.Contains(this)) return;
     if (dropped && dropWindow && gTaskbar && PointInRect(dropRoot, gTaskbar->CurrentRect())) {

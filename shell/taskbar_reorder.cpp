@@ -5,7 +5,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/pending_drag.h"
+#include "shell/item_drag.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/desktop.h"
@@ -120,8 +120,9 @@ void TaskbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
     }
     Window dropWindow = 0;
     Point dropPoint{};
-    const bool dropped =
-        DragItemLoop(window, icon, nullptr, Point{pressX, pressY}, &dropWindow, &dropPoint);
+    const Window own[] = {gTaskbar->inner, gTaskbar->frame};
+    const bool dropped = DragItemLoop(window, icon, nullptr, Point{pressX, pressY}, own, 2,
+                                      &dropWindow, nullptr, &dropPoint);
     bool changed = false;
     if (dropped && dropWindow) {
         int side = 0;

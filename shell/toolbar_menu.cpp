@@ -24,7 +24,9 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/desktop_icon_set.h"
-#include "shell/pending_paste.h"
+#include "shell/drop_uris.h"
+#include "shell/selections.h"
+#include "shell/xdnd.h"
 #include "shell/quick_launch.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
@@ -176,11 +178,8 @@ void NewItem(ToolbarButton* anchor) {
 void CutOrCopy(int f, const std::string& p) {
     ClearCutCopy();
     if (p.empty()) return;
-    GrabClipboardSelection();
-    const std::string uri = MakeFileUri(p.c_str());
-    gCutCopyUri = new char[uri.size() + 1];
-    std::memcpy(gCutCopyUri, uri.c_str(), uri.size() + 1);
-    gCutCopyAction = f == ZORWM_ICON_CUT ? XA_XdndActionMove : XA_XdndActionCopy;
+    OfferCutCopy(MakeFileUri(p.c_str()).c_str(),
+                 f == ZORWM_ICON_CUT ? XA_XdndActionMove : XA_XdndActionCopy);
 }
 
 void Paste(ToolbarButton* bound) {
@@ -201,8 +200,9 @@ void Paste(ToolbarButton* bound) {
     }
     while (*text == '\n' || *text == ' ' || *text == '\r') ++text;
     const std::string list = text;
-    DropUris(list.c_str(), action, Folder(ZOR_DIR_TOOLBAR).c_str());
-    if (action == XA_XdndActionMove) GrabClipboardSelection();
+    const std::string folder = Folder(ZOR_DIR_TOOLBAR);
+    DropUris(list, action, gDndProxyWindow, folder.c_str(), nullptr, false, true);
+    if (action == XA_XdndActionMove) grabSelection(XA_CLIPBOARD, gRoot, false);
     if (fetched) {
         delete[] gPasteData;
         gPasteData = nullptr;

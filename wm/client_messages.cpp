@@ -18,6 +18,7 @@
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
 #include "shell/tray_messages.h"
+#include "shell/xdnd.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
@@ -210,6 +211,7 @@ void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
     const Atom type = ev->message_type;
     const long* d = ev->data.l;
     if (type == None) return;
+    if (HandleXdndMessage(ev)) return;
     if (IsWindowRequest(type)) {
         if (lumo) HandleWindowClientMessage(lumo, type, d);
         return;

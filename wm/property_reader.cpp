@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/grabs.h"
+#include "core/log.h"
 #include "core/x_error_trap.h"
 #include "wm/atoms.h"
 
@@ -19,6 +21,9 @@ namespace {
 // Properties larger than this (in 32-bit units) are refused: no client has
 // a reason to set one, and reading it would only cost memory.
 constexpr long kMaxUnits = 4 * 1024 * 1024;
+// The whole property of ReadWindowProperty read in pieces: anything above
+// this is refused (a client could claim any length).
+constexpr unsigned long kMaxPropertyBytes = 64ul << 20;
 
 size_t ItemSize(int format) {
     return format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
@@ -379,35 +384,80 @@ bool GetPropertyReply(Window w, Atom property, long offset, long length, Atom ty
     return r->type != None;
 }
 
+size_t PropertyChunkBytes(long maxRequestUnits) {
+    if (maxRequestUnits > 65536) return 262144;
+    long bytes = maxRequestUnits * 4 - 100;
+    return bytes > 4 ? static_cast<size_t>(bytes) : 4;
+}
+
 bool ReadWindowProperty(Window w, Atom property, bool deleteIt, int* format, unsigned long* length,
                         Atom* type, unsigned char** data, bool addTerminator) {
     if (data) *data = nullptr;
     if (length) *length = 0;
-    if (!data) return false;
-    // One request returns the whole property atomically.
-    PropertyReply r;
-    if (!GetPropertyReply(w, property, 0, kMaxUnits, AnyPropertyType, deleteIt, &r) || !r.data ||
-        r.count == 0 || r.after != 0)
+    if (!data || !gDisplay) return false;
+    long units = XExtendedMaxRequestSize(gDisplay);
+    if (units <= 0) units = XMaxRequestSize(gDisplay);
+    const size_t chunk = PropertyChunkBytes(units);
+    // The grab keeps the property whole between the pieces.
+    GrabServer(gDisplay);
+    PropertyReply head;
+    if (!GetPropertyReply(w, property, 0, 0, AnyPropertyType, false, &head) || head.after == 0 ||
+        (head.format != 8 && head.format != 16 && head.format != 32)) {
+        UngrabServer(gDisplay);
         return false;
-    size_t bytes = r.count * ItemSize(r.format);
-    unsigned char* prop = r.Release();
-    if (addTerminator) {
-        // Xlib puts a NUL after the data it returns; copy to be sure of room
-        // for one more byte whatever the library.
-        unsigned char* copy = static_cast<unsigned char*>(std::malloc(bytes + 1));
-        if (!copy) {
-            XFree(prop);
-            return false;
-        }
-        std::memcpy(copy, prop, bytes);
-        copy[bytes] = 0;
-        XFree(prop);
-        prop = copy;
     }
-    *data = prop;
-    if (length) *length = bytes;
-    if (format) *format = r.format;
-    if (type) *type = r.type;
+    if (head.after > kMaxPropertyBytes) {
+        UngrabServer(gDisplay);
+        LogMessage("property %lu of window 0x%lx holds %lu bytes, more than %lu: not read",
+                   static_cast<unsigned long>(property), static_cast<unsigned long>(w), head.after,
+                   static_cast<unsigned long>(kMaxPropertyBytes));
+        return false;
+    }
+    const int f = head.format;
+    const size_t unit = ItemSize(f);
+    // Xlib hands 32-bit items over as longs.
+    const size_t room = head.after * (f == 32 ? sizeof(long) / 4 : f == 16 ? sizeof(short) / 2 : 1);
+    auto* out = static_cast<unsigned char*>(std::malloc(room + 1));
+    if (!out) {
+        UngrabServer(gDisplay);
+        return false;
+    }
+    size_t got = 0;
+    long offset = 0;
+    bool ok = true;
+    for (;;) {
+        PropertyReply r;
+        if (!GetPropertyReply(w, property, offset, static_cast<long>(chunk / 4), AnyPropertyType,
+                              false, &r) ||
+            r.format != f) {
+            ok = false;
+            break;
+        }
+        const size_t bytes = r.count * unit;
+        if (got + bytes > room) {
+            ok = false;
+            break;
+        }
+        if (bytes) std::memcpy(out + got, r.data, bytes);
+        got += bytes;
+        offset += static_cast<long>(r.count / (32 / f));
+        if (r.after == 0 || r.count == 0) break;
+    }
+    UngrabServer(gDisplay);
+    if (!ok || got == 0) {
+        std::free(out);
+        return false;
+    }
+    if (addTerminator) out[got] = 0;
+    if (deleteIt) {
+        XErrorTrap trap;
+        XDeleteProperty(gDisplay, w, property);
+        XFlush(gDisplay);
+    }
+    *data = out;
+    if (length) *length = got;
+    if (format) *format = f;
+    if (type) *type = head.type;
     return true;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include <cstddef>
+
 // The reply of one trapped XGetWindowProperty; frees its data.
 struct PropertyReply {
     Atom type = None;
@@ -32,10 +34,15 @@ struct PropertyReply {
 bool GetPropertyReply(Window w, Atom property, long offset, long length, Atom type, bool deleteIt,
                       PropertyReply* reply);
 
-// Reads a whole property into a new array (free with XFree); items of
-// format 32 are stored as longs. length is in bytes. With addTerminator one
-// NUL byte more is guaranteed after the data. False when the property is
-// absent, empty or unreadable (a window that vanished counts as absent).
+// Reads a whole property into a new array (free with XFree) in pieces of
+// PropertyChunkBytes under a server grab; items of format 32 are stored as
+// longs. length is in bytes. With addTerminator one NUL byte more is
+// guaranteed after the data. False when the property is absent, empty,
+// unreadable (a window that vanished counts as absent) or above 64 MiB
+// (logged).
+// Bytes asked for per piece on a server of that maximum request length (in
+// 4-byte units).
+size_t PropertyChunkBytes(long maxRequestUnits);
 bool ReadWindowProperty(Window w, Atom property, bool deleteIt, int* format, unsigned long* length,
                         Atom* type, unsigned char** data, bool addTerminator);
 

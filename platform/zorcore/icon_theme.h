@@ -89,6 +89,8 @@ public:
     static bool isEmpty();
     // Moves path into the trash and writes its .trashinfo.
     static bool moveToTrash(const char* path);
+    // Copies path into the trash with its .trashinfo; the original stays.
+    static bool copyToTrash(const char* path);
     // Moves a path inside the trash's files/ back to where it came from
     // (never over an existing file).
     static bool restoreFromTrash(const char* path);

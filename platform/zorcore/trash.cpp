@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +19,8 @@
 #include "zorcore/icon_theme.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/xdg_base.h"
+
+extern char** environ;
 
 namespace {
 
@@ -107,7 +111,11 @@ bool ZorTrash::isEmpty() {
     return empty;
 }
 
-bool ZorTrash::moveToTrash(const char* path) {
+namespace {
+
+// Puts src into the trash under a free name, with its info file: by
+// renaming it, or by copying it (the original stays). False when it failed.
+bool EnterTrash(const char* path, bool copy) {
     if (!path || !*path) return false;
     std::string files = FilesDir(), info = InfoDir();
     if (files.empty() || info.empty() || !ZorMakeDirs(files, 0700) || !ZorMakeDirs(info, 0700))
@@ -116,6 +124,8 @@ bool ZorTrash::moveToTrash(const char* path) {
     while (src.size() > 1 && src.back() == '/') src.pop_back();
     std::string base = src.substr(src.rfind('/') + 1);
     if (base.empty() || base == "." || base == "..") return false;
+    struct stat st;
+    if (lstat(src.c_str(), &st) != 0) return false;
     // Reserve a name through its info file, created exclusively.
     for (int n = 0; n < 10000; ++n) {
         std::string name = n == 0 ? base : base + "." + std::to_string(n);
@@ -135,14 +145,41 @@ bool ZorTrash::moveToTrash(const char* path) {
         bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
         ok = close(fd) == 0 && ok;
         std::string target = files + "/" + name;
-        if (ok && NoReplaceRename(src, target)) return true;
+        struct stat existing;
+        if (ok && lstat(target.c_str(), &existing) == 0) {
+            // A file without its info file holds the name: try the next.
+            unlink(infoPath.c_str());
+            continue;
+        }
+        if (ok && !copy && NoReplaceRename(src, target)) return true;
         int err = errno;
+        if (ok && copy) {
+            // cp keeps links as links and copies folders whole.
+            const char* argv[] = {"/bin/cp", "-a", "--", src.c_str(), target.c_str(), nullptr};
+            pid_t pid = -1;
+            int status = -1;
+            if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) ==
+                0)
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                lstat(target.c_str(), &existing) == 0)
+                return true;
+            err = EIO;
+        }
         unlink(infoPath.c_str());
         if (err == EXDEV) ZorLog("can't move %s to the trash: another file system", src.c_str());
+        errno = err;
         return false;
     }
     return false;
 }
+
+}  // namespace
+
+bool ZorTrash::moveToTrash(const char* path) { return EnterTrash(path, false); }
+
+bool ZorTrash::copyToTrash(const char* path) { return EnterTrash(path, true); }
 
 bool ZorTrash::restoreFromTrash(const char* path) {
     if (!path || !*path) return false;

@@ -21,7 +21,7 @@
 #include "shell/menu_sort_order.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_paste.h"
+#include "shell/selections.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
@@ -344,6 +344,8 @@ protected:
         // Distinct actions, as the interned atoms are.
         XA_XdndActionCopy = 1001;
         XA_XdndActionMove = 1002;
+        // The built-in file operations, not the file-operation program.
+        gHaveFops = false;
     }
     void TearDown() override {
         delete context;

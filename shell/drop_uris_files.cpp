@@ -1,0 +1,221 @@
+// The file operations of one dropped piece. Programs get their file names
+// as arguments of their own, after "--"; a target that is a symbolic link
+// is replaced, never written through.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "config/variables.h"
+#include "core/exec_command.h"
+#include "core/log.h"
+#include "platform/zorcore/desktop_entry.h"
+#include "platform/zorcore/icon_theme.h"
+#include "platform/zorcore/messages.h"
+#include "platform/zorcore/mime.h"
+#include "platform/zorcore/paths.h"
+#include "shell/drop_uris_files.h"
+#include "shell/pending_func.h"
+#include "widgets/pending_func.h"
+#include "widgets/file_prompts.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs the program and waits; true for exit code 0.
+bool RunAndWait(const std::vector<const char*>& args) {
+    std::vector<char*> argv;
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = -1;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts the program in the background (the child reaper collects it).
+bool RunInBackground(std::vector<const char*> args, const std::string& workDir) {
+    args.push_back(nullptr);
+    return ExecArgv(args.data(), workDir.empty() ? nullptr : workDir.c_str(), false, false) > 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An existing target that is not a real folder is removed, so that what
+// comes in replaces it instead of being written through a link.
+void ClearTarget(const std::string& target) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0) return;
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) unlink(target.c_str());
+}
+
+// Into the trash, keeping the original.
+DropOutcome CopyToTrash(const DropPiece& piece) {
+    if (ZorTrash::copyToTrash(piece.path.c_str())) return DropOutcome::Done;
+    LogMessage("Can't move '%s' to trash!", piece.path.c_str());
+    return DropOutcome::Failed;
+}
+
+bool IsExecutableType(const char* type) {
+    for (const char* t : {"application/x-executable", "application/x-shellscript",
+                          "application/x-csh", "application/x-ksh", "text/x-ksh"})
+        if (type && std::strcmp(type, t) == 0) return true;
+    return false;
+}
+
+const char* MimeType(const std::string& path, struct stat* st) {
+    const char* type = xdg_mime_get_mime_type_from_file_name(path.c_str());
+    if (!type || !*type || std::strcmp(type, xdg_mime_type_unknown) == 0)
+        type = xdg_mime_get_mime_type_for_file(path.c_str(), st);
+    return type;
+}
+
+// The shortcut offered in place of moving an executable; true when the
+// user chose it (made or reported).
+bool OfferShortcut(DropPiece& piece) {
+    struct stat st;
+    if (stat(piece.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & S_IXUSR))
+        return false;
+    const char* type = MimeType(piece.path, &st);
+    if (!IsExecutableType(type)) return false;
+    if (AskConfirmDialog(GetZorWMMessage(81, "You move executable. Create shortcut?"), nullptr,
+                         nullptr, 0, 0) != 0)
+        return false;
+    char path[4096];
+    if (!MakeNewNumberedPath(piece.destination.c_str(), "shortcut", ".desktop", path, sizeof path,
+                             true)) {
+        ShowErrorDialog(GetZorWMMessage(83, "Unable to create valid shortcut"));
+        return true;
+    }
+    const std::string name = piece.path.substr(piece.path.rfind('/') + 1);
+    std::string exec;
+    if (std::strcmp(type, "application/x-executable") == 0 && isXApplication(piece.path.c_str())) {
+        exec = ExecQuotedArgument(piece.path);
+    } else {
+        exec = TerminalHoldCmd ? TerminalHoldCmd : "";
+        if (std::strcmp(type, "application/x-csh") == 0) exec += "csh ";
+        if (std::strcmp(type, "application/x-ksh") == 0 || std::strcmp(type, "text/x-ksh") == 0)
+            exec += "ksh ";
+        exec += ExecQuotedArgument(piece.path);
+    }
+    ZorDesktopEntry entry(path);
+    entry.setName(name.c_str());
+    entry.setLocalName(name.c_str());
+    entry.setType("Application");
+    entry.setIcon("system-run");
+    entry.setIconContext("Actions");
+    entry.setExec(exec.c_str());
+    if (entry.isSuitable() && entry.isDisplayable() && entry.save()) {
+        const std::string made = path;
+        piece.placedName = made.substr(made.rfind('/') + 1);
+    } else {
+        unlink(path);
+        ShowErrorDialog(GetZorWMMessage(83, "Unable to create valid shortcut"));
+    }
+    return true;
+}
+
+// A move to another file system: mv copies, checks and removes the source.
+DropOutcome MoveInBackground(const DropPiece& piece) {
+    const std::string slash = piece.destination + "/";
+    if (RunInBackground({"/bin/mv", "-f", "--", piece.path.c_str(), slash.c_str()},
+                        piece.workDir))
+        return DropOutcome::BackgroundUnplaced;
+    LogMessage("Can't rename '%s' '%s'!", piece.path.c_str(), piece.target.c_str());
+    return DropOutcome::Failed;
+}
+
+}  // namespace
+
+DropOutcome DropCopy(DropPiece& piece) {
+    if (piece.intoTrash) return CopyToTrash(piece);
+    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    ClearTarget(piece.target);
+    struct stat st;
+    const bool directory = stat(piece.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool background =
+        piece.background || directory || (!directory && st.st_size > kForegroundCopyLimit);
+    const std::string slash = piece.destination + "/";
+    std::vector<const char*> args = {"/bin/cp", "-f"};
+    if (directory) args.push_back("-r");
+    args.push_back("-p");
+    args.push_back("--");
+    args.push_back(piece.path.c_str());
+    args.push_back(slash.c_str());
+    if (background) {
+        if (RunInBackground(args, piece.workDir)) return DropOutcome::Background;
+        LogMessage("Can't copy '%s' to '%s'", piece.path.c_str(), slash.c_str());
+        return DropOutcome::Failed;
+    }
+    RunAndWait(args);
+    return DropOutcome::Check;
+}
+
+DropOutcome DropMove(DropPiece& piece) {
+    if (piece.intoDesktopOrToolbar && !piece.intoTrash && OfferShortcut(piece))
+        return piece.placedName.empty() ? DropOutcome::Failed : DropOutcome::Done;
+    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (piece.intoTrash) {
+        if (ZorTrash::moveToTrash(piece.path.c_str())) return DropOutcome::Done;
+        // Another file system: a copy with its info file, then the source goes.
+        if (errno == EXDEV && ZorTrash::copyToTrash(piece.path.c_str()) &&
+            RunAndWait({"/bin/rm", "-rf", "--", piece.path.c_str()}))
+            return DropOutcome::Done;
+        LogMessage("Can't move '%s' to trash!", piece.path.c_str());
+        return DropOutcome::Failed;
+    }
+    if (piece.fromTrash) {
+        if (ZorTrash::restoreFromTrash(piece.path.c_str())) return DropOutcome::Done;
+        LogMessage("Can't restore '%s' from trash!", piece.path.c_str());
+        return DropOutcome::Failed;
+    }
+    if (piece.background) return MoveInBackground(piece);
+    if (IsDirectory(piece.target) && !IsDirectory(piece.path)) ClearTarget(piece.target);
+    if (rename(piece.path.c_str(), piece.target.c_str()) == 0) return DropOutcome::Check;
+    if (errno == EXDEV) return MoveInBackground(piece);
+    LogMessage("Can't rename '%s' '%s'!", piece.path.c_str(), piece.target.c_str());
+    return DropOutcome::Check;
+}
+
+DropOutcome DropLink(DropPiece& piece) {
+    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (piece.intoTrash) return CopyToTrash(piece);
+    ClearTarget(piece.target);
+    if (!makeRelativeSymlink(piece.path.c_str(), piece.target.c_str()))
+        LogMessage("Can't symlink '%s' '%s'", piece.path.c_str(), piece.target.c_str());
+    return DropOutcome::Check;
+}
+
+void FormatDropMessage(char* out, size_t size, const char* shape, const char* a, const char* b) {
+    int conversions = 0, strings = 0;
+    for (const char* p = shape; (p = std::strchr(p, '%')); ++p) {
+        ++conversions;
+        if (p[1] == 's') ++strings;
+        if (p[1]) ++p;
+    }
+    if (conversions == 2 && strings == 2)
+        std::snprintf(out, size, shape, a, b);
+    else
+        std::snprintf(out, size, "%s", shape);
+}
+
+std::string ExecQuotedArgument(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}

@@ -1,0 +1,378 @@
+#include "shell/item_drag.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#include <sys/select.h>
+#include <time.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "config/variables.h"
+#include "core/event.h"
+#include "core/globals.h"
+#include "core/screens.h"
+#include "core/timer.h"
+#include "core/window_query.h"
+#include "core/x_error_trap.h"
+#include "platform/zorcore/paths.h"
+#include "shell/drop_uris.h"
+#include "shell/pending_xdnd_targets.h"
+#include "shell/selections.h"
+#include "shell/xdnd.h"
+#include "widgets/mz_image.h"
+#include "wm/atoms.h"
+#include "wm/ewmh_root.h"
+
+namespace {
+
+constexpr long kLoopMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | Button1MotionMask | ExposureMask |
+                           PropertyChangeMask;
+
+long NowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// Serves what the XDND exchange and the clipboard need while the loop runs.
+void PumpQueued() {
+    XEvent e;
+    for (int type : {SelectionRequest, SelectionClear, SelectionNotify, ClientMessage})
+        while (XCheckTypedEvent(gDisplay, type, &e)) gEvent.DispatchEvent(&e);
+    while (XCheckMaskEvent(gDisplay, FocusChangeMask, &e)) {
+    }
+}
+
+void WaitForInput(long maxMs) {
+    struct timeval next{0, 0};
+    bool due = false;
+    if (gTimer) due = gTimer->CheckTimeout(&next);
+    long ms = maxMs;
+    if (due) {
+        const long t = next.tv_sec * 1000L + next.tv_usec / 1000;
+        if (t >= 0 && t < ms) ms = t;
+    }
+    if (XPending(gDisplay)) return;
+    const int fd = ConnectionNumber(gDisplay);
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    struct timeval tv{ms / 1000, (ms % 1000) * 1000};
+    select(fd + 1, &set, nullptr, nullptr, &tv);
+}
+
+bool IsOwn(Window w, const Window* own, int count) {
+    for (int depth = 0; w && depth < 32; ++depth) {
+        for (int i = 0; i < count; ++i)
+            if (own[i] && own[i] == w) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        {
+            XErrorTrap trap;
+            if (!XQueryTree(gDisplay, w, &root, &parent, &children, &n)) return false;
+        }
+        if (children) XFree(children);
+        if (parent == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
+struct DragState {
+    Window window = 0;  // the drag window
+    Window target = 0;  // the current target
+    Window sendTo = 0;  // its XDND window; 0 for none (own windows)
+    bool ownTarget = false;
+    bool allowed = false;
+    Window seen = 0;  // the window under the pointer at the last motion
+};
+
+void SetCursor(DragState& s, bool allowed) {
+    s.allowed = allowed;
+    SetRootCursor(allowed ? 0 : 10);
+}
+
+Window CreateDragWindow(MzImage* image) {
+    const int w = image && image->width > 0 ? image->width : 32;
+    const int h = image && image->height > 0 ? image->height : 32;
+    XSetWindowAttributes a{};
+    a.background_pixel = DesktopColor.pixel;
+    a.override_redirect = True;
+    a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask;
+    Window win = XCreateWindow(gDisplay, gRoot, 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+    if (gHasShape && image && image->mask)
+        XShapeCombineMask(gDisplay, win, ShapeBounding, 0, 0, image->mask, ShapeSet);
+    if (UseComposite) {
+        long opacity = static_cast<long>(IconDragOpacity);
+        XChangeProperty(gDisplay, win, XA_NET_WM_WINDOW_OPACITY, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&opacity), 1);
+    }
+    return win;
+}
+
+void PlaceDragWindow(Window win, MzImage* image, const Point& at) {
+    const int w = image && image->width > 0 ? image->width : 32;
+    const int h = image && image->height > 0 ? image->height : 32;
+    XMoveWindow(gDisplay, win, at.x - w / 2, at.y - h / 2);
+    if (image && image->pixmap) image->Display(win, ImagePoint{0, 0});
+    XFlush(gDisplay);
+}
+
+void LeaveTarget(DragState& s) {
+    if (!s.target) return;
+    RedrawDesktopIconOfWindow(s.target, false);
+    if (s.sendTo) SendXdndLeave(s.target, s.sendTo);
+    s.target = s.sendTo = 0;
+    s.ownTarget = false;
+}
+
+void OnDragMotion(DragState& s, int x, int y, const Window* own, int ownCount) {
+    Window w = 0;
+    const bool found = FindDropTarget(Point{x, y}, &w, true, nullptr, s.window);
+    if (!found && w && w != gRoot) {
+        LeaveTarget(s);
+        SetCursor(s, false);
+        return;
+    }
+    if (!w) {
+        if (!InsideWorkArea(x, y, gWorkArea.x, gWorkArea.y, static_cast<int>(gWorkArea.width),
+                            static_cast<int>(gWorkArea.height))) {
+            LeaveTarget(s);
+            s.seen = 0;
+            SetCursor(s, false);
+            return;
+        }
+        w = gRoot;
+    }
+    s.seen = w;
+    if (IsTrashIconWindow(w)) {
+        SetCursor(s, false);
+        return;
+    }
+    if (w != s.target) {
+        LeaveTarget(s);
+        if (IsOwn(w, own, ownCount)) {
+            s.target = w;
+            s.ownTarget = true;
+            SetCursor(s, true);
+            return;
+        }
+        const Window sendTo = FindXdndTarget(w);
+        if (!sendTo) {
+            SetCursor(s, false);
+            return;
+        }
+        s.target = w;
+        s.sendTo = sendTo;
+        RedrawDesktopIconOfWindow(w, true);
+        SendXdndEnter(w, sendTo);
+    } else if (s.ownTarget) {
+        return;
+    } else if (!s.sendTo) {
+        SetCursor(s, false);
+        return;
+    }
+    SendXdndPosition(s.target, s.sendTo, x, y, XA_XdndActionCopy);
+    SetCursor(s, GetXdndAcceptedAction(s.target) != None);
+}
+
+// Sends the drop and serves the exchange until the target answers (a
+// client message for the root) or about a second has passed.
+void SendDrop(DragState& s, const char* file) {
+    std::string path = file;
+    if (PagerMultiDesktop) {
+        char resolved[PATH_MAX];
+        if (resolveSymLink(file, resolved, sizeof resolved)) path = resolved;
+    }
+    gDndUriText = FileUri(path) + "\r\n";
+    XEvent e;
+    while (XCheckTypedEvent(gDisplay, ClientMessage, &e)) gEvent.DispatchEvent(&e);
+    SendXdndDrop(s.target, s.sendTo);
+    XFlush(gDisplay);
+    const long deadline = NowMs() + 1000;
+    while (NowMs() < deadline) {
+        bool any = false;
+        for (int type : {Expose, SelectionRequest, SelectionClear, SelectionNotify})
+            while (XCheckTypedEvent(gDisplay, type, &e)) {
+                gEvent.DispatchEvent(&e);
+                any = true;
+            }
+        // The answer comes to the window the drag named.
+        if (XCheckTypedWindowEvent(gDisplay, gRoot, ClientMessage, &e) ||
+            (gDndProxyWindow &&
+             XCheckTypedWindowEvent(gDisplay, gDndProxyWindow, ClientMessage, &e))) {
+            gEvent.DispatchEvent(&e);
+            return;
+        }
+        if (!any) WaitForInput(deadline - NowMs());
+    }
+}
+
+bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
+    if (s.window) {
+        XDestroyWindow(gDisplay, s.window);
+        s.window = 0;
+    }
+    XEvent e;
+    for (int type : {SelectionRequest, ClientMessage})
+        while (XCheckTypedEvent(gDisplay, type, &e)) gEvent.DispatchEvent(&e);
+    while (XCheckMaskEvent(gDisplay, FocusChangeMask, &e)) {
+    }
+    if (!s.target) {
+        if (s.allowed) ResetXdndSource();
+    } else {
+        RedrawDesktopIconOfWindow(s.target, false);
+        if (s.ownTarget || IsOwn(s.target, own, ownCount)) {
+            ResetXdndSource();
+        } else if (!s.allowed || s.target == gRoot || GetXdndAcceptedAction(s.target) == None) {
+            // A target that heard XdndEnter hears the drag end.
+            if (s.sendTo) SendXdndLeave(s.target, s.sendTo);
+        } else if (file && *file) {
+            SendDrop(s, file);
+        } else if (s.sendTo) {
+            SendXdndLeave(s.target, s.sendTo);
+        }
+    }
+    SetRootCursor(0);
+    return true;
+}
+
+}  // namespace
+
+bool InsideWorkArea(int x, int y, int areaX, int areaY, int areaWidth, int areaHeight) {
+    return x > areaX && y > areaY && x < areaX + areaWidth && y < areaY + areaHeight;
+}
+
+bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& start,
+                  const Window* own, int ownCount, Window* targetOut, Point* targetPointOut,
+                  Point* rootPointOut) {
+    if (targetOut) *targetOut = 0;
+    if (!gDisplay) return false;
+    XErrorTrap trap;
+    // Escape ends the drag wherever the keyboard focus is.
+    const bool keyboard = XGrabKeyboard(gDisplay, gRoot, False, GrabModeAsync, GrabModeAsync,
+                                        CurrentTime) == GrabSuccess;
+    auto finish = [&](bool result) {
+        if (keyboard) XUngrabKeyboard(gDisplay, CurrentTime);
+        return result;
+    };
+    DragState s;
+    bool dragging = false, grabbed = false;
+    Point last = start;
+    Point pos = start;
+    const int threshold = DndDragThreshold >= 0 ? DndDragThreshold : 4;
+    auto ungrab = [&] {
+        if (grabbed) XUngrabPointer(gDisplay, CurrentTime);
+        grabbed = false;
+    };
+    for (;;) {
+        XEvent e;
+        if (!XCheckMaskEvent(gDisplay, kLoopMask, &e)) {
+            PumpQueued();
+            WaitForInput(100);
+            continue;
+        }
+        switch (e.type) {
+            case KeyPress:
+            case KeyRelease:
+                if (e.type == KeyPress && XLookupKeysym(&e.xkey, 0) == XK_Escape) {
+                    if (!dragging) return finish(false);
+                    LeaveTarget(s);
+                    ungrab();
+                    s.target = 0;
+                    return finish(EndDrag(s, nullptr, own, ownCount));
+                }
+                gEvent.DispatchEvent(&e);
+                break;
+            case ButtonPress:
+                if (e.xbutton.button == Button3) break;
+                if (!dragging && e.xbutton.button == Button1 && e.xbutton.window == source) {
+                    ungrab();
+                    gEvent.DispatchEvent(&e);
+                    return finish(false);
+                }
+                if (!grabbed) break;
+                ungrab();
+                if (!dragging) return finish(false);
+                LeaveTarget(s);
+                s.target = 0;
+                return finish(EndDrag(s, nullptr, own, ownCount));
+            case ButtonRelease:
+            case MotionNotify: {
+                const bool release =
+                    e.type == ButtonRelease || !(e.xmotion.state & Button1Mask);
+                if (release) {
+                    if (LockDragState && dragging) {
+                        if (!grabbed)
+                            grabbed = XGrabPointer(gDisplay, gRoot, True,
+                                                   ButtonPressMask | PointerMotionMask,
+                                                   GrabModeAsync, GrabModeAsync, gRoot, None,
+                                                   CurrentTime) == GrabSuccess;
+                        break;
+                    }
+                    if (!dragging && e.type == ButtonRelease && e.xbutton.window == source &&
+                        (e.xbutton.button == Button1 || e.xbutton.button == Button3)) {
+                        ungrab();
+                        if (e.xbutton.button == Button1) gEvent.DispatchEvent(&e);
+                        return finish(false);
+                    }
+                    const int rx = e.type == ButtonRelease ? e.xbutton.x_root : e.xmotion.x_root;
+                    const int ry = e.type == ButtonRelease ? e.xbutton.y_root : e.xmotion.y_root;
+                    if (rootPointOut) *rootPointOut = Point{rx, ry};
+                    if (targetOut) {
+                        *targetOut = dragging ? s.seen : 0;
+                        if (targetPointOut && *targetOut) {
+                            int tx = rx, ty = ry;
+                            Window child;
+                            XTranslateCoordinates(gDisplay, gRoot, *targetOut, rx, ry, &tx, &ty,
+                                                  &child);
+                            *targetPointOut = Point{tx, ty};
+                        }
+                    }
+                    ungrab();
+                    if (!dragging) return finish(false);
+                    return finish(EndDrag(s, file, own, ownCount));
+                }
+                // Only a motion that directly follows replaces this one: a
+                // release or a later gesture queued behind stays in order.
+                while (XEventsQueued(gDisplay, QueuedAlready) > 0) {
+                    XEvent next;
+                    XPeekEvent(gDisplay, &next);
+                    if (next.type != MotionNotify || !(next.xmotion.state & Button1Mask)) break;
+                    XNextEvent(gDisplay, &e);
+                }
+                if (!e.xmotion.same_screen) break;
+                const int x = e.xmotion.x_root, y = e.xmotion.y_root;
+                if (!dragging) {
+                    if (std::abs(x - start.x) < threshold && std::abs(y - start.y) < threshold)
+                        break;
+                    dragging = true;
+                    grabSelection(XA_XdndSelection, gRoot, true);
+                    gDndUriText = file && *file ? FileUri(file) + "\r\n" : std::string();
+                    s.window = CreateDragWindow(image);
+                    PlaceDragWindow(s.window, image, pos);
+                    XMapRaised(gDisplay, s.window);
+                }
+                pos.x += x - last.x;
+                pos.y += y - last.y;
+                last = Point{x, y};
+                PlaceDragWindow(s.window, image, pos);
+                OnDragMotion(s, x, y, own, ownCount);
+                break;
+            }
+            case Expose:
+            case PropertyNotify:
+                gEvent.DispatchEvent(&e);
+                break;
+            default:
+                break;
+        }
+        PumpQueued();
+        struct timeval next{};
+        if (gTimer) gTimer->CheckTimeout(&next);
+    }
+}

@@ -1,0 +1,330 @@
+// Drops from other programs onto the desktop: the proxy, the answers with
+// their exact fields, the drop-action menu and the files that arrive.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+// clang-format on
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/darod.h"
+#include "harness/dialog_probe.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+#include "harness/xclient.h"
+#include "helpers/xdnd_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Names that must arrive intact.
+const std::vector<std::string> kFiles = {"a b %20#.txt", "it's \"q\"", "third\xff", "new\nline"};
+
+std::string FileUri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if (isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+class XdndTest : public harness::WmTest {
+protected:
+    void Start(const std::vector<std::string>& settings = {}) {
+        const std::string rc = tree->system() + "/en.rar-orud";
+        std::string text = harness::ReadFile(rc) + "\n[Variables]\n";
+        for (const std::string& s : settings) text += s + "\n";
+        ASSERT_TRUE(harness::WriteFile(rc, text));
+        desktop = tree->home() + "/Desktop";
+        mkdir(desktop.c_str(), 0700);
+        StartWm();
+        x = std::make_unique<harness::XClient>(xvfb->display());
+        ASSERT_TRUE(x->ok());
+        ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
+        ASSERT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+        auto proxy = x->GetWindows(x->root(), "XdndProxy");
+        ASSERT_TRUE(proxy && proxy->size() == 1) << wm->Log();
+        this->proxy = (*proxy)[0];
+        source = std::make_unique<harness::XdndSource>(xvfb->display());
+        ASSERT_TRUE(source->ok());
+    }
+    // Files in a folder of their own, and their URI list.
+    std::string MakeFiles() {
+        const std::string from = tree->root() + "/from";
+        mkdir(from.c_str(), 0700);
+        std::string list;
+        for (const std::string& n : kFiles) {
+            harness::WriteFile(from + "/" + n, "data of " + n);
+            list += FileUri(from + "/" + n) + "\r\n";
+        }
+        return list;
+    }
+    // The viewable override-redirect children of the root (menus, dialogs).
+    std::vector<Window> Popups() {
+        std::vector<Window> out;
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), root(), &r, &parent, &kids, &n)) return out;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect)
+                out.push_back(kids[i]);
+        }
+        if (kids) XFree(kids);
+        return out;
+    }
+    // The XdndAware windows of that size below w.
+    void AwareOfSize(Window w, int size, std::vector<Window>* out) {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), w, &r, &parent, &kids, &n)) return;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.width == size && x->GetCardinals(kids[i], "XdndAware"))
+                out->push_back(kids[i]);
+            AwareOfSize(kids[i], size, out);
+        }
+        if (kids) XFree(kids);
+    }
+    void TearDown() override {
+        source.reset();
+        x.reset();
+        harness::WmTest::TearDown();
+    }
+    Window root() const { return x->root(); }
+    std::unique_ptr<harness::XClient> x;
+    std::unique_ptr<harness::XdndSource> source;
+    Window proxy = 0;
+    std::string desktop;
+};
+
+TEST_F(XdndTest, TheRootProxyNamesItselfAndSpeaksVersionFour) {
+    Start();
+    auto self = x->GetWindows(proxy, "XdndProxy");
+    ASSERT_TRUE(self);
+    EXPECT_EQ(*self, std::vector<Window>{proxy});
+    auto aware = x->GetCardinals(proxy, "XdndAware");
+    ASSERT_TRUE(aware);
+    EXPECT_EQ(*aware, std::vector<long>{4});
+}
+
+TEST_F(XdndTest, EveryPositionIsAnsweredWithExactFields) {
+    Start();
+    struct Case {
+        std::vector<std::string> types;
+        long accepted;
+    } cases[] = {
+        {{"text/uri-list"}, 1},
+        {{"text/plain"}, 0},
+        // The fourth type comes from XdndTypeList.
+        {{"text/plain", "STRING", "UTF8_STRING", "text/uri-list"}, 1},
+        // A drag that ended without XdndLeave leaves no types behind.
+        {{"text/plain"}, 0},
+    };
+    for (const Case& c : cases) {
+        source->Enter(root(), proxy, c.types);
+        for (int i = 0; i < 2; ++i) {
+            source->Position(root(), proxy, 300 + i, 200, "XdndActionCopy");
+            auto status = source->Wait("XdndStatus", 5s);
+            ASSERT_TRUE(status) << c.types[0] << wm->Log();
+            EXPECT_EQ(status->window, source->window());
+            EXPECT_EQ(static_cast<Window>(status->data.l[0]), root());
+            EXPECT_EQ(status->data.l[1], c.accepted) << c.types.back();
+            EXPECT_EQ(status->data.l[2], 0);
+            EXPECT_EQ(status->data.l[3], 0);
+            EXPECT_EQ(static_cast<Atom>(status->data.l[4]), source->atom("XdndActionCopy"));
+        }
+    }
+    // A position from another window than the drag's source is ignored.
+    source->Position(root(), proxy, 310, 200, "XdndActionCopy", source->window() + 1);
+    EXPECT_FALSE(source->Wait("XdndStatus", 500ms));
+    source->Leave(root(), proxy);
+    // A source that dies after its position and drop: answers to nobody,
+    // no X error logged (the tear-down checks), message 96, and once it is
+    // dismissed the next drag works.
+    {
+        harness::XdndSource dying(xvfb->display());
+        dying.Offer("file:///nonexistent\r\n");
+        dying.Enter(root(), proxy, {"text/uri-list"});
+        dying.Position(root(), proxy, 300, 200, "XdndActionCopy");
+        dying.Drop(root(), proxy);
+    }
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Escape"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
+    source->Enter(root(), proxy, {"text/uri-list"});
+    source->Position(root(), proxy, 300, 200, "XdndActionCopy");
+    auto status = source->Wait("XdndStatus", 5s);
+    ASSERT_TRUE(status) << wm->Log();
+    EXPECT_EQ(status->data.l[1], 1);
+    source->Leave(root(), proxy);
+}
+
+TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
+    Start({"DesktopIconSize = 48", "IconVerticalSpacing = 20"});
+    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
+    const std::string list = MakeFiles();
+    source->Offer(list);
+    source->Enter(root(), proxy, {"text/uri-list"});
+    source->Position(root(), proxy, 400, 300, "XdndActionCopy");
+    ASSERT_TRUE(source->Wait("XdndStatus", 5s));
+    source->Drop(root(), proxy);
+    auto finished = source->Wait("XdndFinished", 5s);
+    ASSERT_TRUE(finished) << wm->Log();
+    EXPECT_EQ(static_cast<Window>(finished->data.l[0]), root()) << "the window the source addressed";
+    EXPECT_EQ(finished->data.l[1], 1);
+    EXPECT_EQ(static_cast<Atom>(finished->data.l[2]), source->atom("XdndActionCopy"));
+    // The drop-action menu waits at the drop point; its first item copies.
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        return harness::Run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name",
+                             ""},
+                            tree->env(xvfb->display()))
+                   .code == 0;
+    }));
+    harness::Run({"xdotool", "mousemove", "420", "310", "click", "1"}, tree->env(xvfb->display()));
+    for (const std::string& n : kFiles)
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] { return harness::ReadFile(desktop + "/" + n) == "data of " + n; }, 10s))
+            << n << wm->Log();
+    // Stored in a column from the drop point less the icon size, one icon
+    // and the spacing (raised to the label font at start-up) apart.
+    std::string positions;
+    auto yOf = [&](const std::string& name) {
+        const size_t at = positions.find("[IconPosition::" + name + "]\nX = 352\nY = ");
+        return at == std::string::npos ? -1 : std::atoi(positions.c_str() + positions.find("Y = ", at) + 4);
+    };
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        positions = harness::ReadFile(desktop + "/.directory");
+        return yOf(kFiles[2]) > 0;
+    }));
+    const int step = yOf(kFiles[1]) - 252;
+    EXPECT_EQ(yOf(kFiles[0]), 252) << positions;
+    EXPECT_GE(step, 48 + 20) << positions;
+    EXPECT_EQ(yOf(kFiles[2]), 252 + 2 * step) << positions;
+}
+
+TEST_F(XdndTest, MovingAScriptOntoTheDesktopOffersAShortcutWithTheQuotedPath) {
+    Start();
+    const std::string from = tree->root() + "/bin dir";
+    mkdir(from.c_str(), 0700);
+    const std::string script = from + "/it's $my \"tool\".sh";
+    harness::WriteFile(script, "#!/bin/sh\necho hi\n");
+    chmod(script.c_str(), 0700);
+    source->Offer(FileUri(script) + "\r\n");
+    source->Enter(root(), proxy, {"text/uri-list"});
+    source->Position(root(), proxy, 400, 300, "XdndActionMove");
+    ASSERT_TRUE(source->Wait("XdndStatus", 5s));
+    source->Drop(root(), proxy);
+    ASSERT_TRUE(source->Wait("XdndFinished", 5s)) << wm->Log();
+    // The menu's second item moves; the question comes first.
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    harness::Run({"xdotool", "mousemove", "420", "330", "click", "1"}, tree->env(xvfb->display()));
+    harness::DialogWindows d = harness::WaitDialog(x->dpy(), "");
+    ASSERT_NE(d.body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    const std::string entry = desktop + "/shortcut1.desktop";
+    ASSERT_TRUE(harness::WaitUntil([&] { return !harness::ReadFile(entry).empty(); }, 10s))
+        << wm->Log();
+    const std::string text = harness::ReadFile(entry);
+    EXPECT_NE(text.find("Exec="), std::string::npos) << text;
+    // Quoted for Exec ("\$", "\""), then escaped for the file ("\\").
+    const std::string quoted = "\"" + tree->root() + R"(/bin dir/it's \\$my \\"tool\\".sh")";
+    EXPECT_NE(text.find(quoted), std::string::npos) << quoted << "\n"
+        << text;
+    EXPECT_NE(text.find("Icon=system-run"), std::string::npos) << text;
+    // The shortcut stands in for the move: the script stays.
+    struct stat st;
+    EXPECT_EQ(stat(script.c_str(), &st), 0);
+}
+
+TEST_F(XdndTest, ADropOnAQuickLaunchButtonGoesToTheQuickLaunchFolder) {
+    harness::WriteFile(tree->system() + "/toolbar/xterm.desktop",
+                       "[Desktop Entry]\nType=Application\nName=X\nExec=xterm\n");
+    Start({"UseTaskbar = true", "TaskbarHeight = 51", "TaskbarButtonHeight = 45",
+           "TaskbarPosition = Bottom", "UseStartButton = false", "TaskbarAutoHide = false"});
+    std::vector<Window> buttons;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        buttons.clear();
+        AwareOfSize(root(), 45, &buttons);
+        return !buttons.empty();
+    })) << wm->Log();
+    const Window button = buttons[0];
+    int bx = 0, by = 0;
+    unsigned bw = 0, bh = 0;
+    ASSERT_TRUE(x->RootGeometry(button, &bx, &by, &bw, &bh));
+    const std::vector<Window> before = Popups();
+    source->Offer(MakeFiles());
+    source->Enter(button, button, {"text/uri-list"});
+    source->Position(button, button, bx + 20, by + 20, "XdndActionCopy");
+    auto status = source->Wait("XdndStatus", 5s);
+    ASSERT_TRUE(status) << wm->Log();
+    EXPECT_EQ(status->data.l[1], 1);
+    source->Drop(button, button);
+    auto finished = source->Wait("XdndFinished", 5s);
+    ASSERT_TRUE(finished) << wm->Log();
+    EXPECT_EQ(static_cast<Window>(finished->data.l[0]), button);
+    EXPECT_EQ(finished->data.l[1], 1);
+    // The drop-action menu: the new popup; its first item copies.
+    Window menu = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        for (Window w : Popups())
+            if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
+        return menu != 0;
+    })) << wm->Log();
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    ASSERT_TRUE(x->RootGeometry(menu, &mx, &my, &mw, &mh));
+    harness::Run({"xdotool", "mousemove", std::to_string(mx + 20), std::to_string(my + 10),
+                  "click", "1"},
+                 tree->env(xvfb->display()));
+    const std::string folder = tree->home() + "/.zor/toolbar";
+    for (const std::string& n : kFiles)
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] { return harness::ReadFile(folder + "/" + n) == "data of " + n; }, 10s))
+            << n << wm->Log();
+    struct stat st;
+    EXPECT_EQ(stat((tree->root() + "/from/" + kFiles[0]).c_str(), &st), 0) << "copied, not moved";
+}
+
+TEST_F(XdndTest, ASourceThatNeverAnswersIsRefusedWithinTheLimit) {
+    Start();
+    source->Offer(MakeFiles(), false);
+    source->Enter(root(), proxy, {"text/uri-list"});
+    source->Position(root(), proxy, 400, 300, "XdndActionCopy");
+    ASSERT_TRUE(source->Wait("XdndStatus", 5s));
+    const auto start = std::chrono::steady_clock::now();
+    source->Drop(root(), proxy);
+    auto finished = source->Wait("XdndFinished", 5s);
+    ASSERT_TRUE(finished) << wm->Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(finished->data.l[1], 0);
+    EXPECT_EQ(static_cast<Window>(finished->data.l[0]), root());
+    EXPECT_EQ(source->requests(), 1);
+    // Message 96 tells the user; the dialog goes with Escape.
+    harness::DialogWindows d = harness::WaitDialog(x->dpy(), "");
+    EXPECT_NE(d.body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Escape"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
+    // A drop from a window that is not the drag's source: refused quietly.
+    source->Drop(root(), proxy, source->window() + 1);
+    EXPECT_FALSE(source->Wait("XdndFinished", 500ms));
+}
+
+}  // namespace
