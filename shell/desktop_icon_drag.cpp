@@ -15,7 +15,9 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "shell/desktop_icon.h"
+#include "shell/item_drag.h"
 #include "shell/xdnd.h"
+#include "wm/atoms.h"
 #include "wm/desktop.h"
 
 namespace {
@@ -169,10 +171,12 @@ void Icon::DragLoop(const Point& press) {
                     if (xdnd) {
                         dropTarget = target;
                         dropTargetXdnd = xdnd;
-                        if (over) over->Redraw(true);
+                        if (!dropAllowed) SetRootCursor(0);
+                        dropAllowed = 1;
+                    } else {
+                        if (dropAllowed) SetRootCursor(10);
+                        dropAllowed = 0;
                     }
-                    if (dropAllowed) SetRootCursor(10);
-                    dropAllowed = 0;
                 }
                 last = p;
                 break;
@@ -199,6 +203,25 @@ void Icon::DragLoop(const Point& press) {
     ServeSelectionsAndTimers();
     if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
 
+    if (dropAllowed && dropTarget && dropTarget != gRoot && dropTargetXdnd) {
+        // Onto another program: it gets the selected icons' files to move;
+        // the icons stay where they were, still selected.
+        char* uris = nullptr;
+        std::string text;
+        if (GetSelectedIconUriText(&uris) > 0 && uris) {
+            text = uris;
+            text += "\r\n";
+        }
+        delete[] uris;
+        DropOnXdndTarget(dropTarget, static_cast<Window>(dropTargetXdnd), last, text,
+                         XA_XdndActionMove);
+        stored = saved;
+        dropTarget = 0;
+        dropTargetXdnd = 0;
+        SetRootCursor(0);
+        Draw(true, true);
+        return;
+    }
     if (!dropAllowed || (dropTarget && dropTarget != gRoot)) {
         // Cancelled, dropped onto itself or onto a program: the icons stay.
         stored = saved;

@@ -376,3 +376,47 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
         if (gTimer) gTimer->CheckTimeout(&next);
     }
 }
+
+bool DropOnXdndTarget(Window target, Window sendTo, const Point& at, const std::string& uriText,
+                      Atom action) {
+    if (!gDisplay || !target || !sendTo || uriText.empty()) return false;
+    grabSelection(XA_XdndSelection, gRoot, true);
+    gDndUriText = uriText;
+    ResetXdndSource();
+    SendXdndEnter(target, sendTo);
+    SendXdndPosition(target, sendTo, at.x, at.y, action);
+    XFlush(gDisplay);
+    // The answer to the position, about a second at most.
+    const long deadline = NowMs() + 1000;
+    while (!gDndLastStatus.message_type && NowMs() < deadline) {
+        PumpQueued();
+        if (!gDndLastStatus.message_type) WaitForInput(deadline - NowMs());
+    }
+    if (GetXdndAcceptedAction(target) == None) {
+        SendXdndLeave(target, sendTo);
+        XFlush(gDisplay);
+        return false;
+    }
+    XEvent e;
+    while (XCheckTypedEvent(gDisplay, ClientMessage, &e)) gEvent.DispatchEvent(&e);
+    gDndUriText = uriText;
+    SendXdndDrop(target, sendTo);
+    XFlush(gDisplay);
+    const long end = NowMs() + 1000;
+    while (NowMs() < end) {
+        bool any = false;
+        for (int type : {Expose, SelectionRequest, SelectionClear, SelectionNotify})
+            while (XCheckTypedEvent(gDisplay, type, &e)) {
+                gEvent.DispatchEvent(&e);
+                any = true;
+            }
+        if (XCheckTypedWindowEvent(gDisplay, gRoot, ClientMessage, &e) ||
+            (gDndProxyWindow &&
+             XCheckTypedWindowEvent(gDisplay, gDndProxyWindow, ClientMessage, &e))) {
+            gEvent.DispatchEvent(&e);
+            break;
+        }
+        if (!any) WaitForInput(end - NowMs());
+    }
+    return true;
+}

@@ -5,6 +5,8 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include <string>
+
 #include "core/geometry.h"
 
 class MzImage;
@@ -22,3 +24,10 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
 
 // Whether the pointer at (x, y) lies strictly inside the work area.
 bool InsideWorkArea(int x, int y, int areaX, int areaY, int areaWidth, int areaHeight);
+
+// Drops the URI lines (each "file://...\r\n") on another program's window
+// at the root point: XdndEnter and XdndPosition with the action, then, when
+// the target accepts within about a second, XdndDrop and its answer;
+// otherwise XdndLeave. True when the target took the drop.
+bool DropOnXdndTarget(Window target, Window sendTo, const Point& at, const std::string& uriText,
+                      Atom action);

@@ -307,6 +307,64 @@ TEST_F(DesktopIconsTest, DragLandsOnTheGridAndShortMovesAreClicks) {
     EXPECT_EQ(Icons()["Folder"].y, g.y);
 }
 
+// A GTK 3 window that takes dropped files and prints each path's bytes.
+const char* kGtkDropTarget = R"(import os, sys, gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk, GLib
+w = Gtk.Window(type=Gtk.WindowType.POPUP)
+w.move(900, 500)
+w.set_default_size(200, 200)
+w.drag_dest_set(Gtk.DestDefaults.ALL, [Gtk.TargetEntry.new('text/uri-list', 0, 0)],
+                Gdk.DragAction.COPY | Gdk.DragAction.MOVE)
+def received(widget, ctx, x, y, data, info, time):
+    for u in data.get_uris():
+        print('path ' + os.fsencode(GLib.filename_from_uri(u)[0]).hex(), flush=True)
+w.connect('drag-data-received', received)
+w.connect('map-event', lambda *a: print('ready', flush=True))
+w.show_all()
+GLib.timeout_add_seconds(30, Gtk.main_quit)
+Gtk.main()
+)";
+
+// An icon dragged onto another program's window offers its file there; the
+// icon stays where it was.
+TEST_F(DesktopIconsTest, AnIconDraggedOntoAProgramOffersItsFile) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("with blank.txt"));
+    const std::string script = tree->root() + "/target.py", out = tree->root() + "/target.out";
+    WriteFile(script, kGtkDropTarget);
+    Env genv = tree->env(xvfb->display());
+    genv["NO_AT_BRIDGE"] = "1";
+    genv["GDK_BACKEND"] = "x11";
+    genv["ASAN_OPTIONS"] = "";
+    pid_t gtk = Spawn({"/usr/bin/python3", script}, genv, out, tree->root() + "/target.err");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).find("ready") == 0; },
+                          std::chrono::seconds(20)))
+        << ReadFile(tree->root() + "/target.err");
+    const Box b = Icons()["with blank.txt"];
+    Xdotool({"mousemove", std::to_string(b.x + b.width / 2), std::to_string(b.y + 20)});
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        Xdotool({"mousemove", std::to_string(b.x + (1000 - b.x) * step / 6),
+                 std::to_string(b.y + (600 - b.y) * step / 6)});
+    Xdotool({"mouseup", "1"});
+    std::string hex;
+    for (unsigned char c : Desktop() + "/with blank.txt") {
+        char h[3];
+        snprintf(h, sizeof h, "%02x", c);
+        hex += h;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out).find("path " + hex + "\n") != std::string::npos; },
+                          std::chrono::seconds(10)))
+        << ReadFile(out) << wm->Log();
+    EXPECT_EQ(Icons()["with blank.txt"].x, b.x);
+    EXPECT_EQ(Icons()["with blank.txt"].y, b.y);
+    EXPECT_TRUE(wm->Alive());
+    kill(gtk, SIGTERM);
+    WaitExit(gtk, std::chrono::seconds(5));
+}
+
 // The positions file: a section gives a cell, a column number, two sections
 // on one cell, values off the work area; at exit every icon is written, the
 // folder's own section stays and a section of a deleted file goes.
