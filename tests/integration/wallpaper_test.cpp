@@ -187,10 +187,13 @@ TEST_F(WallPaperTest, TheDesktopFolderNamesItsOwnWallPaper) {
 }
 
 // Another program's background (a pixmap it keeps) is left in place:
-// dar-od takes a copy and does not put its own back, even when the other
-// program frees its pixmap afterwards.
+// dar-od takes a copy and does not put its own back. The copy is the
+// desktop's picture from then on, even when the other program frees its
+// pixmap: the locker shows it behind its panel.
 TEST_F(WallPaperTest, AnotherProgramsRootPixmapIsAdopted) {
-    Start({"WallPaper = #ff0000"});
+    Start({"WallPaper = #ff0000", "ScreenSaver = internal", "ScreenSaverDelay = 0",
+           "ScreenSaverDBUS = false", "LockerBackgroundImage = wallpaper",
+           "LockerPanelImage = /nowhere/panel.png"});
     ASSERT_TRUE(RootShows({{0, 0, kRed}}));
     Pixmap own = RootPixmap();
     ASSERT_NE(own, 0u);
@@ -213,13 +216,29 @@ TEST_F(WallPaperTest, AnotherProgramsRootPixmapIsAdopted) {
     EXPECT_EQ(RootPixmap(), foreign);
     EXPECT_TRUE(RootShows({{0, 0, kGreen}, {kW - 1, kH - 1, kGreen}}));
     XFreePixmap(d, foreign);
+    XDeleteProperty(d, x->root(), x->atom("_XROOTPMAP_ID"));
+    XSetWindowBackground(d, x->root(), 0);
     x->Sync();
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(wm->Alive());
-    // A later change of the wallpaper is dar-od's again.
-    Send("ZORWM_UPDATE_VAL WallPaper #0000ff");
-    EXPECT_TRUE(RootShows({{0, 0, kBlue}}));
-    EXPECT_NE(RootPixmap(), foreign);
+
+    Send("ZORWM_LOCK");
+    Window locker = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(d, x->root(), &root, &parent, &children, &n);
+        for (unsigned i = 0; i < n; ++i)
+            if (x->GetString(children[i], "WM_NAME").value_or("") == "ZORWM_LOCKER_WINDOW")
+                locker = children[i];
+        if (children) XFree(children);
+        return locker != 0;
+    })) << wm->Log();
+    EXPECT_TRUE(WaitUntil([&] {
+        return PixelOf(locker, 2, 2) == kGreen && PixelOf(locker, kW - 3, kH - 3) == kGreen;
+    })) << std::hex
+        << PixelOf(locker, 2, 2) << "\n"
+        << wm->Log();
 }
 
 }  // namespace
