@@ -52,14 +52,15 @@ void ResetLogos() {
     gLogoState = kLogoNotLoaded;
 }
 
-bool Desktop::DrawLogo(MzImage* image) {
+bool Desktop::DrawLogo(MzImage* image) { return DrawLogosForPage(image, CurrentWallPaperPage()); }
+
+bool DrawLogosForPage(MzImage* image, int page) {
     if (!image) return false;
     if (gLogoState == kLogoNotLoaded) {
         if (!LogoPixmap || !*LogoPixmap) return false;
         LoadLogos();
     }
     if (gLogoState == kLogoNone) return false;
-    const int page = CurrentWallPaperPage();
     if (page >= 0 && page < WallPaperSlots::kPages) Draw(image, gPageLogos[page]);
     Draw(image, gLogo);
     return true;
