@@ -158,6 +158,16 @@ TEST_F(WallPaperTest, AMissingFileFallsBackToTheDesktopColour) {
     EXPECT_TRUE(wm->WaitForLog("Can't get wallpaper from '" + missing + "'")) << wm->Log();
     EXPECT_TRUE(RootShows({{0, 0, kDesktop}, {kW - 1, kH - 1, kDesktop}}));
     EXPECT_NE(RootPixmap(), 0u);
+    // A file that is no picture at all, after a good one.
+    Send("ZORWM_UPDATE_VAL WallPaper #ff0000");
+    EXPECT_TRUE(RootShows({{0, 0, kRed}}));
+    const std::string broken = tree->home() + "/broken.png";
+    std::string junk = "\x89PNG\r\n\x1a\n";
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xff);
+    ASSERT_TRUE(harness::WriteFile(broken, junk));
+    Send("ZORWM_UPDATE_VAL WallPaper " + broken);
+    EXPECT_TRUE(wm->WaitForLog("Can't get wallpaper from '" + broken + "'")) << wm->Log();
+    EXPECT_TRUE(RootShows({{0, 0, kDesktop}, {kW - 1, kH - 1, kDesktop}}));
 }
 
 // "-10-10" keeps the logo 10 pixels off the right and bottom edges.
