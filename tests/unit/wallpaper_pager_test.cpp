@@ -16,6 +16,7 @@
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "harness/process.h"
+#include "shell/wallpaper_logo.h"
 #include "shell/wallpaper_slots.h"
 #include "widgets/image_factory.h"
 #include "zorcore/dirs.h"
@@ -123,6 +124,44 @@ TEST_F(PagerWallPapers, PagesPastTheCachedOnesShowTheCommonWallPaper) {
         EXPECT_EQ(At(composite, column * 32 + 16, 3 * 24 + 12), kYellow) << column;
     EXPECT_EQ(At(composite, 16, 12), kRed);
     ReleaseImage(composite);
+}
+
+// A page's background made for the pager carries that page's own logo, not
+// the current page's.
+TEST_F(PagerWallPapers, APagesBackgroundCarriesItsOwnPageLogo) {
+    harness::TempDir system;
+    const std::string logos = system / "wallpapers/desktop_logo";
+    harness::Run({"mkdir", "-p", logos});
+    for (auto [n, colour] : {std::pair{1, "#ffffff"}, std::pair{3, "#000000"}}) {
+        harness::RunResult r =
+            harness::Run({"convert", "-size", "200x200", std::string("xc:") + colour,
+                          logos + "/desktop_logo" + std::to_string(n) + ".png"});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const std::string mark = system / "mark.png";
+    ASSERT_EQ(harness::Run({"convert", "-size", "2x2", "xc:#ff00ff", mark}).code, 0);
+    const char* savedSystem = getenv("ZOR_SYSTEM_DIR");
+    std::string saved = savedSystem ? savedSystem : "";
+    setenv("ZOR_SYSTEM_DIR", system.path().c_str(), 1);
+    ResetZorDirs();
+    SetOwnedText(&LogoPixmap, mark.c_str());
+    SetOwnedText(&LogoPosition, "+0+0");
+    ResetLogos();
+
+    MzImage* composite = CreatePageWallPaperComposite({3, 2, 64, 48}, 0, nullptr);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(Pixel(composite->pixmap, 2 * 64 + 32, 24) & 0xffffff, 0x000000u);
+    EXPECT_EQ(At(composite, 2 * 64 + 2, 2), kGreen);
+    ReleaseImage(composite);
+
+    ResetLogos();
+    SetOwnedText(&LogoPixmap, nullptr);
+    SetOwnedText(&LogoPosition, nullptr);
+    if (savedSystem)
+        setenv("ZOR_SYSTEM_DIR", saved.c_str(), 1);
+    else
+        unsetenv("ZOR_SYSTEM_DIR");
+    ResetZorDirs();
 }
 
 // Without a common wallpaper a cell without a picture shows PagerColor.
