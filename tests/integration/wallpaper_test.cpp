@@ -15,6 +15,8 @@
 
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/xephyr.h"
+#include "harness/xvfb.h"
 
 namespace {
 
@@ -249,6 +251,55 @@ TEST_F(WallPaperTest, AnotherProgramsRootPixmapIsAdopted) {
     })) << std::hex
         << PixelOf(locker, 2, 2) << "\n"
         << wm->Log();
+}
+
+// A new screen size drops the cached backgrounds: the published pixmap is
+// made again at the new size. (Xvfb cannot change its size: dar-od runs on
+// a Xephyr inside one.)
+TEST(WallPaperResizeTest, ANewScreenSizeBuildsTheBackgroundAgain) {
+    harness::Xvfb host({"-screen", "0", "1600x1200x24"});
+    ASSERT_TRUE(host.ok());
+    harness::Xephyr nested(host.display(), "1280x1024");
+    ASSERT_TRUE(nested.ok()) << "Xephyr did not start";
+    harness::TestTree tree;
+    const std::string rc = tree.system() + "/en.rar-orud";
+    ASSERT_TRUE(
+        harness::WriteFile(rc, harness::ReadFile(rc) + "\n[Variables]\nWallPaper = #ff0000\n"));
+    harness::DarOd wm(tree, nested.display());
+    ASSERT_TRUE(wm.Start());
+    ASSERT_TRUE(wm.WaitForRedirect()) << wm.Log();
+    harness::XClient c(nested.display());
+    ASSERT_TRUE(harness::WaitForWmCheck(c)) << wm.Log();
+    ASSERT_TRUE(harness::WaitIdle(c)) << wm.Log();
+    auto pixmapSize = [&](unsigned* w, unsigned* h) {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        bool ok = false;
+        if (XGetWindowProperty(c.dpy(), c.root(), c.atom("_XROOTPMAP_ID"), 0, 1, False, XA_PIXMAP,
+                               &type, &format, &n, &after, &data) == Success &&
+            type == XA_PIXMAP && n == 1) {
+            Window root;
+            int x, y;
+            unsigned b, d;
+            ok = XGetGeometry(c.dpy(), static_cast<Pixmap>(*reinterpret_cast<long*>(data)), &root,
+                              &x, &y, w, h, &b, &d);
+        }
+        if (data) XFree(data);
+        return ok;
+    };
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(c.WaitFor([&] { return pixmapSize(&w, &h) && w == 1280 && h == 1024; }))
+        << w << "x" << h << "\n"
+        << wm.Log();
+    ASSERT_EQ(harness::Run({"xrandr", "-s", "1024x768"}, {{"DISPLAY", nested.display()}}).code, 0);
+    EXPECT_TRUE(c.WaitFor([&] { return pixmapSize(&w, &h) && w == 1024 && h == 768; }))
+        << w << "x" << h << "\n"
+        << wm.Log();
+    EXPECT_TRUE(wm.Alive());
+    EXPECT_EQ(wm.Stop(), 0) << wm.Log();
+    EXPECT_EQ(wm.Problems(), "") << wm.Log();
 }
 
 }  // namespace
