@@ -1,5 +1,4 @@
 #include "shell/pending_wallpaper_users.h"
 
-// No desktop icon and no switcher draw the wallpaper yet.
-void RedrawDesktopIcons() {}
+// No switcher draws the wallpaper yet.
 void RefreshSwitcherBackground() {}

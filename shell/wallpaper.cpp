@@ -217,7 +217,7 @@ void Desktop::SetBackgroundImage(MzImage* image) {
     ReleaseImage(&wallpaper);
     wallpaper = image;
     if (gDisplay) XClearWindow(gDisplay, gRoot);
-    RedrawDesktopIcons();
+    gDesktop.RedrawIcons();
     RefreshSwitcherBackground();
 }
 
@@ -260,7 +260,7 @@ void RebuildWallPaper(int page) {
 
 void ShowWallPaperAgain() {
     gDesktop.SetWallPaper();
-    RedrawDesktopIcons();
+    gDesktop.RedrawIcons();
 }
 
 void WallPaperScreenSizeChanged() {

@@ -131,7 +131,7 @@ void Desktop::NextWallPaper() {
             }
         }
         SetWallPaper();
-        RedrawDesktopIcons();
+        gDesktop.RedrawIcons();
     } while (false);
     if (WallPaperPeriod >= 1 && gTimer) gTimer->SetTimeout(PeriodMs(), NextCallback());
 }
