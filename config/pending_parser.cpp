@@ -1,7 +1,8 @@
 #include "config/pending_parser.h"
 
-#include "shell/icon.h"
+#include "shell/accessory.h"
 
-Accessory* NewAccessory(const char*, const char*, const char*, const char*) {
-    return new Accessory();
+Accessory* NewAccessory(const char* image, const char* imageContext, const char* position,
+                        const char* mode) {
+    return new Accessory(image, imageContext, position, mode);
 }

@@ -1,6 +1,5 @@
-// Least form of the constructor of the desktop accessories that the
-// [Accessories] lines make, until the accessories exist: an accessory is an
-// empty record that keeps none of its texts.
+// The constructor of the desktop accessories that the [Accessories] lines
+// make.
 #pragma once
 
 class Accessory;

@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/restart.h"
 #include "functions/remote_command.h"
+#include "shell/accessory.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ void CrashSignalHandler(int sig) {
         PrintBacktraceWithDebugger(gArgc > 0 ? gArgv[0] : nullptr);
     }
 
+    // The accessories are children of this process: none outlives it.
+    KillAccessories();
     int code = 1;
     if (MaxRestartOnFailureCount >= 1) {
         if (gFailureCount < MaxRestartOnFailureCount && !gCrashArgv.empty()) {

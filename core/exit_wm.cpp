@@ -33,8 +33,10 @@
 #include "services/screen_saver.h"
 #include "services/session.h"
 #include "services/sound.h"
+#include "shell/accessory.h"
 #include "shell/indicator.h"
 #include "shell/paging.h"
+#include "shell/wallpaper.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 #include "widgets/frame_button.h"
@@ -193,6 +195,7 @@ void FinishZorWM(bool restart) {
     XSetErrorHandler(IgnoreXErrors);
     gDesktop.SaveIconPositions(true);
     gDesktop.DeleteIcons();
+    EndAccessories();
     if (gPaging) {
         int speed = PagingSpeed;
         PagingSpeed = 0;
@@ -207,6 +210,7 @@ void FinishZorWM(bool restart) {
         ReleaseClients();
         DeleteRootObjects();
     }
+    ReleaseWallPaper();
     FreeFonts();
     FrameButton::Release();
     FreeFrameLookImages();

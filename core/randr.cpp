@@ -21,6 +21,7 @@
 #include "services/screen_saver.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "shell/wallpaper.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -127,6 +128,7 @@ void Relayout(const ScreenBefore& b) {
     if (gRootLumo) gRootLumo->frameRect = Rect{0, 0, w, h};
 
     RebuildPages(b, newW, newH);
+    WallPaperScreenSizeChanged();
     if (UseTaskbar)
         UpdateValue("DecorTheme", DecorTheme ? DecorTheme : "");
     else

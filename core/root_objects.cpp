@@ -236,6 +236,7 @@ void InitWm() {
     if (UseTaskbar) CreateTaskbar();
     if (!gPaging) gPaging = new Paging(TopLeftPage, PagingSize);
     if (UsePager && !gPager) CreatePager(false);
+    gDesktop.SetWallPaper();
 
     gCompositorPid = 0;
     if (gCompositeEnabled && CompositeManager && *CompositeManager) {

@@ -21,7 +21,9 @@
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
 #include "services/xsettings_fill.h"
+#include "shell/paging.h"
 #include "shell/taskbar.h"
+#include "shell/wallpaper.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
 #include "widgets/pending_func.h"
@@ -231,6 +233,7 @@ int ChangeWallPaper(const char* value) {
     if (Same(WallPaper, value)) return 1;
     SetOwnedText(&WallPaper, value);
     gWallPaperChanged = true;
+    RebuildWallPaper(-1);
     SaveSettings();
     return 1;
 }
@@ -239,6 +242,23 @@ int ChangeWallPaperPos(const char* value) {
     if (Same(WallPaperPos, value)) return 1;
     SetOwnedText(&WallPaperPos, value);
     gWallPaperPosOwned = true;
+    ShowWallPaperAgain();
+    return 1;
+}
+
+// The current page's caches only (all pages without a page grid).
+int AfterWallPaperLocal(const char*) {
+    RebuildWallPaper(gPaging ? gPaging->PageNumberAt(nullptr) : -1);
+    return 1;
+}
+
+int AfterWallPaperPeriod(const char*) {
+    gDesktop.SetWallPaperTimer();
+    return 1;
+}
+
+int AfterDesktopColor(const char*) {
+    ShowWallPaperAgain();
     return 1;
 }
 
@@ -317,8 +337,8 @@ const SettingRow kRows[] = {
     {"DefaultFont", READ_FONT, FONT_DEFAULT, AfterXSettings},
     {"UseQtPalette", READ_NONE, 0, ChangeQtPalette},
     {"UseQtFont", READ_NONE, 0, ChangeQtFont},
-    {"DesktopColor", READ_COLOR, 0, Done},
-    {"DesktopColor2", READ_COLOR, 0, Done},
+    {"DesktopColor", READ_COLOR, 0, AfterDesktopColor},
+    {"DesktopColor2", READ_COLOR, 0, AfterDesktopColor},
     {"GradTitlebar", READ_BOOL, 0, RedrawFramesFull},
     {"TitlebarColor", READ_COLOR, 0, RedrawFramesFull},
     {"TitlebarColor2", READ_COLOR, 0, RedrawFramesFull},
@@ -365,8 +385,8 @@ const SettingRow kRows[] = {
     {"TooltipStringColor", READ_COLOR, 0, Done},
     {"TooltipFont", READ_FONT, FONT_TOOLTIP, Done},
     {"WallPaper", READ_NONE, 0, ChangeWallPaper},
-    {"WallPaperLocal", READ_NONE, 0, Done},
-    {"WallPaperPeriod", READ_NATURAL, 0, Done},
+    {"WallPaperLocal", READ_NONE, 0, AfterWallPaperLocal},
+    {"WallPaperPeriod", READ_NATURAL, 0, AfterWallPaperPeriod},
     {"WallPaperPos", READ_NONE, 0, ChangeWallPaperPos},
     {"OpaqueMove", READ_BOOL, 0, Done},
     {"OpaqueResize", READ_BOOL, 0, Done},

@@ -27,6 +27,7 @@
 #include "services/screen_saver.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "wm/desktop.h"
 #include "zorcore/display.h"
 #include "zorcore/keysym_ucs.h"
 #include "zorcore/messages.h"
@@ -104,7 +105,8 @@ Panel::Panel(class ScreenSaver* saver)
     // The pictures: a background stretched to the screen and the panel
     // drawn onto it. Without a panel picture the panel has no size, and its
     // position is that of its corner; without a background the window stays
-    // black.
+    // black. The desktop's wallpaper ("wallpaper", and the fallback) is
+    // copied: the panel must not be drawn onto the desktop's own picture.
     MzImage* background = nullptr;
     if (!(LockerBackgroundImage && strcmp(LockerBackgroundImage, "wallpaper") == 0)) {
         if (MzImage* file = LoadIconImage(Or(LockerBackgroundImage, kDefaultBackground), gTimer, -1,
@@ -113,6 +115,8 @@ Panel::Panel(class ScreenSaver* saver)
             ReleaseImage(file);
         }
     }
+    if (!background && gDesktop.wallpaper)
+        background = gDesktop.wallpaper->GetStretchImage(screenW, screenH, window);
     MzImage* picture =
         LoadIconImage(Or(LockerPanelImage, kDefaultPanelImage), gTimer, -1, nullptr, false);
     if (picture && picture->width > 0 && picture->height > 0) {

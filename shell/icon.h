@@ -1,4 +1,4 @@
-// Desktop icons (shell/desktop_icon.h) and accessories.
+// Desktop icons (shell/desktop_icon.h).
 #pragma once
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -7,12 +7,6 @@
 #include "core/rect.h"
 
 #include "shell/desktop_icon.h"
-
-class Accessory {
-public:
-    void Start() {}
-    void Kill() {}
-};
 
 // Process group of the icon-rename line input, 0 when none runs; set through
 // RememberChildPid so that it never names a process that is not ours.

@@ -24,6 +24,7 @@
 #include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/wallpaper.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -355,8 +356,7 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
             gKeyboardLayout->ReadLayoutNames();
             if (gTaskbar) gTaskbar->LoadFlagImages();
         }
-        // The root background (_XROOTPMAP_ID) is taken over by the wallpaper
-        // code.
+        if (a == XA_XROOTPMAP_ID) OnRootPixmapChanged();
         return;
     }
     if (clientLost) return;

@@ -20,6 +20,7 @@
 #include "core/window_query.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
+#include "shell/accessory.h"
 #include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/pager.h"

@@ -52,6 +52,15 @@ public:
     void RedrawFrames(bool flag);
     bool FindVkbdWindows(List<Lumo>* out);
     void StartAccessories();
+    // The wallpaper (shell/wallpaper*.cpp): builds and shows the current
+    // page's background; adopts a background made elsewhere (the reference
+    // passes to the desktop); draws the logos onto an image; arms or stops
+    // the rotation, and steps it.
+    void SetWallPaper();
+    void SetBackgroundImage(MzImage* image);
+    bool DrawLogo(MzImage* image);
+    void SetWallPaperTimer();
+    void NextWallPaper();
     int CountWindowsOnPage();
     void RenameIconFile(const char* oldPath, const char* newPath);
 

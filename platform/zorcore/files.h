@@ -15,6 +15,9 @@ bool zorUnlockFile(int fd);
 // would be converted to (unused: SVG files are found as they are).
 bool FindWallPaperByName(const char* name, int width, int height, const char* svgFormat, char* out,
                          size_t size);
+// The logo of page n (1 to 16), desktop_logo/desktop_logo<n>.png in the
+// system tree's wallpapers folder, else in /usr/share/wallpapers.
+bool FindPageLogo(int page, char* out, size_t size);
 
 // Records a launched desktop entry in the recent items: a copy in the
 // start-menu folder's "recents" (when that folder exists), given the icon

@@ -37,6 +37,7 @@
 #include "harness/named_menu_lists.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
+#include "shell/accessory.h"
 #include "shell/icon.h"
 #include "shell/indicator.h"
 #include "wm/desktop.h"
