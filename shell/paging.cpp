@@ -140,7 +140,9 @@ Point Paging::DirectionTarget(int direction, bool* wrapped) const {
     return t;
 }
 
-void Paging::MoveFrames(const Point& old, const Point& target, int steps) {
+// By value: callers pass the origin itself, which the steps change.
+// By value: callers pass the origin itself, which the steps change.
+void Paging::MoveFrames(const Point old, const Point target, int steps) {
     // No step at all would switch the page without moving a window.
     if (steps < 1) steps = 1;
     XErrorTrap trap;

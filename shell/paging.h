@@ -82,7 +82,7 @@ public:
     void ShowAtOnce(const Point& shownOrigin, int page);
 
 private:
-    void MoveFrames(const Point& oldOrigin, const Point& target, int steps);
+    void MoveFrames(Point oldOrigin, Point target, int steps);
     void AfterSwitch(int oldPage, int newPage, bool hideTaskbar);
 };
 

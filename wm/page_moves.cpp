@@ -25,7 +25,9 @@ bool Lumo::MoveToPage(int64_t newPage) {
             ResetFlags(WF_STICKY);
             RemoveNetWmState(this, 0x2);
         }
-        if (GetPageAtPoint(frameRect) == newPage || !mapped) {
+        // A minimised window keeps its place; a window still being managed
+        // (not mapped yet) goes to its page before it shows.
+        if (GetPageAtPoint(frameRect) == newPage || (!mapped && (state & WS_MINIMIZED))) {
             SetWmDesktop(this, newPage);
             return true;
         }
@@ -38,7 +40,7 @@ bool Lumo::MoveToPage(int64_t newPage) {
         Rect target = frameRect;
         target.x = gWorkArea.x + o.x + first.x;
         target.y = gWorkArea.y + o.y + first.y;
-        if (ArrangeWindowSpeed > 0)
+        if (ArrangeWindowSpeed > 0 && mapped)
             AnimateMoveResize(frame, true, 9, ArrangeWindowSpeed, target, Rect{});
         if (gDisplay && frame) {
             XErrorTrap trap;
