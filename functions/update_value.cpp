@@ -21,6 +21,7 @@
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
 #include "services/xsettings_fill.h"
+#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
@@ -158,6 +159,11 @@ int ChangePagerGeometry(const char* value) {
     GeometrySpec g;
     if (value && *value && ParseGeometry(value, &g)) PagerGeometry = g;
     ExecFunction(ZORWM_UPDATE_PAGER);
+    return 1;
+}
+
+int AfterBeltSize(const char*) {
+    if (gPaging) gPaging->CreateBelts();
     return 1;
 }
 
@@ -386,7 +392,7 @@ const SettingRow kRows[] = {
     {"MenuDelayTime", READ_NATURAL, 0, Done},
     {"MenuDelayTime2", READ_NATURAL, 0, Done},
     {"QuickMoveMenuTime", READ_NATURAL, 0, Done},
-    {"PagingBeltSize", READ_NATURAL, 0, Done},
+    {"PagingBeltSize", READ_NATURAL, 0, AfterBeltSize},
     {"PagingResistance", READ_NATURAL, 0, Done},
     {"PagingSpeed", READ_NATURAL, 0, Done},
     {"PagingShiftCursor", READ_NATURAL, 0, Done},

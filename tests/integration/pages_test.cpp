@@ -250,7 +250,46 @@ TEST_F(PagesTest, BeltsPageAfterTheResistance) {
     XQueryPointer(x->dpy(), x->root(), &r, &c, &px, &py, &wx, &wy, &mask);
     EXPECT_EQ(px, 204);
     EXPECT_EQ(py, 300);
+
+    // Belts of size 0 at run time: they go.
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_UPDATE_VAL PagingBeltSize 0\n"));
+    EXPECT_TRUE(x->WaitFor([&] {
+        Window rr, pp, *kids = nullptr;
+        unsigned k = 0, inputOnly = 0;
+        if (!XQueryTree(x->dpy(), x->root(), &rr, &pp, &kids, &k)) return false;
+        for (unsigned i = 0; i < k; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.c_class == InputOnly &&
+                a.override_redirect && a.width == 4)
+                ++inputOnly;
+        }
+        XFree(kids);
+        return inputOnly == 0;
+    }));
     EXPECT_EQ(wm->Problems(), "");
+}
+
+TEST_F(PagesTest, PartPageBeltStepsKeepFramesWithTheOrigin) {
+    Start({"PagingBeltSize = 4", "PagingMovement = 25", "PagingResistance = 100",
+           "PagingShiftCursor = 0"});
+    Window a = Open("part", {}, {}, 0, 100, 100);
+    int ax, ay, nx, ny;
+    ASSERT_TRUE(FrameAt(a, &ax, &ay));
+    // A quarter screen: still nearest to page 0, yet the frame follows.
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
+    x->Sync();
+    ASSERT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 256; }))
+        << nx << "\n" << wm->Log();
+    EXPECT_EQ(CurrentPage(), 0);
+    // The next quarter makes page 1 the nearest.
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 500, 300);
+    x->Sync();
+    Idle();
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 512; })) << nx;
+    EXPECT_TRUE(WaitPage(1));
 }
 
 struct BadSetting {
