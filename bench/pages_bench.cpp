@@ -199,6 +199,11 @@ Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::
             s.ms = Ms(Clock::now() - t0);
             usleep(20000);
             s.requests = proxy.requests();
+            if (std::getenv("DAROD_BENCH_DEBUG") && i == kSwitches) {
+                for (int op = 0; op < 256; ++op)
+                    if (proxy.requestsOf(op) > 10)
+                        std::fprintf(stderr, "opcode %d: %ld\n", op, proxy.requestsOf(op));
+            }
             r.samples.push_back(s);
         }
         r.ok = true;
@@ -247,6 +252,7 @@ int main() {
     harness::TempDir tmp;
     mkdir((tmp / "home").c_str(), 0700);
     mkdir((tmp / "run").c_str(), 0700);
+    mkdir((tmp / "xdg").c_str(), 0700);
 
     // dar-od with the shipped configuration (2 x 2 pages), the map effect
     // and the page display off.
@@ -269,7 +275,12 @@ int main() {
                             {"ZOR_SYSTEM_DIR", tmp / "system"},
                             {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
                             {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                            {"SESSION_MANAGER", ""}};
+                            {"SESSION_MANAGER", ""},
+                            {"DESKTOP_LOCKED", ""},
+                            {"LANG", "C"},
+                            {"XDG_DATA_HOME", tmp / "home/.local/share"},
+                            // No autostart programs of the host.
+                            {"XDG_CONFIG_DIRS", tmp / "xdg"}};
         ours = RunWm(direct, proxy, {DAROD_BINARY}, env, tmp / "darod.log");
     }
     const bool haveOpenbox = access("/usr/bin/openbox", X_OK) == 0;

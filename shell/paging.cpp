@@ -140,48 +140,112 @@ Point Paging::DirectionTarget(int direction, bool* wrapped) const {
     return t;
 }
 
-// By value: callers pass the origin itself, which the steps change.
+namespace {
+
+// Whether a desktop rectangle shows on the screen at that origin.
+bool OnScreenAt(const Rect& r, const Point& o) {
+    const int w = ScreenW(), h = ScreenH();
+    return r.x < o.x + w && r.y < o.y + h && r.x + static_cast<int>(r.width) > o.x &&
+           r.y + static_cast<int>(r.height) > o.y;
+}
+
+// The client's synthetic ConfigureNotify with its new place on the screen.
+// A page switch keeps the desktop place, the page and the frame extents,
+// so nothing else of Lumo::SendConfigureNotify is needed.
+void SendSyntheticConfigure(Lumo* l) {
+    if (!gDisplay || !l->client || l->clientLost) return;
+    uint32_t top, bottom, left, right, title, edge;
+    l->GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+    const Point o = gPaging ? gPaging->origin : Point{};
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = l->client;
+    e.xconfigure.window = l->client;
+    e.xconfigure.x = l->frameRect.x + static_cast<int>(left) - o.x;
+    e.xconfigure.y = l->frameRect.y + static_cast<int>(top + title + edge) - o.y;
+    e.xconfigure.width = static_cast<int>(l->clientRect.width);
+    e.xconfigure.height = static_cast<int>(l->clientRect.height);
+    e.xconfigure.border_width = l->origBorderWidth;
+    e.xconfigure.above = None;
+    e.xconfigure.override_redirect = False;
+    XSendEvent(gDisplay, l->client, False, StructureNotifyMask, &e);
+}
+
+}  // namespace
+
 // By value: callers pass the origin itself, which the steps change.
 void Paging::MoveFrames(const Point old, const Point target, int steps) {
     // No step at all would switch the page without moving a window.
     if (steps < 1) steps = 1;
     XErrorTrap trap;
+    auto moveSticky = [&](Lumo* l, bool last) {
+        // Holds its place on the screen; its desktop place follows.
+        Rect r = l->frameRect;
+        r.x = l->frameRect.x - old.x + origin.x;
+        r.y = l->frameRect.y - old.y + origin.y;
+        if (last) l->frameRect = r;
+        if (UsePager && gPager && l->miniature) {
+            Point pp;
+            gPager->RealToPagerPoint(&pp, Point{r.x, r.y});
+            l->miniature->Move(pp);
+        }
+    };
+    auto moveFrame = [&](Lumo* l) {
+        if (l->frame && gDisplay)
+            XMoveWindow(gDisplay, l->frame, l->frameRect.x - origin.x, l->frameRect.y - origin.y);
+    };
     for (int i = 1; i <= steps; ++i) {
         const bool last = i == steps;
         origin.x = static_cast<int>(old.x + static_cast<int64_t>(target.x - old.x) * i / steps);
         origin.y = static_cast<int>(old.y + static_cast<int64_t>(target.y - old.y) * i / steps);
         if (last) origin = target;
+        if (!last) {
+            for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+                Lumo* l = n->item;
+                if (!l || l == gRootLumo) continue;
+                if (l->HasFlag(WF_STICKY))
+                    moveSticky(l, false);
+                else
+                    moveFrame(l);
+            }
+            if (gDisplay) XFlush(gDisplay);
+            // The pause belongs between steps: the last one shows at once.
+            SleepMs(10);
+            continue;
+        }
+        // The last step: what leaves the screen first, then what comes on,
+        // and that goes out at once; then the frames of the other pages
+        // and the clients' synthetic configure notifications.
+        const Point shown = steps > 1 ? Point{origin.x - (target.x - old.x) / steps,
+                                              origin.y - (target.y - old.y) / steps}
+                                      : old;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+                Lumo* l = n->item;
+                if (!l || l == gRootLumo) continue;
+                if (l->HasFlag(WF_STICKY)) {
+                    if (pass == 0) moveSticky(l, true);
+                    continue;
+                }
+                const bool leaving = OnScreenAt(l->frameRect, shown);
+                const bool coming = !leaving && OnScreenAt(l->frameRect, origin);
+                const int which = leaving ? 0 : coming ? 1 : 2;
+                if (which == pass) moveFrame(l);
+            }
+            if (pass == 1 && gDisplay) XFlush(gDisplay);
+        }
         for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
             Lumo* l = n->item;
-            if (!l || l == gRootLumo) continue;
-            if (l->HasFlag(WF_STICKY)) {
-                // Holds its place on the screen; its desktop place follows.
-                Rect r = l->frameRect;
-                r.x = l->frameRect.x - old.x + origin.x;
-                r.y = l->frameRect.y - old.y + origin.y;
-                if (last) l->frameRect = r;
-                if (UsePager && gPager && l->miniature) {
-                    Point pp;
-                    gPager->RealToPagerPoint(&pp, Point{r.x, r.y});
-                    l->miniature->Move(pp);
-                }
-                continue;
-            }
-            if (l->frame && gDisplay)
-                XMoveWindow(gDisplay, l->frame, l->frameRect.x - origin.x,
-                            l->frameRect.y - origin.y);
-            if (last) l->SendConfigureNotify();
+            if (l && l != gRootLumo && !l->HasFlag(WF_STICKY)) SendSyntheticConfigure(l);
         }
         if (gDisplay) XFlush(gDisplay);
-        // The pause belongs between steps: the last one shows at once.
-        if (!last) SleepMs(10);
     }
 }
 
 void Paging::AfterSwitch(int oldPage, int newPage, bool hideTaskbar) {
+    SetCurrentDesktopProperty(newPage);
     if (UsePager && gPager) UpdatePagerVisibleArea();
     SwitchDesktopFolder(newPage, oldPage);
-    SetCurrentDesktopProperty(newPage);
     if (hideTaskbar && UseTaskbar && TaskbarAutoHide && gTaskbar) gTaskbar->Hide();
     if (TaskbarButtonInScr && gTaskbar) gTaskbar->ArrangeButtons(true, false, false);
     AfterPageChange(newPage);
