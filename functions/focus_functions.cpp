@@ -18,9 +18,13 @@ int ExecFocusFunction(uint32_t n) {
     switch (n) {
         case ZORWM_SWITCH_TASK:
         case ZORWM_SWITCH_TASK_BACK:
-            RunSwitcherFunction(n == ZORWM_SWITCH_TASK, gSwitcherKeycode, gSwitcherKeyState,
-                                false);
+        {
+            // The key that ran it, once: a later run from the FIFO has none.
+            const uint32_t key = gSwitcherKeycode, state = gSwitcherKeyState;
+            gSwitcherKeycode = gSwitcherKeyState = 0;
+            RunSwitcherFunction(n == ZORWM_SWITCH_TASK, key, state, false);
             return 1;
+        }
         case ZORWM_SWITCHER_TOGGLE:
             RunSwitcherFunction(true, 0, 0, true);
             return 1;

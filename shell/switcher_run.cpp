@@ -85,6 +85,14 @@ bool PairHeld(KeySym a, KeySym b) {
     return false;
 }
 
+bool AnyKeyHeld() {
+    char keys[32];
+    XQueryKeymap(gDisplay, keys);
+    for (char k : keys)
+        if (k) return true;
+    return false;
+}
+
 void ReleasePointer() {
     XUngrabPointer(gDisplay, CurrentTime);
     XFlush(gDisplay);
@@ -316,6 +324,13 @@ void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
     XGrabPointer(gDisplay, gRoot, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
                  None, CurrentTime);
     Select(selected);
+    // Started with no modifier to let go of (from the command FIFO, say) and
+    // no key down: no release will come to end the choice, so it is made now.
+    if (!pointerMode &&
+        !(st.modifiers & (ShiftMask | ControlMask | gAltMask | gMetaMask)) && !AnyKeyHeld()) {
+        ActivateSelected(st, CurrentTime);
+        return;
+    }
     const int fd = ConnectionNumber(gDisplay);
     while (!st.done) {
         XEvent ev;

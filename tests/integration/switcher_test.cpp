@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/ewmh_client.h"
+#include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 
@@ -90,6 +91,11 @@ TEST_F(SwitcherTest, AltTabChoosesInFocusOrderAlsoWithNumLock) {
         Activate(w[2]);
     }
     Xdotool({"key", "Num_Lock"});
+    // From the command FIFO no key is held: the next window is chosen at once.
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_SWITCH_TASK\n"));
+    EXPECT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == w[1]; })) << wm->Log();
+    EXPECT_FALSE(SwitcherShown());
     EXPECT_EQ(wm->Problems(), "");
 }
 
