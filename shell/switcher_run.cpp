@@ -321,7 +321,8 @@ void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
     LoopState st{this, keycode, modifiers & ~(LockMask | gNumLockMask), pointerMode};
     selected = FirstIndex();
     marked = nullptr;
-    XGrabPointer(gDisplay, gRoot, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+    // Owner events: the entries still get their own pointer events.
+    XGrabPointer(gDisplay, gRoot, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
                  None, CurrentTime);
     Select(selected);
     // Started with no modifier to let go of (from the command FIFO, say) and

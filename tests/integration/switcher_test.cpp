@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,66 @@ TEST_F(SwitcherTest, LoneWindowMinimisedChoiceAndScrolledList) {
     EXPECT_EQ(height, 1452u);
     Xdotool({"key", "Escape", "keyup", "alt"});
     EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); }));
+    EXPECT_EQ(wm->Problems(), "");
+}
+
+TEST_F(SwitcherTest, PointerModeEntryThrownOutClosesItsWindow) {
+    Start({"SwitcherMapSpeed = 0", "SwitcherVertical = true"});
+    harness::XClient peer(xvfb->display());
+    Window a = Open("first", {}, {}, 0, 40, 40);
+    Window victim = peer.CreateWindow(300, 60, 200, 150, "victim", "victim", "Victim");
+    Atom del = peer.atom("WM_DELETE_WINDOW");
+    XSetWMProtocols(peer.dpy(), victim, &del, 1);
+    peer.Map(victim);
+    ASSERT_TRUE(harness::WaitManaged(*x, victim));
+    Window c = Open("third", {}, {}, 0, 560, 80);
+    for (Window v : {a, victim, c}) Activate(v);  // order: third, victim, first
+
+    Xdotool({"mousemove", "100", "600"});
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_SWITCHER_TOGGLE\n"));
+    ASSERT_TRUE(x->WaitFor([&] { return SwitcherShown(); })) << wm->Log();
+    // The list's entries: 600 x 36 children of the switcher, top to bottom.
+    std::vector<std::pair<int, int>> entries;  // root centre of each
+    std::vector<Window> stack = harness::RootStack(*x);
+    for (auto it = stack.rbegin(); it != stack.rend() && entries.empty(); ++it) {
+        Window r, p, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), *it, &r, &p, &kids, &n)) continue;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes at;
+            int rx, ry;
+            Window child;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &at) && at.width == 600 &&
+                at.height == 36 &&
+                XTranslateCoordinates(x->dpy(), kids[i], x->root(), 300, 18, &rx, &ry, &child))
+                entries.push_back({rx, ry});
+        }
+        if (kids) XFree(kids);
+    }
+    ASSERT_EQ(entries.size(), 3u);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& l, const auto& r) { return l.second < r.second; });
+    // The second entry dragged well away and let go: thrown out.
+    const std::string ex = std::to_string(entries[1].first), ey = std::to_string(entries[1].second);
+    Xdotool({"mousemove", ex, ey, "mousedown", "1", "mousemove_relative", "0", "40",
+             "mousemove_relative", "0", "200", "mouseup", "1"});
+    // The modal loop answers no other client meanwhile: the switcher must
+    // still be up a while later.
+    usleep(300 * 1000);
+    EXPECT_TRUE(SwitcherShown());
+    // A click beside the switcher ends the run and closes the thrown window.
+    Xdotool({"mousemove", "1000", "740", "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); })) << wm->Log();
+    bool asked = harness::WaitUntil([&] {
+        XEvent ev;
+        XSync(peer.dpy(), False);
+        while (XCheckTypedWindowEvent(peer.dpy(), victim, ClientMessage, &ev))
+            if (static_cast<Atom>(ev.xclient.data.l[0]) == del) return true;
+        return false;
+    });
+    EXPECT_TRUE(asked) << wm->Log();
+    EXPECT_TRUE(harness::InClientList(*x, a));
     EXPECT_EQ(wm->Problems(), "");
 }
 
