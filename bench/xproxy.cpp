@@ -169,44 +169,87 @@ void XProxy::Serve() {
 }
 
 void XProxy::Pump(int client, int server, bool counted) {
-    Stream up, down;
-    bool waiting = false;
-    up.clientSide = true;
-    if (counted) {
-        up.opcodes = opcodes_;
-        down.events = events_;
-    }
-    down.clientSide = false;
-    uint8_t buf[65536];
-    pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-    while (!stop_) {
-        if (poll(p, 2, 200) < 0) break;
-        for (int i = 0; i < 2; ++i) {
-            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            ssize_t n = read(p[i].fd, buf, sizeof buf);
-            if (n <= 0) return;
-            int to = i == 0 ? server : client;
-            Stream& s = i == 0 ? up : down;
+    // One thread per direction: a blocking write towards one side can then
+    // never keep the other direction from being read (a client writing a
+    // large image while the server writes events to it would otherwise
+    // stall both).
+    std::atomic<bool> waiting{false};
+    auto forward = [&](int from, int to, bool clientSide) {
+        Stream s;
+        s.clientSide = clientSide;
+        if (counted) {
+            if (clientSide)
+                s.opcodes = opcodes_;
+            else
+                s.events = events_;
+        }
+        uint8_t buf[65536];
+        pollfd p = {from, POLLIN, 0};
+        while (!stop_) {
+            int r = poll(&p, 1, 200);
+            if (r < 0) break;
+            if (r == 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            // Descriptors passed along (MIT-SHM 1.2 hands the server its
+            // segments this way) go on with the bytes they came with.
+            alignas(cmsghdr) char control[CMSG_SPACE(16 * sizeof(int))];
+            iovec iov = {buf, sizeof buf};
+            msghdr m{};
+            m.msg_iov = &iov;
+            m.msg_iovlen = 1;
+            m.msg_control = control;
+            m.msg_controllen = sizeof control;
+            ssize_t n = recvmsg(from, &m, MSG_CMSG_CLOEXEC);
+            if (n <= 0) break;
+            std::vector<int> fds;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+                const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                const int* p = reinterpret_cast<const int*>(CMSG_DATA(c));
+                fds.insert(fds.end(), p, p + count);
+            }
             long before = s.packets;
             if (counted && tracing_) {
                 std::lock_guard<std::mutex> lock(traceMutex_);
                 s.trace = &trace_;
                 s.Feed(buf, static_cast<size_t>(n));
                 s.trace = nullptr;
-                trace_.push_back(i == 0 ? kTracedRead : -kTracedRead);
+                trace_.push_back(clientSide ? kTracedRead : -kTracedRead);
             } else {
                 s.Feed(buf, static_cast<size_t>(n));
             }
-            if (counted && i == 0) {
+            if (counted && clientSide) {
                 requests_ += s.packets - before;
                 if (s.packets > before) waiting = true;
             }
             // Replies that answer one burst of requests are one round trip.
-            if (counted && i == 1 && s.packets > before && waiting) {
+            if (counted && !clientSide && s.packets > before && waiting.exchange(false))
                 ++replies_;
-                waiting = false;
+            size_t sent = 0;
+            if (!fds.empty()) {
+                alignas(cmsghdr) char out[CMSG_SPACE(16 * sizeof(int))];
+                iovec oiov = {buf, static_cast<size_t>(n)};
+                msghdr om{};
+                om.msg_iov = &oiov;
+                om.msg_iovlen = 1;
+                om.msg_control = out;
+                om.msg_controllen = CMSG_SPACE(fds.size() * sizeof(int));
+                cmsghdr* c = CMSG_FIRSTHDR(&om);
+                c->cmsg_level = SOL_SOCKET;
+                c->cmsg_type = SCM_RIGHTS;
+                c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+                std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
+                ssize_t w = sendmsg(to, &om, 0);
+                for (int fd : fds) close(fd);
+                if (w <= 0) break;
+                sent = static_cast<size_t>(w);
             }
-            if (!WriteAll(to, buf, static_cast<size_t>(n))) return;
+            if (!WriteAll(to, buf + sent, static_cast<size_t>(n) - sent)) break;
         }
-    }
+        // The other direction ends too.
+        shutdown(client, SHUT_RDWR);
+        shutdown(server, SHUT_RDWR);
+    };
+    std::thread down([&] { forward(server, client, false); });
+    forward(client, server, true);
+    down.join();
 }

@@ -3,7 +3,9 @@
 #include "config/variables.h"
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
+#include "functions/shortcut_keys.h"
 #include "functions/window_function.h"
+#include "shell/switcher.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 
@@ -16,8 +18,15 @@ int ExecFocusFunction(uint32_t n) {
     switch (n) {
         case ZORWM_SWITCH_TASK:
         case ZORWM_SWITCH_TASK_BACK:
+        {
+            // The key that ran it, once: a later run from the FIFO has none.
+            const uint32_t key = gSwitcherKeycode, state = gSwitcherKeyState;
+            gSwitcherKeycode = gSwitcherKeyState = 0;
+            RunSwitcherFunction(n == ZORWM_SWITCH_TASK, key, state, false);
+            return 1;
+        }
         case ZORWM_SWITCHER_TOGGLE:
-            // The window switcher comes with the shell.
+            RunSwitcherFunction(true, 0, 0, true);
             return 1;
         case ZORWM_CHANGE_WIN:
         case ZORWM_CHANGE_WIN_BACK:

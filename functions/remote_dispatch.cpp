@@ -31,7 +31,6 @@
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
-#include "wm/pending_func.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ void PageFunction(uint32_t number, const char* arg) {
             Lumo* lumo = gFocusLumo;
             if (!lumo || lumo == gRootLumo) return;
             if (!lumo->mapped) lumo->ShowWindow(false);
-            LumoMoveToPage(lumo, page);
+            lumo->MoveToPage(page);
             if (ShiftHeld() || lumo->HasFlag(WF_STICKY))
                 gPaging->GotoPage(page);
             else

@@ -163,6 +163,11 @@ int ChangePagerGeometry(const char* value) {
     return 1;
 }
 
+int AfterBeltSize(const char*) {
+    if (gPaging) gPaging->CreateBelts();
+    return 1;
+}
+
 int AfterPager(const char*) {
     ExecFunction(ZORWM_UPDATE_PAGER);
     return 1;
@@ -406,7 +411,7 @@ const SettingRow kRows[] = {
     {"MenuDelayTime", READ_NATURAL, 0, Done},
     {"MenuDelayTime2", READ_NATURAL, 0, Done},
     {"QuickMoveMenuTime", READ_NATURAL, 0, Done},
-    {"PagingBeltSize", READ_NATURAL, 0, Done},
+    {"PagingBeltSize", READ_NATURAL, 0, AfterBeltSize},
     {"PagingResistance", READ_NATURAL, 0, Done},
     {"PagingSpeed", READ_NATURAL, 0, Done},
     {"PagingShiftCursor", READ_NATURAL, 0, Done},

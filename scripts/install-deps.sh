@@ -16,7 +16,7 @@ desktop-file-utils xdg-utils
 x11-session-utils
 adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
 openbox xcompmgr python3-gi gir1.2-gtk-3.0 jwm
-x11-xkb-utils alsa-utils xclip xsel
+x11-xkb-utils alsa-utils xclip xsel xosd-bin
 yad trayer
 "
 missing=""

@@ -1,5 +1,9 @@
-// The page grid. Until page switching is built, the grid is one page whose
-// origin is (0, 0).
+// The page grid: the desktop is a grid of screen-sized pages of which the
+// screen shows one. Frames are held in desktop coordinates (page (0, 0) at
+// (0, 0)) and shown at their desktop position less the origin. The object
+// switches pages (moving every frame), keeps the eight paging belts along
+// the screen edges and corners, and shows the new page's number through an
+// outside on-screen display command.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -10,23 +14,76 @@
 
 class Paging {
 public:
-    Paging(IntPair topLeftPage, IntPair gridSize);
-    ~Paging() = default;
+    // Belt indexes.
+    enum { kBottom, kTop, kLeft, kRight, kBottomLeft, kBottomRight, kTopLeft, kTopRight,
+           kBeltCount };
+    // Directions of PageByDirection.
+    enum { kLeftward, kRightward, kUpward, kDownward };
 
-    Point origin;         // visible page, virtual-desktop coordinates
-    IntPair topLeftPage;  // grid position of the page shown at the top left
+    // A size below 1 in either direction, or a top-left page that leaves out
+    // page (0, 0), is logged and corrected; the belts are made when
+    // PagingBeltSize is above 0 and the grid has more than one page.
+    Paging(IntPair topLeftPage, IntPair gridSize);
+    ~Paging();
+    Paging(const Paging&) = delete;
+    Paging& operator=(const Paging&) = delete;
+
+    Window belt[kBeltCount] = {};
+    bool beltActive[kBeltCount] = {};
+    Point origin;         // desktop coordinates of the screen's top-left corner
+    IntPair topLeftPage;  // column and row of the top-left page, each 0 or below
     int32_t columns = 1;
     int32_t rows = 1;
 
+    // A grid of one page: every operation returns at once.
+    bool IsOff() const { return columns < 2 && rows < 2; }
+    int PageCount() const { return IsOff() ? 1 : columns * rows; }
+
+    // Belts (shell/page_belts.cpp).
     void DestroyBelts();
-    void RaiseBelts();
+    void CreateBelts();
+    void SetBeltCursors(bool redefine);
+    Rect GetBeltRect(int index) const;
+    int BeltIndexAt(const Point& p) const;
     bool IsBeltWindow(Window w) const;
+    // Clamps the origin into the grid and maps the belts that lead somewhere.
+    void UpdateBelts();
+    void RaiseBelts();
+    // Pages by PagingMovement percent towards the belt and warps the
+    // pointer back inside; the amount paged.
+    Point PageByBelt(Window w, bool hideTaskbar);
+    // The resistance wait on a belt, then the page and the pointer push;
+    // the pointer's total shift (zero when nothing paged).
     Point BeltEntered(const Point& pointer);
-    void MoveTo(const Point& newOrigin, bool flag);
-    void GotoPage(int page);
+
+    // Page arithmetic.
     int PageNumber(int column, int row) const;
+    // The page of a desktop point; null: the page nearest to the origin.
     int PageNumberAt(const Point* p) const;
+    // The origin of a page relative to the top-left page.
     Point PageOrigin(int page) const;
+    // The desktop origins of the first and the last page.
+    Point FirstOrigin() const;
+    Point LastOrigin() const;
+    // Where one step in a direction leads from the current origin, wrapping
+    // in reading order; wrapped tells whether the step left the grid.
+    Point DirectionTarget(int direction, bool* wrapped) const;
+
+    // Switching.
+    void SwitchTo(const Point& oldOrigin, bool hideTaskbar);
+    void MoveTo(const Point& target, bool hideTaskbar);
+    void GotoPage(int page);
+    void PageByDirection(int direction);
+    // The on-screen display of a page number (shell/page_osd.cpp).
+    void ShowPageOsd(int page);
+
+    // Shows a page at once, without animation, sound or display, when the
+    // frames are shown relative to another origin (a rebuilt grid).
+    void ShowAtOnce(const Point& shownOrigin, int page);
+
+private:
+    void MoveFrames(Point oldOrigin, Point target, int steps);
+    void AfterSwitch(int oldPage, int newPage, bool hideTaskbar);
 };
 
 extern Paging* gPaging;
@@ -34,3 +91,9 @@ extern Paging* gPaging;
 // The origin of the page that holds the point; a page size below 1 stands
 // for the screen's width or height.
 void SnapToPage(Point* out, const Point& p, int pageWidth, int pageHeight);
+
+// Builds the grid anew (after a change of PagingSize or TopLeftPage): the
+// old belts go, the new grid's EWMH properties are written, and the view
+// returns to the page it showed (the last page when that one is gone),
+// without animation.
+void RebuildPaging(IntPair topLeftPage, IntPair gridSize);

@@ -63,29 +63,31 @@ void InitEwmh() {
 
 void InitDesktopProperties() {
     if (!gDisplay) return;
-    int columns = 1, rows = 1;
-    PagingGrid(&columns, &rows);
-    long count = static_cast<long>(columns) * rows;
-    SetCardinals(gRoot, XA_NET_NUMBER_OF_DESKTOPS, &count, 1);
+    WriteDesktopGridProperties();
     long geometry[2] = {static_cast<long>(gScreenRect.width),
                         static_cast<long>(gScreenRect.height)};
     SetCardinals(gRoot, XA_NET_DESKTOP_GEOMETRY, geometry, 2);
     UpdateWorkArea(false);
     long viewport[2] = {0, 0};
     SetCardinals(gRoot, XA_NET_DESKTOP_VIEWPORT, viewport, 2);
-    char name[] = "dar-od desktop";
-    char* names[] = {name};
-    XTextProperty tp{};
-    if (XStringListToTextProperty(names, 1, &tp)) {
-        XSetTextProperty(gDisplay, gRoot, &tp, XA_NET_DESKTOP_NAMES);
-        XFree(tp.value);
-    }
     long current = gPaging ? gPaging->PageNumberAt(nullptr) : 0;
     SetCardinals(gRoot, XA_NET_CURRENT_DESKTOP, &current, 1);
-    long layout[4] = {0, columns, rows, 0};
-    SetCardinals(gRoot, XA_NET_DESKTOP_LAYOUT, layout, 4);
     long showing = 0;
     SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &showing, 1);
+}
+
+void WriteDesktopGridProperties() {
+    if (!gDisplay) return;
+    int columns = 1, rows = 1;
+    PagingGrid(&columns, &rows);
+    long count = static_cast<long>(columns) * rows;
+    SetCardinals(gRoot, XA_NET_NUMBER_OF_DESKTOPS, &count, 1);
+    // EWMH names are UTF-8; pagers read a STRING property as no names.
+    static const char kName[] = "dar-od desktop";
+    XChangeProperty(gDisplay, gRoot, XA_NET_DESKTOP_NAMES, XA_UTF8_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kName), sizeof kName);
+    long layout[4] = {0, columns, rows, 0};
+    SetCardinals(gRoot, XA_NET_DESKTOP_LAYOUT, layout, 4);
 }
 
 void SetNetSupported() {

@@ -17,6 +17,9 @@ extern Window gDndProxyWindow;
 void InitEwmh();
 void InternMotifHintsAtom();
 void InitDesktopProperties();
+// _NET_NUMBER_OF_DESKTOPS, _NET_DESKTOP_LAYOUT and _NET_DESKTOP_NAMES of the
+// page grid; written again whenever the grid changes.
+void WriteDesktopGridProperties();
 void SetNetSupported();
 void SetSupportingWmCheck(Window w);
 void SetXdndAware(Window w);

@@ -55,7 +55,8 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
     ASSERT_GT(names.size(), 100u);
 
     // Functions that end or replace the session, lock it, switch users,
-    // or stop, kill or close the test's own clients.
+    // or stop, kill or close the test's own clients; the switcher's pointer
+    // mode waits for a click (or an entry thrown out, which closes a client).
     const std::set<std::string> skipped = {"ZORWM_EXIT",
                                            "ZORWM_LOGOUT",
                                            "ZORWM_REBOOT",
@@ -76,7 +77,8 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
                                            "ZORWM_RUN_ONE_MORE",
                                            "ZORWM_SWALLOW",
                                            "ZORWM_DPMS_OFF",
-                                           "ZORWM_DPMS_TOGGLE"};
+                                           "ZORWM_DPMS_TOGGLE",
+                                           "ZORWM_SWITCHER_TOGGLE"};
     const char* const args[] = {
         "",   " ",    " first", " Second", " 0",      " -1",      " 99999999999",
         " 2", " a|b", " |",     " x y z",  " %s%n%s", " ../../x", " 18446744073709551617"};

@@ -84,9 +84,9 @@ TEST_F(ClientMessagesTest, CloseMoveResizeFrameExtentsAndDesktop) {
                static_cast<long>(fh) == 200 + e[2] + e[3] && cx - fx == e[0] && cy - fy == e[2];
     })) << wm->Log();
 
-    // Pages: outside the grid (one page) nothing changes; -1 is every page.
+    // Pages: outside the grid (2x2) nothing changes; -1 is every page.
     Wmctrl({"-i", "-r", Id(w), "-t", "5"});
-    Wmctrl({"-s", "3"});
+    Wmctrl({"-s", "7"});
     Idle();
     EXPECT_EQ(Cardinal(w, "_NET_WM_DESKTOP"), 0u);
     EXPECT_EQ(Cardinal(x->root(), "_NET_CURRENT_DESKTOP"), 0u);

@@ -129,15 +129,15 @@ TEST_F(EwmhRootTest, AnnouncesItselfOnTheRoot) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Name: dar-od"), std::string::npos) << r.out;
 
-    // One page, one screen: desktop count, geometry, viewport, names, layout,
+    // The default grid of 2x2 pages, one screen: desktop count, geometry, viewport, names, layout,
     // current page, showing-desktop mode and the work area.
     Window root = client->root();
-    EXPECT_EQ(client->GetCardinals(root, "_NET_NUMBER_OF_DESKTOPS"), std::vector<long>{1});
+    EXPECT_EQ(client->GetCardinals(root, "_NET_NUMBER_OF_DESKTOPS"), std::vector<long>{4});
     EXPECT_EQ(client->GetCardinals(root, "_NET_DESKTOP_GEOMETRY"), (std::vector<long>{1280, 1024}));
     EXPECT_EQ(client->GetCardinals(root, "_NET_DESKTOP_VIEWPORT"), (std::vector<long>{0, 0}));
     EXPECT_EQ(client->GetStrings(root, "_NET_DESKTOP_NAMES"),
               std::vector<std::string>{"dar-od desktop"});
-    EXPECT_EQ(client->GetCardinals(root, "_NET_DESKTOP_LAYOUT"), (std::vector<long>{0, 1, 1, 0}));
+    EXPECT_EQ(client->GetCardinals(root, "_NET_DESKTOP_LAYOUT"), (std::vector<long>{0, 2, 2, 0}));
     EXPECT_EQ(client->GetCardinals(root, "_NET_CURRENT_DESKTOP"), std::vector<long>{0});
     EXPECT_EQ(client->GetCardinals(root, "_NET_SHOWING_DESKTOP"), std::vector<long>{0});
     EXPECT_EQ(client->GetCardinals(root, "_NET_WORKAREA"), (std::vector<long>{0, 0, 1280, 1024}));

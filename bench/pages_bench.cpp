@@ -1,0 +1,323 @@
+// Page switching: 200 windows over 4 pages (50 per page in a grid, so that
+// none is fully covered; _NET_WM_DESKTOP set before mapping, each page's
+// windows mapped while that page is shown), then the pages cycled by the
+// client message that `wmctrl -s` sends. Measured per switch: the time from
+// sending the message until _NET_CURRENT_DESKTOP has changed and every
+// window of the new page has reported a VisibilityNotify other than fully
+// obscured, and the window manager's X requests. Median and worst of 40
+// switches; openbox (4 desktops) is driven the same way in the same run.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness/process.h"
+#include "harness/xvfb.h"
+#include "xproxy.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPages = 4;
+constexpr int kPerPage = 50;
+constexpr int kSwitches = 40;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool WaitOn(Display* d, const std::function<bool()>& pred, int seconds = 10) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        if (pred()) return true;
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(d), &fds);
+        struct timeval tv = {0, 1000};
+        XFlush(d);
+        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+    }
+    return pred();
+}
+
+long CurrentDesktop(Display* d) {
+    Atom type = None;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    long v = -1;
+    if (XGetWindowProperty(d, DefaultRootWindow(d),
+                           XInternAtom(d, "_NET_CURRENT_DESKTOP", False), 0, 1, False,
+                           XA_CARDINAL, &type, &fmt, &n, &after, &data) == Success &&
+        data && n == 1)
+        v = *reinterpret_cast<long*>(data);
+    if (data) XFree(data);
+    return v;
+}
+
+bool WmReady(Display* d) {
+    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int fmt;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
+                       &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// What `wmctrl -s n` sends.
+void SendDesktop(Display* d, long page) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = DefaultRootWindow(d);
+    ev.xclient.message_type = XInternAtom(d, "_NET_CURRENT_DESKTOP", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = page;
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &ev);
+    XFlush(d);
+}
+
+struct Sample {
+    double ms = 0;
+    long requests = 0;
+    bool ok = false;
+};
+
+struct Results {
+    std::vector<Sample> samples;
+    bool ok = false;
+};
+
+// The client's windows by page; visibility events tell which are seen.
+struct Client {
+    Display* d;
+    std::vector<Window> page[kPages];
+    std::map<Window, int> visibility;  // last state reported
+};
+
+void Pump(Client& c) {
+    XEvent ev;
+    while (XPending(c.d)) {
+        XNextEvent(c.d, &ev);
+        if (ev.type == VisibilityNotify) c.visibility[ev.xvisibility.window] = ev.xvisibility.state;
+    }
+}
+
+bool PageSeen(Client& c, int p) {
+    for (Window w : c.page[p]) {
+        auto it = c.visibility.find(w);
+        if (it == c.visibility.end() || it->second == VisibilityFullyObscured) return false;
+    }
+    return true;
+}
+
+// Maps page p's windows while page p is shown.
+bool MapPage(Client& c, Display* driver, int p) {
+    SendDesktop(driver, p);
+    if (!WaitOn(driver, [&] { return CurrentDesktop(driver) == p; })) return false;
+    const Atom desktop = XInternAtom(c.d, "_NET_WM_DESKTOP", False);
+    for (int i = 0; i < kPerPage; ++i) {
+        const int x = 10 + (i % 10) * 100, y = 40 + (i / 10) * 140;
+        Window w = XCreateSimpleWindow(c.d, DefaultRootWindow(c.d), x, y, 70, 80, 0, 0, 0xffffff);
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = USPosition | USSize;
+        hints->x = x;
+        hints->y = y;
+        hints->width = 70;
+        hints->height = 80;
+        XSetWMNormalHints(c.d, w, hints);
+        XFree(hints);
+        long page = p;
+        XChangeProperty(c.d, w, desktop, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&page), 1);
+        XStoreName(c.d, w, ("bench" + std::to_string(p * kPerPage + i)).c_str());
+        XSelectInput(c.d, w, VisibilityChangeMask | StructureNotifyMask);
+        XMapWindow(c.d, w);
+        c.page[p].push_back(w);
+    }
+    XSync(c.d, False);
+    return WaitOn(c.d, [&] {
+        Pump(c);
+        return PageSeen(c, p);
+    }, 30);
+}
+
+Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::string>& argv,
+              const harness::Env& env, const std::string& log) {
+    Results r;
+    Display* driver = XOpenDisplay(display.c_str());
+    Client c{XOpenDisplay(display.c_str()), {}, {}};
+    if (!driver || !c.d) return r;
+    pid_t wm = harness::Spawn(argv, env, log + ".out", log);
+    if (!WaitOn(driver, [&] { return WmReady(driver) && CurrentDesktop(driver) >= 0; }, 20)) {
+        std::fprintf(stderr, "bench: %s did not start\n%s", argv[0].c_str(),
+                     harness::ReadFile(log).c_str());
+        kill(wm, SIGKILL);
+        harness::WaitExit(wm, std::chrono::seconds(5));
+        return r;
+    }
+    usleep(500000);
+    bool mapped = true;
+    for (int p = 0; p < kPages && mapped; ++p) mapped = MapPage(c, driver, p);
+    if (!mapped) {
+        std::fprintf(stderr, "bench: %s: the windows did not show\n", argv[0].c_str());
+    } else {
+        SendDesktop(driver, 0);
+        WaitOn(c.d, [&] {
+            Pump(c);
+            return CurrentDesktop(driver) == 0 && PageSeen(c, 0);
+        });
+        usleep(200000);
+        for (int i = 1; i <= kSwitches; ++i) {
+            const int p = i % kPages;
+            Pump(c);
+            proxy.Reset();
+            const auto t0 = Clock::now();
+            SendDesktop(driver, p);
+            Sample s;
+            s.ok = WaitOn(c.d, [&] {
+                Pump(c);
+                return CurrentDesktop(c.d) == p && PageSeen(c, p);
+            });
+            s.ms = Ms(Clock::now() - t0);
+            usleep(20000);
+            s.requests = proxy.requests();
+            if (std::getenv("DAROD_BENCH_DEBUG") && i == kSwitches) {
+                for (int op = 0; op < 256; ++op)
+                    if (proxy.requestsOf(op) > 10)
+                        std::fprintf(stderr, "opcode %d: %ld\n", op, proxy.requestsOf(op));
+            }
+            r.samples.push_back(s);
+        }
+        r.ok = true;
+    }
+    kill(wm, SIGTERM);
+    harness::WaitExit(wm, std::chrono::seconds(10));
+    XCloseDisplay(driver);
+    XCloseDisplay(c.d);
+    return r;
+}
+
+struct Row {
+    double median = 0, worst = 0, requests = 0;
+    int failed = 0;
+};
+
+Row Summarise(const Results& r) {
+    Row row;
+    std::vector<double> ms, req;
+    for (const Sample& s : r.samples) {
+        if (!s.ok) ++row.failed;
+        ms.push_back(s.ms);
+        req.push_back(static_cast<double>(s.requests));
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(req.begin(), req.end());
+    if (!ms.empty()) {
+        row.median = ms[ms.size() / 2];
+        row.worst = ms.back();
+        row.requests = req[req.size() / 2];
+    }
+    return row;
+}
+
+}  // namespace
+
+int main() {
+    harness::Xvfb xvfb({"-screen", "0", "1024x768x24"});
+    if (!xvfb.ok()) {
+        std::fprintf(stderr, "bench: Xvfb did not start\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    const int target = std::atoi(xvfb.display().c_str() + 1);
+    const std::string direct = xvfb.display();
+    harness::TempDir tmp;
+    mkdir((tmp / "home").c_str(), 0700);
+    mkdir((tmp / "run").c_str(), 0700);
+    mkdir((tmp / "xdg").c_str(), 0700);
+
+    // dar-od with the shipped configuration (2 x 2 pages), the map effect
+    // and the page display off.
+    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
+    {
+        std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
+        size_t p = rc.find("GradWindowMapSpeed = ");
+        if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
+        rc += "\n[Variables]\nXOSDisplayDesktopCmd = \"\"\n";
+        harness::WriteFile(tmp / "system/en.rar-orud", rc);
+    }
+    Results ours, peer;
+    {
+        XProxy proxy(target, target + 500);
+        if (!proxy.ok()) return 1;
+        harness::Env env = {{"DISPLAY", proxy.display()},
+                            {"HOME", tmp / "home"},
+                            {"XDG_RUNTIME_DIR", tmp / "run"},
+                            {"XDG_CONFIG_HOME", tmp / "home/.config"},
+                            {"ZOR_SYSTEM_DIR", tmp / "system"},
+                            {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
+                            {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
+                            {"SESSION_MANAGER", ""},
+                            {"DESKTOP_LOCKED", ""},
+                            {"LANG", "C"},
+                            {"XDG_DATA_HOME", tmp / "home/.local/share"},
+                            // No autostart programs of the host.
+                            {"XDG_CONFIG_DIRS", tmp / "xdg"}};
+        ours = RunWm(direct, proxy, {DAROD_BINARY}, env, tmp / "darod.log");
+    }
+    const bool haveOpenbox = access("/usr/bin/openbox", X_OK) == 0;
+    if (haveOpenbox) {
+        std::string rc = harness::ReadFile("/etc/xdg/openbox/rc.xml");
+        size_t p = rc.find("<number>");
+        if (p != std::string::npos) {
+            p += 8;
+            rc.replace(p, rc.find('<', p) - p, std::to_string(kPages));
+        }
+        harness::WriteFile(tmp / "openbox-rc.xml", rc);
+        XProxy proxy(target, target + 501);
+        if (!proxy.ok()) return 1;
+        harness::Env env = {{"DISPLAY", proxy.display()},
+                            {"HOME", tmp / "home"},
+                            {"XDG_RUNTIME_DIR", tmp / "run"},
+                            {"XDG_CONFIG_HOME", tmp / "home/.config-openbox"}};
+        peer = RunWm(direct, proxy, {"/usr/bin/openbox", "--config-file", tmp / "openbox-rc.xml"},
+                     env, tmp / "openbox.log");
+    } else {
+        std::printf("openbox is not installed: no peer figures\n");
+    }
+    if (!ours.ok) {
+        std::fprintf(stderr, "bench: dar-od was not measured\n");
+        return 1;
+    }
+    const Row a = Summarise(ours), b = Summarise(peer);
+    std::printf("%d windows on %d pages, %d switches; dar-od / openbox\n", kPages * kPerPage,
+                kPages, kSwitches);
+    std::printf("%-22s %10s %10s\n", "", "dar-od", "openbox");
+    std::printf("%-22s %7.2f ms %7.2f ms\n", "median", a.median, b.median);
+    std::printf("%-22s %7.2f ms %7.2f ms\n", "worst", a.worst, b.worst);
+    std::printf("%-22s %10.0f %10.0f\n", "X requests (median)", a.requests, b.requests);
+    if (a.failed || b.failed)
+        std::printf("switches not seen complete: %d, %d\n", a.failed, b.failed);
+    const bool ok =
+        a.failed == 0 && a.median <= 5.0 && (!haveOpenbox || !peer.ok || a.median < b.median);
+    std::printf("target (median <= 5 ms and below openbox's): %s\n", ok ? "met" : "NOT met");
+    return 0;
+}

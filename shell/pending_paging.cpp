@@ -1,0 +1,5 @@
+#include "shell/pending_paging.h"
+
+void UpdatePagerVisibleArea() {}
+
+void AfterPageChange(int) {}

@@ -1,0 +1,327 @@
+// The grid of pages as pagers, wmctrl, xdotool, the command FIFO and the
+// paging belts see it: the desktop properties, page switches moving the
+// frames, windows sent to pages or made sticky, the animation steps, the
+// page display command, the belts, and bad grid settings.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "harness/ewmh_client.h"
+#include "harness/fifo.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+
+namespace {
+
+class PagesTest : public harness::EwmhTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override {
+        return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
+    }
+    std::string Id(Window w) {
+        char id[32];
+        snprintf(id, sizeof id, "0x%lx", w);
+        return id;
+    }
+    long Cardinal(Window w, const char* prop) {
+        auto v = x->GetCardinals(w, prop);
+        return v && !v->empty() ? (*v)[0] : -12345;
+    }
+    long CurrentPage() { return Cardinal(x->root(), "_NET_CURRENT_DESKTOP"); }
+    // The frame's place on the screen.
+    bool FrameAt(Window client, int* fx, int* fy) {
+        Window frame = harness::TopLevelOf(*x, client);
+        unsigned w, h;
+        return frame && x->RootGeometry(frame, fx, fy, &w, &h);
+    }
+    bool WaitPage(long page) {
+        return x->WaitFor([&] { return CurrentPage() == page; });
+    }
+    // A stub display program named osd_cat: records its arguments and its
+    // standard input by its pid, then stays until killed.
+    std::string OsdStub() {
+        std::string dir = tree->root() + "/osd";
+        mkdir(dir.c_str(), 0700);
+        std::string stub = dir + "/osd_cat";
+        harness::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + dir +
+                                     "/args.$$\ncat > " + dir + "/in.$$\nexec sleep 30\n");
+        chmod(stub.c_str(), 0755);
+        return dir;
+    }
+    void StartWithOsd(std::vector<std::string> settings) {
+        osdDir = OsdStub();
+        settings.push_back("XOSDisplayDesktopCmd = \"" + osdDir + "/osd_cat --delay=1\"");
+        Start(settings);
+    }
+    std::string osdDir;
+    // pid -> (arguments, input) of every display started so far.
+    std::map<int, std::pair<std::string, std::string>> OsdRuns(const std::string& dir) {
+        std::map<int, std::pair<std::string, std::string>> runs;
+        harness::RunResult r = harness::Run({"ls", dir});
+        std::istringstream names(r.out);
+        std::string n;
+        while (names >> n) {
+            if (n.rfind("in.", 0) != 0) continue;
+            int pid = std::atoi(n.c_str() + 3);
+            std::string in = harness::ReadFile(dir + "/" + n);
+            if (in.empty() || in.back() != '\n') continue;  // still being written
+            runs[pid] = {harness::ReadFile(dir + "/args." + std::to_string(pid)), in};
+        }
+        return runs;
+    }
+};
+
+TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
+    Start({"TaskbarButtonInScr = true"});
+    // wmctrl -d: four pages of one screen each, the name readable as UTF-8.
+    std::string d = Wmctrl({"-d"});
+    EXPECT_EQ(std::count(d.begin(), d.end(), '\n'), 4) << d;
+    EXPECT_NE(d.find("0  * DG: 1024x768  VP: 0,0"), std::string::npos) << d;
+    EXPECT_NE(d.find("dar-od desktop"), std::string::npos) << d;
+    EXPECT_EQ(x->GetCardinals(x->root(), "_NET_DESKTOP_LAYOUT"), (std::vector<long>{0, 2, 2, 0}));
+
+    Window a = Open("pagea", {}, {}, 0, 100, 100);
+    Window b = Open("pageb", {}, {}, 0, 200, 150);
+    int ax, ay, bx, by;
+    ASSERT_TRUE(FrameAt(a, &ax, &ay));
+    // -t 2: b goes to page 2's work-area corner, off the screen below.
+    Wmctrl({"-i", "-r", Id(b), "-t", "2"});
+    ASSERT_TRUE(x->WaitFor([&] { return Cardinal(b, "_NET_WM_DESKTOP") == 2; })) << wm->Log();
+    ASSERT_TRUE(x->WaitFor([&] { return FrameAt(b, &bx, &by) && bx == 0 && by == 768; }))
+        << bx << "," << by;
+
+    // wmctrl -s 2: every frame moves up one screen; both stay mapped.
+    Wmctrl({"-s", "2"});
+    ASSERT_TRUE(WaitPage(2)) << wm->Log();
+    ASSERT_TRUE(FrameAt(b, &bx, &by));
+    EXPECT_EQ(bx, 0);
+    EXPECT_EQ(by, 0);
+    int nx, ny;
+    ASSERT_TRUE(FrameAt(a, &nx, &ny));
+    EXPECT_EQ(nx, ax);
+    EXPECT_EQ(ny, ay - 768);
+    XWindowAttributes wa;
+    ASSERT_TRUE(XGetWindowAttributes(x->dpy(), harness::TopLevelOf(*x, a), &wa));
+    EXPECT_EQ(wa.map_state, IsViewable);
+
+    // xdotool, a pager's message, the FIFO; pages off the grid change nothing.
+    harness::Run({"xdotool", "set_desktop", "3"}, tree->env(xvfb->display()));
+    ASSERT_TRUE(WaitPage(3));
+    ASSERT_TRUE(FrameAt(a, &nx, &ny));
+    EXPECT_EQ(nx, ax - 1024);
+    for (long bad : {4L, 99L, -1L, 0x7FFFFFFFL}) {
+        harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", bad);
+        Idle();
+        EXPECT_EQ(CurrentPage(), 3) << bad;
+    }
+    harness::SendToRoot(*x, b, "_NET_WM_DESKTOP", 0x7FFFFFFFL);
+    Idle();
+    EXPECT_EQ(Cardinal(b, "_NET_WM_DESKTOP"), 2);
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_GOTO_PAGING 2\n"));
+    ASSERT_TRUE(WaitPage(1)) << wm->Log();
+
+    // A sticky window keeps its place on the screen through a switch.
+    harness::SendToRoot(*x, a, "_NET_WM_DESKTOP", 0xFFFFFFFFL, 2);
+    ASSERT_TRUE(x->WaitFor([&] { return static_cast<uint32_t>(Cardinal(a, "_NET_WM_DESKTOP")) == 0xFFFFFFFFu; }));
+    ASSERT_TRUE(FrameAt(a, &ax, &ay));
+    Wmctrl({"-s", "0"});
+    ASSERT_TRUE(WaitPage(0));
+    ASSERT_TRUE(FrameAt(a, &nx, &ny));
+    EXPECT_EQ(nx, ax);
+    EXPECT_EQ(ny, ay);
+
+    // A client that asks for page 3 before it maps lands there.
+    Window c = x->CreateWindow(30, 40, 150, 100, "pagec", "pagec", "PageC");
+    long three = 3;
+    XChangeProperty(x->dpy(), c, x->atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&three), 1);
+    x->Map(c);
+    ASSERT_TRUE(harness::WaitManaged(*x, c));
+    int cx, cy;
+    ASSERT_TRUE(x->WaitFor([&] { return FrameAt(c, &cx, &cy) && cx >= 1024 && cy >= 768; }))
+        << cx << "," << cy;
+    EXPECT_EQ(Cardinal(c, "_NET_WM_DESKTOP"), 3);
+    EXPECT_EQ(wm->Problems(), "");
+}
+
+TEST_F(PagesTest, StepsAndThePageDisplay) {
+    StartWithOsd({"PagingSpeed = 5"});
+    Window a = Open("stepper", {}, {}, 0, 100, 100);
+    Window frame = harness::TopLevelOf(*x, a);
+    // A second connection collects the frame's moves while x waits.
+    harness::XClient watcher(xvfb->display());
+    XSelectInput(watcher.dpy(), watcher.root(), SubstructureNotifyMask);
+    watcher.Sync();
+    Wmctrl({"-s", "1"});
+    ASSERT_TRUE(WaitPage(1));
+    // Five steps: the frame went through five places, the last one page 1's.
+    std::set<int> places;
+    XEvent ev;
+    watcher.Sync();
+    while (XPending(watcher.dpy())) {
+        XNextEvent(watcher.dpy(), &ev);
+        if (ev.type == ConfigureNotify && ev.xconfigure.window == frame &&
+            !ev.xconfigure.send_event)
+            places.insert(ev.xconfigure.x);
+    }
+    std::string seen;
+    for (int p : places) seen += std::to_string(p) + " ";
+    EXPECT_EQ(places.size(), 5u) << seen;
+    int fx, fy;
+    ASSERT_TRUE(FrameAt(a, &fx, &fy));
+    EXPECT_EQ(*places.begin(), fx);
+
+    // The display: osd_cat placed in the middle, "Desktop 2" on its input.
+    std::map<int, std::pair<std::string, std::string>> runs;
+    ASSERT_TRUE(harness::WaitUntil([&] { return (runs = OsdRuns(osdDir)).size() == 1; }))
+        << wm->Log();
+    const int first = runs.begin()->first;
+    EXPECT_NE(runs.begin()->second.first.find("--pos=middle\n--align=center\n"), std::string::npos)
+        << runs.begin()->second.first;
+    EXPECT_EQ(runs.begin()->second.second, "Desktop 2\n");
+    // The next switch ends the display still running.
+    Wmctrl({"-s", "3"});
+    ASSERT_TRUE(WaitPage(3));
+    EXPECT_TRUE(harness::WaitUntil([&] { return kill(first, 0) != 0; }));
+    ASSERT_TRUE(harness::WaitUntil([&] { return (runs = OsdRuns(osdDir)).size() == 2; }));
+    EXPECT_EQ(runs.rbegin()->second.second, "Desktop 4\n");
+}
+
+TEST_F(PagesTest, BeltsPageAfterTheResistance) {
+    Start({"PagingBeltSize = 4"});
+    // Eight InputOnly override-redirect belts at their places.
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    ASSERT_TRUE(XQueryTree(x->dpy(), x->root(), &root, &parent, &children, &n));
+    std::map<std::string, int> belts;  // "x,y,w,h" -> map state
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x->dpy(), children[i], &a) || a.c_class != InputOnly ||
+            !a.override_redirect)
+            continue;
+        std::ostringstream key;
+        key << a.x << "," << a.y << "," << a.width << "," << a.height;
+        belts[key.str()] = a.map_state;
+    }
+    XFree(children);
+    const std::map<std::string, int> expected = {
+        {"4,764,1016,4", IsViewable}, {"4,0,1016,4", IsUnmapped},  {"0,4,4,760", IsUnmapped},
+        {"1020,4,4,760", IsViewable}, {"0,764,4,4", IsUnmapped},   {"1020,764,4,4", IsViewable},
+        {"0,0,4,4", IsUnmapped},      {"1020,0,4,4", IsUnmapped}};
+    for (const auto& [place, state] : expected) {
+        ASSERT_TRUE(belts.count(place)) << place;
+        EXPECT_EQ(belts[place], state) << place;
+    }
+
+    // In and out again before the resistance has passed: no switch.
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
+    x->Sync();
+    usleep(300 * 1000);
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 500, 300);
+    x->Sync();
+    usleep(1800 * 1000);
+    Idle();
+    EXPECT_EQ(CurrentPage(), 0);
+
+    // Resting on the right belt pages right; the pointer comes back in on
+    // the left, pushed PagingShiftCursor further.
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
+    x->Sync();
+    ASSERT_TRUE(x->WaitFor([&] { return CurrentPage() == 1; }, std::chrono::seconds(5)))
+        << wm->Log();
+    Idle();
+    Window r, c;
+    int px = 0, py = 0, wx, wy;
+    unsigned mask;
+    XQueryPointer(x->dpy(), x->root(), &r, &c, &px, &py, &wx, &wy, &mask);
+    EXPECT_EQ(px, 204);
+    EXPECT_EQ(py, 300);
+
+    // Belts of size 0 at run time: they go.
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_UPDATE_VAL PagingBeltSize 0\n"));
+    EXPECT_TRUE(x->WaitFor([&] {
+        Window rr, pp, *kids = nullptr;
+        unsigned k = 0, inputOnly = 0;
+        if (!XQueryTree(x->dpy(), x->root(), &rr, &pp, &kids, &k)) return false;
+        for (unsigned i = 0; i < k; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.c_class == InputOnly &&
+                a.override_redirect && a.width == 4)
+                ++inputOnly;
+        }
+        XFree(kids);
+        return inputOnly == 0;
+    }));
+    EXPECT_EQ(wm->Problems(), "");
+}
+
+TEST_F(PagesTest, PartPageBeltStepsKeepFramesWithTheOrigin) {
+    Start({"PagingBeltSize = 4", "PagingMovement = 25", "PagingResistance = 100",
+           "PagingShiftCursor = 0"});
+    Window a = Open("part", {}, {}, 0, 100, 100);
+    int ax, ay, nx, ny;
+    ASSERT_TRUE(FrameAt(a, &ax, &ay));
+    // A quarter screen: still nearest to page 0, yet the frame follows.
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
+    x->Sync();
+    ASSERT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 256; }))
+        << nx << "\n" << wm->Log();
+    EXPECT_EQ(CurrentPage(), 0);
+    // The next quarter makes page 1 the nearest.
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 500, 300);
+    x->Sync();
+    Idle();
+    XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 512; })) << nx;
+    EXPECT_TRUE(WaitPage(1));
+}
+
+struct BadSetting {
+    std::vector<std::string> settings;
+    const char* logLine;
+    long desktops;
+};
+
+class BadPagesTest : public PagesTest, public ::testing::WithParamInterface<BadSetting> {};
+
+// Each logs, announces a sane grid, pages within it and lives.
+TEST_P(BadPagesTest, AreLoggedAndCorrected) {
+    const BadSetting& c = GetParam();
+    Start(c.settings);
+    EXPECT_TRUE(wm->WaitForLog(c.logLine)) << wm->Log();
+    EXPECT_EQ(Cardinal(x->root(), "_NET_NUMBER_OF_DESKTOPS"), c.desktops);
+    Open("bad", {}, {}, 0, 40, 40);
+    // A negative speed at run time is one step.
+    harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                       "ZORWM_UPDATE_VAL PagingSpeed -3\n");
+    Wmctrl({"-s", "1"});
+    Idle();
+    EXPECT_EQ(CurrentPage(), c.desktops > 1 ? 1 : 0);
+    EXPECT_EQ(wm->Problems(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, BadPagesTest,
+    ::testing::Values(
+        BadSetting{{"PagingSize = 0x3"}, "The width of the pager must be positive", 1},
+        BadSetting{{"PagingSize = 2x0"}, "The height of the pager must be positive", 1},
+        BadSetting{{"TopLeftPage = +1+0", "XOSDisplayDesktopCmd = \"\""},
+                   "The pager must include a page (0, 0)", 4}));
+
+}  // namespace

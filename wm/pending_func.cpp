@@ -1,3 +1,0 @@
-#include "wm/pending_func.h"
-
-void LumoMoveToPage(Lumo*, int) {}
