@@ -79,7 +79,7 @@ void OnFocusIn(XEvent* ev) { gEvent.HandleFocusIn(&ev->xfocus); }
 void OnFocusOut(XEvent* ev) { gEvent.HandleFocusOut(&ev->xfocus); }
 void OnExpose(XEvent* ev) { gEvent.HandleExpose(&ev->xexpose); }
 void OnVisibilityNotify(XEvent* ev) {
-    if (UsePager && gPager && ev->xvisibility.window == gPager->window)
+    if (UsePager && gPager && ev->xvisibility.window == gPager->frameWindow)
         gPager->visibility = ev->xvisibility.state;
 }
 
