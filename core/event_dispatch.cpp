@@ -218,6 +218,8 @@ void OnDamageNotify(XDamageNotifyEvent* ev) {
     Lumo* lumo = reinterpret_cast<Lumo*>(found);
     if (lumo->damage) XDamageSubtract(gDisplay, lumo->damage, None, None);
     lumo->RenderThumbnail(lumo->previewPicture, false);
+    if (lumo->miniature && lumo->miniature->picture)
+        lumo->RenderThumbnail(lumo->miniature->picture, false);
     if (lumo->switcherPicture) lumo->RenderThumbnail(lumo->switcherPicture, false);
 }
 

@@ -95,7 +95,7 @@ Miniature::~Miniature() {
 }
 
 void Miniature::CreatePicture() {
-    if (!gDisplay || !window || picture || ThumbSize == 0 || !owner || !owner->renderFormat) return;
+    if (!gDisplay || !window || picture || ThumbSize == 0 || !owner || !owner->framePicture) return;
     // The picture is made in the miniature window's own format: a picture
     // in another visual's format than its window's is refused.
     XRenderPictFormat* format = XRenderFindVisualFormat(gDisplay, DefaultVisual(gDisplay, gScreen));
@@ -118,6 +118,8 @@ void Miniature::FreePicture() {
 void Miniature::UpdateThumbnail() {
     if (!gDisplay || !window) return;
     XErrorTrap trap;
+    // The owner's thumbnail may have come after the miniature.
+    if (!picture) CreatePicture();
     if (ThumbSize != 0 && owner && picture && gPager && gPager->IsMaximized()) {
         XSetWindowBorderWidth(gDisplay, window, 0);
         const Rect& source =

@@ -23,6 +23,7 @@
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
+#include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 
@@ -226,6 +227,12 @@ void Pager::Map() {
                           frameRect.height);
     }
     UpdateVisibleArea();
+    if (PagerMultiDesktop && !maximized) {
+        // Files dropped on a page go to that page's desktop folder.
+        for (Window w : {frameWindow, pageAreaWindow, visibleAreaWindow})
+            if (w) SetXdndAware(w);
+        if (embedded && gTaskbar && gTaskbar->pagerWindow) SetXdndAware(gTaskbar->pagerWindow);
+    }
     if (maximized && OneClickRun) {
         for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
             if (n->item->mapped && n->item->miniature) n->item->miniature->PlaceCloseButton();

@@ -71,17 +71,19 @@ protected:
         b.width = static_cast<int>(bw), b.height = static_cast<int>(bh);
         return b;
     }
-    // The page area: the frame's child that holds the visible area.
+    // The page area: the frame's child below the title strip.
     Window PageArea() {
         Window f = Frame();
         if (!f) return 0;
-        std::vector<Window> kids = Children(f);
-        return kids.empty() ? 0 : kids.back();
+        for (Window w : Children(f))
+            if (Local(w).y == 16) return w;
+        return 0;
     }
-    // The miniature windows (the page area's children after the visible area).
+    // The miniature windows: the page area's children after the visible
+    // area (which the maximised pager has not).
     std::vector<Window> Miniatures() {
         std::vector<Window> kids = Children(PageArea());
-        if (!kids.empty()) kids.erase(kids.begin());
+        if (!kids.empty() && Local(Frame()).width != 1024) kids.erase(kids.begin());
         return kids;
     }
     unsigned long Pixel(int px, int py) {
@@ -311,6 +313,28 @@ TEST_F(PagerTest, EmbeddedPagerSitsInTheTaskbar) {
     ASSERT_NE(pagerWindow, 0u) << Shot("embedded");
     EXPECT_EQ(Local(pagerWindow).height, 44);
     std::string shot = Shot("embedded");
+    SUCCEED() << shot;
+}
+
+TEST_F(PagerTest, MaximisedPagerShowsTheWindowsContents) {
+    Start({"UseComposite = true", "ThumbSize = 250"});
+    ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
+    Window a = MapWindow(200, 150, 400, 300, "painted");
+    XSetWindowBackground(x->dpy(), a, 0xc02080);
+    XClearWindow(x->dpy(), a);
+    x->Sync();
+    ASSERT_TRUE(x->WaitFor([&] { return Miniatures().size() == 1; })) << wm->Log();
+    Send("ZORWM_MAXIMIZE_PAGER");
+    Window frame = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(frame = Frame()).width == 1024; })) << wm->Log();
+    // The client's colour fills the middle of its miniature.
+    std::vector<Window> minis = Miniatures();
+    ASSERT_EQ(minis.size(), 1u);
+    const Box m = Local(minis[0]);
+    const int px = 3 + m.x + m.width / 2, py = 16 + m.y + m.height / 2;
+    EXPECT_TRUE(x->WaitFor([&] { return Pixel(px, py) == 0xc02080; }))
+        << harness::ToString(m) << " " << std::hex << Pixel(px, py) << Shot("maximised") << wm->Log();
+    std::string shot = Shot("maximised");
     SUCCEED() << shot;
 }
 
