@@ -22,7 +22,7 @@
 #include "shell/desktop_folders.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_paging.h"
+#include "shell/pending_page_switch.h"
 #include "shell/taskbar.h"
 #include "widgets/pending_func.h"
 #include "wm/desktop.h"

@@ -8,7 +8,7 @@
 #include "functions/pager_functions.h"
 #include "functions/start_menu_functions.h"
 #include "shell/pager.h"
-#include "shell/pending_paging.h"
+#include "shell/pending_page_switch.h"
 #include "shell/taskbar.h"
 
 namespace {

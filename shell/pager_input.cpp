@@ -24,7 +24,7 @@
 #include "shell/pager_loop.h"
 #include "shell/paging.h"
 #include "shell/pending_func.h"
-#include "shell/pending_paging.h"
+#include "shell/pending_page_switch.h"
 #include "shell/taskbar.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"

@@ -1,4 +1,4 @@
-#include "shell/pending_paging.h"
+#include "shell/pending_page_switch.h"
 
 #include "shell/paging.h"
 
