@@ -30,7 +30,8 @@
 #include "shell/icon.h"
 #include "shell/menu.h"
 #include "shell/pending_func.h"
-#include "shell/pending_start_menu.h"
+#include "shell/start_button.h"
+#include "shell/start_menu.h"
 #include "shell/taskbar.h"
 #include "wm/lumo.h"
 
@@ -114,12 +115,12 @@ void PopupStartMenu() {
     if (gStartMenu)
         CheckStartMenuDirs(false);
     else
-        gStartMenu = CreateStartMenu(MenuIconSize > IconSize ? MenuIconSize : IconSize);
+        gStartMenu = CreateStartMenu();
     if (!gStartMenu) return;
     if (gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
     HideAllMenus(false, false);
     HideAllTooltips();
-    StartMenuPopup(gStartMenu);
+    gStartMenu->Popup();
 }
 
 std::string SystemFile(const char* name) {
@@ -203,6 +204,19 @@ void WriteThemeValue() {
     std::string text;
     if (ini.Save(text) < 0 || !WriteFileAtomically(path, text))
         LogMessage("Can't save in %s", path.c_str());
+}
+
+// The start button in the root window's task-button slot, and its removal.
+void CreateStartButton() {
+    if (!gRootLumo || gRootLumo->taskbarButton) return;
+    gRootLumo->taskbarButton = new StartButton(gRootLumo, CalcStartButtonWidth(), true);
+    gRootLumo->taskbarButton->Map();
+}
+
+void DeleteStartButton() {
+    if (!gRootLumo) return;
+    delete gRootLumo->taskbarButton;
+    gRootLumo->taskbarButton = nullptr;
 }
 
 void ToggleStartButton() {
