@@ -80,12 +80,14 @@ void WriteThemeValues(SettingsWriter& w) {
     std::snprintf(buf, sizeof buf, "%dx%d", PagingSize.first, PagingSize.second);
     w.SetRaw("PagingSize", buf);
     if (gPager && !gPager->IsMaximized() && !EmbeddedPager) {
-        const Rect& r = gPager->rect;
+        const Rect& r = gPager->frameRect;
         // The nearest screen corner with offset 0.
         bool left = r.x <= static_cast<int32_t>(gScreenRect.width / 2);
         bool top = r.y <= static_cast<int32_t>(gScreenRect.height / 2);
-        std::snprintf(buf, sizeof buf, "%dx%d%s0%s0", static_cast<int>(r.width),
-                      static_cast<int>(r.height), left ? "+" : "-", top ? "+" : "-");
+        // The size is the page area's: the frame adds its border and title.
+        std::snprintf(buf, sizeof buf, "%dx%d%s0%s0", static_cast<int>(gPager->geometry.width),
+                      static_cast<int>(gPager->geometry.height), left ? "+" : "-",
+                      top ? "+" : "-");
         w.SetRaw("PagerGeometry", buf);
     }
     if (gWallPaperChanged && WallPaper) w.SetText("WallPaper", WallPaper);

@@ -79,7 +79,7 @@ void OnFocusIn(XEvent* ev) { gEvent.HandleFocusIn(&ev->xfocus); }
 void OnFocusOut(XEvent* ev) { gEvent.HandleFocusOut(&ev->xfocus); }
 void OnExpose(XEvent* ev) { gEvent.HandleExpose(&ev->xexpose); }
 void OnVisibilityNotify(XEvent* ev) {
-    if (UsePager && gPager && ev->xvisibility.window == gPager->window)
+    if (UsePager && gPager && ev->xvisibility.window == gPager->frameWindow)
         gPager->visibility = ev->xvisibility.state;
 }
 
@@ -218,6 +218,8 @@ void OnDamageNotify(XDamageNotifyEvent* ev) {
     Lumo* lumo = reinterpret_cast<Lumo*>(found);
     if (lumo->damage) XDamageSubtract(gDisplay, lumo->damage, None, None);
     lumo->RenderThumbnail(lumo->previewPicture, false);
+    if (lumo->miniature && lumo->miniature->picture)
+        lumo->RenderThumbnail(lumo->miniature->picture, false);
     if (lumo->switcherPicture) lumo->RenderThumbnail(lumo->switcherPicture, false);
 }
 

@@ -114,6 +114,12 @@ void Event::HandleExpose(XExposeEvent* ev) {
         gTaskbar->OnExpose(w);
         found = true;
     } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
+        if (ev->count > 0) return;
+        gPager->OnExpose(w);
+        found = true;
+    } else if (Miniature* m = MiniatureOf(w)) {
+        if (ev->count > 0) return;
+        m->UpdateThumbnail();
         found = true;
     } else if (Icon* i = IconOfWindow(w)) {
         if (ev->count > 0) return;
@@ -158,6 +164,10 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
         i->ShowTooltip();
         return;
     }
+    if (Miniature* m = MiniatureOf(w)) {
+        m->OnEnter();
+        return;
+    }
     if (gPaging && gPaging->IsBeltWindow(w)) {
         HideAllMenus(false, false);
         gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
@@ -181,7 +191,11 @@ void Event::HandleLeaveNotify(XCrossingEvent* ev) {
         if (ev->mode == NotifyNormal) b->OnLeave();
         return;
     }
-    if (Icon* i = IconOfWindow(ev->window); i && ev->window == i->window) i->HideTooltip();
+    if (Icon* i = IconOfWindow(ev->window); i && ev->window == i->window) {
+        i->HideTooltip();
+        return;
+    }
+    if (Miniature* m = MiniatureOf(ev->window)) m->OnLeave(ev);
 }
 
 void Event::HandleMotionNotify(XMotionEvent* ev) {
@@ -232,7 +246,9 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
                    press.y - ev->y_root >= DndDragThreshold) {
             b->OnMotion(ev, press.x, press.y);
         }
+        return;
     }
+    if (Miniature* m = MiniatureOf(w)) m->RestartTooltip();
 }
 
 void Event::HandleButtonPress(XButtonEvent* ev) {
@@ -265,6 +281,13 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
                     ExecFunction(ZORWM_MAXIMIZE_PAGER);
                     return;
                 }
+                gPager->OnButtonPress(w, ev->subwindow, root, Point{ev->x, ev->y}, ev->time);
+            } else if (Miniature* mini = MiniatureOf(w)) {
+                if (OneClickRun && gPager && !gPager->IsMaximized()) {
+                    ExecFunction(ZORWM_MAXIMIZE_PAGER);
+                    return;
+                }
+                mini->OnButton1Press(ev);
             } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
                 gTaskbar->OnButtonPress(w);
                 if (gTaskbar && w == gTaskbar->tray) gTaskbar->OnClockPress(ev);
@@ -283,10 +306,17 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
                 b->OnButton3Press(&copy);
             } else if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
                 gTaskbar->OnButton3Press(ev);
+            } else if (UsePager && gPager && gPager->IsPagerWindow(w)) {
+                gPager->ShowMenu(w, root);
+            } else if (Miniature* mini = MiniatureOf(w)) {
+                mini->ShowWindowMenu(ev);
             }
             break;
         case Button2:
-            if (l) l->OnBorderPress(w, ev->time, root, ev->state);
+            if (l)
+                l->OnBorderPress(w, ev->time, root, ev->state);
+            else if (Miniature* mini = MiniatureOf(w))
+                mini->OnButton2Press(ev);
             break;
         default:
             break;

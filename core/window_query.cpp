@@ -212,7 +212,7 @@ bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded,
         }
     }
     if (UseTaskbar && gTaskbar && PointInRect(p, gTaskbar->CurrentRect())) return true;
-    if (UsePager && gPager) return PointInRect(p, gPager->rect);
+    if (UsePager && gPager) return PointInRect(p, gPager->frameRect);
     return false;
 }
 

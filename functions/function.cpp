@@ -11,6 +11,7 @@
 #include "functions/keyboard_functions.h"
 #include "functions/reload_functions.h"
 #include "functions/session_functions.h"
+#include "functions/shell_functions.h"
 #include "platform/zorcore/messages.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
@@ -141,6 +142,7 @@ int ExecFunction(uint32_t number) {
             if (int handled = ExecReloadFunction(number); handled >= 0) return handled;
             if (int handled = ExecKeyboardFunction(number); handled >= 0) return handled;
             if (int handled = ExecIconFunction(number); handled >= 0) return handled;
+            if (int handled = ExecShellFunction(number); handled >= 0) return handled;
             // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
             // cursor and tray functions are performed by their own executors.
             return 0;

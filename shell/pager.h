@@ -1,59 +1,107 @@
-// The pager with the window miniatures. Until the pager is built,
-// CreatePager makes none; the class holds what the window code reads.
+// The pager: the page grid in miniature, with the page numbers, the frame
+// of the page on the screen (the visible area) and a miniature of every
+// managed window. It stands free on the screen, embedded in the taskbar, or
+// maximised over the whole screen.
 #pragma once
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrender.h>
+
+#include <cstdint>
 
 #include "core/geometry.h"
 #include "core/rect.h"
+#include "shell/miniature.h"
 
 class Lumo;
+class MzImage;
+class FrameButton3;
 
 class Pager {
 public:
+    // A pager without windows (the settings writer's tests).
     Pager() = default;
     explicit Pager(const GeometrySpec& geometry);
-    ~Pager() = default;
+    ~Pager();
+    Pager(const Pager&) = delete;
+    Pager& operator=(const Pager&) = delete;
 
-    Window window = 0;
-    Window container = 0;
-    Window background = 0;
-    Rect rect;  // screen coordinates
-    bool maximized = false;
+    Window frameWindow = 0;
+    Window titleWindow = 0;
+    Window pageAreaWindow = 0;
+    Window visibleAreaWindow = 0;
+    Rect frameRect;           // screen coordinates (the taskbar's for the embedded one)
+    GeometrySpec geometry{};  // of the page area
+    int32_t pageWidth = 1;
+    int32_t pageHeight = 1;
+    MzImage* background = nullptr;
+    MzImage* currentPageImage = nullptr;
+    Pixmap titlePixmap = 0;
+    Pixmap gradientPixmap = 0;
+    GC gc = nullptr;
+    FrameButton3* closeButton = nullptr;
     int visibility = VisibilityUnobscured;
+    bool mapped = false;
+    bool maximized = false;
 
+    // Built inside the taskbar's pager window.
+    bool embedded = false;
+
+    void Destroy();
     void Map();
-    void Move();
+    void Unmap();
     void Raise();
+    void Lower();
+    void Move();
     bool IsMaximized() const { return maximized; }
     bool IsPagerWindow(Window w) const;
+
+    void OnExpose(Window w);
+    void OnButtonPress(Window w, Window child, const Point& root, const Point& point, Time time);
+    void ShowMenu(Window w, const Point& root);
+
     void RealToPagerPoint(Point* out, const Point& p) const;
     void RealToPagerRect(Rect* out, const Rect& r) const;
+    void PagerToRealPoint(Point* out, const Point& p) const;
+    Rect GetPageRect(int page) const;
+    int PageFromPoint(Window w, const Point& p) const;
+
+    void DrawGrid();
+    void DrawPageNumber();
+    void UpdateVisibleArea();
+    void DrawFrame();
+    void UpdateGradient();
+
+    // Backgrounds (pager_background.cpp).
+    void ChooseBackground();
+    void SetBackgroundImage(MzImage* image, bool perPage);
+    void CreateBackground();
+
+    void ShowCloseButton(Lumo* lumo);
     void HideCloseButton();
-    void Destroy();
+    void RebuildMiniatures(Window* saved, int count, bool update);
+
+private:
+    void CalcPosition();
+    void CreateTitle();
+    void MoveLoop(const Point& start);
+    void ScrollLoop(const Point& start);
+    bool IsFree() const;
 };
 
 extern Pager* gPager;
-void CreatePager(bool flag);
 
-class Miniature {
-public:
-    Miniature(Lumo* lumo, const Rect& frameRect);
-    ~Miniature() = default;
+// Destroys the old pager (keeping its miniature windows) and builds a new one
+// from PagerGeometry while UsePager is on; the new pager, or null. With
+// update, every miniature is moved and sized to its window again.
+Pager* CreatePager(bool update);
 
-    Window window = 0;
-    Picture picture = 0;
-    bool active = false;
-    bool mapped = false;
-    Lumo* lumo = nullptr;
+// The page-area size for a requested size and grid (the desktop size and
+// EmbeddedPager from the settings).
+IntPair CalcPageSize(IntPair requested, IntPair grid);
+// The maximised page area on the root window.
+Rect CalcMaximizedPagerRect();
+bool IsMaximizedGeometry(const GeometrySpec& g);
 
-    void Map() { mapped = true; }
-    void Unmap() { mapped = false; }
-    void Move(const Point& p);
-    void MoveResize(const Rect& r);
-    void Raise();
-    void UpdateThumbnail();
-    void HideCloseButton();
-};
-
-void RestackMiniatures(Miniature** array, int count);
+// The managed windows whose reference point lies in a desktop rectangle;
+// color, when given, gets the number colour for the page (black with
+// windows, dark gray without).
+int CountPageWindows(const Rect& r, unsigned long* color);

@@ -17,6 +17,7 @@
 #include "core/x_error_trap.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
+#include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/pending_menus.h"
 #include "shell/quick_launch.h"
@@ -106,6 +107,7 @@ Taskbar::Taskbar(int rows) {
                              CopyFromParent, CWBackPixel | CWEventMask, &ta);
         XMapWindow(gDisplay, inner);
         XMapWindow(gDisplay, tray);
+        if (UsePager && EmbeddedPager) CreatePagerWindow();
     }
     LoadFlagImages();
     kbMenu = BuildMenu(gXkbMenuItems, gRootLumo);
@@ -254,6 +256,10 @@ void Taskbar::LayoutTray(bool) {
         int len = Hs - (top + quickHeight + trayHeight + 12 + (pagerWindow ? pagerHeight + 2 : 0));
         taskAreaLength = len > 0 ? len : 0;
     }
+    PlacePagerWindow(trayX, trayY,
+                     IsHorizontal()
+                         ? S + quickWidth
+                         : (startButton ? gTaskButtonRect.y + gTaskButtonHeight : 0) + quickHeight);
     if (gDisplay && tray) {
         XErrorTrap trap;
         XMoveResizeWindow(gDisplay, tray, trayX, trayY, static_cast<unsigned>(trayWidth > 0 ? trayWidth : 1),
@@ -439,6 +445,8 @@ void RecreateTaskbar() {
     gTaskbarLayoutInProgress = true;
     gTaskbar->SetPosition(TaskbarPosition, true, true);
     gTaskbarLayoutInProgress = false;
+    // The embedded pager went with the old bar's pager window.
+    if (UsePager && gPager && EmbeddedPager) CreatePager(false);
     gTaskbar->Map();
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
         if (n->item->taskbarButton) n->item->taskbarButton->Map();

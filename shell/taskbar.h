@@ -94,6 +94,11 @@ public:
     void GetAutoHideWorkArea(Rect* out) const;
     bool IsTaskbarWindow(Window w) const;
     void LayoutTray(bool applyCollapsed);
+    // The window the embedded pager is built in (taskbar_pager_window.cpp).
+    void CreatePagerWindow();
+    // Moves it beside the tray at (trayX, trayY), or after the start
+    // button and quick-launch area (startLength) with EmbeddedPagerAtLeft.
+    void PlacePagerWindow(int trayX, int trayY, int startLength);
     void DrawFrame(bool reset);
     void RedrawBackground(bool reset);
     void OnExpose(Window w);

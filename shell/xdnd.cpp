@@ -94,9 +94,15 @@ TaskbarButton* TaskButtonOfWindow(Window w) {
 
 bool InEmbeddedPager(const Point& p) {
     if (!UsePager || !gPager || !(EmbeddedPager || EmbeddedPagerAtLeft)) return false;
-    const Rect& r = gPager->rect;
-    return p.x >= r.x && p.y >= r.y && p.x < r.x + static_cast<int>(r.width) &&
-           p.y < r.y + static_cast<int>(r.height);
+    // The embedded pager fills the taskbar's pager window.
+    if (!gTaskbar || !gTaskbar->pagerWindow || !gDisplay) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XErrorTrap trap;
+    if (!XTranslateCoordinates(gDisplay, gTaskbar->pagerWindow, gRoot, 0, 0, &x, &y, &child))
+        return false;
+    return p.x >= x && p.y >= y && p.x < x + gTaskbar->pagerWidth &&
+           p.y < y + gTaskbar->pagerHeight;
 }
 
 void Send(Window to, XEvent* ev) {

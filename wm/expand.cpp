@@ -54,7 +54,7 @@ bool Lumo::ExpandWindow(int directions, bool animate) {
         CalcExpandLimits(directions, o, win, limits);
     }
     if (UsePager && gPager) {
-        RectCorners(gPager->rect, o);
+        RectCorners(gPager->frameRect, o);
         for (int i = 0; i < 4; ++i) o[i] += (i % 2 == 0) ? origin.x : origin.y;
         CalcExpandLimits(directions, o, win, limits);
     }

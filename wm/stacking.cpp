@@ -50,7 +50,7 @@ void AppendShellPrefix(Window* restack, int* count) {
     if (UsePager && OnTopPager && gPager) {
         bool embedded =
             !gPager->IsMaximized() && EmbeddedPager && gTaskbar && gTaskbar->pagerWindow;
-        if (!embedded && gPager->window) restack[(*count)++] = gPager->window;
+        if (!embedded && gPager->frameWindow) restack[(*count)++] = gPager->frameWindow;
     }
     if (UseTaskbar && OnTopTaskbar && gTaskbar && gTaskbar->frame)
         restack[(*count)++] = gTaskbar->frame;
@@ -58,15 +58,15 @@ void AppendShellPrefix(Window* restack, int* count) {
 
 // Sinks the window's miniature to just above the pager's background.
 void LowerMiniature(Lumo* l) {
-    if (!UsePager || !l->miniature || !gPager || !gPager->container) return;
+    if (!UsePager || !l->miniature || !gPager || !gPager->pageAreaWindow) return;
     Window rootRet = 0, parentRet = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(gDisplay, gPager->container, &rootRet, &parentRet, &children, &count)) return;
+    if (!XQueryTree(gDisplay, gPager->pageAreaWindow, &rootRet, &parentRet, &children, &count)) return;
     if (count < 2) {
         AssertFailed("window", 534);
     } else {
-        if (children[0] != gPager->background) AssertFailed("window", 537);
+        if (children[0] != gPager->visibleAreaWindow) AssertFailed("window", 537);
         Window order[2] = {children[1], l->miniature->window};
         if (order[1]) RestackWindows(gDisplay, order, 2);
     }

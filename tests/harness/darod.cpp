@@ -12,9 +12,10 @@
 namespace harness {
 
 namespace {
-// The shipped main rc file without the taskbar (unless a test turns it
-// on: the work areas and placements most tests check are those of the
-// whole screen) and, unless keepTheme, without the decoration theme.
+// The shipped main rc file without the taskbar and the pager (unless a test
+// turns them on: the work areas, placements and stacking most tests check
+// are those of the whole screen) and, unless keepTheme, without the
+// decoration theme.
 std::string TestRc(bool keepTheme) {
     std::string text = ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"), kept;
     for (size_t p = 0; p < text.size();) {
@@ -22,6 +23,8 @@ std::string TestRc(bool keepTheme) {
         e = e == std::string::npos ? text.size() : e + 1;
         if (text.compare(p, 10, "UseTaskbar") == 0)
             kept += "UseTaskbar = false\n";
+        else if (text.compare(p, 8, "UsePager") == 0)
+            kept += "UsePager = false\n";
         else if (keepTheme || text.compare(p, 10, "DecorTheme") != 0)
             kept += text.substr(p, e - p);
         p = e;

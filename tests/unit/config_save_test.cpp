@@ -162,7 +162,9 @@ TEST_F(SaveSettingsTest, PagerGeometryNamesTheNearestCorner) {
         const char* geometry;
     } cases[] = {{1500, 0, "200x150-0+0"}, {960, 0, "200x150+0+0"}, {10, 900, "200x150+0-0"}};
     for (const auto& c : cases) {
-        pager.rect = {c.x, c.y, 200, 150};
+        pager.frameRect = {c.x, c.y, 206, 169};
+        pager.geometry.width = 200;
+        pager.geometry.height = 150;
         EXPECT_EQ(Save(), 1) << log;
         EXPECT_NE(ReadFile(theme).find(std::string("PagerGeometry = ") + c.geometry + "\n"),
                   std::string::npos)

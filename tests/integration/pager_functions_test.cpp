@@ -1,0 +1,159 @@
+// The shell functions through the FIFO: the pager's grid functions and
+// their refusals, its menu, and the start menu and its switch to the start
+// panel with the files that switch writes.
+// GoogleTest (through the harness) comes before the X headers.
+// clang-format off
+#include "harness/winops.h"
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/dialog_probe.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+
+using harness::Box;
+using harness::WinOpsTest;
+
+namespace {
+
+class PagerFunctionsTest : public WinOpsTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1024x768x24"}; }
+    void Start(std::vector<std::string> extra = {}, const std::vector<std::string>& lines = {}) {
+        std::vector<std::string> s = {
+            "UsePager = true",       "EmbeddedPager = false",  "PagerMapSpeed = 0",
+            "StartMenuMapSpeed = 0", "GradWindowMapSpeed = 0", "FocusOnMap = true",
+        };
+        s.insert(s.end(), extra.begin(), extra.end());
+        if (!lines.empty()) {
+            const std::string rc = tree->system() + "/en.rar-orud";
+            std::string text = harness::ReadFile(rc) + "\n";
+            for (const std::string& l : lines) text += l + "\n";
+            ASSERT_TRUE(harness::WriteFile(rc, text));
+        }
+        StartWithFifo(s);
+    }
+    std::vector<Window> Children(Window w) {
+        std::vector<Window> out;
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
+        out.assign(kids, kids + n);
+        if (kids) XFree(kids);
+        return out;
+    }
+    // The viewable override-redirect root children of a window type.
+    std::vector<Window> Shown(const char* type) {
+        std::vector<Window> out;
+        for (Window w : Children(x->root())) {
+            XWindowAttributes a;
+            auto types = x->GetAtomNames(w, "_NET_WM_WINDOW_TYPE");
+            if (types && !types->empty() && (*types)[0] == type &&
+                XGetWindowAttributes(x->dpy(), w, &a) && a.override_redirect &&
+                a.map_state == IsViewable)
+                out.push_back(w);
+        }
+        return out;
+    }
+    Window Pager() {
+        auto v = Shown("_NET_WM_WINDOW_TYPE_DOCK");
+        return v.empty() ? 0 : v[0];
+    }
+    Box Geometry(Window w) {
+        Box b;
+        unsigned bw = 0, bh = 0;
+        if (!w || !x->RootGeometry(w, &b.x, &b.y, &bw, &bh)) return {};
+        b.width = static_cast<int>(bw), b.height = static_cast<int>(bh);
+        return b;
+    }
+    void Xdo(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::Run(argv, tree->env(xvfb->display()));
+    }
+};
+
+TEST_F(PagerFunctionsTest, RefusedGridChangesKeepThePager) {
+    Start();
+    Window p = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (p = Pager()) != 0; })) << wm->Log();
+    const Box before = Geometry(p);
+    // Restoring a pager that is not maximised does nothing.
+    Send("ZORWM_RESTORE_PAGER");
+    // A window on the last row: the row stays, and the user is told.
+    MapWindow(100, 100, 200, 150, "resident");
+    Send("ZORWM_SUB_ROW_PAGER");
+    harness::DialogWindows d = harness::WaitDialog(x->dpy(), "");
+    ASSERT_NE(d.frame, 0u) << wm->Log();
+    EXPECT_TRUE(wm->WaitForLog("Can't delete row when there is window(s)!")) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::FindDialog(x->dpy(), "").frame == 0; }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(Pager(), p);
+    EXPECT_EQ(Geometry(p), before);
+}
+
+TEST_F(PagerFunctionsTest, WithoutThePagerItsFunctionsSaySo) {
+    Start({"UsePager = false"});
+    Send("ZORWM_ADD_ROW_PAGER");
+    EXPECT_TRUE(wm->WaitForLog("Pager or required page is unavailable")) << wm->Log();
+    harness::DialogWindows d = harness::WaitDialog(x->dpy(), "");
+    ASSERT_NE(d.frame, 0u);
+    harness::SendKeys(xvfb->display(), {"Return"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::FindDialog(x->dpy(), "").frame == 0; }));
+    // Turned on, it comes up.
+    Send("ZORWM_ENABLE_PAGER");
+    EXPECT_TRUE(x->WaitFor([&] { return Pager() != 0; })) << wm->Log();
+}
+
+TEST_F(PagerFunctionsTest, ButtonThreeOnThePageAreaOpensThePagerMenu) {
+    Start({}, {"[PagerMenu]", "\"Hide pager\" \"\" \"\" ZORWM_DISABLE_PAGER"});
+    ASSERT_TRUE(x->WaitFor([&] { return Pager() != 0; })) << wm->Log();
+    Xdo({"mousemove", "960", "730", "click", "3"});
+    std::vector<Window> menus;
+    ASSERT_TRUE(x->WaitFor([&] {
+        return !(menus = Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU")).empty();
+    })) << wm->Log();
+    // Its item hides the pager.
+    const Box m = Geometry(menus[0]);
+    Xdo({"mousemove", std::to_string(m.x + 20), std::to_string(m.y + m.height / 2)});
+    Xdo({"click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return Pager() == 0; })) << wm->Log();
+}
+
+TEST_F(PagerFunctionsTest, StartMenuTogglesAndTheSwitchToThePanelIsUndone) {
+    Start({"UseStartButton = true"});
+    Send("ZORWM_POPUP_START_MENU");
+    EXPECT_TRUE(x->WaitFor([&] { return !Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").empty(); }))
+        << wm->Log();
+    Send("ZORWM_POPUP_START_MENU");
+    EXPECT_TRUE(x->WaitFor([&] { return Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").empty(); }))
+        << wm->Log();
+    // The switch to the start panel and back.
+    const std::string theme = tree->home() + "/.zor/theme/current.themerc";
+    const std::string entry = tree->home() + "/.zor/toolbar/start.desktop";
+    Send("ZORWM_TOGGLE_START_MENU");
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(theme).find("UseStartButton = false") != std::string::npos;
+    })) << harness::ReadFile(theme)
+        << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        const std::string e = harness::ReadFile(entry);
+        return e.find("Hidden=false") != std::string::npos;
+    })) << harness::ReadFile(entry);
+    Send("ZORWM_TOGGLE_START_MENU");
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(theme).find("UseStartButton = true") != std::string::npos;
+    })) << harness::ReadFile(theme);
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(entry).find("Hidden=true") != std::string::npos;
+    })) << harness::ReadFile(entry);
+}
+
+}  // namespace
