@@ -22,11 +22,9 @@
 #include "shell/desktop_folders.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_page_switch.h"
 #include "shell/taskbar.h"
 #include "widgets/pending_func.h"
 #include "wm/desktop.h"
-#include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 
@@ -160,13 +158,9 @@ void RebuildPager(uint32_t n) {
     }
     const bool gridChanged =
         !gPaging || PagingSize.first != before.first || PagingSize.second != before.second;
-    if (gridChanged) {
-        if (gPaging) gPaging->DestroyBelts();
-        delete gPaging;
-        gPaging = new Paging(TopLeftPage, PagingSize);
-        // The desktops EWMH pagers see follow the grid.
-        InitDesktopProperties();
-    }
+    // The new grid's desktop properties are written, and the view stays on
+    // its page (the last one when that page is gone).
+    if (gridChanged) RebuildPaging(TopLeftPage, PagingSize);
     if (gPager) {
         if (EmbeddedPager && gridChanged && gTaskbar) gTaskbar->LayoutTray(false);
         CreatePager(n != ZORWM_UPDATE_PAGER);
@@ -279,7 +273,7 @@ void EnablePager() {
         RebuildPager(ZORWM_UPDATE_PAGER);
     }
     RebuildPageMenus();
-    PagingUpdateBelts();
+    if (gPaging) gPaging->UpdateBelts();
 }
 
 void DisablePager() {
@@ -304,7 +298,7 @@ void DisablePager() {
     UsePager = false;
     if (EmbeddedPager && gTaskbar) RelayTaskbar(true);
     RebuildPageMenus();
-    PagingUpdateBelts();
+    if (gPaging) gPaging->UpdateBelts();
 }
 
 }  // namespace

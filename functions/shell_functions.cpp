@@ -8,7 +8,7 @@
 #include "functions/pager_functions.h"
 #include "functions/start_menu_functions.h"
 #include "shell/pager.h"
-#include "shell/pending_page_switch.h"
+#include "shell/paging.h"
 #include "shell/taskbar.h"
 
 namespace {
@@ -118,8 +118,8 @@ int ExecShellFunction(uint32_t n) {
         case ZORWM_RIGHT_PAGING:
         case ZORWM_UP_PAGING:
         case ZORWM_DOWN_PAGING:
-            if (UsePager && gPager && !DisableDesktopChange)
-                PagingPageByDirection(static_cast<int>(n - ZORWM_LEFT_PAGING));
+            if (UsePager && gPager && !DisableDesktopChange && gPaging)
+                gPaging->PageByDirection(static_cast<int>(n - ZORWM_LEFT_PAGING));
             return 1;
         default:
             break;

@@ -24,7 +24,6 @@
 #include "shell/pager_loop.h"
 #include "shell/paging.h"
 #include "shell/pending_func.h"
-#include "shell/pending_page_switch.h"
 #include "shell/taskbar.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
@@ -96,7 +95,7 @@ void Pager::OnButtonPress(Window w, Window child, const Point& root, const Point
         const Point old = gPaging->origin;
         if (!(target == old)) PlaySound(PagingSound, false);
         gPaging->origin = target;
-        PagingSwitchTo(old, true);
+        gPaging->SwitchTo(old, true);
         gDesktop.FocusUnderPointer(true);
         if (maximized && !child) {
             ExecFunction(ZORWM_RESTORE_PAGER);
@@ -235,7 +234,7 @@ void Pager::ScrollLoop(const Point& start) {
         const Point old = gPaging->origin;
         gPaging->origin.x = ClampXCoordinate(old.x + sx * dx);
         gPaging->origin.y = ClampXCoordinate(old.y + sy * dy);
-        PagingSwitchTo(old, true);
+        gPaging->SwitchTo(old, true);
         if (gPager != this) break;
         last = p;
     }

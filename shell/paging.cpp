@@ -244,7 +244,7 @@ void Paging::MoveFrames(const Point old, const Point target, int steps) {
 
 void Paging::AfterSwitch(int oldPage, int newPage, bool hideTaskbar) {
     SetCurrentDesktopProperty(newPage);
-    if (UsePager && gPager) UpdatePagerVisibleArea();
+    if (UsePager && gPager) gPager->UpdateVisibleArea();
     SwitchDesktopFolder(newPage, oldPage);
     if (hideTaskbar && UseTaskbar && TaskbarAutoHide && gTaskbar) gTaskbar->Hide();
     if (TaskbarButtonInScr && gTaskbar) gTaskbar->ArrangeButtons(true, false, false);
@@ -330,6 +330,6 @@ void Paging::ShowAtOnce(const Point& shown, int page) {
     origin = target;
     UpdateBelts();
     if (origin != shown) MoveFrames(shown, origin, 1);
-    if (UsePager && gPager) UpdatePagerVisibleArea();
+    if (UsePager && gPager) gPager->UpdateVisibleArea();
     SetCurrentDesktopProperty(PageNumberAt(nullptr));
 }

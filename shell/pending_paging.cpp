@@ -1,5 +1,3 @@
 #include "shell/pending_paging.h"
 
-void UpdatePagerVisibleArea() {}
-
 void AfterPageChange(int) {}

@@ -3,9 +3,6 @@
 // owners take them over.
 #pragma once
 
-// Moves the pager's visible-area marker to the current origin.
-void UpdatePagerVisibleArea();
-
 // After a switch to page n (counted from 0): the pager indicators' tooltip,
 // the quick-launch buttons that go to a page, and the page's wallpaper.
 void AfterPageChange(int page);

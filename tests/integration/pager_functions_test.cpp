@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/dialog_probe.h"
+#include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 
@@ -65,6 +66,11 @@ protected:
         auto v = Shown("_NET_WM_WINDOW_TYPE_DOCK");
         return v.empty() ? 0 : v[0];
     }
+    long Cardinal(Window w, const char* prop) {
+        auto v = x->GetCardinals(w, prop);
+        return v && !v->empty() ? (*v)[0] : -12345;
+    }
+    long Desktops() { return Cardinal(x->root(), "_NET_NUMBER_OF_DESKTOPS"); }
     Box Geometry(Window w) {
         Box b;
         unsigned bw = 0, bh = 0;
@@ -87,7 +93,12 @@ TEST_F(PagerFunctionsTest, RefusedGridChangesKeepThePager) {
     // Restoring a pager that is not maximised does nothing.
     Send("ZORWM_RESTORE_PAGER");
     // A window on the last row: the row stays, and the user is told.
-    MapWindow(100, 100, 200, 150, "resident");
+    Window w = MapWindow(100, 100, 200, 150, "resident");
+    harness::SendToRoot(*x, w, "_NET_WM_DESKTOP", 2, 2);
+    ASSERT_TRUE(x->WaitFor([&] {
+        auto d = x->GetCardinals(w, "_NET_WM_DESKTOP");
+        return d && !d->empty() && (*d)[0] == 2;
+    }));
     Send("ZORWM_SUB_ROW_PAGER");
     harness::DialogWindows d = harness::WaitDialog(x->dpy(), "");
     ASSERT_NE(d.frame, 0u) << wm->Log();
@@ -97,6 +108,42 @@ TEST_F(PagerFunctionsTest, RefusedGridChangesKeepThePager) {
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_EQ(Pager(), p);
     EXPECT_EQ(Geometry(p), before);
+    EXPECT_EQ(Desktops(), 4);
+}
+
+TEST_F(PagerFunctionsTest, GridGrowsAndShrinksUpToItsLimits) {
+    Start({"PagingSize = 2x4"});
+    ASSERT_TRUE(x->WaitFor([&] { return Pager() != 0; })) << wm->Log();
+    ASSERT_EQ(Desktops(), 8);
+    // Four rows are the most.
+    Send("ZORWM_ADD_ROW_PAGER");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(Desktops(), 8);
+    // An empty last column goes; the desktops EWMH pagers see follow.
+    Send("ZORWM_SUB_COL_PAGER");
+    EXPECT_TRUE(x->WaitFor([&] { return Desktops() == 4; })) << wm->Log();
+    auto layout = x->GetCardinals(x->root(), "_NET_DESKTOP_LAYOUT");
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ((*layout)[1], 1);
+    EXPECT_EQ((*layout)[2], 4);
+}
+
+TEST_F(PagerFunctionsTest, DisablingThePagerBringsEveryWindowToTheFirstPage) {
+    Start();
+    ASSERT_TRUE(x->WaitFor([&] { return Pager() != 0; })) << wm->Log();
+    Window a = MapWindow(100, 100, 200, 150, "first");
+    Window b = MapWindow(300, 200, 200, 150, "far");
+    harness::SendToRoot(*x, b, "_NET_WM_DESKTOP", 3, 2);
+    harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", 3);
+    ASSERT_TRUE(x->WaitFor([&] { return Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 3; }));
+    Send("ZORWM_DISABLE_PAGER");
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Pager() == 0 && Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 0 &&
+               Cardinal(a, "_NET_WM_DESKTOP") == 0 && Cardinal(b, "_NET_WM_DESKTOP") == 0;
+    })) << Cardinal(b, "_NET_WM_DESKTOP")
+        << wm->Log();
+    EXPECT_LT(FrameBox(b).x, 1024);
+    EXPECT_LT(FrameBox(b).y, 768);
 }
 
 TEST_F(PagerFunctionsTest, WithoutThePagerItsFunctionsSaySo) {

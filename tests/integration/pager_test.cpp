@@ -104,11 +104,11 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         harness::Run(argv, tree->env(xvfb->display()));
     }
-    // The desktop rectangle in the 102 x 76 page area of a 1024 x 768
-    // one-page grid, less the miniature's border.
+    // The desktop rectangle in the 51 x 38 cells of the 2 x 2 grid on a
+    // 1024 x 768 screen, less the miniature's border.
     static Box Scaled(const Box& b) {
-        return Box{b.x * 102 / 1024, b.y * 76 / 768, std::max(1, b.width * 102 / 1024 - 2),
-                   std::max(1, b.height * 76 / 768 - 2)};
+        return Box{b.x * 51 / 1024, b.y * 38 / 768, std::max(1, b.width * 51 / 1024 - 2),
+                   std::max(1, b.height * 38 / 768 - 2)};
     }
     Box Local(Window w) {
         Window root;
@@ -152,7 +152,20 @@ TEST_F(PagerTest, FreePagerShowsTheVisibleAreaAndAMiniaturePerWindow) {
         << Shot("look");
     EXPECT_EQ(Pixel(ax + ma.x + 3, ay + ma.y + 3), kMini);
     EXPECT_EQ(Pixel(ax + ma.x, ay + ma.y + 2), kDarkGray);
-    EXPECT_EQ(Pixel(ax + 95, ay + 70), kActive);
+    EXPECT_EQ(Pixel(ax + 40, ay + 30), kActive);
+    // Grid lines between the cells: dark gray, then white.
+    EXPECT_EQ(Pixel(ax + 50, ay + 60), kDarkGray);
+    EXPECT_EQ(Pixel(ax + 51, ay + 60), 0xffffffu);
+    EXPECT_EQ(Pixel(ax + 80, ay + 37), kDarkGray);
+    // A click on the bottom-right cell shows page 4 and moves the visible
+    // area there.
+    Xdo({"mousemove", std::to_string(ax + 90), std::to_string(ay + 60), "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        auto d = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+        return d && !d->empty() && (*d)[0] == 3;
+    })) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return Pixel(ax + 90, ay + 50) == kActive; })) << Shot("page4");
+    Xdo({"mousemove", std::to_string(ax + 10), std::to_string(ay + 10), "click", "1"});
     // The page area's last column is the grid's edge, outside the visible
     // area; the frame's bevel ends in dark gray.
     EXPECT_EQ(Pixel(916 + 104, 673 + 50), kPagerColor);
@@ -165,7 +178,7 @@ TEST_F(PagerTest, SizeFunctionsStepTheAreaAndMaximiseGrabsTheKeyboard) {
     Start({"PagerGeometry = 25x25-0-0", "PagerOpacity = 50"});
     Window frame = 0;
     ASSERT_TRUE(x->WaitFor([&] { return Viewable(frame = Frame()); })) << wm->Log();
-    EXPECT_EQ(Geometry(frame).width, 31);
+    EXPECT_EQ(Geometry(frame).width, 30);
     // At least 24 pixels each way.
     Send("ZORWM_DEC_SIZE_PAGER");
     EXPECT_TRUE(x->WaitFor([&] {
@@ -227,9 +240,10 @@ TEST_F(PagerTest, TitleStripDoubleClicksMaximiseAndOnTheGripHide) {
 }
 
 TEST_F(PagerTest, DraggedMiniatureMovesItsWindowAndAStickyOneReturns) {
-    Start({"OpaqueMove = false"});
+    // Presses that follow each other quickly are no double clicks here.
+    Start({"OpaqueMove = false", "DoubleClickTime = 1"});
     ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
-    Window a = MapWindow(100, 100, 400, 300, "mover");
+    Window a = MapWindow(100, 100, 200, 150, "mover");
     std::vector<Window> minis;
     ASSERT_TRUE(x->WaitFor([&] { return (minis = Miniatures()).size() == 1; })) << wm->Log();
     const Box before = FrameBox(a);
@@ -241,10 +255,26 @@ TEST_F(PagerTest, DraggedMiniatureMovesItsWindowAndAStickyOneReturns) {
     // The window lands at the miniature's place scaled back to the desktop.
     EXPECT_TRUE(x->WaitFor([&] {
         Box f = FrameBox(a);
-        return f.x == (m.x + 30) * 1024 / 102 && f.y == (m.y + 15) * 768 / 76;
+        return f.x == (m.x + 30) * 1024 / 51 && f.y == (m.y + 15) * 768 / 38;
     })) << harness::ToString(FrameBox(a))
         << " from " << harness::ToString(before) << "\n"
         << wm->Log();
+    // Into the next cell: the window goes to page 2, off the screen.
+    {
+        const Box m1 = Local(Miniatures()[0]);
+        const int px = 916 + 3 + m1.x + 3, py = 673 + 16 + m1.y + 3;
+        Xdo({"mousemove", std::to_string(px), std::to_string(py), "mousedown", "1"});
+        Xdo({"mousemove", std::to_string(px + 20), std::to_string(py)});
+        Xdo({"mousemove", std::to_string(px + 40), std::to_string(py), "mouseup", "1"});
+        EXPECT_TRUE(x->WaitFor([&] {
+            auto d = x->GetCardinals(a, "_NET_WM_DESKTOP");
+            return d && !d->empty() && (*d)[0] == 1 && FrameBox(a).x >= 1024;
+        })) << harness::ToString(FrameBox(a))
+            << wm->Log();
+        // Back to the first page for the sticky case.
+        harness::SendToRoot(*x, a, "_NET_WM_DESKTOP", 0, 2);
+        ASSERT_TRUE(x->WaitFor([&] { return FrameBox(a).x < 1024; }));
+    }
     // A sticky window belongs to every page: it stays where it was.
     harness::SendToRoot(*x, a, "_NET_WM_STATE", 1,
                         static_cast<long>(x->atom("_NET_WM_STATE_STICKY")));
@@ -333,7 +363,8 @@ TEST_F(PagerTest, MaximisedPagerShowsTheWindowsContents) {
     const Box m = Local(minis[0]);
     const int px = 3 + m.x + m.width / 2, py = 16 + m.y + m.height / 2;
     EXPECT_TRUE(x->WaitFor([&] { return Pixel(px, py) == 0xc02080; }))
-        << harness::ToString(m) << " " << std::hex << Pixel(px, py) << Shot("maximised") << wm->Log();
+        << harness::ToString(m) << " " << std::hex << Pixel(px, py) << Shot("maximised")
+        << wm->Log();
     std::string shot = Shot("maximised");
     SUCCEED() << shot;
 }

@@ -10,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +29,12 @@ class PagesTest : public harness::EwmhTest {
 protected:
     std::vector<std::string> XvfbArgs() const override {
         return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
+    }
+    // The pager on (the test tree turns it off): the page functions need it.
+    void Start(std::vector<std::string> settings = {},
+               const std::vector<std::string>& extraLines = {}) {
+        settings.insert(settings.begin(), "UsePager = true");
+        EwmhTest::Start(settings, extraLines);
     }
     std::string Id(Window w) {
         char id[32];
@@ -56,8 +61,8 @@ protected:
         std::string dir = tree->root() + "/osd";
         mkdir(dir.c_str(), 0700);
         std::string stub = dir + "/osd_cat";
-        harness::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + dir +
-                                     "/args.$$\ncat > " + dir + "/in.$$\nexec sleep 30\n");
+        harness::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + dir + "/args.$$\ncat > " +
+                                     dir + "/in.$$\nexec sleep 30\n");
         chmod(stub.c_str(), 0755);
         return dir;
     }
@@ -130,13 +135,14 @@ TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
     harness::SendToRoot(*x, b, "_NET_WM_DESKTOP", 0x7FFFFFFFL);
     Idle();
     EXPECT_EQ(Cardinal(b, "_NET_WM_DESKTOP"), 2);
-    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
-                                   "ZORWM_GOTO_PAGING 2\n"));
+    ASSERT_TRUE(
+        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_GOTO_PAGING 2\n"));
     ASSERT_TRUE(WaitPage(1)) << wm->Log();
 
     // A sticky window keeps its place on the screen through a switch.
     harness::SendToRoot(*x, a, "_NET_WM_DESKTOP", 0xFFFFFFFFL, 2);
-    ASSERT_TRUE(x->WaitFor([&] { return static_cast<uint32_t>(Cardinal(a, "_NET_WM_DESKTOP")) == 0xFFFFFFFFu; }));
+    ASSERT_TRUE(x->WaitFor(
+        [&] { return static_cast<uint32_t>(Cardinal(a, "_NET_WM_DESKTOP")) == 0xFFFFFFFFu; }));
     ASSERT_TRUE(FrameAt(a, &ax, &ay));
     Wmctrl({"-s", "0"});
     ASSERT_TRUE(WaitPage(0));
@@ -219,8 +225,8 @@ TEST_F(PagesTest, BeltsPageAfterTheResistance) {
     }
     XFree(children);
     const std::map<std::string, int> expected = {
-        {"4,764,1016,4", IsViewable}, {"4,0,1016,4", IsUnmapped},  {"0,4,4,760", IsUnmapped},
-        {"1020,4,4,760", IsViewable}, {"0,764,4,4", IsUnmapped},   {"1020,764,4,4", IsViewable},
+        {"4,764,1016,4", IsViewable}, {"4,0,1016,4", IsUnmapped}, {"0,4,4,760", IsUnmapped},
+        {"1020,4,4,760", IsViewable}, {"0,764,4,4", IsUnmapped},  {"1020,764,4,4", IsViewable},
         {"0,0,4,4", IsUnmapped},      {"1020,0,4,4", IsUnmapped}};
     for (const auto& [place, state] : expected) {
         ASSERT_TRUE(belts.count(place)) << place;
@@ -279,8 +285,8 @@ TEST_F(PagesTest, PartPageBeltStepsKeepFramesWithTheOrigin) {
     // A quarter screen: still nearest to page 0, yet the frame follows.
     XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
     x->Sync();
-    ASSERT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 256; }))
-        << nx << "\n" << wm->Log();
+    ASSERT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 256; })) << nx << "\n"
+                                                                                    << wm->Log();
     EXPECT_EQ(CurrentPage(), 0);
     // The next quarter makes page 1 the nearest.
     XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 500, 300);
@@ -322,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{{"PagingSize = 0x3"}, "The width of the pager must be positive", 1},
         BadSetting{{"PagingSize = 2x0"}, "The height of the pager must be positive", 1},
         BadSetting{{"TopLeftPage = +1+0", "XOSDisplayDesktopCmd = \"\""},
-                   "The pager must include a page (0, 0)", 4}));
+                   "The pager must include a page (0, 0)",
+                   4}));
 
 }  // namespace
