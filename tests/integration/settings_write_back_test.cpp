@@ -49,8 +49,9 @@ const Written kWritten[] = {
     {"UsePager", "true"},
     {"OnTopPager", "true"},
     {"PagingSize", "3x2"},
-    // The pager stays in the corner it was configured for.
-    {"PagerGeometry", "200x150-0+0"},
+    // The pager stays in the corner it was configured for; its page area
+    // is whole cells (3 columns of 66 pixels), which a restart keeps.
+    {"PagerGeometry", "198x150-0+0"},
     {"DoubleClickTime", "333"},
 };
 
