@@ -1,6 +1,8 @@
 // The built-in colours and graphics contexts, the three built-in menus and
 // the root objects of the window manager in their fixed order.
 #include "core/root_objects.h"
+#include "shell/pager_background.h"
+#include "shell/wallpaper_pager.h"
 
 #include <X11/Xlib.h>
 #include <sys/stat.h>
@@ -236,6 +238,7 @@ void InitWm() {
     if (UseTaskbar) CreateTaskbar();
     if (!gPaging) gPaging = new Paging(TopLeftPage, PagingSize);
     if (UsePager && !gPager) CreatePager(false);
+    gPagerWallpaperHook = SetPagerPageWallpapers;
     gDesktop.SetWallPaper();
 
     gCompositorPid = 0;

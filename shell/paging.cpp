@@ -16,7 +16,7 @@
 #include "shell/icon.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
-#include "shell/pending_paging.h"
+#include "shell/page_change.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"

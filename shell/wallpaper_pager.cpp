@@ -9,11 +9,15 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
+#include "core/x_error_trap.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
 #include "shell/wallpaper.h"
 #include "shell/wallpaper_logo.h"
 #include "shell/wallpaper_slots.h"
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
+#include "widgets/mz_image.h"
 #include "zorcore/dirs.h"
 #include "zorcore/files.h"
 
@@ -156,4 +160,32 @@ MzImage* CreatePageWallPaperComposite(const PagerGridSize& g, int currentPage,
     ReleaseImage(common);
     gPagerWallPaperSlots.SetCommonImage(composite);
     return composite;
+}
+
+bool SetPagerPageWallpapers(Pager* pager) {
+    // Only pages with folders of their own can differ from the common
+    // wallpaper; otherwise the pager repeats it in every cell.
+    if (!pager || !PagerMultiDesktop || !gPaging || gPaging->IsOff() || !gDisplay ||
+        !pager->pageAreaWindow)
+        return false;
+    PagerGridSize grid;
+    grid.columns = gPaging->columns;
+    grid.rows = gPaging->rows;
+    grid.pageWidth = pager->pageWidth;
+    grid.pageHeight = pager->pageHeight;
+    MzImage* current = nullptr;
+    MzImage* composite =
+        CreatePageWallPaperComposite(grid, gPaging->PageNumberAt(nullptr), &current);
+    if (!composite) {
+        ReleaseImage(current);
+        return false;
+    }
+    ReleaseImage(pager->background);
+    ReleaseImage(pager->currentPageImage);
+    pager->background = composite;
+    pager->currentPageImage = current;
+    XErrorTrap trap;
+    composite->SetBackground(pager->pageAreaWindow);
+    XClearWindow(gDisplay, pager->pageAreaWindow);
+    return true;
 }

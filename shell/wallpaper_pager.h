@@ -21,3 +21,9 @@ struct PagerGridSize {
 // show the common wallpaper; a cell without any picture shows PagerColor.
 MzImage* CreatePageWallPaperComposite(const PagerGridSize& grid, int currentPage,
                                       MzImage** currentPageImage);
+
+class Pager;
+// The hook of the maximised pager's background (gPagerWallpaperHook): with
+// per-page desktop folders, the composite of the pages' wallpapers; false
+// leaves the pager's own choice.
+bool SetPagerPageWallpapers(Pager* pager);

@@ -198,6 +198,27 @@ TEST_F(WallPaperTest, TheDesktopFolderNamesItsOwnWallPaper) {
     EXPECT_TRUE(RootShows({{0, 0, kGreen}, {kW - 1, kH - 1, kGreen}}));
 }
 
+// With a desktop folder per page, each page shows the wallpaper its folder
+// names: the second page's own colour after `wmctrl -s 1`, the first
+// page's again after `wmctrl -s 0`.
+TEST_F(WallPaperTest, EachPageShowsItsOwnFoldersWallPaper) {
+    for (int page : {1, 2}) {
+        const std::string folder = tree->home() + "/Desktops/Desktop" + std::to_string(page);
+        harness::Run({"mkdir", "-p", folder});
+        ASSERT_TRUE(harness::WriteFile(folder + "/.directory",
+                                       std::string("[Desktop Entry]\nType=Directory\n") +
+                                           "X-ZOR-WallPaper=\"" +
+                                           (page == 1 ? "#00ff00" : "#0000ff") + "\"\n"));
+    }
+    Start({"WallPaper = #ff0000", "PagerMultiDesktop = true", "PagingSize = 2x2"});
+    ASSERT_TRUE(RootShows({{0, 0, kGreen}}));
+    const harness::Env env = tree->env(xvfb->display());
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "1"}, env).code, 0);
+    EXPECT_TRUE(RootShows({{0, 0, 0x0000ff}, {kW - 1, kH - 1, 0x0000ff}}));
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "0"}, env).code, 0);
+    EXPECT_TRUE(RootShows({{0, 0, kGreen}}));
+}
+
 // Another program's background (a pixmap it keeps) is left in place:
 // dar-od takes a copy and does not put its own back. The copy is the
 // desktop's picture from then on, even when the other program frees its

@@ -1,3 +1,0 @@
-#include "shell/pending_paging.h"
-
-void AfterPageChange(int) {}
