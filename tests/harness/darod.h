@@ -79,6 +79,8 @@ private:
 // Fixture: own Xvfb, tree and dar-od. Tests call StartWm() (with options) and
 // the tear-down checks that dar-od is alive, ends with 0 on SIGTERM and
 // logged no sanitizer report.
+class XClient;
+
 class WmTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -88,6 +90,10 @@ protected:
     // The check of the tear-down: a test failure naming the first problem
     // in dar-od's log.
     void ExpectCleanLog();
+    // Start-up applies the keyboard layout with setxkbmap in a child: keys
+    // sent before it is done and dar-od has taken the new keymap may be
+    // lost. Key-driven tests wait for it.
+    void WaitKeymapApplied(XClient& x);
     // Set by a test that ends dar-od itself.
     bool expectRunningAtEnd = true;
     std::unique_ptr<Xvfb> xvfb;

@@ -35,47 +35,8 @@ void WinOpsTest::TearDown() {
     WmTest::TearDown();
 }
 
-namespace {
-// Whether dar-od (pid) has a child of the given command name.
-bool HasChildNamed(pid_t parent, const char* comm) {
-    DIR* d = opendir("/proc");
-    if (!d) return false;
-    bool found = false;
-    while (struct dirent* e = readdir(d)) {
-        char* end = nullptr;
-        long pid = strtol(e->d_name, &end, 10);
-        if (pid <= 0 || *end) continue;
-        std::ifstream in("/proc/" + std::string(e->d_name) + "/stat");
-        std::string line;
-        if (!std::getline(in, line)) continue;
-        size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && line.substr(open + 1, close - open - 1) == comm) found = true;
-    }
-    closedir(d);
-    return found;
-}
-}  // namespace
 
-// Start-up applies the keyboard layout with setxkbmap: keys sent while the
-// new keymap is loaded may be lost, so key-driven tests wait for it.
-void WinOpsTest::WaitKeymapApplied() {
-    // The line is written before the main loop, which StartWm waits for.
-    if (wm->Log().find("'setxkbmap' called") == std::string::npos) return;
-    // The child may not have reached setxkbmap yet: a fork not yet executed
-    // carries dar-od's name, a shell line the shell's.
-    EXPECT_TRUE(WaitUntil([&] {
-        return !HasChildNamed(wm->pid(), "setxkbmap") && !HasChildNamed(wm->pid(), "dar-od") &&
-               !HasChildNamed(wm->pid(), "sh");
-    })) << wm->Log();
-    // dar-od has taken the new keymap's MappingNotify (and grabbed its keys
-    // again) once it answers.
-    EXPECT_TRUE(harness::WaitIdle(*x));
-}
+void WinOpsTest::WaitKeymapApplied() { WmTest::WaitKeymapApplied(*x); }
 
 void WinOpsTest::StartWithFifo(const std::vector<std::string>& settings) {
     if (!settings.empty()) {

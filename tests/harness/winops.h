@@ -39,6 +39,7 @@ protected:
     // first) and waits for the FIFO.
     void StartWithFifo(const std::vector<std::string>& settings = {});
     // Waits until start-up has applied the keyboard layout (if it does).
+    using WmTest::WaitKeymapApplied;
     void WaitKeymapApplied();
     // Writes one function line (a newline is added) into the FIFO.
     void Send(const std::string& line);

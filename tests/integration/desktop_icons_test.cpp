@@ -117,6 +117,9 @@ protected:
         StartWm(extra, env);
         x = std::make_unique<XClient>(xvfb->display());
         ASSERT_TRUE(x->ok());
+        // The icon keys and the dialogs' keys must not meet the keymap
+        // being loaded.
+        WaitKeymapApplied(*x);
     }
     // The override-redirect children of the root with their geometry.
     std::vector<Box> Windows() {
@@ -166,6 +169,22 @@ protected:
     }
     bool WaitIcon(const std::string& name) {
         return x->WaitFor([&] { return Icons().count(name) > 0; });
+    }
+    // Every icon of the fixture is made and in its final place: positions
+    // read before that may belong to another icon by the time of a click.
+    bool WaitFixtureIcons() {
+        std::map<std::string, Box> last;
+        return x->WaitFor([&] {
+            std::map<std::string, Box> now = Icons();
+            bool stable = now.size() >= 10 && now.size() == last.size();
+            for (auto it = now.begin(); stable && it != now.end(); ++it) {
+                auto old = last.find(it->first);
+                stable = old != last.end() && old->second.x == it->second.x &&
+                         old->second.y == it->second.y;
+            }
+            last = now;
+            return stable;
+        });
     }
     bool WaitNoIcon(const std::string& name) {
         return x->WaitFor([&] { return Icons().count(name) == 0; });
@@ -222,7 +241,7 @@ TEST_F(DesktopIconsTest, IconsShowTheFolderInColumnsWithTheirWindows) {
 TEST_F(DesktopIconsTest, DoubleClickOpensWithTheExactPath) {
     Fixture();
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     auto icons = Icons();
     ClickIcon(icons["Recorder"], 2);
     ASSERT_TRUE(WaitRecorded("recorder")) << Shot("entry") << wm->Log();
@@ -243,7 +262,7 @@ TEST_F(DesktopIconsTest, DoubleClickOpensWithTheExactPath) {
 TEST_F(DesktopIconsTest, SelectionByClicksAndRubberBand) {
     Fixture();
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     auto icons = Icons();
     const Box& a = icons["Recorder"];
     const Box& b = icons["Folder"];
@@ -382,7 +401,7 @@ TEST_F(DesktopIconsTest, PositionsAreReadAndWrittenBack) {
     SetRc("UseSM = true", "UseSM = false");
     SetRc("UseExitDialog = true", "UseExitDialog = false");
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     auto icons = Icons();
     EXPECT_EQ(icons["Folder"].x, 192);
     EXPECT_EQ(icons["Folder"].y, 384);
@@ -409,7 +428,7 @@ TEST_F(DesktopIconsTest, PositionsAreReadAndWrittenBack) {
 TEST_F(DesktopIconsTest, RefreshTouchesOnlyTheChangedIcon) {
     Fixture();
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     auto before = Icons();
     Put(Desktop() + "/added.txt", "new");
     TouchDesktop();
@@ -442,7 +461,7 @@ TEST_F(DesktopIconsTest, TrashDeleteAndNewItemsByKeys) {
         "Ctrl|F5 = ZORWM_ICON_SEND_TO_TRASH\nCtrl|F6 = ZORWM_DELETE_ICON\n"
         "Ctrl|F7 = ZORWM_ICON_TXT_CREATE\nCtrl|F8 = ZORWM_ICON_FOLDER_CREATE\n");
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     const std::string trash = tree->home() + "/.local/share/Trash";
     auto icons = Icons();
     ClickIcon(icons["with blank.txt"]);
@@ -479,7 +498,7 @@ TEST_F(DesktopIconsTest, OneClickRunRunsOnASingleClick) {
     Fixture();
     SetRc("OneClickRun = false", "OneClickRun = true");
     Start();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     const Box r = Icons()["Recorder"];
     Xdotool({"keydown", "ctrl"});
     ClickIcon(r);
@@ -508,7 +527,7 @@ TEST_F(DesktopIconsTest, RestartKeepsThePlaces) {
     kill(wm->pid(), SIGHUP);
     ASSERT_TRUE(WaitForRestart(*wm, xvfb->display(), FifoPath(*tree, xvfb->display()), 1))
         << wm->Log();
-    ASSERT_TRUE(WaitIcon("Recorder"));
+    ASSERT_TRUE(WaitFixtureIcons());
     EXPECT_EQ(Icons()["Folder"].x, moved.x);
     EXPECT_EQ(Icons()["Folder"].y, moved.y);
 }
