@@ -9,6 +9,7 @@
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
 #include "functions/keyboard_functions.h"
+#include "functions/mouse_tray_functions.h"
 #include "functions/reload_functions.h"
 #include "functions/session_functions.h"
 #include "functions/shell_functions.h"
@@ -143,6 +144,7 @@ int ExecFunction(uint32_t number) {
             if (int handled = ExecKeyboardFunction(number); handled >= 0) return handled;
             if (int handled = ExecIconFunction(number); handled >= 0) return handled;
             if (int handled = ExecShellFunction(number); handled >= 0) return handled;
+            if (int handled = ExecMouseTrayFunction(number); handled >= 0) return handled;
             // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
             // cursor and tray functions are performed by their own executors.
             return 0;

@@ -20,6 +20,7 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
+#include "services/sound.h"
 #include "services/xsettings_fill.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
@@ -96,6 +97,12 @@ int AfterIconTheme(const char*) {
     return 1;
 }
 
+int ChangeSoundTheme(const char*) {
+    gSoundTheme = nullptr;
+    UpdateXSettings();
+    return 1;
+}
+
 int AfterXSettings(const char*) {
     UpdateXSettings();
     return 1;
@@ -108,8 +115,10 @@ int ChangeCursorTheme(const char*) {
         n->item->SetSideCursors(true);
         n->item->SetCornerCursors(true);
     }
-    if (gTaskbar && gTaskbar->frame && gDisplay)
-        XDefineCursor(gDisplay, gTaskbar->frame, gCursors[0]);
+    if (gTaskbar) {
+        gTaskbar->UpdateFrameCursor(true);
+        if (gTaskbar->frame && gDisplay) XDefineCursor(gDisplay, gTaskbar->frame, gCursors[0]);
+    }
     return 1;
 }
 
@@ -117,7 +126,7 @@ int ChangeStartButton(const char* value) {
     const bool old = UseStartButton;
     UseStartButton = ReadBoolValue(value);
     if (old == UseStartButton || !gTaskbar) return 1;
-    ExecFunction(ZORWM_UPDATE_TOOLBAR);
+    ChangeStartButtonShown(UseStartButton);
     return 1;
 }
 
@@ -141,8 +150,18 @@ int ChangeQtFont(const char* value) {
     return 1;
 }
 
-int RedrawFramesFull(const char*) {
-    gDesktop.RedrawFrames(true);
+int ChangeGradTitlebar(const char*) {
+    RenewTitleGradients(true, true);
+    return 1;
+}
+
+int AfterTitlebarColor(const char*) {
+    RenewTitleGradients(true, false);
+    return 1;
+}
+
+int AfterTitlebarActiveColor(const char*) {
+    RenewTitleGradients(false, true);
     return 1;
 }
 
@@ -184,7 +203,9 @@ int AfterTaskbarParts(const char*) {
 }
 
 int AfterClockFont(const char*) {
-    if (gTaskbar) RedrawTaskbarParts();
+    if (!gTaskbar) return 1;
+    gTaskbar->CalcClockSize();
+    RedrawTaskbarParts();
     return 1;
 }
 
@@ -202,7 +223,10 @@ int ChangeAll3Fonts(const char* value) {
     for (int i = 0; i < 3; ++i) fields[i] = GetNthField(value, i, "\t");
     if (fields[0] && *fields[0]) LoadFontSet(FONT_TASKBAR, fields[0], true);
     if (fields[1] && *fields[1] && UseBoldFont) LoadFontSet(FONT_TASKBAR_BOLD, fields[1], true);
-    if (fields[2] && *fields[2]) LoadFontSet(FONT_TASKBAR_CLOCK, fields[2], true);
+    if (fields[2] && *fields[2]) {
+        LoadFontSet(FONT_TASKBAR_CLOCK, fields[2], true);
+        if (gTaskbar) gTaskbar->CalcClockSize();
+    }
     RedrawTaskbarParts();
     for (char* f : fields) std::free(f);
     return 1;
@@ -220,7 +244,15 @@ int AfterClockColor(const char*) {
 }
 
 int AfterTaskbarColor(const char*) {
-    if (gTaskbar) gTaskbar->RedrawBackground(true);
+    if (!gTaskbar) return 1;
+    gTaskbar->DrawFrame(true);
+    gTaskbar->DrawTray(true);
+    gTaskbar->RedrawBackground(true);
+    return 1;
+}
+
+int AfterStartMenuFont(const char*) {
+    RenewStartMenuLook();
     return 1;
 }
 
@@ -288,6 +320,7 @@ int ChangeClockFormat(const char* value) {
     if (gTaskbar->clockFormat && Same(gTaskbar->clockFormat, value)) return 1;
     gTaskbar->SetClockFormat(value);
     gTaskbar->LayoutTray(false);
+    gTaskbar->DrawTray(false);
     return 1;
 }
 
@@ -334,7 +367,7 @@ const SettingRow kRows[] = {
     {"ExcludeApps", READ_STRING, 0, Done},
     {"UseComposite", READ_NONE, 0, ChangeCompositor},
     {"IconTheme", READ_STRING, 0, AfterIconTheme},
-    {"SoundTheme", READ_STRING, 0, AfterXSettings},
+    {"SoundTheme", READ_STRING, 0, ChangeSoundTheme},
     {"CursorTheme", READ_NONE, 0, ChangeCursorTheme},
     {"UseStartButton", READ_NONE, 0, ChangeStartButton},
     {"DecorTheme", READ_NONE, 0, ChangeDecorTheme},
@@ -344,11 +377,11 @@ const SettingRow kRows[] = {
     {"UseQtFont", READ_NONE, 0, ChangeQtFont},
     {"DesktopColor", READ_COLOR, 0, AfterDesktopColor},
     {"DesktopColor2", READ_COLOR, 0, AfterDesktopColor},
-    {"GradTitlebar", READ_BOOL, 0, RedrawFramesFull},
-    {"TitlebarColor", READ_COLOR, 0, RedrawFramesFull},
-    {"TitlebarColor2", READ_COLOR, 0, RedrawFramesFull},
-    {"TitlebarActiveColor", READ_COLOR, 0, RedrawFramesFull},
-    {"TitlebarActiveColor2", READ_COLOR, 0, RedrawFramesFull},
+    {"GradTitlebar", READ_BOOL, 0, ChangeGradTitlebar},
+    {"TitlebarColor", READ_COLOR, 0, AfterTitlebarColor},
+    {"TitlebarColor2", READ_COLOR, 0, AfterTitlebarColor},
+    {"TitlebarActiveColor", READ_COLOR, 0, AfterTitlebarActiveColor},
+    {"TitlebarActiveColor2", READ_COLOR, 0, AfterTitlebarActiveColor},
     {"TitleStringColor", READ_COLOR, 0, RedrawFramesTitles},
     {"TitleStringActiveColor", READ_COLOR, 0, RedrawFramesTitles},
     {"TitleFont", READ_FONT, FONT_TITLE, RedrawFramesTitles},
@@ -380,9 +413,9 @@ const SettingRow kRows[] = {
     {"MenuActiveColor", READ_COLOR, 0, Done},
     {"MenuStringColor", READ_COLOR, 0, Done},
     {"MenuStringActiveColor", READ_COLOR, 0, Done},
-    {"StartMenuFont", READ_FONT, FONT_START_MENU, Done},
+    {"StartMenuFont", READ_FONT, FONT_START_MENU, AfterStartMenuFont},
     {"CtrlMenuFont", READ_FONT, FONT_CTRL_MENU, AfterCtrlMenuFont},
-    {"CascadeMenuFont", READ_FONT, FONT_CASCADE_MENU, Done},
+    {"CascadeMenuFont", READ_FONT, FONT_CASCADE_MENU, AfterStartMenuFont},
     {"DialogColor", READ_COLOR, 0, AfterDialogs},
     {"DialogStringColor", READ_COLOR, 0, AfterDialogs},
     {"DialogFont", READ_FONT, FONT_DIALOG, AfterDialogs},
