@@ -115,8 +115,8 @@ void RenewTitleGradients(bool inactive, bool active) {
         }
         if (active) {
             delete gTitleActiveGradientPattern;
-            gTitleActiveGradientPattern =
-                CreateGradientPattern(TitlebarActiveColor, TitlebarActiveColor2, GradTitlebarColors);
+            gTitleActiveGradientPattern = CreateGradientPattern(
+                TitlebarActiveColor, TitlebarActiveColor2, GradTitlebarColors);
         }
     } else if (inactive && active) {
         delete gTitleGradientPattern;

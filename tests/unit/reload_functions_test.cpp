@@ -114,25 +114,38 @@ TEST(ReloadFunctions, AnswerTable) {
         uint32_t number;
         int answer;
     } kCases[] = {
-        {ZORWM_EXEC_ICON, 0},          {ZORWM_ICON_OPEN_WITH, 0},
-        {ZORWM_DELETE_ICON, 0},        {ZORWM_ICON_PROPERTIES, 0},
-        {ZORWM_ICON_SEND_TO_PAGE, 0},  {ZORWM_UPDATE_VAL, 0},
-        {ZORWM_UPDATE_ICONFILENAME, 0}, {ZORWM_WINPROP_ADD, 0},
-        {ZORWM_WINPROP_DEL, 0},        {ZORWM_WINPROP_EDIT, 0},
-        {ZORWM_BASE_KB, 1},            {ZORWM_ALT_KB, 1},
-        {ZORWM_ALT2_KB, 1},            {ZORWM_ALT3_KB, 1},
-        {ZORWM_TOGGLE_KB, 1},          {ZORWM_NUMLOCK_ON, 1},
-        {ZORWM_NUMLOCK_OFF, 1},        {ZORWM_NUMLOCK_TOGGLE, 1},
-        {ZORWM_TOGGLE_ALL_MOUSE_OPS, 1}, {ZORWM_UPDATE_RECENTSMENU, 1},
-        {ZORWM_UPDATE_TOOLBAR, 1},     {ZORWM_UPDATE_CLOCK, 1},
-        {ZORWM_UPDATE_WINPROP, 1},     {ZORWM_CURSOR_WAIT, 1},
-        {ZORWM_CURSOR_SYS, 1},         {ZORWM_TRAY_EXPAND, 1},
-        {ZORWM_TRAY_SHRINK, 1},        {ZORWM_TRAY_TOGGLE, 1},
+        {ZORWM_EXEC_ICON, 0},
+        {ZORWM_ICON_OPEN_WITH, 0},
+        {ZORWM_DELETE_ICON, 0},
+        {ZORWM_ICON_PROPERTIES, 0},
+        {ZORWM_ICON_SEND_TO_PAGE, 0},
+        {ZORWM_UPDATE_VAL, 0},
+        {ZORWM_UPDATE_ICONFILENAME, 0},
+        {ZORWM_WINPROP_ADD, 0},
+        {ZORWM_WINPROP_DEL, 0},
+        {ZORWM_WINPROP_EDIT, 0},
+        {ZORWM_BASE_KB, 1},
+        {ZORWM_ALT_KB, 1},
+        {ZORWM_ALT2_KB, 1},
+        {ZORWM_ALT3_KB, 1},
+        {ZORWM_TOGGLE_KB, 1},
+        {ZORWM_NUMLOCK_ON, 1},
+        {ZORWM_NUMLOCK_OFF, 1},
+        {ZORWM_NUMLOCK_TOGGLE, 1},
+        {ZORWM_TOGGLE_ALL_MOUSE_OPS, 1},
+        {ZORWM_UPDATE_RECENTSMENU, 1},
+        {ZORWM_UPDATE_TOOLBAR, 1},
+        {ZORWM_UPDATE_CLOCK, 1},
+        {ZORWM_UPDATE_WINPROP, 1},
+        {ZORWM_CURSOR_WAIT, 1},
+        {ZORWM_CURSOR_SYS, 1},
+        {ZORWM_TRAY_EXPAND, 1},
+        {ZORWM_TRAY_SHRINK, 1},
+        {ZORWM_TRAY_TOGGLE, 1},
     };
     const bool mouseOps = AllMouseOps;
     for (const auto& c : kCases) EXPECT_EQ(ExecFunction(c.number), c.answer) << c.number;
     AllMouseOps = mouseOps;
-
 }
 
 // The switch inverts the setting and holds down exactly the quick-launch
