@@ -12,6 +12,7 @@
 #include "config/slot_fonts.h"
 #include "config/theme_import.h"
 #include "config/variables.h"
+#include "core/cursor_theme.h"
 #include "core/exec_command.h"
 #include "core/geometry.h"
 #include "core/globals.h"
@@ -108,7 +109,8 @@ int AfterXSettings(const char*) {
     return 1;
 }
 
-int ChangeCursorTheme(const char*) {
+int ChangeCursorTheme(const char* value) {
+    LoadCursors(value);
     UpdateXSettings();
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         if (n->item == gRootLumo) continue;
@@ -117,7 +119,8 @@ int ChangeCursorTheme(const char*) {
     }
     if (gTaskbar) {
         gTaskbar->UpdateFrameCursor(true);
-        if (gTaskbar->frame && gDisplay) XDefineCursor(gDisplay, gTaskbar->frame, gCursors[0]);
+        // The frame's edge resizes the bar; the window inside has the arrow.
+        if (gTaskbar->inner && gDisplay) XDefineCursor(gDisplay, gTaskbar->inner, gCursors[0]);
     }
     return 1;
 }

@@ -8,10 +8,14 @@
 #include "integration/taskbar_fixture.h"
 // clang-format on
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "harness/cursor_probe.h"
 #include "harness/ewmh_client.h"
+#include "harness/process.h"
 
 namespace {
 
@@ -123,6 +127,51 @@ TEST_F(ShellSettingsTest, TheStartButtonComesAndGoesAndTheBarTakesANewColour) {
     ASSERT_TRUE(x->WaitFor([&] { return Pixel(500, 740) == kTaskbar; })) << Shot("colour-before");
     Update("TaskbarColor", "#10e010");
     EXPECT_TRUE(x->WaitFor([&] { return Pixel(500, 740) == 0x10e010; })) << Shot("colour-after");
+}
+
+// A cursor file of one 16 x 16 image of a single colour (Xcursor's format:
+// file header, one table entry, one image chunk).
+std::string SolidCursorFile(uint32_t argb) {
+    std::string out;
+    auto Put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    const uint32_t kImage = 0xfffd0002, size = 16;
+    for (uint32_t v : {0x72756358u, 16u, 0x10000u, 1u}) Put(v);  // "Xcur"
+    for (uint32_t v : {kImage, size, 28u}) Put(v);
+    for (uint32_t v : {36u, kImage, size, 1u, size, size, 0u, 0u, 0u}) Put(v);
+    for (uint32_t i = 0; i < size * size; ++i) Put(argb);
+    return out;
+}
+
+// A new cursor theme reaches the frames' edges and the taskbar.
+TEST_F(ShellSettingsTest, ACursorThemeReachesFrameEdgesAndTheTaskbar) {
+    const std::string theme = tree->home() + "/.icons/probe-cursors/cursors/";
+    std::filesystem::create_directories(theme);
+    ASSERT_TRUE(harness::WriteFile(theme + "left_ptr", SolidCursorFile(0xffff0000)));
+    ASSERT_TRUE(harness::WriteFile(theme + "sb_h_double_arrow", SolidCursorFile(0xff00ff00)));
+    Start(0);
+    Window w = MapWindow(100, 100, 200, 100, "edged");
+    const Box frame = FrameBox(w);
+    auto ShownAt = [&](int px, int py) {
+        Xdo({"mousemove", std::to_string(px), std::to_string(py)});
+        return harness::CurrentCursor(x->dpy());
+    };
+    auto Solid = [](const harness::CursorImage& c, unsigned long argb) {
+        if (c.width != 16 || c.height != 16) return false;
+        for (unsigned long p : c.pixels)
+            if ((p & 0xffffffff) != argb) return false;
+        return true;
+    };
+    const int edgeX = frame.x + 1, edgeY = frame.y + frame.height / 2;
+    ASSERT_FALSE(Solid(ShownAt(edgeX, edgeY), 0xff00ff00));
+    Update("CursorTheme", "probe-cursors");
+    Handled();
+    harness::CursorImage shown;
+    EXPECT_TRUE(x->WaitFor([&] { return Solid(shown = ShownAt(edgeX, edgeY), 0xff00ff00); }))
+        << shown.width << "x" << shown.height << " " << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return Solid(shown = ShownAt(500, 740), 0xffff0000); }))
+        << shown.width << "x" << shown.height;
 }
 
 // The changed clock formats and thickness are in the theme file after the
