@@ -39,6 +39,7 @@
 #include "shell/taskbar.h"
 #include "shell/taskbar_rebuild.h"
 #include "widgets/composite_hints.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/default_icons.h"
 #include "wm/desktop.h"
 #include "wm/frame_look.h"
@@ -94,6 +95,15 @@ void RedrawEverything() {
 }
 
 void DropDialogs() {
+    // A shared dialog whose loop runs stays until its question is answered.
+    if (gConfirmDialog && gConfirmDialog != gRunningDialog) {
+        delete gConfirmDialog;
+        gConfirmDialog = nullptr;
+    }
+    if (gErrorDialog && gErrorDialog != gRunningDialog) {
+        delete gErrorDialog;
+        gErrorDialog = nullptr;
+    }
     if (!gExitDialog) return;
     // One that is on the screen runs its own loop and stays until it ends.
     if (gDisplay && gExitDialog->window) {

@@ -28,7 +28,6 @@
 #include "shell/wallpaper.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
-#include "widgets/pending_func.h"
 #include "widgets/xft_settings.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
