@@ -174,6 +174,31 @@ TEST_F(ShellSettingsTest, ACursorThemeReachesFrameEdgesAndTheTaskbar) {
         << shown.width << "x" << shown.height;
 }
 
+// The title-bar gradient switched on at run time runs from the first colour
+// to the second; switched off, the bar is one colour again.
+TEST_F(ShellSettingsTest, TheTitleBarGradientComesAndGoes) {
+    Start(0, {"GradTitlebar = false", "TitlebarColor = #ff0000", "TitlebarColor2 = #0000ff",
+              "TitlebarActiveColor = #ff0000", "TitlebarActiveColor2 = #0000ff"});
+    Window w = MapWindow(100, 100, 400, 100, "a");
+    const Box frame = FrameBox(w);
+    const Box client = ClientBox(w);
+    const int y = (frame.y + client.y) / 2;
+    const int left = frame.x + frame.width * 2 / 5, right = frame.x + frame.width * 13 / 20;
+    ASSERT_TRUE(x->WaitFor([&] {
+        return Pixel(left, y) == 0xff0000 && Pixel(right, y) == 0xff0000;
+    })) << Shot("title-plain");
+    Update("GradTitlebar", "true");
+    auto Redness = [&](int px) { return static_cast<int>((Pixel(px, y) >> 16) & 0xff); };
+    auto Blueness = [&](int px) { return static_cast<int>(Pixel(px, y) & 0xff); };
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Redness(left) > Redness(right) && Blueness(right) > Blueness(left);
+    })) << Shot("title-gradient");
+    Update("GradTitlebar", "false");
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Pixel(left, y) == 0xff0000 && Pixel(right, y) == 0xff0000;
+    })) << Shot("title-plain-again");
+}
+
 // The changed clock formats and thickness are in the theme file after the
 // end; the format is taken by the running clock.
 TEST_F(ShellSettingsTest, ClockFormatsAndThicknessAreWrittenBackAtExit) {
