@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/pending_vars.h"
 #include "config/recreate_menus.h"
 #include "config/save_settings.h"
 #include "config/set_variable.h"

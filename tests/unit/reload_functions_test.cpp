@@ -76,6 +76,13 @@ TEST_F(ClockUpdate, PendingCallbacksSurviveAndPeriodicOnesAreQueuedOnce) {
     EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
     EXPECT_EQ(CountOf(CheckFoldersTimer), 1);
     EXPECT_EQ(gTimer->Count(), 2);
+    // The wallpaper rotation is one of them.
+    const int period = WallPaperPeriod;
+    WallPaperPeriod = 5;
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    EXPECT_EQ(gTimer->Count(), 3);
+    WallPaperPeriod = period;
 }
 
 TEST_F(ClockUpdate, RefusedWhileLocked) {
