@@ -22,6 +22,7 @@
 #include "functions/setting_changes.h"
 #include "services/sound.h"
 #include "services/xsettings_fill.h"
+#include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/wallpaper.h"
@@ -120,6 +121,7 @@ int ChangeCursorTheme(const char* value) {
         // The frame's edge resizes the bar; the window inside has the arrow.
         if (gTaskbar->inner && gDisplay) XDefineCursor(gDisplay, gTaskbar->inner, gCursors[0]);
     }
+    if (gPaging) gPaging->SetBeltCursors(true);
     return 1;
 }
 
@@ -163,6 +165,7 @@ int AfterTitlebarColor(const char*) {
 
 int AfterTitlebarActiveColor(const char*) {
     RenewTitleGradients(false, true);
+    if (gPager) gPager->UpdateGradient();
     return 1;
 }
 
