@@ -10,7 +10,6 @@
 #include <string>
 
 #include "config/ini_file.h"
-#include "config/pending_start.h"
 #include "config/set_variable.h"
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"

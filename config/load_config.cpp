@@ -10,7 +10,6 @@
 #include <string>
 
 #include "config/app_attributes.h"
-#include "config/pending_vars.h"
 #include "config/rc_parser.h"
 #include "config/rc_scanner.h"
 #include "config/theme_import.h"
@@ -20,6 +19,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "platform/zorcore.h"
+#include "shell/wallpaper.h"
 
 bool gShowHidden = false;
 

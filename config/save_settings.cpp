@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/pending_vars.h"
 #include "config/var_ini.h"
 #include "config/variables.h"
 #include "core/atomic_file.h"
@@ -19,6 +18,7 @@
 #include "services/keyboard_layout.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
+#include "shell/wallpaper.h"
 
 namespace {
 

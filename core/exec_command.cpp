@@ -27,7 +27,7 @@
 #include "core/startup_notify.h"
 #include "core/text.h"
 #include "core/window_query.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"

@@ -14,8 +14,8 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/window_query.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/dialog.h"
-#include "widgets/pending_func.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 

@@ -1,5 +1,4 @@
 #include "functions/function.h"
-#include "functions/menu_function.h"
 
 #include "config/folder_loaders.h"
 #include "core/busy_state.h"
@@ -9,17 +8,21 @@
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
 #include "functions/keyboard_functions.h"
+#include "functions/menu_function.h"
+#include "functions/mouse_tray_functions.h"
 #include "functions/reload_functions.h"
 #include "functions/session_functions.h"
 #include "functions/shell_functions.h"
 #include "platform/zorcore/messages.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
+#include "shell/dnd_menu.h"
 #include "shell/icon_functions_exec.h"
+#include "shell/menu.h"
 #include "shell/pending_func.h"
 #include "shell/quick_launch.h"
 #include "shell/start_menu.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 
 int32_t gAfterLockFunction = 0;
 std::string gShutdownCommand;
@@ -136,6 +139,13 @@ int ExecFunction(uint32_t number) {
             return 1;
         case ZORWM_UPDATE_TOOLBAR:
             return UpdateToolbar();
+        // The drop actions go to an open drop-action menu.
+        case ZORWM_DND_COPY:
+        case ZORWM_DND_MOVE:
+        case ZORWM_DND_LINK:
+        case ZORWM_DND_CANCEL:
+            if (gDndMenu) gDndMenu->ExecFunction(static_cast<int>(number), -1);
+            return 1;
         default:
             if (int handled = ExecFocusFunction(number); handled >= 0) return handled;
             if (int handled = ExecArrangeFunction(number); handled >= 0) return handled;
@@ -143,6 +153,7 @@ int ExecFunction(uint32_t number) {
             if (int handled = ExecKeyboardFunction(number); handled >= 0) return handled;
             if (int handled = ExecIconFunction(number); handled >= 0) return handled;
             if (int handled = ExecShellFunction(number); handled >= 0) return handled;
+            if (int handled = ExecMouseTrayFunction(number); handled >= 0) return handled;
             // Window, focus, arrangement, shell, icon, keyboard, reload, drop,
             // cursor and tray functions are performed by their own executors.
             return 0;

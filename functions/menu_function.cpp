@@ -28,7 +28,7 @@
 #include "shell/pending_func.h"
 #include "shell/drop_uris.h"
 #include "shell/selections.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"

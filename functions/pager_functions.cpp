@@ -23,7 +23,7 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"

@@ -15,7 +15,7 @@
 #include "platform/zordbus.h"
 #include "services/exit_dialog.h"
 #include "services/screen_saver.h"
-#include "widgets/pending_func.h"
+#include "widgets/choice_dialog.h"
 
 namespace {
 

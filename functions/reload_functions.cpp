@@ -29,6 +29,7 @@
 #include "services/screen_saver.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
+#include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "zorcore/dirs.h"
 
@@ -63,6 +64,7 @@ void ForgetPeriodicCallbacks() {
     gTimer->ResetTimeout(new GlobalCallback(CheckFoldersTimer));
     gTimer->ResetTimeout(new GlobalCallback(CheckCifsHome));
     if (gTaskbar) gTimer->ResetTimeout(new Callback<Taskbar>(gTaskbar, &Taskbar::OnClockTimer));
+    gTimer->ResetTimeout(new Callback<Desktop>(&gDesktop, &Desktop::NextWallPaper));
 }
 
 void QueuePeriodicCallbacks() {
@@ -70,6 +72,9 @@ void QueuePeriodicCallbacks() {
     if (CheckDirDelay > 0)
         gTimer->SetTimeout(static_cast<uint64_t>(CheckDirDelay) * 1000,
                            new GlobalCallback(CheckFoldersTimer));
+    if (WallPaperPeriod > 0)
+        gTimer->SetTimeout(static_cast<uint64_t>(WallPaperPeriod) * 60000,
+                           new Callback<Desktop>(&gDesktop, &Desktop::NextWallPaper));
     if (gCifsCheckInterval > 0)
         gTimer->SetTimeout(static_cast<uint64_t>(gCifsCheckInterval) * 1000,
                            new GlobalCallback(CheckCifsHome));

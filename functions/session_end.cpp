@@ -11,7 +11,7 @@
 #include "platform/zordbus.h"
 #include "services/exit_dialog.h"
 #include "services/ksm_server.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 

@@ -30,14 +30,20 @@
 #include "functions/update_value.h"
 #include "services/exit_dialog.h"
 #include "services/screen_saver.h"
+#include "shell/menu.h"
 #include "shell/paging.h"
 #include "shell/pending_func.h"
+#include "shell/start_button.h"
+#include "shell/start_menu.h"
 #include "shell/switcher.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_rebuild.h"
 #include "widgets/composite_hints.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/default_icons.h"
 #include "wm/desktop.h"
+#include "wm/frame_look.h"
+#include "wm/gradient.h"
 #include "wm/lumo.h"
 #include "wm/lumo_flags.h"
 #include "zorcore/dirs.h"
@@ -74,16 +80,30 @@ void RedrawTaskbarParts() {
     gTaskbar->RedrawBackground(false);
     gTaskbar->DrawClock();
     gTaskbar->LayoutTray(false);
+    gTaskbar->DrawTray(false);
 }
 
 void RedrawEverything() {
-    if (gTaskbar) gTaskbar->RedrawBackground(false);
+    if (gTaskbar) {
+        gTaskbar->RedrawBackground(false);
+        gTaskbar->DrawTray(true);
+        gTaskbar->DrawFrame(true);
+    }
     gDesktop.RedrawFrameButtons();
     gDesktop.RedrawFrames(false);
     DropDialogs();
 }
 
 void DropDialogs() {
+    // A shared dialog whose loop runs stays until its question is answered.
+    if (gConfirmDialog && gConfirmDialog != gRunningDialog) {
+        delete gConfirmDialog;
+        gConfirmDialog = nullptr;
+    }
+    if (gErrorDialog && gErrorDialog != gRunningDialog) {
+        delete gErrorDialog;
+        gErrorDialog = nullptr;
+    }
     if (!gExitDialog) return;
     // One that is on the screen runs its own loop and stays until it ends.
     if (gDisplay && gExitDialog->window) {
@@ -94,6 +114,48 @@ void DropDialogs() {
     }
     delete gExitDialog;
     gExitDialog = nullptr;
+}
+
+void RenewTitleGradients(bool inactive, bool active) {
+    if (GradTitlebar) {
+        if (inactive) {
+            delete gTitleGradientPattern;
+            gTitleGradientPattern =
+                CreateGradientPattern(TitlebarColor, TitlebarColor2, GradTitlebarColors);
+        }
+        if (active) {
+            delete gTitleActiveGradientPattern;
+            gTitleActiveGradientPattern = CreateGradientPattern(
+                TitlebarActiveColor, TitlebarActiveColor2, GradTitlebarColors);
+        }
+    } else if (inactive && active) {
+        delete gTitleGradientPattern;
+        delete gTitleActiveGradientPattern;
+        gTitleGradientPattern = gTitleActiveGradientPattern = nullptr;
+    }
+    gDesktop.RedrawFrames(true);
+}
+
+void ChangeStartButtonShown(bool on) {
+    if (!gTaskbar || !gRootLumo) return;
+    if (!on) {
+        delete gRootLumo->taskbarButton;
+        gRootLumo->taskbarButton = nullptr;
+    } else if (!gRootLumo->taskbarButton) {
+        auto* button = new StartButton(gRootLumo, CalcStartButtonWidth(), true);
+        gRootLumo->taskbarButton = button;
+        button->Map();
+    }
+    ExecFunction(ZORWM_UPDATE_TOOLBAR);
+}
+
+void RenewStartMenuLook() {
+    if (!gStartMenu) return;
+    StartMenu* old = gStartMenu;
+    old->Hide();
+    gStartMenu = nullptr;
+    DisposeMenu(old);
+    CreateStartMenu();
 }
 
 int ChangeCompositor(const char* value) {

@@ -13,6 +13,15 @@ int ChangeScreenSaverDelay(const char* value);
 // The shared redraw sequences after a look change.
 void RedrawTaskbarParts();
 void RedrawEverything();
+// Builds the title-bar gradients anew (the inactive, the active one) with
+// GradTitlebar on, frees both when it is off and both are named; then
+// every title bar is drawn again.
+void RenewTitleGradients(bool inactive, bool active);
+// Shows or removes the taskbar's start button and lays the quick-launch
+// toolbar out around it (nothing without a taskbar).
+void ChangeStartButtonShown(bool on);
+// An existing start menu is built anew with the current fonts.
+void RenewStartMenuLook();
 // Deletes the dialogs that are not on the screen, so that their next use
 // builds them with the new look.
 void DropDialogs();

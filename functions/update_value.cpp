@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/pending_vars.h"
 #include "config/recreate_menus.h"
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"
 #include "config/theme_import.h"
 #include "config/variables.h"
+#include "core/cursor_theme.h"
 #include "core/exec_command.h"
 #include "core/geometry.h"
 #include "core/globals.h"
@@ -20,13 +20,14 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
+#include "services/sound.h"
 #include "services/xsettings_fill.h"
+#include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/wallpaper.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
-#include "widgets/pending_func.h"
 #include "widgets/xft_settings.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
@@ -96,20 +97,31 @@ int AfterIconTheme(const char*) {
     return 1;
 }
 
+int ChangeSoundTheme(const char*) {
+    gSoundTheme = nullptr;
+    UpdateXSettings();
+    return 1;
+}
+
 int AfterXSettings(const char*) {
     UpdateXSettings();
     return 1;
 }
 
-int ChangeCursorTheme(const char*) {
+int ChangeCursorTheme(const char* value) {
+    LoadCursors(value);
     UpdateXSettings();
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         if (n->item == gRootLumo) continue;
         n->item->SetSideCursors(true);
         n->item->SetCornerCursors(true);
     }
-    if (gTaskbar && gTaskbar->frame && gDisplay)
-        XDefineCursor(gDisplay, gTaskbar->frame, gCursors[0]);
+    if (gTaskbar) {
+        gTaskbar->UpdateFrameCursor(true);
+        // The frame's edge resizes the bar; the window inside has the arrow.
+        if (gTaskbar->inner && gDisplay) XDefineCursor(gDisplay, gTaskbar->inner, gCursors[0]);
+    }
+    if (gPaging) gPaging->SetBeltCursors(true);
     return 1;
 }
 
@@ -117,7 +129,7 @@ int ChangeStartButton(const char* value) {
     const bool old = UseStartButton;
     UseStartButton = ReadBoolValue(value);
     if (old == UseStartButton || !gTaskbar) return 1;
-    ExecFunction(ZORWM_UPDATE_TOOLBAR);
+    ChangeStartButtonShown(UseStartButton);
     return 1;
 }
 
@@ -141,8 +153,19 @@ int ChangeQtFont(const char* value) {
     return 1;
 }
 
-int RedrawFramesFull(const char*) {
-    gDesktop.RedrawFrames(true);
+int ChangeGradTitlebar(const char*) {
+    RenewTitleGradients(true, true);
+    return 1;
+}
+
+int AfterTitlebarColor(const char*) {
+    RenewTitleGradients(true, false);
+    return 1;
+}
+
+int AfterTitlebarActiveColor(const char*) {
+    RenewTitleGradients(false, true);
+    if (gPager) gPager->UpdateGradient();
     return 1;
 }
 
@@ -184,7 +207,9 @@ int AfterTaskbarParts(const char*) {
 }
 
 int AfterClockFont(const char*) {
-    if (gTaskbar) RedrawTaskbarParts();
+    if (!gTaskbar) return 1;
+    gTaskbar->CalcClockSize();
+    RedrawTaskbarParts();
     return 1;
 }
 
@@ -202,7 +227,10 @@ int ChangeAll3Fonts(const char* value) {
     for (int i = 0; i < 3; ++i) fields[i] = GetNthField(value, i, "\t");
     if (fields[0] && *fields[0]) LoadFontSet(FONT_TASKBAR, fields[0], true);
     if (fields[1] && *fields[1] && UseBoldFont) LoadFontSet(FONT_TASKBAR_BOLD, fields[1], true);
-    if (fields[2] && *fields[2]) LoadFontSet(FONT_TASKBAR_CLOCK, fields[2], true);
+    if (fields[2] && *fields[2]) {
+        LoadFontSet(FONT_TASKBAR_CLOCK, fields[2], true);
+        if (gTaskbar) gTaskbar->CalcClockSize();
+    }
     RedrawTaskbarParts();
     for (char* f : fields) std::free(f);
     return 1;
@@ -220,7 +248,15 @@ int AfterClockColor(const char*) {
 }
 
 int AfterTaskbarColor(const char*) {
-    if (gTaskbar) gTaskbar->RedrawBackground(true);
+    if (!gTaskbar) return 1;
+    gTaskbar->DrawFrame(true);
+    gTaskbar->DrawTray(true);
+    gTaskbar->RedrawBackground(true);
+    return 1;
+}
+
+int AfterStartMenuFont(const char*) {
+    RenewStartMenuLook();
     return 1;
 }
 
@@ -288,6 +324,7 @@ int ChangeClockFormat(const char* value) {
     if (gTaskbar->clockFormat && Same(gTaskbar->clockFormat, value)) return 1;
     gTaskbar->SetClockFormat(value);
     gTaskbar->LayoutTray(false);
+    gTaskbar->DrawTray(false);
     return 1;
 }
 
@@ -334,7 +371,7 @@ const SettingRow kRows[] = {
     {"ExcludeApps", READ_STRING, 0, Done},
     {"UseComposite", READ_NONE, 0, ChangeCompositor},
     {"IconTheme", READ_STRING, 0, AfterIconTheme},
-    {"SoundTheme", READ_STRING, 0, AfterXSettings},
+    {"SoundTheme", READ_STRING, 0, ChangeSoundTheme},
     {"CursorTheme", READ_NONE, 0, ChangeCursorTheme},
     {"UseStartButton", READ_NONE, 0, ChangeStartButton},
     {"DecorTheme", READ_NONE, 0, ChangeDecorTheme},
@@ -344,11 +381,11 @@ const SettingRow kRows[] = {
     {"UseQtFont", READ_NONE, 0, ChangeQtFont},
     {"DesktopColor", READ_COLOR, 0, AfterDesktopColor},
     {"DesktopColor2", READ_COLOR, 0, AfterDesktopColor},
-    {"GradTitlebar", READ_BOOL, 0, RedrawFramesFull},
-    {"TitlebarColor", READ_COLOR, 0, RedrawFramesFull},
-    {"TitlebarColor2", READ_COLOR, 0, RedrawFramesFull},
-    {"TitlebarActiveColor", READ_COLOR, 0, RedrawFramesFull},
-    {"TitlebarActiveColor2", READ_COLOR, 0, RedrawFramesFull},
+    {"GradTitlebar", READ_BOOL, 0, ChangeGradTitlebar},
+    {"TitlebarColor", READ_COLOR, 0, AfterTitlebarColor},
+    {"TitlebarColor2", READ_COLOR, 0, AfterTitlebarColor},
+    {"TitlebarActiveColor", READ_COLOR, 0, AfterTitlebarActiveColor},
+    {"TitlebarActiveColor2", READ_COLOR, 0, AfterTitlebarActiveColor},
     {"TitleStringColor", READ_COLOR, 0, RedrawFramesTitles},
     {"TitleStringActiveColor", READ_COLOR, 0, RedrawFramesTitles},
     {"TitleFont", READ_FONT, FONT_TITLE, RedrawFramesTitles},
@@ -380,9 +417,9 @@ const SettingRow kRows[] = {
     {"MenuActiveColor", READ_COLOR, 0, Done},
     {"MenuStringColor", READ_COLOR, 0, Done},
     {"MenuStringActiveColor", READ_COLOR, 0, Done},
-    {"StartMenuFont", READ_FONT, FONT_START_MENU, Done},
+    {"StartMenuFont", READ_FONT, FONT_START_MENU, AfterStartMenuFont},
     {"CtrlMenuFont", READ_FONT, FONT_CTRL_MENU, AfterCtrlMenuFont},
-    {"CascadeMenuFont", READ_FONT, FONT_CASCADE_MENU, Done},
+    {"CascadeMenuFont", READ_FONT, FONT_CASCADE_MENU, AfterStartMenuFont},
     {"DialogColor", READ_COLOR, 0, AfterDialogs},
     {"DialogStringColor", READ_COLOR, 0, AfterDialogs},
     {"DialogFont", READ_FONT, FONT_DIALOG, AfterDialogs},

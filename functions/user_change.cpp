@@ -24,7 +24,8 @@
 #include "platform/zorcore/messages.h"
 #include "platform/zorcore/paths.h"
 #include "platform/zorcore/session.h"
-#include "widgets/pending_func.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/confirm_dialog.h"
 #include "wm/lumo.h"
 
 namespace {

@@ -15,6 +15,8 @@
 #include "zorcore/paths.h"
 #include "zorcore/strings.h"
 
+ZorSoundTheme* gSoundTheme = nullptr;
+
 namespace {
 
 constexpr const char* kDevicePath = "/dev/audio";
@@ -35,7 +37,8 @@ int FindAndPlay(Audio* audio, const char* name) {
     }
     const size_t bufferSize = std::max<size_t>(SoundPath ? std::strlen(SoundPath) + 1 : 1, 4096);
     if (!std::strchr(name, '.') || std::strchr(name, '/')) {
-        static ZorSoundTheme* theme = ZorSoundTheme::createCurrentTheme(true, false);
+        if (!gSoundTheme) gSoundTheme = ZorSoundTheme::createCurrentTheme(true, false);
+        ZorSoundTheme* theme = gSoundTheme;
         std::unique_ptr<char[]> found(new char[bufferSize]);
         if (theme && theme->getSound(name, "", "stereo", found.get(), bufferSize) && found[0] &&
             std::strstr(found.get(), ".wav"))

@@ -1,6 +1,12 @@
 // Event sounds.
 #pragma once
 
+class ZorSoundTheme;
+
+// The sound theme, taken from the platform at the first themed sound; a
+// change of SoundTheme clears it so that the next sound takes it anew.
+extern ZorSoundTheme* gSoundTheme;
+
 // Plays a sound file or a sound-theme name. Without noFork a child process
 // plays it and the call returns at once; with noFork it plays in this
 // process and returns after the sound. Does nothing for a null or empty

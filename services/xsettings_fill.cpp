@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/cursor_theme.h"
 #include "core/globals.h"
-#include "services/pending_xft.h"
 #include "services/xsettings_manager.h"
+#include "widgets/font_slots.h"
 #include "widgets/xft_settings.h"
 
 bool GtkFontNameFromFont(const char* font, char* out, int size) {
@@ -30,19 +31,19 @@ void FillXSettings(XSettingsManager* m) {
     XSettingsManagerSetInt(m, "Net/DndDragThreshold", DndDragThreshold);
     if (IconTheme && *IconTheme) XSettingsManagerSetString(m, "Net/IconThemeName", IconTheme);
     if (SoundTheme && *SoundTheme) XSettingsManagerSetString(m, "Net/SoundThemeName", SoundTheme);
-    if (const char* cursors = PendingCursorThemeName(); cursors && *cursors)
+    if (const char* cursors = CurrentCursorThemeName(); cursors && *cursors)
         XSettingsManagerSetString(m, "Gtk/CursorThemeName", cursors);
     XSettingsManagerSetInt(m, "Net/EnableEventSounds", EnableSound ? 1 : 0);
 
     int v = 0;
-    XSettingsManagerSetInt(m, "Xft/Antialias", PendingXftAntialias(&v) ? v : -1);
-    XSettingsManagerSetInt(m, "Xft/Hinting", PendingXftHinting(&v) ? v : -1);
+    XSettingsManagerSetInt(m, "Xft/Antialias", GetXftAntialias(&v) ? v : -1);
+    XSettingsManagerSetInt(m, "Xft/Hinting", GetXftHinting(&v) ? v : -1);
     static const char* const kRgba[] = {"rgb", "bgr", "vrgb", "vbgr"};
-    const char* rgba = PendingXftRgba(&v) && v >= 1 && v <= 4 ? kRgba[v - 1] : "none";
+    const char* rgba = GetXftRgba(&v) && v >= 1 && v <= 4 ? kRgba[v - 1] : "none";
     XSettingsManagerSetString(m, "Xft/RGBA", rgba);
     static const char* const kHintStyles[] = {"hintslight", "hintmedium", "hintfull"};
     const char* style = "hintslight";
-    if (PendingXftHintStyle(&v)) style = v >= 1 && v <= 3 ? kHintStyles[v - 1] : "hintnone";
+    if (GetXftHintStyle(&v)) style = v >= 1 && v <= 3 ? kHintStyles[v - 1] : "hintnone";
     XSettingsManagerSetString(m, "Xft/HintStyle", style);
 
     double dpi = 0;
@@ -52,7 +53,7 @@ void FillXSettings(XSettingsManager* m) {
             XSettingsManagerSetInt(m, "Xft/DPI", static_cast<int>(scaled));
     }
     char font[520];
-    if (GtkFontNameFromFont(PendingDefaultFontName(), font, sizeof font))
+    if (GtkFontNameFromFont(DefaultFontName(), font, sizeof font))
         XSettingsManagerSetString(m, "Gtk/FontName", font);
 }
 

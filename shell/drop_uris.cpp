@@ -34,8 +34,8 @@
 #include "shell/pending_func.h"
 #include "shell/quick_launch.h"
 #include "shell/taskbar.h"
-#include "widgets/pending_func.h"
 #include "shell/xdnd.h"
+#include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/zorcore/paths.h"
 #include "shell/drop_uris_files.h"
 #include "shell/pending_func.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
 
 extern char** environ;

@@ -27,8 +27,8 @@
 #include "shell/icon_menu_functions.h"
 #include "shell/menu.h"
 #include "shell/safe_file_ops.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
-#include "widgets/pending_func.h"
 #include "wm/desktop.h"
 
 namespace {

@@ -40,10 +40,10 @@
 #include "shell/drop_uris.h"
 #include "shell/selections.h"
 #include "shell/xdnd.h"
+#include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "widgets/file_prompts.h"
-#include "widgets/pending_func.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 

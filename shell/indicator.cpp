@@ -268,6 +268,8 @@ void Indicator::DetachFromTray() {
     if (!gDisplay || !frame) return;
     XErrorTrap trap;
     if (client) {
+        // Its unmap must not read as the icon leaving the tray.
+        XSelectInput(gDisplay, client, NoEventMask);
         XUnmapWindow(gDisplay, client);
         XReparentWindow(gDisplay, client, gRoot, -gTrayIconSize, -gTrayIconSize);
     }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/pending_vars.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/globals.h"
@@ -29,6 +28,8 @@
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/files.h"
+
+bool gWallPaperChanged = false;
 
 namespace {
 

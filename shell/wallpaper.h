@@ -9,6 +9,10 @@
 
 #include <string>
 
+// WallPaper was replaced while running: the settings writer then stores it
+// (and the previous string is freed at the next replacement).
+extern bool gWallPaperChanged;
+
 // The page whose wallpaper is shown: the current page, 0 without pages.
 int CurrentWallPaperPage();
 

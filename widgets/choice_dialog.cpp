@@ -8,7 +8,10 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/timer.h"
+#include "core/window_query.h"
+#include "widgets/dialog.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
 #include "widgets/radio_button.h"
@@ -154,4 +157,33 @@ int ChoiceDialog::Exec() {
     }
     Hide();
     return answer;
+}
+
+int RunChoiceDialog(const char* title, const char* const* items, const bool* enabled, int count,
+                    const char* const* icons, const char* iconContext, int iconSize) {
+    if (!gDisplay || count <= 0 || !items) {
+        LogMessage("%s (no choice offered)", title ? title : "");
+        return 0;
+    }
+    InitDialogs();
+    std::vector<const char*> contexts(static_cast<size_t>(count), iconContext);
+    ChoiceDialog dialog(items, count, title, icons, icons ? contexts.data() : nullptr, iconSize,
+                        icons ? count : 0);
+    if (enabled)
+        for (int i = 0; i < count && i < dialog.radioCount; ++i)
+            dialog.radios[i]->enabled = enabled[i];
+    // The first choice offered is the first enabled one.
+    if (enabled && dialog.setCount > 0 && dialog.radioCount > 0 && !dialog.radios[0]->enabled) {
+        RadioSet* set = dialog.sets[0];
+        for (int i = 0; i < dialog.radioCount; ++i) {
+            if (!dialog.radios[i]->enabled) continue;
+            set->selected->state = 0;
+            set->selected = dialog.radios[i];
+            dialog.radios[i]->state |= kRadioSelected;
+            break;
+        }
+    }
+    SetRootCursor(0);
+    dialog.Show();
+    return dialog.Exec();
 }

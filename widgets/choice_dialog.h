@@ -22,3 +22,8 @@ public:
     MzImage** loadedIcons = nullptr;
     int loadedCount = 0;
 };
+
+// A choice dialog: the chosen item counted from 1, 0 when cancelled.
+// enabled may be null (all enabled); icons and iconContext may be null.
+int RunChoiceDialog(const char* title, const char* const* items, const bool* enabled, int count,
+                    const char* const* icons, const char* iconContext, int iconSize);

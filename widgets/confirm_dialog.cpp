@@ -6,9 +6,12 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/timer.h"
+#include "core/window_query.h"
 #include "services/sound.h"
 #include "widgets/button.h"
+#include "widgets/dialog.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -186,4 +189,61 @@ int ErrorDialog::Exec(int timeout) {
     if (timeout != 0) StopCountdown();
     Hide();
     return r;
+}
+
+// A question asked while the shared dialog is open cannot be shown in it:
+// it is logged and takes the answer its countdown would give (declined
+// when it has none).
+static int AnswerUnasked(const char* message, int timeout, int defaultResult) {
+    if (timeout == 0) {
+        LogMessage("%s (dialog busy, not confirmed)", message ? message : "");
+        return 1;
+    }
+    const int answer = defaultResult < 0 ? 0 : defaultResult;
+    LogMessage("%s (dialog busy, default answer %d)", message ? message : "", answer);
+    return answer;
+}
+
+// The shared dialog is the one whose loop runs (a timer of the main queue
+// asked from inside it).
+static bool Running(const Dialog* dialog) { return dialog && dialog == gRunningDialog; }
+
+int AskConfirmDialog(const char* message, const char* okLabel, const char* cancelLabel, int timeout,
+                     int defaultResult) {
+    if (!gDisplay) return AnswerUnasked(message, timeout, defaultResult);
+    InitDialogs();
+    const char* text =
+        message && *message
+            ? message
+            : GetZorWMMessage(12, "Some applications are still running.  Really exit?");
+    SetRootCursor(0);
+    if (okLabel || cancelLabel) {
+        // Other labels than the shared dialog's: a dialog of its own.
+        ConfirmDialog dialog(text, okLabel, cancelLabel);
+        dialog.Show();
+        return dialog.Exec(timeout, defaultResult);
+    }
+    if (gConfirmDialog && Running(gConfirmDialog))
+        return AnswerUnasked(text, timeout, defaultResult);
+    if (!gConfirmDialog)
+        gConfirmDialog = new ConfirmDialog(text, nullptr, nullptr);
+    else if (std::strcmp(text, gConfirmDialog->GetMessage()) != 0)
+        gConfirmDialog->SetMessage(text);
+    gConfirmDialog->Show();
+    return gConfirmDialog->Exec(timeout, defaultResult);
+}
+
+void ShowErrorDialog(const char* message) {
+    const char* text = message && *message ? message : " ";
+    LogMessage("%s", text);
+    if (!gDisplay) return;
+    InitDialogs();
+    if (gErrorDialog && Running(gErrorDialog)) return;
+    SetRootCursor(0);
+    if (!gErrorDialog)
+        gErrorDialog = new ErrorDialog(text);
+    else
+        gErrorDialog->SetMessage(text);
+    gErrorDialog->Show();
+    gErrorDialog->Exec(-1);
 }

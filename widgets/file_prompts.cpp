@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "core/shell_word.h"
 #include "core/window_query.h"
-#include "widgets/pending_func.h"
+#include "widgets/confirm_dialog.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
 

@@ -16,3 +16,8 @@ FontEntry gFontTable[kFontSlots] = {
 #undef SLOT
 
 int FontSlotCount() { return UseBoldFont ? kFontSlots : kFontSlots - 1; }
+
+const char* DefaultFontName() {
+    char** name = gFontTable[FONT_DEFAULT].name;
+    return name ? *name : nullptr;
+}

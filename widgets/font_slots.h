@@ -34,6 +34,8 @@ extern FontEntry gFontTable[kFontSlots];
 extern XftFont* gSlotXftFonts[kFontSlots];
 extern XFontSet gSlotFontSets[kFontSlots];
 
+// The name of the default font (slot 0), null when none.
+const char* DefaultFontName();
 // 11 with UseBoldFont, else 10 (the bold taskbar slot stays empty).
 int FontSlotCount();
 

@@ -299,3 +299,18 @@ XftFont* OpenXftFont(const char* name) {
     }
     return font;
 }
+
+namespace {
+
+bool Given(uint32_t bit, uint32_t field, int* value) {
+    if (!(gXftSettings.mask & bit)) return false;
+    *value = static_cast<int>(field);
+    return true;
+}
+
+}  // namespace
+
+bool GetXftAntialias(int* v) { return Given(XFT_MASK_ANTIALIAS, gXftSettings.antialias, v); }
+bool GetXftHinting(int* v) { return Given(XFT_MASK_HINTING, gXftSettings.hinting, v); }
+bool GetXftRgba(int* v) { return Given(XFT_MASK_RGBA, gXftSettings.rgba, v); }
+bool GetXftHintStyle(int* v) { return Given(XFT_MASK_HINTSTYLE, gXftSettings.hintstyle, v); }

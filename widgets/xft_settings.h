@@ -40,6 +40,11 @@ void InitXftDefaults(Display* display, int screen, double antialiasAbove, double
                      double maximum);
 // The resolution start-up found for fonts (gXftDpi); false while none.
 bool GetXftResolution(double* dpi);
+// A field of gXftSettings; false while it is not given.
+bool GetXftAntialias(int* value);
+bool GetXftHinting(int* value);
+bool GetXftRgba(int* value);       // sub-pixel order 1 to 4 (5 none)
+bool GetXftHintStyle(int* value);  // 0 none, 1 slight, 2 medium, 3 full
 // Clears every field of gXftSettings and its mask (forced antialias stays).
 void ClearXftSettings();
 

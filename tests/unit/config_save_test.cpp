@@ -11,7 +11,6 @@
 #include <string>
 
 #include "config/load_config.h"
-#include "config/pending_vars.h"
 #include "config/save_settings.h"
 #include "config/variables.h"
 #include "core/globals.h"
@@ -20,6 +19,7 @@
 #include "platform/zorcore.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
+#include "shell/wallpaper.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "widgets/button.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/pending_func.h"
 #include "widgets/radio_button.h"
 #include "wm/atoms.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/folder_checks.h"
@@ -14,6 +15,7 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "services/screen_saver.h"
+#include "shell/quick_launch.h"
 
 namespace {
 
@@ -74,6 +76,13 @@ TEST_F(ClockUpdate, PendingCallbacksSurviveAndPeriodicOnesAreQueuedOnce) {
     EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
     EXPECT_EQ(CountOf(CheckFoldersTimer), 1);
     EXPECT_EQ(gTimer->Count(), 2);
+    // The wallpaper rotation is one of them.
+    const int period = WallPaperPeriod;
+    WallPaperPeriod = 5;
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    EXPECT_EQ(ExecFunction(ZORWM_UPDATE_CLOCK), 1);
+    EXPECT_EQ(gTimer->Count(), 3);
+    WallPaperPeriod = period;
 }
 
 TEST_F(ClockUpdate, RefusedWhileLocked) {
@@ -102,6 +111,88 @@ TEST(ReloadFunctions, AnswerOneWithoutAServer) {
     for (uint32_t n :
          {ZORWM_UPDATE_RECENTSMENU, ZORWM_UPDATE_WINPROP, ZORWM_CURSOR_WAIT, ZORWM_CURSOR_SYS})
         EXPECT_EQ(ExecFunction(n), 1) << n;
+}
+
+// The last group's answers: 1 for every function performed here, 0 for
+// those that need a target (an icon, a value, a window record). The clock
+// update while locked is shown above.
+TEST(ReloadFunctions, AnswerTable) {
+    const struct {
+        uint32_t number;
+        int answer;
+    } kCases[] = {
+        {ZORWM_EXEC_ICON, 0},
+        {ZORWM_ICON_OPEN_WITH, 0},
+        {ZORWM_DELETE_ICON, 0},
+        {ZORWM_ICON_PROPERTIES, 0},
+        {ZORWM_ICON_SEND_TO_PAGE, 0},
+        {ZORWM_UPDATE_VAL, 0},
+        {ZORWM_UPDATE_ICONFILENAME, 0},
+        {ZORWM_WINPROP_ADD, 0},
+        {ZORWM_WINPROP_DEL, 0},
+        {ZORWM_WINPROP_EDIT, 0},
+        {ZORWM_ICON_SEND_TO_EMAIL, 1},
+        {ZORWM_ICON_ITEM_CREATE, 1},
+        {ZORWM_ICON_SEND_TO_FOLDER, 1},
+        {ZORWM_ICON_CUT, 1},
+        {ZORWM_ICON_RENAME, 1},
+        {ZORWM_UPDATE_TRASH, 1},
+        {ZORWM_DND_COPY, 1},
+        {ZORWM_DND_MOVE, 1},
+        {ZORWM_DND_LINK, 1},
+        {ZORWM_DND_CANCEL, 1},
+        {ZORWM_BASE_KB, 1},
+        {ZORWM_ALT_KB, 1},
+        {ZORWM_ALT2_KB, 1},
+        {ZORWM_ALT3_KB, 1},
+        {ZORWM_TOGGLE_KB, 1},
+        {ZORWM_NUMLOCK_ON, 1},
+        {ZORWM_NUMLOCK_OFF, 1},
+        {ZORWM_NUMLOCK_TOGGLE, 1},
+        {ZORWM_TOGGLE_ALL_MOUSE_OPS, 1},
+        {ZORWM_UPDATE_RECENTSMENU, 1},
+        {ZORWM_UPDATE_TOOLBAR, 1},
+        {ZORWM_UPDATE_CLOCK, 1},
+        {ZORWM_UPDATE_WINPROP, 1},
+        {ZORWM_CURSOR_WAIT, 1},
+        {ZORWM_CURSOR_SYS, 1},
+        {ZORWM_TRAY_EXPAND, 1},
+        {ZORWM_TRAY_SHRINK, 1},
+        {ZORWM_TRAY_TOGGLE, 1},
+    };
+    const bool mouseOps = AllMouseOps;
+    for (const auto& c : kCases) EXPECT_EQ(ExecFunction(c.number), c.answer) << c.number;
+    AllMouseOps = mouseOps;
+}
+
+// The switch inverts the setting and holds down exactly the quick-launch
+// buttons that run it, by number or through a command line naming it.
+TEST(ReloadFunctions, MouseOpsSwitchHoldsItsQuickLaunchButtons) {
+    auto item = [](uint32_t function, const char* exec) {
+        MenuItem m;
+        InitMenuItem(&m);
+        m.function = function;
+        m.exec = const_cast<char*>(exec);
+        return m;
+    };
+    MenuItem byNumber = item(ZORWM_TOGGLE_ALL_MOUSE_OPS, nullptr);
+    MenuItem byCommand = item(93, "duz-ezavez ZORWM_TOGGLE_ALL_MOUSE_OPS 0");
+    MenuItem withoutBlank = item(93, "echo ZORWM_TOGGLE_ALL_MOUSE_OPS");
+    MenuItem other = item(93, "xterm");
+    ToolbarButton a(0, Rect{}, &byNumber, nullptr, false);
+    ToolbarButton b(0, Rect{}, &byCommand, nullptr, false);
+    ToolbarButton c(0, Rect{}, &withoutBlank, nullptr, false);
+    ToolbarButton d(0, Rect{}, &other, nullptr, false);
+    AllMouseOps = false;
+    for (bool expected : {true, false}) {
+        EXPECT_EQ(ExecFunction(ZORWM_TOGGLE_ALL_MOUSE_OPS), 1);
+        EXPECT_EQ(AllMouseOps, expected);
+        EXPECT_EQ(a.heldDown, expected);
+        EXPECT_EQ(b.heldDown, expected);
+        EXPECT_FALSE(c.heldDown);
+        EXPECT_FALSE(d.heldDown);
+    }
+    for (MenuItem* m : {&byNumber, &byCommand, &withoutBlank, &other}) m->exec = nullptr;
 }
 
 }  // namespace

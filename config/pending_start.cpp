@@ -1,2 +1,0 @@
-#include "config/pending_start.h"
-

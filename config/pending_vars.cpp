@@ -1,3 +1,0 @@
-#include "config/pending_vars.h"
-
-bool gWallPaperChanged = false;
