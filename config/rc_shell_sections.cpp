@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/pending_parser.h"
+#include "shell/accessory.h"
 #include "config/variables.h"
 #include "shell/indicator.h"
 #include "wm/desktop.h"

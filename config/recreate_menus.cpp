@@ -4,7 +4,7 @@
 #include "shell/dnd_menu.h"
 #include "shell/menu.h"
 #include "shell/toolbar_menu.h"
-#include "shell/pending_menus.h"
+#include "shell/menu_builders.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"

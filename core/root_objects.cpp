@@ -26,7 +26,7 @@
 #include "services/sound.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_menus.h"
+#include "shell/menu_builders.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"

@@ -68,3 +68,8 @@ void EndAccessories() {
     KillAccessories();
     gDesktop.accessories.Clear(true, false);
 }
+
+Accessory* NewAccessory(const char* image, const char* imageContext, const char* position,
+                        const char* mode) {
+    return new Accessory(image, imageContext, position, mode);
+}

@@ -49,3 +49,7 @@ private:
 void KillAccessories();
 // Ends the children and deletes the records (the exit and restart paths).
 void EndAccessories();
+
+// The record of an rc file's accessory line.
+Accessory* NewAccessory(const char* image, const char* imageContext, const char* position,
+                        const char* mode);

@@ -15,7 +15,7 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
-#include "shell/pending_menus.h"
+#include "shell/menu_builders.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
 #include "widgets/font_slots.h"

@@ -21,7 +21,8 @@
 #include "platform/zorcore/strings.h"
 #include "shell/desktop_icon.h"
 #include "shell/menu.h"
-#include "shell/pending_func.h"
+#include "shell/indicator.h"
+#include "shell/menu.h"
 #include "widgets/tooltip.h"
 #include "wm/lumo.h"
 

@@ -20,7 +20,8 @@
 #include "platform/zorcore/mime.h"
 #include "platform/zorcore/paths.h"
 #include "shell/drop_uris_files.h"
-#include "shell/pending_func.h"
+#include "shell/indicator.h"
+#include "shell/menu.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
 

@@ -334,3 +334,5 @@ void InitTraySizes() {
     if (TrayIconSize > 0) gTrayIconSize = TrayIconSize;
     UpdateTraySpacing();
 }
+
+void HideAllTooltips() { CancelIndicatorTooltips(); }

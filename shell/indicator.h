@@ -111,6 +111,8 @@ constexpr int kIndicatorMargin = 3;
 
 void UpdateTraySpacing();
 void InitTraySizes();
+// Hides every shown tooltip of the shell (the tray indicators').
+void HideAllTooltips();
 
 Indicator* FindIndicatorByWindow(Window w, bool unlink);
 Indicator* FindIndicatorByFrame(Window w);

@@ -18,7 +18,7 @@
 #include "core/x_error_trap.h"
 #include "platform/zorcore/paths.h"
 #include "shell/drop_uris.h"
-#include "shell/pending_xdnd_targets.h"
+#include "shell/xdnd_targets.h"
 #include "shell/selections.h"
 #include "shell/xdnd.h"
 #include "widgets/mz_image.h"

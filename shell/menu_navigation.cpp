@@ -20,7 +20,8 @@
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
 #include "shell/menu.h"
-#include "shell/pending_func.h"
+#include "shell/indicator.h"
+#include "shell/menu.h"
 #include "wm/lumo.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "shell/menu.h"
 #include "shell/pager_geometry.h"
 #include "shell/paging.h"
-#include "shell/pending_menus.h"
+#include "shell/menu_builders.h"
 #include "shell/taskbar.h"
 #include "widgets/composite_hints.h"
 #include "widgets/frame_button.h"

@@ -110,3 +110,7 @@ std::vector<Lumo*> SwitcherOrder();
 // The y of the scrolled list for each selected entry: the entry is centred
 // on a screen of height screenHeight once it is past the middle.
 std::vector<int32_t> ScrolledListOffsets(int count, int screenHeight);
+
+// The switcher keeps no picture of the wallpaper (its background is its
+// colour): nothing to refresh when the wallpaper changes.
+inline void RefreshSwitcherBackground() {}

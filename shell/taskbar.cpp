@@ -19,7 +19,7 @@
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_menus.h"
+#include "shell/menu_builders.h"
 #include "shell/quick_launch.h"
 #include "shell/start_button.h"
 #include "shell/taskbar_button.h"

@@ -17,7 +17,7 @@
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/pending_wallpaper_users.h"
+#include "shell/switcher.h"
 #include "shell/wallpaper_logo.h"
 #include "shell/wallpaper_slots.h"
 #include "widgets/colors.h"

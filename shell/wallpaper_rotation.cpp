@@ -12,7 +12,7 @@
 #include "core/callback.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "shell/pending_wallpaper_users.h"
+#include "shell/switcher.h"
 #include "wm/desktop.h"
 #include "zorcore/strings.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/pending_xdnd_targets.h"
+#include "shell/xdnd_targets.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "shell/xdnd.h"

@@ -291,13 +291,17 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
     struct stat before;
     ASSERT_EQ(stat((UserToolbar() + "/.directory").c_str(), &before), 0);
     // On the left half of its right neighbour: the order stays.
-    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1", "mousemove", "40",
-         std::to_string(kButtonMid), "mousemove", "52", std::to_string(kButtonMid), "mouseup",
-         "1"});
+    // Each press is taken before the motions come (motions that reach the
+    // server first were seen lost under Xvfb).
+    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    Xdo({"mousemove", "40", std::to_string(kButtonMid), "mousemove", "52",
+         std::to_string(kButtonMid), "mouseup", "1"});
     // Past the last one: it moves to the end.
-    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1", "mousemove", "60",
-         std::to_string(kButtonMid), "mousemove", "200", std::to_string(kButtonMid), "mouseup",
-         "1"});
+    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    Xdo({"mousemove", "60", std::to_string(kButtonMid), "mousemove", "200",
+         std::to_string(kButtonMid), "mouseup", "1"});
     EXPECT_TRUE(harness::WaitUntil(
         [&] { return SortOrder() == "lead*;b.desktop;c.desktop;a.desktop;tail*;later*;"; }))
         << SortOrder() << wm->Log();

@@ -1,4 +1,4 @@
-#include "shell/pending_menus.h"
+#include "shell/menu_builders.h"
 
 #include "config/named_menus.h"
 #include "config/variables.h"

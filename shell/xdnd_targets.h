@@ -1,5 +1,5 @@
 // What the drop target asks of the desktop icons, the quick-launch area and
-// the pager pages; least forms until those are built (owner: shell).
+// the pager pages.
 #pragma once
 #include <X11/Xlib.h>
 

@@ -1,5 +1,0 @@
-#include "shell/pending_func.h"
-
-#include "shell/indicator.h"
-
-void HideAllTooltips() { CancelIndicatorTooltips(); }
