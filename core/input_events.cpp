@@ -227,8 +227,10 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
         return;
     }
     if (Menu* m = MenuOfWindow(w)) {
-        // Dragging start-menu entries comes with the start menu.
-        if (!(ev->state & Button1Mask)) m->OnMotion(w, ev->x, ev->y, ev->x_root, ev->y_root);
+        if (!(ev->state & Button1Mask))
+            m->OnMotion(w, ev->x, ev->y, ev->x_root, ev->y_root);
+        else if (m->InStartMenuTree())
+            m->DragItem(w, press);
         return;
     }
     if (Icon* i = IconOfWindow(w); i && w == i->window) {

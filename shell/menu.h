@@ -62,6 +62,13 @@ public:
     virtual void OnButtonPress(Window w, int x, int y, int rootX, int rootY);
     virtual void OnButtonRelease(XButtonEvent* ev);
     virtual void OnMotion(Window w, int x, int y, int rootX, int rootY);
+    // A start-menu entry dragged with button 1 from its press position: to
+    // another place in its menu (the folder's sort order), into another
+    // menu of the start menu's tree (cut and paste) or onto another program.
+    void DragItem(Window w, const Point& press);
+    // A drag over the menu: the drop marker above or below the item under
+    // the root point; active false removes it.
+    void OnDragMotion(Window w, bool active, const Point& root);
     virtual bool IsFunctionEnabled(int function, int index) const;
     virtual bool IsFunctionVisible(int function, int index) const;
     virtual int ExecFunction(int function, int index);
@@ -122,6 +129,8 @@ public:
     MenuItem* itemList = nullptr;
     MenuItem* contextItem = nullptr;
     Window dropMarker = 0;
+    int32_t markerItem = -1;  // the item the drop marker sits at, -1 none
+    int32_t markerSide = -1;  // 3 above it, 2 below it
     int32_t pendingSubmenu = -1;
     uint32_t releaseModifiers = 0;
     // Set while one of this menu's items runs; a delete asked meanwhile

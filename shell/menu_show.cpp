@@ -118,6 +118,7 @@ void Menu::Show(int x, int y, int gravity) {
         iy += s.function == 91 ? kSeparatorHeight : itemHeight;
     }
     XUnmapWindow(gDisplay, dropMarker);
+    markerItem = markerSide = -1;
     PrepareBackground(x, y);
     XMapRaised(gDisplay, frame);
 

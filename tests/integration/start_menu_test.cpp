@@ -7,6 +7,9 @@
 #include "integration/taskbar_fixture.h"
 // clang-format on
 
+#include "harness/managed.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,51 @@ TEST_F(StartMenuTest, AReloadBuildsTheMenuAnewOverTheNewEntries) {
         Window m = OneMenu();
         return m && Geometry(m).height == before + 36;
     })) << Shot("reloaded");
+}
+
+// An entry dragged above the first row of its menu goes first in the
+// folder's sort order, written into the user's start-menu folder.
+TEST_F(StartMenuTest, AnEntryDraggedInItsMenuChangesTheSortOrder) {
+    StartWithButton(0);
+    const Box button = WaitStartButton();
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }));
+    // The rows: the menu's mapped InputOutput children, top to bottom.
+    std::vector<Box> rows;
+    for (Window c : Children(menu)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
+            a.c_class == InputOutput && a.height > 20)
+            rows.push_back(Geometry(c));
+    }
+    std::sort(rows.begin(), rows.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+    ASSERT_GE(rows.size(), 2u) << Shot("rows");
+    const Box last = rows.back(), first = rows.front();
+    // (Root coordinates: Geometry gives them.)
+    const int fromX = last.x + static_cast<int>(last.width) / 2;
+    const int fromY = last.y + static_cast<int>(last.height) / 2;
+    Xdo({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    Xdo({"mousedown", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    const int toY = first.y + 4;
+    for (int step = 1; step <= 5; ++step)
+        Xdo({"mousemove", std::to_string(fromX), std::to_string(fromY + (toY - fromY) * step / 5)});
+    Xdo({"mouseup", "1"});
+    const std::string directory = tree->home() + "/.zor/startmenu/.directory";
+    std::string order;
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        const std::string text = harness::ReadFile(directory);
+        const size_t at = text.find("SortOrder=");
+        if (at == std::string::npos) return false;
+        order = text.substr(at + 10, text.find('\n', at) - at - 10);
+        return true;
+    })) << harness::ReadFile(directory) << wm->Log();
+    EXPECT_TRUE(order.rfind("exit.desktop;", 0) == 0 || order.rfind("alpha.desktop;", 0) == 0)
+        << order;
+    EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << "the drag closes the menu";
+    EXPECT_TRUE(wm->Alive());
 }
 
 TEST_F(StartMenuTest, TheLogoColumnBelongsToTheRowsBesideIt) {
