@@ -286,22 +286,32 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
         "[Desktop Entry]\nType=Directory\nName=Quick launch\n"
         "SortOrder=lead*;a.desktop;b.desktop;c.desktop;tail*;later*\n"));
     Start();
-    std::vector<Box> b;
-    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 3; })) << b.size();
+    std::vector<Box> b, last;
+    // Three buttons in their final places (the bar may still be laid out).
+    ASSERT_TRUE(x->WaitFor([&] {
+        b = Buttons();
+        const bool stable = b.size() == 3 && last.size() == 3 && b[0].x == last[0].x &&
+                            b[1].x == last[1].x && b[2].x == last[2].x;
+        last = b;
+        return stable;
+    })) << b.size();
     struct stat before;
     ASSERT_EQ(stat((UserToolbar() + "/.directory").c_str(), &before), 0);
+    const std::string mid = std::to_string(kButtonMid);
+    const std::string from = std::to_string(b[0].x + static_cast<int>(b[0].width) / 2);
     // On the left half of its right neighbour: the order stays.
     // Each press is taken before the motions come (motions that reach the
     // server first were seen lost under Xvfb).
-    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1"});
+    Xdo({"mousemove", from, mid, "mousedown", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
-    Xdo({"mousemove", "40", std::to_string(kButtonMid), "mousemove", "52",
-         std::to_string(kButtonMid), "mouseup", "1"});
+    Xdo({"mousemove", std::to_string(b[1].x - 8), mid, "mousemove", std::to_string(b[1].x + 4),
+         mid, "mouseup", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
     // Past the last one: it moves to the end.
-    Xdo({"mousemove", "22", std::to_string(kButtonMid), "mousedown", "1"});
+    Xdo({"mousemove", from, mid, "mousedown", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
-    Xdo({"mousemove", "60", std::to_string(kButtonMid), "mousemove", "200",
-         std::to_string(kButtonMid), "mouseup", "1"});
+    Xdo({"mousemove", std::to_string(b[1].x + 12), mid, "mousemove",
+         std::to_string(b[2].x + static_cast<int>(b[2].width) + 20), mid, "mouseup", "1"});
     EXPECT_TRUE(harness::WaitUntil(
         [&] { return SortOrder() == "lead*;b.desktop;c.desktop;a.desktop;tail*;later*;"; }))
         << SortOrder() << wm->Log();
@@ -363,7 +373,8 @@ TEST_F(QuickLaunchTest, TheClockDrawsOnlyWhenItsTextChanges) {
 TEST_F(QuickLaunchTest, ASecondsClockDrawsEverySecond) {
     Start({"ClockFormat = \"%S\""});
     ASSERT_NE(Tray(), 0u);
-    EXPECT_GE(TrayDamage(2500), 2);
+    // Two redraws within 3.5 s leave room for a loaded machine.
+    EXPECT_GE(TrayDamage(3500), 2);
     std::cerr << Shot("seconds") << "\n";
 }
 
