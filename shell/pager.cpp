@@ -349,39 +349,33 @@ void Pager::RebuildMiniatures(Window* saved, int count, bool update) {
     if (update || count > 0) gDesktop.UpdateMiniatures();
 }
 
+PagerScale Pager::Scale() const {
+    return PagerScale{pageWidth,
+                      pageHeight,
+                      gPaging ? gPaging->topLeftPage.first : 0,
+                      gPaging ? gPaging->topLeftPage.second : 0,
+                      static_cast<int32_t>(gScreenRect.width),
+                      static_cast<int32_t>(gScreenRect.height)};
+}
+
 void Pager::RealToPagerPoint(Point* out, const Point& p) const {
     if (!out) return;
     if (!gPaging) AssertFailed("pager", 790);
-    PagerScale s{pageWidth,
-                 pageHeight,
-                 gPaging ? gPaging->topLeftPage.first : 0,
-                 gPaging ? gPaging->topLeftPage.second : 0,
-                 static_cast<int32_t>(gScreenRect.width),
-                 static_cast<int32_t>(gScreenRect.height)};
+    const PagerScale s = Scale();
     *out = DesktopToPagerPoint(s, p);
 }
 
 void Pager::RealToPagerRect(Rect* out, const Rect& r) const {
     if (!out) return;
     if (!gPaging) AssertFailed("pager", 807);
-    PagerScale s{pageWidth,
-                 pageHeight,
-                 gPaging ? gPaging->topLeftPage.first : 0,
-                 gPaging ? gPaging->topLeftPage.second : 0,
-                 static_cast<int32_t>(gScreenRect.width),
-                 static_cast<int32_t>(gScreenRect.height)};
+    const PagerScale s = Scale();
     *out = DesktopToPagerRect(s, r);
 }
 
 void Pager::PagerToRealPoint(Point* out, const Point& p) const {
     if (!out) return;
     if (!gPaging) AssertFailed("pager", 831);
-    PagerScale s{pageWidth,
-                 pageHeight,
-                 gPaging ? gPaging->topLeftPage.first : 0,
-                 gPaging ? gPaging->topLeftPage.second : 0,
-                 static_cast<int32_t>(gScreenRect.width),
-                 static_cast<int32_t>(gScreenRect.height)};
+    const PagerScale s = Scale();
     *out = PagerToDesktopPoint(s, p);
 }
 

@@ -10,6 +10,7 @@
 #include "core/geometry.h"
 #include "core/rect.h"
 #include "shell/miniature.h"
+#include "shell/pager_geometry.h"
 
 class Lumo;
 class MzImage;
@@ -80,6 +81,8 @@ public:
     void RebuildMiniatures(Window* saved, int count, bool update);
 
 private:
+    // The page-cell scale the conversions between desktop and pager use.
+    PagerScale Scale() const;
     void CalcPosition();
     void CreateTitle();
     void MoveLoop(const Point& start);

@@ -36,31 +36,31 @@ const char* LayoutName(int index) {
     return n && *n ? n : nullptr;
 }
 
-MzImage* LoadFlag(const KbFlagSpec& spec) {
-    if (!spec.load) return nullptr;
-    return LoadIconImage(spec.name.c_str(), gTimer, gTrayIconSize,
-                         spec.context.empty() ? nullptr : spec.context.c_str(), false);
+MzImage* LoadFlag(const KbFlagSource& flag) {
+    if (!flag.load) return nullptr;
+    return LoadIconImage(flag.name.c_str(), gTimer, gTrayIconSize,
+                         flag.context.empty() ? nullptr : flag.context.c_str(), false);
 }
 
 }  // namespace
 
-KbFlagSpec KbFlagImageSpec(const char* setting, const char* layoutName, const char* kbImageCtx) {
-    KbFlagSpec spec;
-    if (!setting || !*setting) return spec;
+KbFlagSource KbFlagImageSource(const char* setting, const char* layoutName, const char* kbImageCtx) {
+    KbFlagSource flag;
+    if (!setting || !*setting) return flag;
     if (std::strcmp(setting, "flag") == 0) {
-        if (!layoutName || !*layoutName) return spec;
-        spec.load = true;
-        spec.name = FlagName(layoutName);
-        spec.context = "International";
-        return spec;
+        if (!layoutName || !*layoutName) return flag;
+        flag.load = true;
+        flag.name = FlagName(layoutName);
+        flag.context = "International";
+        return flag;
     }
-    spec.load = true;
-    spec.name = setting;
+    flag.load = true;
+    flag.name = setting;
     if (kbImageCtx)
-        spec.context = kbImageCtx;
+        flag.context = kbImageCtx;
     else if (std::strstr(setting, "flag-") || std::strlen(setting) == 2)
-        spec.context = "International";
-    return spec;
+        flag.context = "International";
+    return flag;
 }
 
 MzImage* MakeTrayBackground(const Taskbar* t, int trayX, int trayY) {
@@ -107,13 +107,13 @@ void Taskbar::DrawTray(bool reset) {
 
 void Taskbar::LoadFlagImages() {
     for (MzImage*& m : flagImages) ReleaseImage(&m);
-    flagImages[0] = LoadFlag(KbFlagImageSpec(BaseKbImage, LayoutName(0), KbImageCtx));
-    flagImages[1] = LoadFlag(KbFlagImageSpec(AltKbImage, LayoutName(1), KbImageCtx));
+    flagImages[0] = LoadFlag(KbFlagImageSource(BaseKbImage, LayoutName(0), KbImageCtx));
+    flagImages[1] = LoadFlag(KbFlagImageSource(AltKbImage, LayoutName(1), KbImageCtx));
     const bool flags = (BaseKbImage && std::strcmp(BaseKbImage, "flag") == 0) ||
                        (AltKbImage && std::strcmp(AltKbImage, "flag") == 0);
     if (!flags) return;
     for (int g = 2; g < 4; ++g)
-        flagImages[g] = LoadFlag(KbFlagImageSpec("flag", LayoutName(g), nullptr));
+        flagImages[g] = LoadFlag(KbFlagImageSource("flag", LayoutName(g), nullptr));
 }
 
 void Taskbar::UpdateKbIndicator() {

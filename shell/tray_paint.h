@@ -12,9 +12,9 @@ MzImage* MakeTrayBackground(const Taskbar* t, int trayX, int trayY);
 
 // Which icon a keyboard group shows for a BaseKbImage or AltKbImage value
 // ("flag": the flag of the group's layout name).
-struct KbFlagSpec {
+struct KbFlagSource {
     bool load = false;
     std::string name;
     std::string context;  // empty: none
 };
-KbFlagSpec KbFlagImageSpec(const char* setting, const char* layoutName, const char* kbImageCtx);
+KbFlagSource KbFlagImageSource(const char* setting, const char* layoutName, const char* kbImageCtx);

@@ -129,13 +129,13 @@ TEST(KeyboardFlags, NamesAndContexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + "/" +
                      (c.layout ? c.layout : "-"));
-        KbFlagSpec s = KbFlagImageSpec(c.setting, c.layout, c.context);
+        KbFlagSource s = KbFlagImageSource(c.setting, c.layout, c.context);
         EXPECT_EQ(s.load, c.load);
         EXPECT_EQ(s.name, c.name);
         EXPECT_EQ(s.context, c.wantContext);
     }
     // A layout name is cut to 255 characters in the icon name.
-    KbFlagSpec s = KbFlagImageSpec("flag", std::string(300, 'x').c_str(), nullptr);
+    KbFlagSource s = KbFlagImageSource("flag", std::string(300, 'x').c_str(), nullptr);
     EXPECT_EQ(s.name, "flag-" + std::string(255, 'x'));
 }
 
