@@ -74,11 +74,15 @@ TEST_F(SwitcherTest, AltTabChoosesInFocusOrderAlsoWithNumLock) {
     for (bool numLock : {false, true}) {
         if (numLock) Xdotool({"key", "Num_Lock"});
         // Two Tabs with Alt held: the third in focus order (the first opened).
+        // The frames are dimmed one after the other in the order they were
+        // managed, and the choice made opaque after: all three are waited
+        // for, else the dimming of the first may be seen beside the second
+        // before its turn.
         Xdotool({"keydown", "alt", "key", "Tab"});
         ASSERT_TRUE(x->WaitFor([&] {
-            return FrameOpacity(w[0]) == kDimmed && FrameOpacity(w[1]) == kOpaque;
+            return FrameOpacity(w[0]) == kDimmed && FrameOpacity(w[2]) == kDimmed &&
+                   FrameOpacity(w[1]) == kOpaque;
         })) << wm->Log();
-        EXPECT_EQ(FrameOpacity(w[2]), kDimmed);
         EXPECT_TRUE(SwitcherShown());
         Xdotool({"key", "Tab"});
         ASSERT_TRUE(x->WaitFor([&] { return FrameOpacity(w[0]) == kOpaque; }));
