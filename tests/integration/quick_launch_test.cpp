@@ -165,8 +165,8 @@ protected:
     std::string ClockX() { return std::to_string(RootBox(Tray()).x + 8); }
     std::string ClockY() { return std::to_string(RootBox(Tray()).y + 20); }
     // Damage reports on the tray window over ms milliseconds, or -1 when
-    // the minute changed meanwhile.
-    int TrayDamage(int ms) {
+    // the minute changed meanwhile (for a clock that shows minutes only).
+    int TrayDamage(int ms, bool minuteMatters = true) {
         int base = 0, error = 0;
         if (!XDamageQueryExtension(x->dpy(), &base, &error)) return -2;
         Damage d = XDamageCreate(x->dpy(), Tray(), XDamageReportRawRectangles);
@@ -189,7 +189,7 @@ protected:
         }
         XDamageDestroy(x->dpy(), d);
         x->Sync();
-        return start / 60 == time(nullptr) / 60 ? n : -1;
+        return !minuteMatters || start / 60 == time(nullptr) / 60 ? n : -1;
     }
     // Opens the toolbar menu with button 3 at a root point and picks item i
     // (items are 20 pixels high, the first 3 below the menu's top); keys
@@ -374,7 +374,7 @@ TEST_F(QuickLaunchTest, ASecondsClockDrawsEverySecond) {
     Start({"ClockFormat = \"%S\""});
     ASSERT_NE(Tray(), 0u);
     // Two redraws within 3.5 s leave room for a loaded machine.
-    EXPECT_GE(TrayDamage(3500), 2);
+    EXPECT_GE(TrayDamage(3500, false), 2);
     std::cerr << Shot("seconds") << "\n";
 }
 
