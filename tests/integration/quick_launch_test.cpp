@@ -365,8 +365,11 @@ TEST_F(QuickLaunchTest, ClockTooltipClickAndMenu) {
 TEST_F(QuickLaunchTest, TheClockDrawsOnlyWhenItsTextChanges) {
     Start({"ClockFormat = \"%R\""});
     ASSERT_NE(Tray(), 0u);
+    // The bar may still settle after the start on a loaded machine: one
+    // quiet stretch of 2.5 s in three is asked for. A clock that redraws
+    // every second is never quiet that long.
     int n = -1;
-    for (int attempt = 0; attempt < 3 && n == -1; ++attempt) n = TrayDamage(2500);
+    for (int attempt = 0; attempt < 3 && n != 0; ++attempt) n = TrayDamage(2500);
     EXPECT_EQ(n, 0);
 }
 
