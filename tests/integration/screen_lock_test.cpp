@@ -505,6 +505,39 @@ TEST_F(LockTest, LocksAfterTheIdleDelayUnlessThereIsInput) {
     EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(6))) << wm->Log();
 }
 
+// The saver's own settings sent while the screen is locked are ignored: the
+// lock stays, and after the unlock the idle lock comes back after the delay
+// it had before.
+TEST_F(LockTest, SaverSettingsSentWhileLockedAreIgnored) {
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    SetVars(*tree, {{"ScreenSaverDelay", "3"}});
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    for (const char* line : {"ZORWM_UPDATE_VAL ScreenSaverDelay 0\n",
+                             "ZORWM_UPDATE_VAL ScreenSaverDelay 600\n",
+                             "ZORWM_UPDATE_VAL ScreenSaver /bin/true\n",
+                             "ZORWM_UPDATE_VAL ScreenSaver\n", "ZORWM_UPDATE_VAL LockedMarker x\n"})
+        ASSERT_TRUE(harness::WriteFifo(fifo, line));
+    ASSERT_TRUE(wm->WaitForLog("To apply 'LockedMarker' - restart dar-od")) << wm->Log();
+    XClient c(Display());
+    EXPECT_NE(Locker(c), 0u) << "the lock went";
+    EXPECT_TRUE(wm->Alive());
+
+    Type("anything");
+    Key("Return");
+    ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(10))) << "no idle lock any more";
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::seconds(2));
+    // Unlocked, the same keys are taken: no saver, no idle lock.
+    Type("anything");
+    Key("Return");
+    ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL ScreenSaver\n"));
+    EXPECT_FALSE(WaitForLocker(true, std::chrono::seconds(5))) << wm->Log();
+}
+
 // The bus service on a private session bus.
 class BusLockTest : public LockTest {
 protected:
