@@ -108,6 +108,7 @@ int UpdateClock() {
         LogMessage("Ignored attempt to change system time during screen locked!");
         return 0;
     }
+    BusyCursor busy;
     const bool hadTZ = getenv("TZ") != nullptr;
     if (gTimer) ForgetPeriodicCallbacks();
     const bool hadSaver = gScreenSaver != nullptr;

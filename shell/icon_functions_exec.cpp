@@ -1,5 +1,6 @@
 #include "shell/icon_functions_exec.h"
 
+#include "core/window_query.h"
 #include "functions/function_numbers.h"
 #include "shell/desktop_refresh.h"
 #include "shell/menu.h"
@@ -18,7 +19,9 @@ int ExecIconFunction(uint32_t n) {
             RefreshDesktopIcons(n == ZORWM_FORCE_UPDATE_SHORTCUT);
             return 1;
         case ZORWM_UPDATE_TRASH:
+            SetRootCursor(9);  // busy while the trash folder is read
             gDesktop.UpdateTrashIcon();
+            SetRootCursor(0);
             return 1;
         case ZORWM_LINEUP_ICON:
             gDesktop.LineupIcons();

@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
+#include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/menu.h"
 #include "shell/start_button.h"
@@ -103,6 +104,7 @@ StartMenu* CreateStartMenu() {
 
 void RenewStartMenu() {
     if (gStartMenuReloading) return;
+    SetRootCursor(9);  // busy while the folders are read
     const bool existed = gStartMenu != nullptr;
     if (gStartMenu) {
         StartMenu* old = gStartMenu;
@@ -112,6 +114,7 @@ void RenewStartMenu() {
     }
     ReloadStartMenu();
     if (existed) CreateStartMenu();
+    SetRootCursor(0);
 }
 
 StartMenu::StartMenu(MenuItem* list, int size)

@@ -336,6 +336,23 @@ TEST_F(QuickLaunchTest, WithAFixedTaskbarNothingMoves) {
     EXPECT_EQ(SortOrder(), "");
 }
 
+// An entry another program writes into the quick-launch folder gets its
+// button when that program asks for the toolbar's reload (no folder watch
+// here to do it instead).
+TEST_F(QuickLaunchTest, ANewEntryGetsItsButtonAtTheReload) {
+    Entry("a.desktop", "true");
+    Start({"UseInotify = false", "CheckDirDelay = 0"});
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 1; })) << b.size();
+    ASSERT_TRUE(harness::WriteFile(UserToolbar() + "/b.desktop",
+                                   "[Desktop Entry]\nType=Application\nName=B\nExec=true\n"));
+    harness::RunResult r =
+        harness::Run({DUZ_EZAVEZ_BINARY, "ZORWM_UPDATE_TOOLBAR"}, tree->env(xvfb->display()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 2; }))
+        << b.size() << " " << wm->Log();
+}
+
 TEST_F(QuickLaunchTest, ClockTooltipClickAndMenu) {
     const std::string ran = tree->root() + "/clock-ran";
     Start({"ClockFormat = \"%R\"", "ClockMessageFormat = \"DATE %Y\"", "TooltipDelayTime = 300"},

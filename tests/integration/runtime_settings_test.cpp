@@ -8,11 +8,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +143,39 @@ TEST_F(RuntimeSettingsTest, TheCompositorScriptStartsAndAnEarlierOneEnds) {
     EXPECT_TRUE(Gone(second));
 }
 
+// Switched off, the compositor ends with what it started: the signal goes
+// to its process group.
+TEST_F(RuntimeSettingsTest, TheCompositorEndsWithItsChildren) {
+    const std::string kid = tree->root() + "/kid";
+    const std::string script = tree->root() + "/compositor.sh";
+    ASSERT_TRUE(
+        WriteFile(script, "#!/bin/sh\nsleep 60 &\necho $! > " + kid + "\nexec sleep 61\n"));
+    chmod(script.c_str(), 0755);
+    Start({"CompositeManager = \"" + script + "\""});
+    Update("UseComposite", "true");
+    ASSERT_TRUE(WaitUntil([&] { return Lines(kid) == 1; })) << wm->Log();
+    const pid_t child = static_cast<pid_t>(std::atoi(ReadFile(kid).c_str()));
+    ASSERT_GT(child, 1);
+    ASSERT_EQ(kill(child, 0), 0);
+    Update("UseComposite", "false");
+    EXPECT_TRUE(WaitUntil([&] { return kill(child, 0) != 0; })) << "the compositor's child lives on";
+}
+
+// The shortcut-key file edited by another program is read again through
+// its watch: the new key works without any command.
+TEST_F(RuntimeSettingsTest, AnEditedShortcutKeyFileIsReadThroughItsWatch) {
+    mkdir(UserDir().c_str(), 0700);
+    const std::string keys = ReadFile(tree->system() + "/keyshortcutrc");
+    ASSERT_TRUE(WriteFile(KeysFile(), keys));
+    Start();
+    const std::string ran = tree->root() + "/ran";
+    ASSERT_TRUE(WriteFile(KeysFile(), keys + "Ctrl|Alt|k = \"echo k >> " + ran + "\"\n"));
+    EXPECT_TRUE(WaitUntil([&] {
+        Keys("ctrl+alt+k");
+        return Lines(ran) >= 1;
+    })) << wm->Log();
+}
+
 TEST_F(RuntimeSettingsTest, BadValuesAreLoggedAndChangeNothingElse) {
     Start();
     const std::string fifo = harness::FifoPath(*tree, xvfb->display());
@@ -174,6 +209,63 @@ TEST_F(RuntimeSettingsTest, CursorFunctionsSetTheRootCursor) {
         << wm->Log();
     Send({"ZORWM_CURSOR_SYS"});
     EXPECT_TRUE(x->WaitFor([&] { return harness::CurrentCursor(x->dpy()) == arrow; }));
+}
+
+// The reloads other programs ask for show the busy cursor while they work
+// and the arrow afterwards. The server reports each change of the cursor
+// shown over the bare root by the cursor's serial; the busy cursor may be
+// animated (a serial per frame, the first frame first), the arrow is the
+// one shown at the start.
+TEST_F(RuntimeSettingsTest, ReloadsShowTheBusyCursorWhileTheyWork) {
+    Start({"UseTaskbar = true", "UseDesktop = true"});
+    harness::Run({"xdotool", "mousemove", "700", "500"}, tree->env(xvfb->display()));
+    Display* dpy = XOpenDisplay(xvfb->display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    int base = 0, error = 0;
+    ASSERT_TRUE(XFixesQueryExtension(dpy, &base, &error));
+    XFixesCursorImage* img = XFixesGetCursorImage(dpy);
+    ASSERT_NE(img, nullptr);
+    const unsigned long arrow = img->cursor_serial;
+    XFree(img);
+    XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
+    XSync(dpy, False);
+    // The serials shown after the function until the last one is `last`
+    // (0: until any change).
+    auto Changes = [&](const char* function, unsigned long last) {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+        }
+        Send({function});
+        std::vector<unsigned long> seen;
+        EXPECT_TRUE(WaitUntil([&] {
+            XSync(dpy, False);
+            while (XPending(dpy)) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == base + XFixesCursorNotify)
+                    seen.push_back(
+                        reinterpret_cast<XFixesCursorNotifyEvent*>(&ev)->cursor_serial);
+            }
+            return !seen.empty() && (last == 0 || seen.back() == last);
+        })) << function << ": " << seen.size() << " changes\n" << wm->Log();
+        return seen;
+    };
+    const std::vector<unsigned long> waiting = Changes("ZORWM_CURSOR_WAIT", 0);
+    ASSERT_FALSE(waiting.empty());
+    const unsigned long busy = waiting[0];
+    ASSERT_NE(busy, arrow);
+    Changes("ZORWM_CURSOR_SYS", arrow);
+    for (const char* function :
+         {"ZORWM_UPDATE_STARTMENU", "ZORWM_UPDATE_SHORTCUT", "ZORWM_FORCE_UPDATE_SHORTCUT",
+          "ZORWM_UPDATE_TOOLBAR", "ZORWM_UPDATE_CLOCK", "ZORWM_UPDATE_TRASH",
+          "ZORWM_UPDATE_WINPROP"}) {
+        const std::vector<unsigned long> seen = Changes(function, arrow);
+        ASSERT_GE(seen.size(), 2u) << function;
+        EXPECT_EQ(seen[0], busy) << function;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), arrow), 1) << function;
+    }
+    XCloseDisplay(dpy);
 }
 
 TEST_F(RuntimeSettingsTest, AttributeFileReloadAppliesToLaterWindows) {

@@ -4,9 +4,12 @@
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
+#include "config/folder_loaders.h"
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/callback.h"
@@ -162,6 +165,34 @@ TEST(ReloadFunctions, AnswerTable) {
     };
     const bool mouseOps = AllMouseOps;
     for (const auto& c : kCases) EXPECT_EQ(ExecFunction(c.number), c.answer) << c.number;
+    AllMouseOps = mouseOps;
+}
+
+// Every number of the group, in one pass: 0 for those performed elsewhere,
+// 1 for all the others, the shell's rebuilds included (they find no desktop
+// or taskbar here). A start-menu reload asked for while one runs does nothing.
+TEST(ReloadFunctions, EveryNumberOfTheGroupAnswers) {
+    const uint32_t kElsewhere[] = {ZORWM_EXEC_ICON,          ZORWM_ICON_OPEN_WITH,
+                                   ZORWM_DELETE_ICON,        ZORWM_ICON_PROPERTIES,
+                                   ZORWM_ICON_SEND_TO_PAGE,  ZORWM_UPDATE_VAL,
+                                   ZORWM_UPDATE_ICONFILENAME, ZORWM_WINPROP_ADD,
+                                   ZORWM_WINPROP_DEL,        ZORWM_WINPROP_EDIT};
+    const bool desktop = UseDesktop, mouseOps = AllMouseOps;
+    UseDesktop = false;
+    MenuItem running;
+    InitMenuItem(&running);
+    MenuItem* const items = gStartMenuItems;
+    gStartMenuItems = &running;  // freed by a reload that ran anyway
+    gStartMenuReloading = true;
+    for (uint32_t n = ZORWM_EXEC_ICON; n <= ZORWM_TRAY_TOGGLE; ++n) {
+        const bool elsewhere = std::find(std::begin(kElsewhere), std::end(kElsewhere), n) !=
+                               std::end(kElsewhere);
+        EXPECT_EQ(ExecFunction(n), elsewhere ? 0 : 1) << n;
+    }
+    EXPECT_EQ(gStartMenuItems, &running);
+    gStartMenuReloading = false;
+    gStartMenuItems = items;
+    UseDesktop = desktop;
     AllMouseOps = mouseOps;
 }
 
