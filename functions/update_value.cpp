@@ -1,7 +1,5 @@
 #include "functions/update_value.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +29,7 @@
 #include "widgets/xft_settings.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "zorcore/paths.h"
 #include "zorcore/session.h"
 
 time_t gKeysFileTime = 0;
@@ -68,23 +67,6 @@ struct SettingRow {
 
 bool Same(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
-// A program of the platform that may be absent here: started only when it
-// is on the PATH, so its absence shows no error dialog.
-bool ProgramOnPath(const char* name) {
-    const char* path = getenv("PATH");
-    if (!path) return false;
-    std::string dirs(path);
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string file = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(file.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 int Done(const char*) { return 1; }
 
 int AfterIconTheme(const char*) {
@@ -92,7 +74,9 @@ int AfterIconTheme(const char*) {
     ExecFunction(ZORWM_UPDATE_TOOLBAR);
     ExecFunction(ZORWM_UPDATE_STARTMENU);
     UpdateXSettings();
-    if (ProgramOnPath("vud-iradi-dezed"))
+    // The start panel may be absent here: started only when it is on the
+    // PATH, so its absence shows no error dialog.
+    if (FindFileInPATH("vud-iradi-dezed"))
         ExecCommand("vud-iradi-dezed --quit", nullptr, false, true);
     return 1;
 }

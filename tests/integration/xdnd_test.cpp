@@ -220,6 +220,48 @@ TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
     EXPECT_EQ(yOf(kFiles[2]), 252 + 2 * step) << positions;
 }
 
+// The drop-action functions, bound to keys, reach the open drop-action
+// menu: a cancel closes it and drops nothing, a copy copies as its first
+// item does.
+TEST_F(XdndTest, DropActionFunctionsReachTheOpenMenu) {
+    Start({"[ShortCutKeys]", "Ctrl|Alt|x = ZORWM_DND_CANCEL", "Ctrl|Alt|c = ZORWM_DND_COPY"});
+    WaitKeymapApplied(*x);
+    const std::string list = MakeFiles();
+    Window menu = 0;
+    auto Drop = [&] {
+        const std::vector<Window> before = Popups();
+        source->Offer(list);
+        source->Enter(root(), proxy, {"text/uri-list"});
+        source->Position(root(), proxy, 400, 300, "XdndActionCopy");
+        ASSERT_TRUE(source->Wait("XdndStatus", 5s));
+        source->Drop(root(), proxy);
+        ASSERT_TRUE(source->Wait("XdndFinished", 5s)) << wm->Log();
+        menu = 0;
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            for (Window w : Popups())
+                if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
+            return menu != 0;
+        })) << wm->Log();
+    };
+    auto Shown = [&](Window w) {
+        const std::vector<Window> now = Popups();
+        return std::find(now.begin(), now.end(), w) != now.end();
+    };
+    Drop();
+    harness::SendKeys(xvfb->display(), {"ctrl+alt+x"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return !Shown(menu); })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    for (const std::string& n : kFiles) EXPECT_EQ(harness::ReadFile(desktop + "/" + n), "") << n;
+
+    Drop();
+    harness::SendKeys(xvfb->display(), {"ctrl+alt+c"});
+    for (const std::string& n : kFiles)
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] { return harness::ReadFile(desktop + "/" + n) == "data of " + n; }, 10s))
+            << n << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] { return !Shown(menu); })) << wm->Log();
+}
+
 TEST_F(XdndTest, MovingAScriptOntoTheDesktopOffersAShortcutWithTheQuotedPath) {
     Start();
     const std::string from = tree->root() + "/bin dir";
