@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "harness/darod.h"
+#include "harness/ewmh_client.h"
+#include "harness/fifo.h"
 #include "harness/dialog_probe.h"
 #include "harness/managed.h"
 #include "harness/process.h"
@@ -168,6 +171,58 @@ TEST_F(LiveSettingsTest, IconThemeAndEventSoundsReachARunningGtkProgram) {
 
     kill(gtk, SIGTERM);
     harness::WaitExit(gtk, std::chrono::seconds(10));
+}
+
+// The switcher with the theme built anew under it: a composited server,
+// as the switcher's own tests use.
+class LiveSwitcherTest : public harness::EwmhTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override {
+        return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
+    }
+    void Xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::Run(argv, tree->env(xvfb->display()));
+    }
+    void Activate(Window w) {
+        harness::SendToRoot(*x, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+        ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == w; })) << wm->Log();
+    }
+    // An override-redirect window over the frames, other than the dimming.
+    bool SwitcherShown() {
+        for (Window w : harness::RootStack(*x)) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), w, &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.c_class == InputOutput && a.width >= 100 &&
+                !(a.width == 1024 && a.height == 768))
+                return true;
+        }
+        return false;
+    }
+};
+
+// The theme rebuilt with its own name while a switcher exists: the switcher
+// made anew shows and chooses as before.
+TEST_F(LiveSwitcherTest, TheSwitcherWorksAfterTheThemeIsBuiltAgain) {
+    tree->UseShippedTheme();
+    Start({"SwitcherMapSpeed = 0"});
+    WaitKeymapApplied(*x);
+    const Window one = Open("one", {}, {}, 0, 40, 40);
+    const Window two = Open("two", {}, {}, 0, 300, 60);
+    Activate(one);
+    Activate(two);
+    Xdotool({"key", "alt+Tab"});
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == one; })) << wm->Log();
+    const std::string fifo = harness::FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL DecorTheme slate\n"));
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_UPDATE_VAL ThemeMarker x\n"));
+    ASSERT_TRUE(wm->WaitForLog("To apply 'ThemeMarker' - restart dar-od")) << wm->Log();
+    Xdotool({"keydown", "alt", "key", "Tab"});
+    EXPECT_TRUE(x->WaitFor([&] { return SwitcherShown(); })) << wm->Log();
+    Xdotool({"keyup", "alt"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == two; })) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); }));
 }
 
 }  // namespace

@@ -197,6 +197,28 @@ TEST_F(RuntimeSettingsTest, BadValuesAreLoggedAndChangeNothingElse) {
     ASSERT_NE(w, 0u);
 }
 
+// A colour that does not parse is logged, and the key's follow-up still
+// runs: the desktop is painted again over what another client painted.
+TEST_F(RuntimeSettingsTest, ABadColourIsLoggedAndItsFollowUpStillRuns) {
+    Start();
+    auto Pixel = [&] {
+        XImage* img = XGetImage(x->dpy(), x->root(), 900, 600, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0ul;
+        const unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
+        XDestroyImage(img);
+        return p;
+    };
+    const unsigned long desktop = Pixel();
+    ASSERT_NE(desktop, 0xff00fful);
+    XSetWindowBackground(x->dpy(), x->root(), 0xff00ff);
+    XClearWindow(x->dpy(), x->root());
+    XSync(x->dpy(), False);
+    ASSERT_EQ(Pixel(), 0xff00fful);
+    Update("DesktopColor", "no-such-colour");
+    ASSERT_TRUE(wm->WaitForLog("Can't get color by name \"no-such-colour\"")) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return Pixel() == desktop; })) << std::hex << Pixel();
+}
+
 TEST_F(RuntimeSettingsTest, CursorFunctionsSetTheRootCursor) {
     Start();
     // The pointer over the bare root, where the root's cursor shows.
