@@ -148,7 +148,10 @@ int ParseRcFile(const char* path) {
     sync();
     BuildVarHash();
     int result = -1;
-    if (FILE* f = path ? std::fopen(path, "r") : nullptr) {
+    // Only a regular file is read: a folder or a device is no rc file.
+    struct stat st;
+    FILE* f = path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path, "r") : nullptr;
+    if (f) {
         result = ParseStream(f, path);
         std::fclose(f);
     }

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "harness/darod.h"
+#include "harness/dialog_probe.h"
 #include "harness/ewmh_client.h"
 #include "harness/fifo.h"
-#include "harness/dialog_probe.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
@@ -68,8 +68,8 @@ protected:
         return e;
     }
     void Update(const std::string& key, const std::string& value) {
-        harness::RunResult r = harness::Run({DUZ_EZAVEZ_BINARY, "ZORWM_UPDATE_VAL", key, value},
-                                            Env());
+        harness::RunResult r =
+            harness::Run({DUZ_EZAVEZ_BINARY, "ZORWM_UPDATE_VAL", key, value}, Env());
         ASSERT_EQ(r.code, 0) << r.err;
     }
     // The FIFO is served in order: once a marker key is answered, every
@@ -125,9 +125,9 @@ TEST_F(LiveSettingsTest, IconThemeAndEventSoundsReachARunningGtkProgram) {
     ASSERT_TRUE(c.WaitFor([&] { return Published(c); })) << wm->Log();
 
     const std::string out = tree->root() + "/gtk.out";
-    pid_t gtk = harness::Spawn(
-        {"/usr/bin/python3", std::string(DAROD_SOURCE_DIR) + "/tests/helpers/gtk_settings_watch.py"},
-        GtkEnv(), out, tree->root() + "/gtk.err");
+    pid_t gtk = harness::Spawn({"/usr/bin/python3", std::string(DAROD_SOURCE_DIR) +
+                                                        "/tests/helpers/gtk_settings_watch.py"},
+                               GtkEnv(), out, tree->root() + "/gtk.err");
     ASSERT_GT(gtk, 0);
     auto Printed = [&](const std::string& line) {
         return WaitUntil([&] { return ReadFile(out).find(line + "\n") != std::string::npos; },

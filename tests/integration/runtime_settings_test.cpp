@@ -148,8 +148,7 @@ TEST_F(RuntimeSettingsTest, TheCompositorScriptStartsAndAnEarlierOneEnds) {
 TEST_F(RuntimeSettingsTest, TheCompositorEndsWithItsChildren) {
     const std::string kid = tree->root() + "/kid";
     const std::string script = tree->root() + "/compositor.sh";
-    ASSERT_TRUE(
-        WriteFile(script, "#!/bin/sh\nsleep 60 &\necho $! > " + kid + "\nexec sleep 61\n"));
+    ASSERT_TRUE(WriteFile(script, "#!/bin/sh\nsleep 60 &\necho $! > " + kid + "\nexec sleep 61\n"));
     chmod(script.c_str(), 0755);
     Start({"CompositeManager = \"" + script + "\""});
     Update("UseComposite", "true");
@@ -158,7 +157,8 @@ TEST_F(RuntimeSettingsTest, TheCompositorEndsWithItsChildren) {
     ASSERT_GT(child, 1);
     ASSERT_EQ(kill(child, 0), 0);
     Update("UseComposite", "false");
-    EXPECT_TRUE(WaitUntil([&] { return kill(child, 0) != 0; })) << "the compositor's child lives on";
+    EXPECT_TRUE(WaitUntil([&] { return kill(child, 0) != 0; }))
+        << "the compositor's child lives on";
 }
 
 // The shortcut-key file edited by another program is read again through
@@ -219,6 +219,23 @@ TEST_F(RuntimeSettingsTest, ABadColourIsLoggedAndItsFollowUpStillRuns) {
     EXPECT_TRUE(x->WaitFor([&] { return Pixel() == desktop; })) << std::hex << Pixel();
 }
 
+// A key file that cannot be read (a folder) is logged as a missing one is,
+// and left as it is.
+TEST_F(RuntimeSettingsTest, AKeyFileThatCannotBeReadIsLogged) {
+    Start();
+    const std::string folder = tree->root() + "/keys-folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Update("SCKeysFile", folder);
+    ASSERT_TRUE(wm->WaitForLog("Can't reload/parse " + folder + ".")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("Can't restore " + folder + ".")) << wm->Log();
+    Handled();
+    EXPECT_TRUE(wm->Alive());
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_FALSE(Exists(folder + ".broken"));
+}
+
 TEST_F(RuntimeSettingsTest, CursorFunctionsSetTheRootCursor) {
     Start();
     // The pointer over the bare root, where the root's cursor shows.
@@ -239,6 +256,10 @@ TEST_F(RuntimeSettingsTest, CursorFunctionsSetTheRootCursor) {
 // animated (a serial per frame, the first frame first), the arrow is the
 // one shown at the start.
 TEST_F(RuntimeSettingsTest, ReloadsShowTheBusyCursorWhileTheyWork) {
+    // The start menu's folder of recent items, with one in it.
+    mkdir((tree->system() + "/startmenu/recents").c_str(), 0755);
+    WriteFile(tree->system() + "/startmenu/recents/used.desktop",
+              "[Desktop Entry]\nType=Application\nName=Used\nExec=true\n");
     Start({"UseTaskbar = true", "UseDesktop = true"});
     harness::Run({"xdotool", "mousemove", "700", "500"}, tree->env(xvfb->display()));
     Display* dpy = XOpenDisplay(xvfb->display().c_str());
@@ -266,11 +287,12 @@ TEST_F(RuntimeSettingsTest, ReloadsShowTheBusyCursorWhileTheyWork) {
                 XEvent ev;
                 XNextEvent(dpy, &ev);
                 if (ev.type == base + XFixesCursorNotify)
-                    seen.push_back(
-                        reinterpret_cast<XFixesCursorNotifyEvent*>(&ev)->cursor_serial);
+                    seen.push_back(reinterpret_cast<XFixesCursorNotifyEvent*>(&ev)->cursor_serial);
             }
             return !seen.empty() && (last == 0 || seen.back() == last);
-        })) << function << ": " << seen.size() << " changes\n" << wm->Log();
+        })) << function
+            << ": " << seen.size() << " changes\n"
+            << wm->Log();
         return seen;
     };
     const std::vector<unsigned long> waiting = Changes("ZORWM_CURSOR_WAIT", 0);
@@ -279,9 +301,9 @@ TEST_F(RuntimeSettingsTest, ReloadsShowTheBusyCursorWhileTheyWork) {
     ASSERT_NE(busy, arrow);
     Changes("ZORWM_CURSOR_SYS", arrow);
     for (const char* function :
-         {"ZORWM_UPDATE_STARTMENU", "ZORWM_UPDATE_SHORTCUT", "ZORWM_FORCE_UPDATE_SHORTCUT",
-          "ZORWM_UPDATE_TOOLBAR", "ZORWM_UPDATE_CLOCK", "ZORWM_UPDATE_TRASH",
-          "ZORWM_UPDATE_WINPROP"}) {
+         {"ZORWM_UPDATE_STARTMENU", "ZORWM_UPDATE_RECENTSMENU", "ZORWM_UPDATE_SHORTCUT",
+          "ZORWM_FORCE_UPDATE_SHORTCUT", "ZORWM_UPDATE_TOOLBAR", "ZORWM_UPDATE_CLOCK",
+          "ZORWM_UPDATE_TRASH", "ZORWM_UPDATE_WINPROP"}) {
         const std::vector<unsigned long> seen = Changes(function, arrow);
         ASSERT_GE(seen.size(), 2u) << function;
         EXPECT_EQ(seen[0], busy) << function;

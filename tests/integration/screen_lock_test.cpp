@@ -514,10 +514,10 @@ TEST_F(LockTest, SaverSettingsSentWhileLockedAreIgnored) {
     chmod((bin / "dar-odpam").c_str(), 0755);
     SetVars(*tree, {{"ScreenSaverDelay", "3"}});
     StartLocked({{"ZOR_BIN_DIR", bin.path()}});
-    for (const char* line : {"ZORWM_UPDATE_VAL ScreenSaverDelay 0\n",
-                             "ZORWM_UPDATE_VAL ScreenSaverDelay 600\n",
-                             "ZORWM_UPDATE_VAL ScreenSaver /bin/true\n",
-                             "ZORWM_UPDATE_VAL ScreenSaver\n", "ZORWM_UPDATE_VAL LockedMarker x\n"})
+    for (const char* line :
+         {"ZORWM_UPDATE_VAL ScreenSaverDelay 0\n", "ZORWM_UPDATE_VAL ScreenSaverDelay 600\n",
+          "ZORWM_UPDATE_VAL ScreenSaver /bin/true\n", "ZORWM_UPDATE_VAL ScreenSaver\n",
+          "ZORWM_UPDATE_VAL LockedMarker x\n"})
         ASSERT_TRUE(harness::WriteFifo(fifo, line));
     ASSERT_TRUE(wm->WaitForLog("To apply 'LockedMarker' - restart dar-od")) << wm->Log();
     XClient c(Display());

@@ -186,6 +186,18 @@ TEST_F(LoadConfigTest, ParseRcFileResults) {
     testing::internal::GetCapturedStderr();
 }
 
+// A folder is no rc file: named directly it is not read, and included it
+// reads as an empty file (the scanner's read error would end the program).
+TEST_F(LoadConfigTest, AFolderIsNeverReadAsAnRcFile) {
+    EXPECT_EQ(ParseRcFile(user.c_str()), -1);
+    const std::string file = user + "/apprc";
+    WriteFile(file, "[Variables]\nTooltipDelayTime = 7\ninclude " + user +
+                        "\n[Variables]\nMenuDelayTime = 9\n");
+    EXPECT_EQ(ParseRcFile(file.c_str()), 0);
+    EXPECT_EQ(TooltipDelayTime, 7);
+    EXPECT_EQ(MenuDelayTime, 9);
+}
+
 TEST_F(LoadConfigTest, FileManagerShowHidden) {
     WriteFile(system + "/en.rar-orud", "[Variables]\n");
     mkdir((home + "/.config").c_str(), 0700);

@@ -172,11 +172,11 @@ TEST(ReloadFunctions, AnswerTable) {
 // 1 for all the others, the shell's rebuilds included (they find no desktop
 // or taskbar here). A start-menu reload asked for while one runs does nothing.
 TEST(ReloadFunctions, EveryNumberOfTheGroupAnswers) {
-    const uint32_t kElsewhere[] = {ZORWM_EXEC_ICON,          ZORWM_ICON_OPEN_WITH,
-                                   ZORWM_DELETE_ICON,        ZORWM_ICON_PROPERTIES,
-                                   ZORWM_ICON_SEND_TO_PAGE,  ZORWM_UPDATE_VAL,
+    const uint32_t kElsewhere[] = {ZORWM_EXEC_ICON,           ZORWM_ICON_OPEN_WITH,
+                                   ZORWM_DELETE_ICON,         ZORWM_ICON_PROPERTIES,
+                                   ZORWM_ICON_SEND_TO_PAGE,   ZORWM_UPDATE_VAL,
                                    ZORWM_UPDATE_ICONFILENAME, ZORWM_WINPROP_ADD,
-                                   ZORWM_WINPROP_DEL,        ZORWM_WINPROP_EDIT};
+                                   ZORWM_WINPROP_DEL,         ZORWM_WINPROP_EDIT};
     const bool desktop = UseDesktop, mouseOps = AllMouseOps;
     UseDesktop = false;
     MenuItem running;
@@ -185,8 +185,8 @@ TEST(ReloadFunctions, EveryNumberOfTheGroupAnswers) {
     gStartMenuItems = &running;  // freed by a reload that ran anyway
     gStartMenuReloading = true;
     for (uint32_t n = ZORWM_EXEC_ICON; n <= ZORWM_TRAY_TOGGLE; ++n) {
-        const bool elsewhere = std::find(std::begin(kElsewhere), std::end(kElsewhere), n) !=
-                               std::end(kElsewhere);
+        const bool elsewhere =
+            std::find(std::begin(kElsewhere), std::end(kElsewhere), n) != std::end(kElsewhere);
         EXPECT_EQ(ExecFunction(n), elsewhere ? 0 : 1) << n;
     }
     EXPECT_EQ(gStartMenuItems, &running);
