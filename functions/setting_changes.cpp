@@ -31,9 +31,9 @@
 #include "services/exit_dialog.h"
 #include "services/screen_saver.h"
 #include "shell/menu.h"
+#include "shell/miniature.h"
 #include "shell/paging.h"
 #include "shell/indicator.h"
-#include "shell/menu.h"
 #include "shell/start_button.h"
 #include "shell/start_menu.h"
 #include "shell/switcher.h"
@@ -344,7 +344,17 @@ int ChangeThumbSize(const char* value) {
     ThumbSize = n;
     for (ListNode<Lumo>* node = gDesktop.windows.head; node && node->item; node = node->next) {
         Lumo* lumo = node->item;
-        if (lumo == gRootLumo || n == 0) continue;
+        if (lumo == gRootLumo) continue;
+        // The pictures of the old size go; the miniature takes the new
+        // thumbnail when it next draws.
+        if (lumo->miniature) {
+            lumo->miniature->HidePreview();
+            lumo->miniature->FreePicture();
+            lumo->miniature->CreatePicture();
+        }
+        lumo->DestroyThumbnail();
+        lumo->CreateThumbnail();
+        if (n == 0) continue;
         GrabServer(gDisplay);
         {
             XErrorTrap trap;

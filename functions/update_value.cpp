@@ -160,6 +160,12 @@ int RedrawFramesTitles(const char*) {
 
 int AfterIconFont(const char*) {
     ExecFunction(ZORWM_UPDATE_SHORTCUT);
+    gDesktop.RedrawIcons();
+    return 1;
+}
+
+int AfterIconColor(const char*) {
+    gDesktop.RedrawIcons();
     return 1;
 }
 
@@ -373,8 +379,8 @@ const SettingRow kRows[] = {
     {"TitleStringColor", READ_COLOR, 0, RedrawFramesTitles},
     {"TitleStringActiveColor", READ_COLOR, 0, RedrawFramesTitles},
     {"TitleFont", READ_FONT, FONT_TITLE, RedrawFramesTitles},
-    {"IconStringColor", READ_COLOR, 0, Done},
-    {"IconStringActiveColor", READ_COLOR, 0, Done},
+    {"IconStringColor", READ_COLOR, 0, AfterIconColor},
+    {"IconStringActiveColor", READ_COLOR, 0, AfterIconColor},
     {"IconFont", READ_FONT, FONT_ICON, AfterIconFont},
     {"IconOverEffect", READ_DECIMAL, 0, Done},
     {"PagerGeometry", READ_NONE, 0, ChangePagerGeometry},
@@ -486,7 +492,10 @@ int ChangeXftSettings(const char* value) {
     }
     ApplyXftSettings(value);
     UpdateXSettings();
-    if (gTaskbar) gTaskbar->LayoutTray(false);
+    if (gTaskbar) {
+        gTaskbar->LayoutTray(false);
+        gTaskbar->DrawTray(false);
+    }
     return 1;
 }
 
