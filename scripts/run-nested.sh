@@ -6,7 +6,8 @@ BUILD=${1:-build/release}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 export ZOR_SYSTEM_DIR="$SRC/data"
 export ZOR_BIN_DIR="$SRC/$BUILD/bin"
-export PATH="$SRC/$BUILD/bin:$PATH"
+# The platform's programs (the first start's) and dar-od's own.
+export PATH="$SRC/$BUILD/platform-bin:$SRC/$BUILD/bin:$PATH"
 # A home of its own, so that the first start's configuration copy and the
 # user folders land in the build tree, not in the developer's home.
 export HOME="$SRC/build/run-home"

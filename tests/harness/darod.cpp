@@ -93,6 +93,7 @@ Env TestTree::env(const std::string& display) const {
     std::string duz = DUZ_EZAVEZ_BINARY;
     e["ZOR_BIN_DIR"] = duz.substr(0, duz.rfind('/'));
     std::string path = e["ZOR_BIN_DIR"] + ":" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    if (firstStartProgram_) path = std::string(DAROD_BUILD_DIR) + "/platform-bin:" + path;
     e["PATH"] = path;
     e["LANG"] = "C";
     e["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0";

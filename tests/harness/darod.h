@@ -34,9 +34,14 @@ public:
     // taskbar off; this puts the shipped theme back (the taskbar stays off),
     // before dar-od first starts.
     void UseShippedTheme();
+    // Puts the platform's first-start program on dar-od's search path: it
+    // fills a new user's desktop and quick-launch folders. Without it they
+    // start empty, as most tests expect.
+    void UseFirstStartProgram() { firstStartProgram_ = true; }
 
 private:
     TempDir tmp_;
+    bool firstStartProgram_ = false;
 };
 
 class DarOd {
