@@ -143,6 +143,6 @@ std::vector<Lumo*> SwitcherOrder();
 // on a screen of height screenHeight once it is past the middle.
 std::vector<int32_t> ScrolledListOffsets(int count, int screenHeight);
 
-// The wallpaper changed: the switcher, when there is one, takes its
-// background anew.
+// The wallpaper changed: the switcher, when there is one and shows the
+// wallpaper, takes its background anew.
 void RefreshSwitcherBackground();

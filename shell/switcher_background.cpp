@@ -128,5 +128,8 @@ void Switcher::SetSwitcherBackground() {
 }
 
 void RefreshSwitcherBackground() {
-    if (gSwitcher) gSwitcher->SetSwitcherBackground();
+    // Only the wallpaper look depends on the wallpaper; the others are
+    // taken anew whenever the switcher opens.
+    if (gSwitcher && ParseSwitcherImage(SwitcherImage, nullptr) == kLookWallpaper)
+        gSwitcher->SetSwitcherBackground();
 }

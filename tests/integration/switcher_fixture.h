@@ -88,11 +88,16 @@ protected:
         if (kids) XFree(kids);
         return out;
     }
-    // One pixel of a drawable (the screen for the root), 24-bit RGB.
+    // One pixel of a drawable (the screen for the root) as 24-bit RGB; a
+    // 16-bit pixel's channels are widened.
     unsigned long PixelOf(Drawable d, int px, int py) {
         XImage* img = XGetImage(x->dpy(), d, px, py, 1, 1, AllPlanes, ZPixmap);
         if (!img) return ~0UL;
         unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
+        if (img->depth == 16) {
+            const unsigned long r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            p = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        }
         XDestroyImage(img);
         return p;
     }

@@ -29,10 +29,11 @@ unsigned long Mix(unsigned long a, unsigned long b, int percent) {
     return out;
 }
 
+// Equal within the rounding of a blend, or of five-bit channels.
 bool Near(unsigned long a, unsigned long b) {
     for (int shift : {16, 8, 0})
         if (std::abs(static_cast<long>((a >> shift) & 0xff) -
-                     static_cast<long>((b >> shift) & 0xff)) > 3)
+                     static_cast<long>((b >> shift) & 0xff)) > 8)
             return false;
     return true;
 }
@@ -57,12 +58,18 @@ struct LookCase {
     int percent;
     bool bevel;           // the white line of the frame at (1, 1)
     const char* logLine;  // expected in dar-od's log, or null
+    int depth = 24;       // of the screen
 };
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitcherLookTest : public SwitcherTest, public ::testing::WithParamInterface<LookCase> {
 protected:
+    std::vector<std::string> XvfbArgs() const override {
+        std::vector<std::string> args = SwitcherTest::XvfbArgs();
+        args[2] = "1024x768x" + std::to_string(GetParam().depth);
+        return args;
+    }
     void Picture(const std::string& name, const std::vector<std::string>& args) {
         std::vector<std::string> argv{"convert"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -136,13 +143,8 @@ TEST_P(SwitcherLookTest, ShowsItsBackground) {
     // first exposure has been drawn.
     Xdotool({"key", "Tab"});
     EXPECT_TRUE(x->WaitFor([&] { return FrameOpacity(b) == kOpaque; })) << wm->Log();
-    if (c.bevel) {
-        EXPECT_EQ(PixelOf(s.window, 1, 1), kWhite);
-        EXPECT_EQ(PixelOf(s.window, 0, 0), kGray);
-    } else {
-        EXPECT_NE(PixelOf(s.window, 1, 1), kWhite);
-        EXPECT_NE(PixelOf(s.window, 0, 0), kGray);
-    }
+    EXPECT_EQ(Near(PixelOf(s.window, 1, 1), kWhite), c.bevel) << Hex(PixelOf(s.window, 1, 1));
+    EXPECT_EQ(Near(PixelOf(s.window, 0, 0), kGray), c.bevel) << Hex(PixelOf(s.window, 0, 0));
     if (c.logLine) {
         EXPECT_TRUE(wm->WaitForLog(c.logLine)) << wm->Log();
     }
@@ -151,41 +153,26 @@ TEST_P(SwitcherLookTest, ShowsItsBackground) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// clang-format off
 const LookCase kLooks[] = {
     {"Plain", {}, kColour, kSwitcher, 0, true, nullptr},
-    {"Wallpaper",
-     {"SwitcherImage = Wallpaper", "WallPaper = @/tile.png", "WallPaperPos = Tile"},
-     kWallpaper,
-     0,
-     0,
-     true,
-     nullptr},
+    {"Wallpaper", {"SwitcherImage = Wallpaper", "WallPaper = @/tile.png", "WallPaperPos = Tile"},
+     kWallpaper, 0, 0, true, nullptr},
     // Without a picture the desktop's background is its colour.
     {"WallpaperOfAColour", {"SwitcherImage = Wallpaper"}, kColour, kDesktop, 0, true, nullptr},
-    {"TransparentUndimmed",
-     {"SwitcherImage = Transparent", "OnScreenEffectSwitcher = 0"},
-     kTint,
-     0,
-     60,
-     true,
-     nullptr},
+    {"TransparentUndimmed", {"SwitcherImage = Transparent", "OnScreenEffectSwitcher = 0"},
+     kTint, 0, 60, true, nullptr},
     {"Transparent80Dimmed", {"SwitcherImage = Transparent80"}, kTint, 0, 80, false, nullptr},
+    // Too few colours for a tint: the plain colour.
+    {"TransparentAtDepth16", {"SwitcherImage = Transparent"}, kColour, kSwitcher, 0, true,
+     nullptr, 16},
     {"ImageFile", {"SwitcherImage = @/green.png"}, kColour, 0x00c000, 0, true, nullptr},
-    {"MissingFile",
-     {"SwitcherImage = @/missing.png"},
-     kColour,
-     kSwitcher,
-     0,
-     true,
+    {"MissingFile", {"SwitcherImage = @/missing.png"}, kColour, kSwitcher, 0, true,
      "Can't get switcher image from"},
-    {"BrokenFile",
-     {"SwitcherImage = @/broken.png"},
-     kColour,
-     kSwitcher,
-     0,
-     true,
+    {"BrokenFile", {"SwitcherImage = @/broken.png"}, kColour, kSwitcher, 0, true,
      "Can't get switcher image from"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Looks, SwitcherLookTest, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return std::string(info.param.name); });
