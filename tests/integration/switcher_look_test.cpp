@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "harness/anim_writer.h"
 #include "harness/fifo.h"
 
 namespace {
@@ -176,6 +177,31 @@ const LookCase kLooks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Looks, SwitcherLookTest, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An animated picture behind the switcher goes on changing while the
+// switcher's loop runs: its frames tick on the switcher's own timer queue.
+TEST_F(SwitcherTest, AnimatedBackgroundTicksWhileOpen) {
+    harness::AnimSectionSpec red;
+    red.data = harness::SolidXpm(16, 16, "#ff0000");
+    harness::AnimSectionSpec blue = red;
+    blue.data = harness::SolidXpm(16, 16, "#0000ff");
+    const std::string anim = tree->home() + "/back.ani";
+    ASSERT_TRUE(harness::WriteFile(anim, harness::MakeAnim({red, blue})));
+    Start({"SwitcherMapSpeed = 0", "SwitcherImage = " + anim});
+    Window a = Open("left", {}, {}, 0, 20, 20), b = Open("right", {}, {}, 0, 780, 560);
+    Activate(a);
+    Activate(b);
+    Xdotool({"keydown", "alt", "key", "Tab"});
+    Shown s;
+    ASSERT_TRUE(x->WaitFor([&] { return (s = FindSwitcher()).window != 0; })) << wm->Log();
+    for (unsigned long colour : {0xff0000UL, 0x0000ffUL, 0xff0000UL})
+        EXPECT_TRUE(x->WaitFor([&] { return PixelOf(s.window, 5, 5) == colour; }))
+            << Hex(colour) << "\n"
+            << wm->Log();
+    Xdotool({"key", "Escape", "keyup", "alt"});
+    EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); }));
+    EXPECT_EQ(wm->Problems(), "");
+}
 
 // In the thumbnail grid, pointing at an entry puts the close button on its
 // top-right corner; a click on it closes that window and ends the run.
