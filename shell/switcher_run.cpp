@@ -37,10 +37,10 @@ constexpr uint32_t kDimmedOpacity = 536870912;
 constexpr int kMaxThrown = 255;
 
 struct LoopState {
-    Switcher* s;
-    uint32_t keycode;
-    uint32_t modifiers;
-    bool pointerMode;
+    Switcher* s = nullptr;
+    uint32_t keycode = 0;
+    uint32_t modifiers = 0;
+    bool pointerMode = false;
     bool done = false;
     // Pointer mode: the entry pressed, where, and whether it is dragged.
     int pressed = -1;
@@ -336,7 +336,11 @@ void Switcher::Select(int index) {
 }
 
 void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
-    LoopState st{this, keycode, modifiers & ~(LockMask | gNumLockMask), pointerMode};
+    LoopState st{};
+    st.s = this;
+    st.keycode = keycode;
+    st.modifiers = modifiers & ~(LockMask | gNumLockMask);
+    st.pointerMode = pointerMode;
     selected = FirstIndex();
     marked = nullptr;
     // Owner events: the entries still get their own pointer events.
