@@ -27,6 +27,7 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/menu_builders.h"
+#include "shell/switcher.h"
 #include "shell/taskbar.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"
@@ -235,6 +236,8 @@ void InitWm() {
         new Lumo(gRoot, rootPid);
     }
     CreateShellMenus();
+    // The queue of the animated pictures that the switcher shows.
+    CreateSwitcherTimerQueue();
     if (UseTaskbar) CreateTaskbar();
     if (!gPaging) gPaging = new Paging(TopLeftPage, PagingSize);
     if (UsePager && !gPager) CreatePager(false);

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
 
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -10,7 +11,9 @@
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "widgets/font_slots.h"
+#include "widgets/frame_button.h"
 #include "widgets/map_effect.h"
+#include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
@@ -113,17 +116,17 @@ Switcher::Switcher() {
     XSetWindowAttributes a{};
     a.background_pixel = SwitcherColor.pixel;
     a.override_redirect = True;
-    a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                   ExposureMask;
+    a.event_mask =
+        KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
     window = XCreateWindow(gDisplay, gRoot, 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     if (!SwitcherVertical) {
         a.event_mask = ExposureMask;
-        labelWindow = XCreateWindow(gDisplay, window, labelLeft - 1, 0,
-                                    static_cast<unsigned>(labelWidth > 0 ? labelWidth : 1),
-                                    static_cast<unsigned>(labelHeight), 0, CopyFromParent,
-                                    InputOutput, CopyFromParent,
-                                    CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+        labelWindow =
+            XCreateWindow(gDisplay, window, labelLeft - 1, 0,
+                          static_cast<unsigned>(labelWidth > 0 ? labelWidth : 1),
+                          static_cast<unsigned>(labelHeight), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     }
     gc_ = XCreateGC(gDisplay, window, 0, nullptr);
     XGCValues v{};
@@ -135,11 +138,28 @@ Switcher::Switcher() {
     v.line_style = LineOnOffDash;
     xorGc_ = XCreateGC(gDisplay, gRoot,
                        GCFunction | GCForeground | GCSubwindowMode | GCLineWidth | GCLineStyle, &v);
-    SetBackground();
+    SetSwitcherBackground();
+    if (!OneClickRun) {
+        // The theme's close image gives the button its size.
+        int bw = 16, bh = 14;
+        if (MzImage* t = gDecorTheme ? gDecorTheme->GetImage(DECOR_CLOSE, 0) : nullptr;
+            t && t->width > 0 && t->height > 0) {
+            bw = t->width;
+            bh = t->height;
+        }
+        closeButton = new FrameButton3(
+            nullptr, window, Rect{0, 0, static_cast<uint32_t>(bw), static_cast<uint32_t>(bh)});
+        closeButton->SetKind(FB_CLOSE);
+    }
 }
 
 Switcher::~Switcher() {
     if (created) DestroyWindows();
+    delete closeButton;
+    closeButton = nullptr;
+    if (background) background->SetBackground(0);
+    ReleaseImage(&background);
+    ReleaseImage(&fileImage_);
     if (!gDisplay) return;
     if (gc_) XFreeGC(gDisplay, gc_);
     if (xorGc_) XFreeGC(gDisplay, xorGc_);
@@ -188,6 +208,7 @@ void Switcher::CreateWindows(bool pointerMode) {
         height = itemSize * rows + gridTop + labelTop + labelHeight;
     }
 
+    if (!gRootLumo) AssertFailed("switcher", 298);
     const int32_t sw = RootWidth(), sh = RootHeight();
     int32_t x = (sw - width) / 2, y = (sh - height) / 2;
     scrolled = false;
@@ -229,6 +250,7 @@ void Switcher::CreateWindows(bool pointerMode) {
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | Button1MotionMask |
                    ButtonMotionMask | ExposureMask;
     entryWindows.assign(entryCount, 0);
+    entryRects.assign(entryCount, Rect{});
     entryPictures.assign(mode == kThumbnails ? entryCount : 0, 0);
     XErrorTrap trap;
     for (int i = 0; i < entryCount; ++i) {
@@ -242,21 +264,21 @@ void Switcher::CreateWindows(bool pointerMode) {
             ew = eh = itemSize - 10;
             if (mode == kThumbnails) {
                 int32_t size[2] = {itemSize, itemSize};
-                l->CalcThumbnailScale(size, itemSize,
-                                      l->redirectedWindow == l->client ? l->clientRect
-                                                                       : l->frameRect);
+                l->CalcThumbnailScale(
+                    size, itemSize,
+                    l->redirectedWindow == l->client ? l->clientRect : l->frameRect);
                 ew = size[0] - 10;
                 eh = size[1] - 10;
             }
         }
         if (ew < 1) ew = 1;
         if (eh < 1) eh = 1;
-        Window e = XCreateWindow(gDisplay, window, ex, ey, static_cast<unsigned>(ew),
-                                 static_cast<unsigned>(eh), 0, CopyFromParent, InputOutput,
-                                 CopyFromParent,
-                                 CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask,
-                                 &a);
+        Window e =
+            XCreateWindow(gDisplay, window, ex, ey, static_cast<unsigned>(ew),
+                          static_cast<unsigned>(eh), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask, &a);
         entryWindows[i] = e;
+        entryRects[i] = Rect{ex, ey, static_cast<uint32_t>(ew), static_cast<uint32_t>(eh)};
         if (mode == kThumbnails && l->renderFormat) {
             XRenderPictureAttributes pa{};
             pa.subwindow_mode = IncludeInferiors;
@@ -268,6 +290,9 @@ void Switcher::CreateWindows(bool pointerMode) {
         XMapRaised(gDisplay, e);
     }
 
+    // The background is taken while the switcher is still unmapped: a picture
+    // of the screen under it must not show the switcher itself.
+    SetSwitcherBackground();
     const XRectangle r{static_cast<short>(x), static_cast<short>(y),
                        static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
     if (SwitcherMapStyle && SwitcherMapSpeed > 0) {
@@ -278,7 +303,6 @@ void Switcher::CreateWindows(bool pointerMode) {
     XMoveResizeWindow(gDisplay, window, x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
     XMapRaised(gDisplay, window);
-    SetBackground();
 
     for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
         if (!n->item || n->item == gRootLumo) continue;
@@ -302,6 +326,7 @@ void Switcher::DestroyWindows() {
         AnimateWindowMap(window, r, false, atPointer ? 6 : SwitcherMapStyle, SwitcherMapSpeed);
     }
     if (window) XUnmapWindow(gDisplay, window);
+    HideCloseButton();
     for (Lumo* l : entryLumos)
         if (l) l->switcherPicture = 0;
     for (Picture p : entryPictures)
@@ -312,6 +337,7 @@ void Switcher::DestroyWindows() {
     }
     entryPictures.clear();
     entryWindows.clear();
+    entryRects.clear();
     entryOffsets.clear();
     entryLumos.clear();
     for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next)

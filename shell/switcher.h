@@ -9,12 +9,25 @@
 #include <X11/extensions/Xrender.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/rect.h"
 
+class FrameButton3;
 class Lumo;
 class MzImage;
+
+// What SwitcherImage asks for behind the switcher.
+enum SwitcherLook {
+    kLookPlain,        // SwitcherColor
+    kLookWallpaper,    // the desktop wallpaper under the switcher
+    kLookTransparent,  // the screen under the switcher tinted with SwitcherColor
+    kLookImage,        // an image file or icon name
+};
+// The look of a SwitcherImage value; for the transparent look *opacity is
+// the share of the screen in percent (60 unless a number follows the word).
+SwitcherLook ParseSwitcherImage(const char* value, int* opacity);
 
 class Switcher {
 public:
@@ -30,9 +43,14 @@ public:
     bool scrolled = false;
     std::vector<int32_t> entryOffsets;
     std::vector<Picture> entryPictures;
+    std::vector<Rect> entryRects;  // each entry window's place in the switcher
+    // The shared close button of the thumbnail grid; none with OneClickRun.
+    FrameButton3* closeButton = nullptr;
     Window labelWindow = 0;
     Rect rect;
     bool forward = true;
+    // The picture behind the entries (one reference), null for the colour.
+    MzImage* background = nullptr;
     int32_t switcherWidth = 440;
     int32_t labelWidth = 420;
     int32_t labelHeight = 30;
@@ -75,7 +93,14 @@ public:
     void DrawAll(int index);
     void DrawOutline(Lumo* lumo);
     void ShowPreview(Lumo* lumo, bool show);
-    void SetBackground();
+    // Binds the close button to the entry's window and shows it at the
+    // entry's top-right corner (thumbnail grid only).
+    void PlaceCloseButton(int index, Lumo* lumo);
+    void HideCloseButton();
+
+    // The background SwitcherImage asks for at the switcher's place
+    // (shell/switcher_background.cpp); the colour when it cannot be made.
+    void SetSwitcherBackground();
 
     // The entry of an entry window, -1 for none.
     int EntryOf(Window w) const;
@@ -85,6 +110,13 @@ private:
     GC xorGc_ = nullptr;
     Lumo* outlined_ = nullptr;
     Lumo* previewed_ = nullptr;
+    // The image file of the image look: the value it was loaded for, and
+    // whether loading it failed (tried once per value).
+    std::string imageName_;
+    bool imageFailed_ = false;
+    MzImage* fileImage_ = nullptr;
+    MzImage* TransparentBackground(int opacity) const;
+    MzImage* FileBackground();
 };
 
 extern Switcher* gSwitcher;
@@ -111,6 +143,6 @@ std::vector<Lumo*> SwitcherOrder();
 // on a screen of height screenHeight once it is past the middle.
 std::vector<int32_t> ScrolledListOffsets(int count, int screenHeight);
 
-// The switcher keeps no picture of the wallpaper (its background is its
-// colour): nothing to refresh when the wallpaper changes.
-inline void RefreshSwitcherBackground() {}
+// The wallpaper changed: the switcher, when there is one and shows the
+// wallpaper, takes its background anew.
+void RefreshSwitcherBackground();

@@ -9,20 +9,21 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
+#include "shell/switcher.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
+#include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "widgets/screen_dim.h"
 #include "widgets/text_draw.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
-#include "shell/switcher.h"
 
 namespace {
 
 unsigned long NamedPixel(const char* name) {
     XColor c{};
-    return GetColorByName(name, &c) ? c.pixel : 0;
+    return GetColorByName(name, &c) == 0 ? c.pixel : 0;
 }
 
 struct BevelColors {
@@ -49,12 +50,6 @@ bool TransparentWhileDimmed() {
 
 }  // namespace
 
-void Switcher::SetBackground() {
-    // The plain colour; pictures behind the switcher are not drawn.
-    if (!gDisplay || !window) return;
-    XSetWindowBackground(gDisplay, window, SwitcherColor.pixel);
-}
-
 void Switcher::DrawFrame() {
     if (!gDisplay || !window || TransparentWhileDimmed()) return;
     const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
@@ -80,10 +75,10 @@ void Switcher::DrawLabel(Lumo* l) {
     const char* title = l->name ? l->name : "";
     XRectangle ext{};
     GetTextExtents(FONT_TITLE, title, static_cast<int>(std::strlen(title)), &ext);
-    DrawString(labelWindow, FONT_TITLE, &SwitcherStringColor, gc_,
-               2 - ext.x + IconSizeSmall + 2, (labelHeight - ext.height) / 2 - ext.y, title,
-               static_cast<int>(std::strlen(title)));
-    if (l->smallImage) l->smallImage->Display(labelWindow, ImagePoint{4, (labelHeight - IconSizeSmall) / 2});
+    DrawString(labelWindow, FONT_TITLE, &SwitcherStringColor, gc_, 2 - ext.x + IconSizeSmall + 2,
+               (labelHeight - ext.height) / 2 - ext.y, title, static_cast<int>(std::strlen(title)));
+    if (l->smallImage)
+        l->smallImage->Display(labelWindow, ImagePoint{4, (labelHeight - IconSizeSmall) / 2});
 }
 
 void Switcher::DrawEntry(int index, Lumo* l, bool isSelected) {
@@ -128,9 +123,16 @@ void Switcher::DrawEntry(int index, Lumo* l, bool isSelected) {
             icon->Display(e, ImagePoint{x > 0 ? x : 0, y > 0 ? y : 0});
         }
     }
-    if (isSelected && scrolled && index < static_cast<int>(entryOffsets.size())) {
+    if (isSelected && scrolled && index < static_cast<int>(entryOffsets.size()) &&
+        rect.y != entryOffsets[index]) {
         rect.y = entryOffsets[index];
         XMoveWindow(gDisplay, window, rect.x, rect.y);
+        // The wallpaper continues under the switcher at its new place.
+        if (ParseSwitcherImage(SwitcherImage, nullptr) == kLookWallpaper) {
+            SetSwitcherBackground();
+            XClearWindow(gDisplay, window);
+            DrawFrame();
+        }
     }
 }
 
@@ -175,4 +177,28 @@ void Switcher::ShowPreview(Lumo* l, bool show) {
     XMoveWindow(gDisplay, l->previewWindow, x, y);
     XMapRaised(gDisplay, l->previewWindow);
     l->previewShown = true;
+}
+
+void Switcher::PlaceCloseButton(int index, Lumo* l) {
+    if (!closeButton || !gDisplay || GetMode() != kThumbnails) return;
+    if (index < 0 || index >= static_cast<int>(entryRects.size()) || !l || l == gRootLumo ||
+        !l->HasFlag(WF_BUTTON3)) {
+        HideCloseButton();
+        return;
+    }
+    closeButton->owner = l;
+    const Rect& e = entryRects[index];
+    Rect r = closeButton->rect;
+    r.x = e.x + static_cast<int>(e.width) - static_cast<int>(r.width);
+    r.y = e.y;
+    XErrorTrap trap;
+    closeButton->MoveResize(r);
+    closeButton->Map();
+    closeButton->Draw();
+}
+
+void Switcher::HideCloseButton() {
+    if (!closeButton) return;
+    closeButton->Unmap();
+    closeButton->owner = nullptr;
 }

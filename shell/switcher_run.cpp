@@ -20,9 +20,11 @@
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "functions/window_function.h"
 #include "functions/modifier_masks.h"
+#include "functions/window_function.h"
 #include "shell/switcher.h"
+#include "shell/taskbar_button.h"
+#include "widgets/frame_button.h"
 #include "widgets/screen_dim.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
@@ -35,10 +37,10 @@ constexpr uint32_t kDimmedOpacity = 536870912;
 constexpr int kMaxThrown = 255;
 
 struct LoopState {
-    Switcher* s;
-    uint32_t keycode;
-    uint32_t modifiers;
-    bool pointerMode;
+    Switcher* s = nullptr;
+    uint32_t keycode = 0;
+    uint32_t modifiers = 0;
+    bool pointerMode = false;
     bool done = false;
     // Pointer mode: the entry pressed, where, and whether it is dragged.
     int pressed = -1;
@@ -48,8 +50,11 @@ struct LoopState {
     std::vector<Lumo*> thrown;
 };
 
+Window CloseButtonWindow(const Switcher* s) { return s->closeButton ? s->closeButton->window : 0; }
+
 bool IsSwitcherWindow(const Switcher* s, Window w) {
-    return w && (w == s->window || w == s->labelWindow || s->EntryOf(w) >= 0);
+    return w && (w == s->window || w == s->labelWindow || s->EntryOf(w) >= 0 ||
+                 w == CloseButtonWindow(s));
 }
 
 // The events the loop takes; the rest wait for the main loop.
@@ -123,6 +128,8 @@ void EndRun(LoopState& st) {
         if (!l || !gDesktop.windows.Contains(l)) continue;
         XErrorTrap trap;
         XUnmapWindow(gDisplay, l->frame);
+        if (l->taskbarButton && l->taskbarButton->window)
+            XUnmapWindow(gDisplay, l->taskbarButton->window);
         ExecWindowFunction(ZORWM_CLOSE, l);
     }
     st.thrown.clear();
@@ -208,6 +215,7 @@ void HandlePointer(LoopState& st, XEvent* ev) {
             if (st.pressed < 0 || !(ev->xmotion.state & Button1Mask)) return;
             const int dx = ev->xmotion.x_root - st.pressX, dy = ev->xmotion.y_root - st.pressY;
             if (!st.dragging && std::abs(dx) <= 5 && std::abs(dy) <= 5) return;
+            if (!st.dragging) s->HideCloseButton();
             st.dragging = true;
             const Window e = s->entryWindows[st.pressed];
             Window child;
@@ -219,7 +227,10 @@ void HandlePointer(LoopState& st, XEvent* ev) {
         }
         case EnterNotify: {
             const int e = s->EntryOf(ev->xcrossing.window);
-            if (e >= 0 && !st.dragging) s->Select(e);
+            if (e >= 0 && !st.dragging) {
+                s->Select(e);
+                s->PlaceCloseButton(e, s->entryLumos[e]);
+            }
             XEvent drop;
             while (XCheckTypedWindowEvent(gDisplay, ev->xcrossing.window, EnterNotify, &drop) ||
                    XCheckTypedWindowEvent(gDisplay, ev->xcrossing.window, LeaveNotify, &drop)) {
@@ -248,6 +259,7 @@ void HandlePointer(LoopState& st, XEvent* ev) {
                     return;
                 }
                 XUnmapWindow(gDisplay, s->entryWindows[e]);
+                s->HideCloseButton();
                 if (static_cast<int>(st.thrown.size()) < kMaxThrown)
                     st.thrown.push_back(s->entryLumos[e]);
                 if (!release) st.ignoreRelease = true;
@@ -262,8 +274,14 @@ void HandlePointer(LoopState& st, XEvent* ev) {
                 return;
             }
             if (e < 0) {
+                // A release on the close button closes the window it is bound to.
+                Lumo* closing = ev->xbutton.window && ev->xbutton.window == CloseButtonWindow(s)
+                                    ? s->closeButton->owner
+                                    : nullptr;
                 EndRun(st);
                 ReleasePointer();
+                if (closing && gDesktop.windows.Contains(closing))
+                    ExecWindowFunction(ZORWM_CLOSE, closing);
                 gDesktop.FocusUnderPointer(true);
             }
             return;
@@ -318,24 +336,29 @@ void Switcher::Select(int index) {
 }
 
 void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
-    LoopState st{this, keycode, modifiers & ~(LockMask | gNumLockMask), pointerMode};
+    LoopState st{};
+    st.s = this;
+    st.keycode = keycode;
+    st.modifiers = modifiers & ~(LockMask | gNumLockMask);
+    st.pointerMode = pointerMode;
     selected = FirstIndex();
     marked = nullptr;
     // Owner events: the entries still get their own pointer events.
-    XGrabPointer(gDisplay, gRoot, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                 None, CurrentTime);
+    XGrabPointer(gDisplay, gRoot, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                 CurrentTime);
     Select(selected);
     // Started with no modifier to let go of (from the command FIFO, say) and
     // no key down: no release will come to end the choice, so it is made now.
-    if (!pointerMode &&
-        !(st.modifiers & (ShiftMask | ControlMask | gAltMask | gMetaMask)) && !AnyKeyHeld()) {
+    if (!pointerMode && !(st.modifiers & (ShiftMask | ControlMask | gAltMask | gMetaMask)) &&
+        !AnyKeyHeld()) {
         ActivateSelected(st, CurrentTime);
         return;
     }
     const int fd = ConnectionNumber(gDisplay);
     while (!st.done) {
         XEvent ev;
-        while (!st.done && XCheckIfEvent(gDisplay, &ev, TakesEvent, reinterpret_cast<XPointer>(this))) {
+        while (!st.done &&
+               XCheckIfEvent(gDisplay, &ev, TakesEvent, reinterpret_cast<XPointer>(this))) {
             switch (ev.type) {
                 case KeyPress:
                     HandleKeyPress(st, &ev.xkey);
@@ -344,8 +367,10 @@ void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
                     HandleKeyRelease(st, &ev.xkey);
                     break;
                 case Expose:
-                    if (ev.xexpose.window == window || ev.xexpose.window == labelWindow ||
-                        EntryOf(ev.xexpose.window) >= 0) {
+                    if (ev.xexpose.window && ev.xexpose.window == CloseButtonWindow(this)) {
+                        if (ev.xexpose.count == 0) closeButton->Draw();
+                    } else if (ev.xexpose.window == window || ev.xexpose.window == labelWindow ||
+                               EntryOf(ev.xexpose.window) >= 0) {
                         XEvent more;
                         while (XCheckTypedWindowEvent(gDisplay, window, Expose, &more)) {
                         }

@@ -57,6 +57,8 @@ void AdoptFoundWallPaper(const std::string& path) {
 
 WallPaperSource ResolveWallPaper() {
     WallPaperSource s;
+    // The working colour, also without any wallpaper name.
+    s.colourValue = DesktopColor;
     std::string name = WallPaper ? WallPaper : "";
     bool fromSetting = true;
     if (const char* desktop = GetZorDir(ZOR_DIR_DESKTOP)) {
@@ -75,7 +77,6 @@ WallPaperSource ResolveWallPaper() {
         AdoptFoundWallPaper(found);
         name = found;
     }
-    s.colourValue = DesktopColor;
     if (name[0] == '#') {
         s.colour = true;
         XColor c{};

@@ -3,69 +3,16 @@
 // window, a minimised choice, the scrolled list, and the events of other
 // clients that arrive while it runs.
 // clang-format off
-#include <gtest/gtest.h>
+#include "integration/switcher_fixture.h"
 // clang-format on
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
-#include "harness/ewmh_client.h"
 #include "harness/fifo.h"
-#include "harness/managed.h"
-#include "harness/process.h"
 
 namespace {
-
-constexpr long kDimmed = 536870912;
-constexpr long kOpaque = 4294967295L;
-
-class SwitcherTest : public harness::EwmhTest {
-protected:
-    std::vector<std::string> XvfbArgs() const override {
-        return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
-    }
-    void Xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        harness::Run(argv, tree->env(xvfb->display()));
-    }
-    long FrameOpacity(Window client) {
-        auto v = x->GetCardinals(harness::TopLevelOf(*x, client), "_NET_WM_WINDOW_OPACITY");
-        return v && !v->empty() ? static_cast<long>(static_cast<uint32_t>((*v)[0])) : -1;
-    }
-    void Activate(Window w) {
-        harness::SendToRoot(*x, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
-        ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == w; })) << wm->Log();
-    }
-    // Three windows focused a, b, c: the focus order is c, b, a.
-    std::vector<Window> Three() {
-        std::vector<Window> w{Open("one", {}, {}, 0, 40, 40), Open("two", {}, {}, 0, 300, 60),
-                              Open("three", {}, {}, 0, 560, 80)};
-        for (Window v : w) Activate(v);
-        return w;
-    }
-    // The switcher: the override-redirect window mapped over the frames.
-    bool SwitcherShown(unsigned* width = nullptr, unsigned* height = nullptr) {
-        std::vector<Window> stack = harness::RootStack(*x);
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(x->dpy(), *it, &a) || a.map_state != IsViewable ||
-                !a.override_redirect || a.c_class != InputOutput || a.width < 100 ||
-                (a.width == 1024 && a.height == 768))  // the dimming
-                continue;
-            if (width) *width = static_cast<unsigned>(a.width);
-            if (height) *height = static_cast<unsigned>(a.height);
-            return true;
-        }
-        return false;
-    }
-};
 
 TEST_F(SwitcherTest, AltTabChoosesInFocusOrderAlsoWithNumLock) {
     Start({"SwitcherMapSpeed = 0"});
@@ -97,8 +44,8 @@ TEST_F(SwitcherTest, AltTabChoosesInFocusOrderAlsoWithNumLock) {
     }
     Xdotool({"key", "Num_Lock"});
     // From the command FIFO no key is held: the next window is chosen at once.
-    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
-                                   "ZORWM_SWITCH_TASK\n"));
+    ASSERT_TRUE(
+        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCH_TASK\n"));
     EXPECT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == w[1]; })) << wm->Log();
     EXPECT_FALSE(SwitcherShown());
     EXPECT_EQ(wm->Problems(), "");
@@ -113,9 +60,8 @@ TEST_F(SwitcherTest, ShiftTabEscapeAndOtherClientsMeanwhile) {
     })) << wm->Log();
     // Shift+Tab goes back to the focused one; letting Shift go keeps it open.
     Xdotool({"keydown", "shift", "key", "Tab", "keyup", "shift"});
-    ASSERT_TRUE(x->WaitFor([&] {
-        return FrameOpacity(w[1]) == kDimmed && FrameOpacity(w[2]) == kOpaque;
-    }));
+    ASSERT_TRUE(
+        x->WaitFor([&] { return FrameOpacity(w[1]) == kDimmed && FrameOpacity(w[2]) == kOpaque; }));
     EXPECT_TRUE(SwitcherShown());
 
     // While it runs a client maps a window and another one goes.
@@ -142,8 +88,7 @@ TEST_F(SwitcherTest, LoneWindowMinimisedChoiceAndScrolledList) {
     XIconifyWindow(x->dpy(), lone, DefaultScreen(x->dpy()));
     ASSERT_TRUE(x->WaitFor([&] { return harness::WmState(*x, lone) == IconicState; }));
     Xdotool({"key", "alt+Tab"});
-    ASSERT_TRUE(x->WaitFor([&] { return harness::WmState(*x, lone) == NormalState; }))
-        << wm->Log();
+    ASSERT_TRUE(x->WaitFor([&] { return harness::WmState(*x, lone) == NormalState; })) << wm->Log();
     // Two minimised: the switcher's choice is restored.
     Window desk = Open("desk", {}, {}, 0, 300, 40);
     for (Window v : {lone, desk}) {
@@ -183,8 +128,8 @@ TEST_F(SwitcherTest, PointerModeEntryThrownOutClosesItsWindow) {
     for (Window v : {a, victim, c}) Activate(v);  // order: third, victim, first
 
     Xdotool({"mousemove", "100", "600"});
-    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
-                                   "ZORWM_SWITCHER_TOGGLE\n"));
+    ASSERT_TRUE(
+        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCHER_TOGGLE\n"));
     ASSERT_TRUE(x->WaitFor([&] { return SwitcherShown(); })) << wm->Log();
     // The list's entries: 600 x 36 children of the switcher, top to bottom.
     std::vector<std::pair<int, int>> entries;  // root centre of each
