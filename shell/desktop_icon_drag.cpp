@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "config/variables.h"
 #include "core/event.h"
@@ -16,6 +17,7 @@
 #include "core/window_query.h"
 #include "shell/desktop_icon.h"
 #include "shell/item_drag.h"
+#include "shell/selections.h"
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
@@ -55,14 +57,34 @@ void Icon::DragLoop(const Point& press) {
     bool grabbed = false;
     bool started = false;
     bool done = false;
+    auto setDropAllowed = [this](bool ok) {
+        if (ok != (dropAllowed != 0)) SetRootCursor(ok ? 0 : 10);
+        dropAllowed = ok ? 1 : 0;
+    };
+    // The current target is redrawn plain and, when it heard XdndEnter,
+    // hears XdndLeave.
+    auto leaveDropTarget = [this] {
+        if (dropTarget) {
+            FindIconByWindowAndRedraw(dropTarget, false);
+            if (dropTargetXdnd) SendXdndLeave(dropTarget, static_cast<Window>(dropTargetXdnd));
+        }
+        dropTarget = 0;
+        dropTargetXdnd = 0;
+    };
+    // The cursor shows the target's answer as soon as it comes.
+    auto followAnswer = [this, &setDropAllowed] {
+        if (dropTargetXdnd && HasXdndStatusFrom(dropTarget))
+            setDropAllowed(GetXdndAcceptedAction(dropTarget) != None);
+    };
+    auto served = [](void* f) { (*static_cast<decltype(followAnswer)*>(f))(); };
     while (!done) {
         XEvent ev;
-        XMaskEvent(gDisplay, kLoopMask, &ev);
+        NextDragEvent(kLoopMask, &ev, served, &followAnswer);
         switch (ev.type) {
             case KeyPress:
             case KeyRelease:
                 if (dragging && ev.type == KeyPress && XLookupKeysym(&ev.xkey, 0) == XK_Escape) {
-                    dropTarget = 0;
+                    leaveDropTarget();
                     SetRootCursor(10);
                     dropAllowed = 0;
                     done = true;
@@ -117,6 +139,16 @@ void Icon::DragLoop(const Point& press) {
                         break;
                     started = true;
                     dragging = 1;
+                    {
+                        // Offered from the start: a target may look at the
+                        // data before the drop.
+                        grabSelection(XA_XdndSelection, gRoot, true);
+                        char* uris = nullptr;
+                        gDndUriText.clear();
+                        if (GetSelectedIconUriText(&uris) > 0 && uris)
+                            gDndUriText = std::string(uris) + "\r\n";
+                        delete[] uris;
+                    }
                     UpdateDragShape();
                     XMoveWindow(gDisplay, dragWindow, origin.x, origin.y);
                     XMapRaised(gDisplay, dragWindow);
@@ -155,27 +187,34 @@ void Icon::DragLoop(const Point& press) {
                                                   imageWindow, titleWindow);
                 // The free desktop takes the icons as if nothing were there.
                 if (!found || target == gRoot) {
-                    if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
-                    dropTarget = 0;
-                    if (!dropAllowed) SetRootCursor(0);
-                    dropAllowed = 1;
-                } else if (PointInRect(p, box) || !target || target != dropTarget) {
-                    if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
-                    dropTarget = 0;
-                    Icon* over = target ? IconOfWindow(target) : nullptr;
+                    leaveDropTarget();
+                    setDropAllowed(true);
+                } else if (PointInRect(p, box) || !target) {
+                    leaveDropTarget();
+                    setDropAllowed(false);
+                } else if (target == dropTarget) {
+                    if (dropTargetXdnd)
+                        SendXdndPosition(dropTarget, static_cast<Window>(dropTargetXdnd), p.x, p.y,
+                                         XA_XdndActionMove);
+                    else
+                        setDropAllowed(false);
+                } else {
+                    leaveDropTarget();
                     // Another program's window that takes drops; the own icons
                     // are placed over, not dropped on.
-                    long xdnd = target && !over && !PointInRect(p, box)
-                                    ? static_cast<long>(FindXdndTarget(target))
-                                    : 0;
-                    if (xdnd) {
+                    const long xdnd =
+                        IconOfWindow(target) ? 0 : static_cast<long>(FindXdndTarget(target));
+                    if (!xdnd) {
+                        setDropAllowed(false);
+                    } else {
                         dropTarget = target;
                         dropTargetXdnd = xdnd;
-                        if (!dropAllowed) SetRootCursor(0);
-                        dropAllowed = 1;
-                    } else {
-                        if (dropAllowed) SetRootCursor(10);
-                        dropAllowed = 0;
+                        ResetXdndSource();
+                        SendXdndEnter(target, static_cast<Window>(xdnd));
+                        SendXdndPosition(target, static_cast<Window>(xdnd), p.x, p.y,
+                                         XA_XdndActionMove);
+                        // Refused until the target says otherwise.
+                        setDropAllowed(false);
                     }
                 }
                 last = p;
@@ -189,6 +228,7 @@ void Icon::DragLoop(const Point& press) {
                 break;
         }
         ServeSelectionsAndTimers();
+        followAnswer();
     }
     if (grabbed) UngrabPointer(gDisplay, CurrentTime);
     if (!started) return;
@@ -203,23 +243,30 @@ void Icon::DragLoop(const Point& press) {
     ServeSelectionsAndTimers();
     if (dropTarget) FindIconByWindowAndRedraw(dropTarget, false);
 
-    if (dropAllowed && dropTarget && dropTarget != gRoot && dropTargetXdnd) {
-        // Onto another program: it gets the selected icons' files to move;
-        // the icons stay where they were, still selected.
-        char* uris = nullptr;
-        std::string text;
-        if (GetSelectedIconUriText(&uris) > 0 && uris) {
-            text = uris;
-            text += "\r\n";
-        }
-        delete[] uris;
-        DropOnXdndTarget(dropTarget, static_cast<Window>(dropTargetXdnd), last, text,
-                         XA_XdndActionMove);
+    if (dropTarget && dropTarget != gRoot && dropTargetXdnd) {
+        const Window sendTo = static_cast<Window>(dropTargetXdnd);
+        // A release that came before the target's answer waits for it.
+        WaitForXdndStatus(dropTarget, 1000);
+        dropAllowed = GetXdndAcceptedAction(dropTarget) != None;
         stored = saved;
+        if (dropAllowed) {
+            // Onto another program: it gets the selected icons' files to
+            // move; the icons stay where they were, still selected.
+            char* uris = nullptr;
+            std::string text;
+            if (GetSelectedIconUriText(&uris) > 0 && uris) text = std::string(uris) + "\r\n";
+            delete[] uris;
+            SendXdndDropAndWait(dropTarget, sendTo, text);
+        } else {
+            // The target heard XdndEnter: it hears the drag end.
+            SendXdndLeave(dropTarget, sendTo);
+        }
         dropTarget = 0;
         dropTargetXdnd = 0;
         SetRootCursor(0);
         Draw(true, true);
+        if (!dropAllowed) UnselectAll();
+        dropAllowed = 1;
         return;
     }
     if (!dropAllowed || (dropTarget && dropTarget != gRoot)) {

@@ -180,36 +180,14 @@ void OnDragMotion(DragState& s, int x, int y, const Window* own, int ownCount) {
     SetCursor(s, GetXdndAcceptedAction(s.target) != None);
 }
 
-// Sends the drop and serves the exchange until the target answers (a
-// client message for the root) or about a second has passed.
+// Sends the drop of the item's file.
 void SendDrop(DragState& s, const char* file) {
     std::string path = file;
     if (PagerMultiDesktop) {
         char resolved[PATH_MAX];
         if (resolveSymLink(file, resolved, sizeof resolved)) path = resolved;
     }
-    gDndUriText = FileUri(path) + "\r\n";
-    XEvent e;
-    while (XCheckTypedEvent(gDisplay, ClientMessage, &e)) gEvent.DispatchEvent(&e);
-    SendXdndDrop(s.target, s.sendTo);
-    XFlush(gDisplay);
-    const long deadline = NowMs() + 1000;
-    while (NowMs() < deadline) {
-        bool any = false;
-        for (int type : {Expose, SelectionRequest, SelectionClear, SelectionNotify})
-            while (XCheckTypedEvent(gDisplay, type, &e)) {
-                gEvent.DispatchEvent(&e);
-                any = true;
-            }
-        // The answer comes to the window the drag named.
-        if (XCheckTypedWindowEvent(gDisplay, gRoot, ClientMessage, &e) ||
-            (gDndProxyWindow &&
-             XCheckTypedWindowEvent(gDisplay, gDndProxyWindow, ClientMessage, &e))) {
-            gEvent.DispatchEvent(&e);
-            return;
-        }
-        if (!any) WaitForInput(deadline - NowMs());
-    }
+    SendXdndDropAndWait(s.target, s.sendTo, FileUri(path) + "\r\n");
 }
 
 bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
@@ -221,6 +199,11 @@ bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
     for (int type : {SelectionRequest, ClientMessage})
         while (XCheckTypedEvent(gDisplay, type, &e)) gEvent.DispatchEvent(&e);
     while (XCheckMaskEvent(gDisplay, FocusChangeMask, &e)) {
+    }
+    // A release that came before the target's answer waits for it.
+    if (s.target && s.sendTo && !s.ownTarget && s.target != gRoot && !HasXdndStatusFrom(s.target)) {
+        WaitForXdndStatus(s.target, 1000);
+        s.allowed = GetXdndAcceptedAction(s.target) != None;
     }
     if (!s.target) {
         if (s.allowed) ResetXdndSource();
@@ -372,34 +355,21 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
                 break;
         }
         PumpQueued();
+        // The cursor shows the target's answer as soon as it comes.
+        if (dragging && s.target && s.sendTo && !s.ownTarget && HasXdndStatusFrom(s.target)) {
+            const bool accepted = GetXdndAcceptedAction(s.target) != None;
+            if (accepted != s.allowed) SetCursor(s, accepted);
+        }
         struct timeval next{};
         if (gTimer) gTimer->CheckTimeout(&next);
     }
 }
 
-bool DropOnXdndTarget(Window target, Window sendTo, const Point& at, const std::string& uriText,
-                      Atom action) {
-    if (!gDisplay || !target || !sendTo || uriText.empty()) return false;
-    grabSelection(XA_XdndSelection, gRoot, true);
+void SendXdndDropAndWait(Window target, Window sendTo, const std::string& uriText) {
+    if (!gDisplay) return;
     gDndUriText = uriText;
-    ResetXdndSource();
-    SendXdndEnter(target, sendTo);
-    SendXdndPosition(target, sendTo, at.x, at.y, action);
-    XFlush(gDisplay);
-    // The answer to the position, about a second at most.
-    const long deadline = NowMs() + 1000;
-    while (!gDndLastStatus.message_type && NowMs() < deadline) {
-        PumpQueued();
-        if (!gDndLastStatus.message_type) WaitForInput(deadline - NowMs());
-    }
-    if (GetXdndAcceptedAction(target) == None) {
-        SendXdndLeave(target, sendTo);
-        XFlush(gDisplay);
-        return false;
-    }
     XEvent e;
     while (XCheckTypedEvent(gDisplay, ClientMessage, &e)) gEvent.DispatchEvent(&e);
-    gDndUriText = uriText;
     SendXdndDrop(target, sendTo);
     XFlush(gDisplay);
     const long end = NowMs() + 1000;
@@ -410,13 +380,36 @@ bool DropOnXdndTarget(Window target, Window sendTo, const Point& at, const std::
                 gEvent.DispatchEvent(&e);
                 any = true;
             }
+        // The answer comes to the window the drag named.
         if (XCheckTypedWindowEvent(gDisplay, gRoot, ClientMessage, &e) ||
             (gDndProxyWindow &&
              XCheckTypedWindowEvent(gDisplay, gDndProxyWindow, ClientMessage, &e))) {
             gEvent.DispatchEvent(&e);
-            break;
+            return;
         }
         if (!any) WaitForInput(end - NowMs());
     }
-    return true;
+}
+
+bool HasXdndStatusFrom(Window target) {
+    return gDndLastStatus.message_type && target &&
+           static_cast<Window>(gDndLastStatus.data.l[0]) == target;
+}
+
+void WaitForXdndStatus(Window target, long ms) {
+    if (!gDisplay || !target) return;
+    const long deadline = NowMs() + ms;
+    while (!HasXdndStatusFrom(target) && NowMs() < deadline) {
+        XFlush(gDisplay);
+        PumpQueued();
+        if (!HasXdndStatusFrom(target)) WaitForInput(deadline - NowMs());
+    }
+}
+
+void NextDragEvent(long mask, XEvent* ev, void (*served)(void*), void* data) {
+    while (!XCheckMaskEvent(gDisplay, mask, ev)) {
+        PumpQueued();
+        if (served) served(data);
+        WaitForInput(100);
+    }
 }

@@ -25,9 +25,17 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
 // Whether the pointer at (x, y) lies strictly inside the work area.
 bool InsideWorkArea(int x, int y, int areaX, int areaY, int areaWidth, int areaHeight);
 
-// Drops the URI lines (each "file://...\r\n") on another program's window
-// at the root point: XdndEnter and XdndPosition with the action, then, when
-// the target accepts within about a second, XdndDrop and its answer;
-// otherwise XdndLeave. True when the target took the drop.
-bool DropOnXdndTarget(Window target, Window sendTo, const Point& at, const std::string& uriText,
-                      Atom action);
+// The drop of a drag whose target accepted: the URI lines (each
+// "file://...\r\n") become the offered data, XdndDrop goes out, and the
+// selection requests are served until the target answers (about a second
+// at most).
+void SendXdndDropAndWait(Window target, Window sendTo, const std::string& uriText);
+// Whether the last XdndStatus of the own drag came from that target.
+bool HasXdndStatusFrom(Window target);
+// Serves the queue until that target's XdndStatus is in, ms at most.
+void WaitForXdndStatus(Window target, long ms);
+// The next event of the mask for a drag loop; while none is there, the
+// selection and client-message events are served (the XDND exchange and
+// the clipboard go on), served() runs after each round, and the due timers
+// of the main queue run.
+void NextDragEvent(long mask, XEvent* ev, void (*served)(void*), void* data);

@@ -69,6 +69,14 @@ public:
     // A drag over the menu: the drop marker above or below the item under
     // the root point; active false removes it.
     void OnDragMotion(Window w, bool active, const Point& root);
+    // An XDND drag of another program at the root point over window w of
+    // the menu: the drop marker follows, and the item under the point is
+    // selected as the pointer's entering would (its sub-menu opens after
+    // the delay), since the pointer belongs to the drag's source.
+    void FollowXdndDrag(Window w, const Point& root);
+    // The pointer came onto item window w: it is selected, and its
+    // sub-menu opens (or an open one closes) after the delay.
+    void EnterItem(Window w, int x, int y, int rootX, int rootY);
     virtual bool IsFunctionEnabled(int function, int index) const;
     virtual bool IsFunctionVisible(int function, int index) const;
     virtual int ExecFunction(int function, int index);

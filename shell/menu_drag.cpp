@@ -73,6 +73,19 @@ void Menu::OnDragMotion(Window w, bool active, const Point& root) {
     markerSide = side;
 }
 
+void Menu::FollowXdndDrag(Window w, const Point& root) {
+    OnDragMotion(w, true, root);
+    if (!gDisplay || !frame || !shown) return;
+    int fx = 0, fy = 0, ix = 0, iy = 0;
+    Window child = 0, none = 0;
+    XErrorTrap trap;
+    if (!XTranslateCoordinates(gDisplay, gRoot, frame, root.x, root.y, &fx, &fy, &child)) return;
+    const Window item = child ? child : w;
+    if (item == frame || FindItem(item) < 0 || FindItem(item) == selected) return;
+    if (!XTranslateCoordinates(gDisplay, gRoot, item, root.x, root.y, &ix, &iy, &none)) return;
+    EnterItem(item, ix, iy, root.x, root.y);
+}
+
 void Menu::DragItem(Window w, const Point& press) {
     if (FixedTaskbar || DisableDesktopChange || selected < 0 || !shown || w == frame) return;
     const int index = FindItem(w);

@@ -132,6 +132,10 @@ void Menu::OnEnter(Window w, int x, int y, int rootX, int rootY) {
         if (XPending(gDisplay) <= 1) SleepMs(QuickMoveMenuTime);
         if (QuickMoveInto(openChild)) return;
     }
+    EnterItem(w, x, y, rootX, rootY);
+}
+
+void Menu::EnterItem(Window w, int x, int y, int rootX, int rootY) {
     const int candidate = FindItem(w);
     if (candidate < 0 || candidate == selected) return;
     ClearSelection();

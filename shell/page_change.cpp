@@ -5,6 +5,7 @@
 
 #include "core/list.h"
 #include "shell/indicator.h"
+#include "shell/quick_launch.h"
 #include "wm/desktop.h"
 #include "widgets/tooltip.h"
 
@@ -20,6 +21,7 @@ void AfterPageChange(int page) {
                       page + 1);
         i->tooltip->SetText(text);
     }
+    MarkToolbarPageButtons(page);
     // The new page's own wallpaper, or the common one.
     gDesktop.SetWallPaper();
 }

@@ -17,6 +17,7 @@
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/page_change.h"
+#include "shell/quick_launch.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -332,4 +333,5 @@ void Paging::ShowAtOnce(const Point& shown, int page) {
     if (origin != shown) MoveFrames(shown, origin, 1);
     if (UsePager && gPager) gPager->UpdateVisibleArea();
     SetCurrentDesktopProperty(PageNumberAt(nullptr));
+    MarkToolbarPageButtons(PageNumberAt(nullptr));
 }

@@ -81,9 +81,9 @@ int EmblemSize(int iconSize) {
 
 // The page number of a "go to page" command, drawn into the icon's corner.
 MzImage* WithPageEmblem(MzImage* icon, const MenuItem* item, int size) {
-    const char* at = HasText(item->exec) ? std::strstr(item->exec, "_GOTO_PAGING ") : nullptr;
+    const char* at = ToolbarGotoPagingArgument(item->exec);
     if (!icon || !at) return icon;
-    const long page = std::strtol(at + std::strlen("_GOTO_PAGING "), nullptr, 10);
+    const long page = std::strtol(at, nullptr, 10);
     char name[8];
     std::snprintf(name, sizeof name, "%ld", page < 0 ? 0 : page % 10000);
     const int e = EmblemSize(size);
@@ -491,6 +491,9 @@ void LoadToolbar(Taskbar* taskbar) {
         if (taskbar->quickHeight == 0) taskbar->quickHeight = gTaskButtonHeight;
         taskbar->quickWidth = (taskbar->quickWidth ? taskbar->quickWidth : 3) + gTaskButtonHeight + 2;
     }
+    // A toolbar loaded anew (also on another page than the first) shows
+    // the current page's button at once, not only after the next switch.
+    MarkToolbarPageButtons();
 }
 
 void DeleteToolbarButtons(Taskbar* taskbar) {

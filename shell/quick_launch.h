@@ -80,6 +80,16 @@ void LayoutToolbarButtons(Taskbar* taskbar, const Rect& anchor, int offsetX, int
 // The function that rebuilds the toolbar from its folder.
 int UpdateToolbar();
 
+// What follows "_GOTO_PAGING " in a command, or null when it has none.
+const char* ToolbarGotoPagingArgument(const char* command);
+// The page (counted from 1) a command goes to, or -1.
+long ToolbarGotoPage(const char* command);
+// Every button that goes to a page is held down when that page (counted
+// from 0) is the current one, released otherwise, and redrawn; without an
+// argument, for the page on the screen.
+void MarkToolbarPageButtons(int page);
+void MarkToolbarPageButtons();
+
 // The new SortOrder from the old one and the entry names in toolbar order:
 // the leading patterns (entries with '*') of the old order, the names (name
 // inserted before (side -1) or after (+1) the anchor-th name when anchor is

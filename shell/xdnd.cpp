@@ -202,6 +202,7 @@ bool ChooseDestination(Window w, std::string* dest, MenuItem** item) {
         return true;
     }
     if (Menu* menu = MenuOfWindow(w)) {
+        menu->OnDragMotion(0, false, Point{0, 0});
         const MenuItem* first = menu->itemList;
         if (!first || !first->desktopFile) return false;
         *dest = first->desktopFile;
@@ -297,6 +298,8 @@ void HandleXdndPosition(XClientMessageEvent* ev) {
         gDndAcceptedType = None;
         accept = Offered(XA_TEXT_URI_LIST);
         if (accept) gDndAcceptedType = XA_TEXT_URI_LIST;
+    } else if (Menu* menu = MenuOfWindow(w)) {
+        menu->FollowXdndDrag(w, gDndDropPoint);
     }
     XEvent e = Message(XA_XdndStatus, gDndSource);
     e.xclient.data.l[0] = static_cast<long>(w);
@@ -308,7 +311,12 @@ void HandleXdndPosition(XClientMessageEvent* ev) {
         Send(gDndSource, &e);
 }
 
-void HandleXdndLeave(XClientMessageEvent*) { ForgetXdndTarget(); }
+void HandleXdndLeave(XClientMessageEvent* ev) {
+    // A drag that leaves a menu takes its drop marker along.
+    if (Menu* menu = ev ? MenuOfWindow(ev->window) : nullptr)
+        menu->OnDragMotion(0, false, Point{0, 0});
+    ForgetXdndTarget();
+}
 
 void HandleXdndDrop(XClientMessageEvent* ev) {
     const long* l = ev->data.l;

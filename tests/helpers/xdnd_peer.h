@@ -6,9 +6,12 @@
 #include <X11/Xlib.h>
 #include <sys/select.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace harness {
@@ -126,6 +129,129 @@ private:
     std::string data_;
     bool answer_ = true;
     int requests_ = 0;
+};
+
+// A plain Xlib XDND target for the tests: an override-redirect window of
+// its own that speaks version 5 from a thread of its own. It accepts
+// positions left of acceptBelowX (root x) and refuses the others, fetches
+// the data of a drop and answers XdndFinished; the messages it heard are
+// kept in order ("enter", "position", "leave", "drop").
+class XdndTarget {
+public:
+    XdndTarget(const std::string& display, int x, int y, int w, int h, int acceptBelowX)
+        : acceptBelowX_(acceptBelowX) {
+        dpy_ = XOpenDisplay(display.c_str());
+        if (!dpy_) return;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0x808080;
+        a.event_mask = PropertyChangeMask;
+        window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(w),
+                                static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+        long version = 5;
+        XChangeProperty(dpy_, window_, XInternAtom(dpy_, "XdndAware", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&version), 1);
+        XMapRaised(dpy_, window_);
+        XSync(dpy_, False);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~XdndTarget() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    XdndTarget(const XdndTarget&) = delete;
+    XdndTarget& operator=(const XdndTarget&) = delete;
+
+    bool ok() const { return dpy_ != nullptr; }
+    Window window() const { return window_; }
+    std::vector<std::string> heard() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heard_;
+    }
+    std::string dropped() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return dropped_;
+    }
+
+private:
+    Atom A(const char* name) { return XInternAtom(dpy_, name, False); }
+    void Note(const std::string& what) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heard_.push_back(what);
+    }
+    void Answer(Window source, const char* type, long l1, long l2, long l4 = 0) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = source;
+        e.xclient.message_type = A(type);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(window_);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(dpy_, source, False, 0, &e);
+        XFlush(dpy_);
+    }
+    void Run() {
+        const int fd = ConnectionNumber(dpy_);
+        while (!stop_) {
+            while (XPending(dpy_)) {
+                XEvent e;
+                XNextEvent(dpy_, &e);
+                if (e.type == ClientMessage) Handle(e.xclient);
+                if (e.type == SelectionNotify && e.xselection.property != None) {
+                    Atom type;
+                    int format;
+                    unsigned long n = 0, left = 0;
+                    unsigned char* data = nullptr;
+                    XGetWindowProperty(dpy_, window_, e.xselection.property, 0, 65536, True,
+                                       AnyPropertyType, &type, &format, &n, &left, &data);
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (data) dropped_.assign(reinterpret_cast<char*>(data), n);
+                    }
+                    if (data) XFree(data);
+                    Answer(source_, "XdndFinished", 1, static_cast<long>(A("XdndActionMove")));
+                }
+            }
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fd, &set);
+            struct timeval tv{0, 50000};
+            select(fd + 1, &set, nullptr, nullptr, &tv);
+        }
+    }
+    void Handle(const XClientMessageEvent& m) {
+        const Window source = static_cast<Window>(m.data.l[0]);
+        if (m.message_type == A("XdndEnter")) {
+            Note("enter");
+        } else if (m.message_type == A("XdndPosition")) {
+            Note("position");
+            const int x = static_cast<int>((m.data.l[2] >> 16) & 0xFFFF);
+            const bool accept = x < acceptBelowX_;
+            Answer(source, "XdndStatus", accept ? 1 : 0, 0,
+                   accept ? static_cast<long>(A("XdndActionMove")) : 0);
+        } else if (m.message_type == A("XdndLeave")) {
+            Note("leave");
+        } else if (m.message_type == A("XdndDrop")) {
+            Note("drop");
+            source_ = source;
+            XConvertSelection(dpy_, A("XdndSelection"), A("text/uri-list"), A("DROPPED"), window_,
+                              static_cast<Time>(m.data.l[2]));
+            XFlush(dpy_);
+        }
+    }
+    Display* dpy_ = nullptr;
+    Window window_ = 0;
+    Window source_ = 0;
+    int acceptBelowX_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> heard_;
+    std::string dropped_;
 };
 
 }  // namespace harness

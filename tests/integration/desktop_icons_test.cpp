@@ -22,7 +22,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "harness/cursor_probe.h"
 #include "harness/xclient.h"
+#include "helpers/xdnd_peer.h"
+#include <X11/cursorfont.h>
 
 using namespace harness;
 
@@ -382,6 +385,79 @@ TEST_F(DesktopIconsTest, AnIconDraggedOntoAProgramOffersItsFile) {
     EXPECT_TRUE(wm->Alive());
     kill(gtk, SIGTERM);
     WaitExit(gtk, std::chrono::seconds(5));
+}
+
+// While an icon is dragged over another program's window, that program hears
+// XdndEnter and XdndPosition at every move, and the cursor shows its answer:
+// normal where it accepts, the circle where it refuses; leaving it sends
+// XdndLeave; a release where it refuses sends no drop.
+TEST_F(DesktopIconsTest, DraggingOverAProgramShowsItsAnswer) {
+    Fixture();
+    // The second press comes soon after the first drag: no double click.
+    const std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) + "\n[Variables]\nDoubleClickTime = 50\n"));
+    Start();
+    ASSERT_TRUE(WaitIcon("with blank.txt"));
+    const CursorImage normal = FontCursorImage(x->dpy(), XC_left_ptr);
+    const CursorImage circle = FontCursorImage(x->dpy(), XC_circle);
+    ASSERT_FALSE(normal == circle);
+    // Accepts left of x = 1300.
+    XdndTarget target(xvfb->display(), 1100, 400, 400, 300, 1300);
+    ASSERT_TRUE(target.ok());
+    x->Sync();
+    const Box b = Icons()["with blank.txt"];
+    auto count = [&](const std::string& what) {
+        const std::vector<std::string> h = target.heard();
+        return std::count(h.begin(), h.end(), what);
+    };
+    auto move = [&](int px, int py) { Xdotool({"mousemove", std::to_string(px), std::to_string(py)}); };
+    auto cursorIs = [&](const CursorImage& c) {
+        return x->WaitFor([&] { return CurrentCursor(x->dpy()) == c; });
+    };
+    auto shown = [&] {
+        long n = 0;
+        for (const Box& w : Windows()) n += w.mapped && !w.inputOnly;
+        return n;
+    };
+    for (const bool dropThere : {true, false}) {
+        move(b.x + static_cast<int>(b.width) / 2, b.y + 20);
+        const long before = shown();
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step) move(b.x + 40 * step, b.y + 20 + 30 * step);
+        // The drag window is up (the pointer was warped onto the icon).
+        ASSERT_TRUE(x->WaitFor([&] { return shown() > before; }));
+        const long enters = count("enter"), positions = count("position");
+        move(1150, 500);
+        move(1160, 510);
+        EXPECT_TRUE(x->WaitFor([&] { return count("position") >= positions + 2; }))
+            << ::testing::PrintToString(target.heard()) << Shot("xdnd-drag") << wm->Log();
+        EXPECT_EQ(count("enter"), enters + 1);
+        EXPECT_TRUE(cursorIs(normal)) << "accepted";
+        move(1400, 520);
+        EXPECT_TRUE(cursorIs(circle)) << "refused";
+        // Off the target, over the free desktop: it hears the drag leave.
+        const long leaves = count("leave");
+        move(800, 520);
+        EXPECT_TRUE(x->WaitFor([&] { return count("leave") == leaves + 1; }));
+        EXPECT_TRUE(cursorIs(normal));
+        move(dropThere ? 1200 : 1450, 500);
+        move(dropThere ? 1210 : 1460, 505);
+        EXPECT_TRUE(cursorIs(dropThere ? normal : circle));
+        Xdotool({"mouseup", "1"});
+        if (dropThere) {
+            EXPECT_TRUE(x->WaitFor([&] { return !target.dropped().empty(); })) << wm->Log();
+            EXPECT_NE(target.dropped().find("file://"), std::string::npos) << target.dropped();
+        } else {
+            EXPECT_TRUE(x->WaitFor([&] { return count("leave") == leaves + 2; }))
+                << ::testing::PrintToString(target.heard());
+            EXPECT_EQ(count("drop"), 1);
+        }
+        EXPECT_TRUE(cursorIs(normal));
+        // The icon stays where it was.
+        EXPECT_EQ(Icons()["with blank.txt"].x, b.x);
+        EXPECT_EQ(Icons()["with blank.txt"].y, b.y);
+    }
+    EXPECT_TRUE(wm->Alive());
 }
 
 // The positions file: a section gives a cell, a column number, two sections

@@ -22,6 +22,7 @@
 
 #include "harness/darod.h"
 #include "harness/dialog_probe.h"
+#include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/winops.h"
@@ -216,6 +217,17 @@ protected:
                 "\"Trash\" \"\" \"\" ZORWM_ICON_SEND_TO_TRASH",
                 "\"Send\" \"\" \"\" ZORWM_ICON_SEND_TO_FOLDER"};
     }
+    // The root's pixels of a box, row by row (24-bit colours).
+    std::vector<unsigned long> Pixels(const Box& b) {
+        std::vector<unsigned long> out;
+        XImage* im = XGetImage(x->dpy(), x->root(), b.x, b.y, static_cast<unsigned>(b.width),
+                               static_cast<unsigned>(b.height), AllPlanes, ZPixmap);
+        if (!im) return out;
+        for (int yy = 0; yy < b.height; ++yy)
+            for (int xx = 0; xx < b.width; ++xx) out.push_back(XGetPixel(im, xx, yy) & 0xffffff);
+        XDestroyImage(im);
+        return out;
+    }
     std::unique_ptr<harness::XClient> x;
     std::string stub;
 };
@@ -260,6 +272,98 @@ TEST_F(QuickLaunchTest, ButtonsAfterTheStartButtonStartTheirEntries) {
         return Buttons(&now).size() == 5 && now != before;
     }));
     std::cerr << Shot("look") << "\n";
+}
+
+// Buttons that go to a page wear the page's number in their icon's corner
+// (the shipped emblems), and the current page's button is held down: at
+// start, after a switch from outside and after a click on another one.
+TEST_F(QuickLaunchTest, PageButtonsWearTheirNumberAndTheCurrentOneIsHeldDown) {
+    const std::string icon = tree->root() + "/green.xpm";
+    std::string xpm = "/* XPM */\nstatic const char* g[] = {\n\"32 32 1 1\",\n\"g c #20c040\",\n";
+    for (int i = 0; i < 32; ++i) xpm += "\"" + std::string(32, 'g') + (i < 31 ? "\",\n" : "\"\n");
+    ASSERT_TRUE(harness::WriteFile(icon, xpm + "};\n"));
+    for (int page = 1; page <= 2; ++page)
+        ASSERT_TRUE(harness::WriteFile(
+            Toolbar() + "/page" + std::to_string(page) + ".desktop",
+            "[Desktop Entry]\nType=Application\nName=Page\nIcon=" + icon +
+                "\nExec=duz-ezavez ZORWM_GOTO_PAGING " + std::to_string(page) + "\n"));
+    Entry("plain.desktop", "true");
+    ASSERT_TRUE(harness::WriteFile(Toolbar() + "/.directory",
+                                   "[Desktop Entry]\nType=Directory\nName=Quick launch\n"
+                                   "SortOrder=page1.desktop;page2.desktop;plain.desktop\n"));
+    Start({"UsePager = true", "PagingSize = 2x2", "PagingSpeed = 1", "ButtonActiveColor = #c02020"});
+    constexpr unsigned long kGreen = 0x20c040, kNormal = 0x2080c0, kHeld = 0xc02020;
+    std::vector<Box> b;
+    ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 3; })) << Shot("pages");
+    // The icon is where the green is; the emblem disc covers its bottom
+    // right 16 x 16 corner, with the digit in light pixels.
+    struct Look {
+        unsigned long background = 0;
+        std::vector<unsigned long> emblem;
+        unsigned long iconCorner = 0;
+    };
+    auto look = [&](const Box& box) {
+        Look l;
+        const std::vector<unsigned long> p = Pixels(box);
+        if (p.size() != static_cast<size_t>(box.width * box.height)) return l;
+        int left = box.width, top = box.height, right = -1, bottom = -1;
+        for (int yy = 0; yy < box.height; ++yy)
+            for (int xx = 0; xx < box.width; ++xx)
+                if (p[yy * box.width + xx] == kGreen) {
+                    left = std::min(left, xx), top = std::min(top, yy);
+                    right = std::max(right, xx), bottom = std::max(bottom, yy);
+                }
+        l.background = p[(box.height / 2) * box.width + 3];
+        if (right < 16 || bottom < 16) return l;
+        l.iconCorner = p[top * box.width + left];
+        for (int yy = bottom - 15; yy <= bottom; ++yy)
+            for (int xx = right - 15; xx <= right; ++xx) l.emblem.push_back(p[yy * box.width + xx]);
+        return l;
+    };
+    auto emblemDark = [](const Look& l) {
+        return l.emblem.size() == 256 ? std::count(l.emblem.begin(), l.emblem.end(), 0x303848ul)
+                                      : 0;
+    };
+    auto heldAre = [&](bool one, bool two) {
+        return x->WaitFor([&] {
+            b = Buttons();
+            if (b.size() != 3) return false;
+            return look(b[0]).background == (one ? kHeld : kNormal) &&
+                   look(b[1]).background == (two ? kHeld : kNormal) &&
+                   look(b[2]).background == kNormal;
+        });
+    };
+    // Page 1 is shown: its button is held down.
+    ASSERT_TRUE(heldAre(true, false)) << Shot("pages-start") << wm->Log();
+    const Look one = look(b[0]), two = look(b[1]), plain = look(b[2]);
+    EXPECT_EQ(one.iconCorner, kGreen);
+    EXPECT_GT(emblemDark(one), 60) << Shot("pages-emblem");
+    EXPECT_GT(emblemDark(two), 60);
+    EXPECT_NE(one.emblem, two.emblem);  // "1" and "2"
+    EXPECT_EQ(emblemDark(plain), 0);
+    // A switch from outside moves the mark; a page without a button clears it.
+    harness::Run({"wmctrl", "-s", "1"}, tree->env(xvfb->display()));
+    EXPECT_TRUE(heldAre(false, true)) << Shot("pages-two");
+    EXPECT_EQ(look(b[1]).emblem, two.emblem);
+    harness::Run({"wmctrl", "-s", "3"}, tree->env(xvfb->display()));
+    EXPECT_TRUE(heldAre(false, false)) << Shot("pages-four");
+    // A click on page 1's button goes there and marks it.
+    Xdo({"mousemove", std::to_string(b[0].x + 22), std::to_string(kButtonMid), "click", "1",
+         "mousemove", "500", "300"});
+    EXPECT_TRUE(heldAre(true, false)) << Shot("pages-click") << wm->Log();
+    // A reload of the toolbar on page 2 marks page 2's new button at once.
+    harness::Run({"wmctrl", "-s", "1"}, tree->env(xvfb->display()));
+    ASSERT_TRUE(heldAre(false, true));
+    std::vector<Window> before;
+    Buttons(&before);
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_UPDATE_TOOLBAR\n"));
+    ASSERT_TRUE(x->WaitFor([&] {
+        std::vector<Window> now;
+        return Buttons(&now).size() == 3 && now != before;
+    }));
+    EXPECT_TRUE(heldAre(false, true)) << Shot("pages-reload");
+    std::cerr << Shot("pages-look") << "\n";
 }
 
 TEST_F(QuickLaunchTest, SixtyEntriesGiveFiftyButtons) {

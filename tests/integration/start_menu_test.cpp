@@ -8,6 +8,7 @@
 // clang-format on
 
 #include "harness/managed.h"
+#include "helpers/xdnd_peer.h"
 
 #include <algorithm>
 #include <string>
@@ -177,6 +178,72 @@ TEST_F(StartMenuTest, AnEntryDraggedInItsMenuChangesTheSortOrder) {
     EXPECT_TRUE(order.rfind("exit.desktop;", 0) == 0 || order.rfind("alpha.desktop;", 0) == 0)
         << order;
     EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << "the drag closes the menu";
+    EXPECT_TRUE(wm->Alive());
+}
+
+// Another program's drag over the open start menu: the drop marker follows
+// the pointer above or below the row under it, a folder's row opens its
+// sub-menu after the delay, and leaving takes the marker away.
+TEST_F(StartMenuTest, ADragOfAnotherProgramMovesTheMarkerAndOpensSubMenus) {
+    StartWithButton(0, {"MenuDelayTime = 100"});
+    const Box button = WaitStartButton();
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }));
+    const Box m = Geometry(menu);
+    std::vector<Box> rows;
+    Window marker = 0;
+    for (Window c : Children(menu)) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x->dpy(), c, &a) || a.c_class != InputOutput) continue;
+        if (a.height == 1) marker = c;
+        if (a.map_state == IsViewable && a.height > 20) rows.push_back(Geometry(c));
+    }
+    std::sort(rows.begin(), rows.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+    ASSERT_GE(rows.size(), 3u) << Shot("drag-rows");
+    ASSERT_NE(marker, 0u);
+    // The marker's top in the menu, or -1 while it is hidden.
+    auto markerY = [&] {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x->dpy(), marker, &a) || a.map_state != IsViewable) return -1;
+        return a.y;
+    };
+    harness::XdndSource source(xvfb->display());
+    ASSERT_TRUE(source.ok());
+    source.Offer("file:///tmp/x\r\n");
+    source.Enter(menu, menu, {"text/uri-list"});
+    const int cx = rows[0].x + 20;
+    // Row and height in it: above the row in its upper half, below it in
+    // its lower half.
+    const std::pair<int, int> cases[] = {{1, 4}, {1, rows[1].height - 4}, {0, 2}};
+    for (const auto& [row, dy] : cases) {
+        const Box& r = rows[row];
+        const int below = dy > r.height / 2;
+        source.Position(menu, menu, cx, r.y + dy, "XdndActionCopy");
+        ASSERT_TRUE(source.Wait("XdndStatus", std::chrono::seconds(5))) << wm->Log();
+        // On the row's top edge, or on its bottom edge (the last line of
+        // the item's height).
+        const int top = r.y - m.y, bottom = top + r.height;
+        EXPECT_TRUE(x->WaitFor([&] {
+            const int y = markerY();
+            return below ? y >= bottom - 1 && y <= bottom : y == top;
+        })) << row << " " << dy << ": " << markerY() << Shot("drag-marker");
+    }
+    // Resting on each row in turn: the folder's opens a second menu.
+    bool opened = false;
+    for (const Box& r : rows) {
+        source.Position(menu, menu, cx, r.y + r.height / 2, "XdndActionCopy");
+        ASSERT_TRUE(source.Wait("XdndStatus", std::chrono::seconds(5)));
+        if (harness::WaitUntil([&] { return Menus().size() == 2; },
+                               std::chrono::milliseconds(700))) {
+            opened = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(opened) << Shot("drag-submenu") << wm->Log();
+    std::cerr << Shot("drag-look") << "\n";
+    source.Leave(menu, menu);
+    EXPECT_TRUE(x->WaitFor([&] { return markerY() == -1; })) << Shot("drag-left");
     EXPECT_TRUE(wm->Alive());
 }
 
