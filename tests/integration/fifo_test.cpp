@@ -70,8 +70,11 @@ protected:
 };
 
 TEST_F(FifoTest, IsAPrivateFifoThatExistsOnlyWhileDarOdRuns) {
+    // The FIFO folder is the user's, shared by the tests running beside
+    // this one: a dar-od killed by another test on an earlier server of
+    // the same number may have left its FIFO at this path.
     std::string path = FifoPath(*tree, xvfb->display());
-    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    unlink(path.c_str());
     StartWithFifo();
 
     struct stat st;
