@@ -370,3 +370,115 @@ TEST_F(XdndTest, ASourceThatNeverAnswersIsRefusedWithinTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GTK 3 window that offers a file by drag (button 1 on it).
+const char* kGtkDragSource = R"(import sys, gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk, GLib
+uri = sys.argv[1]
+w = Gtk.Window(type=Gtk.WindowType.POPUP)
+w.move(100, 100)
+w.set_default_size(200, 200)
+w.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new('text/uri-list', 0, 0)],
+                  Gdk.DragAction.COPY | Gdk.DragAction.MOVE)
+w.connect('drag-data-get', lambda wid, ctx, data, info, t: data.set_uris([uri]))
+w.connect('drag-end', lambda *a: print('end', flush=True))
+w.connect('drag-failed', lambda wid, ctx, res: print('failed %d' % int(res), flush=True) or False)
+w.connect('map-event', lambda *a: print('ready', flush=True))
+w.show_all()
+GLib.timeout_add_seconds(30, Gtk.main_quit)
+Gtk.main()
+)";
+
+// A real GTK 3 source dropped onto a folder's icon: the drop-action menu,
+// and its first item copies the file into that folder. (GTK 3 sends no XDND
+// at all where the pointer is over no top-level window, so the bare desktop
+// gets nothing from it.)
+TEST_F(XdndTest, AGtkDragOntoAFolderIconCopiesIntoIt) {
+    const std::string inbox = tree->home() + "/Desktop/Inbox";
+    harness::Run({"mkdir", "-p", inbox});
+    Start();
+    Window icon = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), root(), &r, &parent, &kids, &n)) return false;
+        for (unsigned i = 0; i < n; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.c_class == InputOnly && XFetchName(x->dpy(), kids[i], &name) && name) {
+                if (std::string(name) == "Inbox") icon = kids[i];
+                XFree(name);
+            }
+        }
+        if (kids) XFree(kids);
+        return icon != 0;
+    })) << wm->Log();
+    int ix = 0, iy = 0;
+    unsigned iw = 0, ih = 0;
+    ASSERT_TRUE(x->RootGeometry(icon, &ix, &iy, &iw, &ih));
+    const std::string from = tree->root() + "/from";
+    mkdir(from.c_str(), 0700);
+    const std::string file = from + "/gtk file.txt";
+    harness::WriteFile(file, "gtk data");
+    const std::string script = tree->root() + "/source.py", out = tree->root() + "/source.out";
+    harness::WriteFile(script, kGtkDragSource);
+    harness::Env genv = tree->env(xvfb->display());
+    genv["NO_AT_BRIDGE"] = "1";
+    genv["GDK_BACKEND"] = "x11";
+    genv["ASAN_OPTIONS"] = "";
+    pid_t gtk = harness::Spawn({"/usr/bin/python3", script, FileUri(file)}, genv, out,
+                               tree->root() + "/source.err");
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(out).find("ready") == 0; },
+                                   std::chrono::seconds(20)))
+        << harness::ReadFile(tree->root() + "/source.err");
+    const std::vector<Window> before = Popups();
+    auto xdo = [&](const std::vector<std::string>& a) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), a.begin(), a.end());
+        harness::Run(argv, tree->env(xvfb->display()));
+    };
+    const int tx = ix + static_cast<int>(iw) / 2, ty = iy + static_cast<int>(ih) / 2;
+    // The drop-action menu: a new popup of menu rows (tooltips are lower).
+    Window menu = 0;
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    auto menuShown = [&] {
+        for (Window w : Popups())
+            if (std::find(before.begin(), before.end(), w) == before.end() &&
+                x->RootGeometry(w, &mx, &my, &mw, &mh) && mh > 30)
+                menu = w;
+        return menu != 0;
+    };
+    auto ends = [&] {
+        const std::string t = harness::ReadFile(out);
+        size_t n = 0;
+        for (size_t at = t.find("end\n"); at != std::string::npos; at = t.find("end\n", at + 1)) ++n;
+        return n;
+    };
+    // A release that GTK sees before our answer to its last position makes
+    // it give up (it says "failed"): the drag is made again then.
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        const size_t ended = ends();
+        xdo({"mousemove", "200", "200", "mousedown", "1"});
+        for (int i = 1; i <= 8; ++i)
+            xdo({"mousemove", std::to_string(200 + (tx - 200) * i / 8),
+                 std::to_string(200 + (ty - 200) * i / 8)});
+        xdo({"mousemove", std::to_string(tx + 1), std::to_string(ty), "mouseup", "1"});
+        ASSERT_TRUE(harness::WaitUntil([&] { return ends() > ended; }))
+            << harness::ReadFile(out) << harness::ReadFile(tree->root() + "/source.err");
+        harness::WaitUntil(menuShown, std::chrono::seconds(2));
+    }
+    ASSERT_NE(menu, 0u) << harness::ReadFile(out) << wm->Log();
+    xdo({"mousemove", std::to_string(mx + 20), std::to_string(my + 10), "click", "1"});
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return harness::ReadFile(inbox + "/gtk file.txt") == "gtk data"; }, 10s))
+        << wm->Log();
+    kill(gtk, SIGTERM);
+    harness::WaitExit(gtk, std::chrono::seconds(5));
+}
+
+}  // namespace
