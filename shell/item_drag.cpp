@@ -252,10 +252,18 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
         if (grabbed) XUngrabPointer(gDisplay, CurrentTime);
         grabbed = false;
     };
+    // The cursor shows the target's answer as soon as it comes.
+    auto followAnswer = [&] {
+        if (dragging && s.target && s.sendTo && !s.ownTarget && HasXdndStatusFrom(s.target)) {
+            const bool accepted = GetXdndAcceptedAction(s.target) != None;
+            if (accepted != s.allowed) SetCursor(s, accepted);
+        }
+    };
     for (;;) {
         XEvent e;
         if (!XCheckMaskEvent(gDisplay, kLoopMask, &e)) {
             PumpQueued();
+            followAnswer();
             WaitForInput(100);
             continue;
         }
@@ -355,11 +363,7 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
                 break;
         }
         PumpQueued();
-        // The cursor shows the target's answer as soon as it comes.
-        if (dragging && s.target && s.sendTo && !s.ownTarget && HasXdndStatusFrom(s.target)) {
-            const bool accepted = GetXdndAcceptedAction(s.target) != None;
-            if (accepted != s.allowed) SetCursor(s, accepted);
-        }
+        followAnswer();
         struct timeval next{};
         if (gTimer) gTimer->CheckTimeout(&next);
     }

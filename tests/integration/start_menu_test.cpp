@@ -8,7 +8,10 @@
 // clang-format on
 
 #include "harness/managed.h"
+#include "harness/cursor_probe.h"
 #include "helpers/xdnd_peer.h"
+
+#include <X11/cursorfont.h>
 
 #include <algorithm>
 #include <string>
@@ -244,6 +247,67 @@ TEST_F(StartMenuTest, ADragOfAnotherProgramMovesTheMarkerAndOpensSubMenus) {
     std::cerr << Shot("drag-look") << "\n";
     source.Leave(menu, menu);
     EXPECT_TRUE(x->WaitFor([&] { return markerY() == -1; })) << Shot("drag-left");
+    EXPECT_TRUE(wm->Alive());
+}
+
+// An entry dragged over another program: the cursor shows the program's
+// answer while the drag moves, and a release where it accepts drops the
+// entry's file there.
+TEST_F(StartMenuTest, AnEntryDraggedOverAProgramShowsItsAnswer) {
+    StartWithButton(0);
+    const harness::CursorImage normal = harness::FontCursorImage(x->dpy(), XC_left_ptr);
+    const harness::CursorImage circle = harness::FontCursorImage(x->dpy(), XC_circle);
+    // Accepts left of x = 650.
+    harness::XdndTarget target(xvfb->display(), 500, 100, 300, 300, 650);
+    ASSERT_TRUE(target.ok());
+    const Box button = WaitStartButton();
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }));
+    std::vector<Box> rows;
+    for (Window c : Children(menu)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
+            a.c_class == InputOutput && a.height > 20)
+            rows.push_back(Geometry(c));
+    }
+    std::sort(rows.begin(), rows.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+    ASSERT_GE(rows.size(), 2u);
+    const Box last = rows.back();
+    auto count = [&](const std::string& what) {
+        const std::vector<std::string> h = target.heard();
+        return std::count(h.begin(), h.end(), what);
+    };
+    auto cursorIs = [&](const harness::CursorImage& c) {
+        return x->WaitFor([&] { return harness::CurrentCursor(x->dpy()) == c; });
+    };
+    const int fromX = last.x + static_cast<int>(last.width) / 2;
+    const int fromY = last.y + static_cast<int>(last.height) / 2;
+    Xdo({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    Xdo({"mousedown", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    for (int step = 1; step <= 4; ++step)
+        Xdo({"mousemove", std::to_string(fromX), std::to_string(fromY - 10 * step)});
+    for (int step = 1; step <= 4; ++step)
+        Xdo({"mousemove", std::to_string(fromX + 100 * step), std::to_string(fromY - 100 * step)});
+    Xdo({"mousemove", "560", "200"});
+    EXPECT_TRUE(x->WaitFor([&] { return count("enter") == 1 && count("position") >= 1; }))
+        << ::testing::PrintToString(target.heard()) << Shot("entry-drag");
+    EXPECT_TRUE(cursorIs(normal)) << "accepted";
+    Xdo({"mousemove", "700", "210"});
+    EXPECT_TRUE(cursorIs(circle)) << "refused";
+    Xdo({"mousemove", "300", "210"});
+    EXPECT_TRUE(x->WaitFor([&] { return count("leave") == 1; }))
+        << ::testing::PrintToString(target.heard());
+    Xdo({"mousemove", "580", "220", "mousemove", "590", "230"});
+    EXPECT_TRUE(cursorIs(normal));
+    Xdo({"mouseup", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return !target.dropped().empty(); }))
+        << ::testing::PrintToString(target.heard()) << wm->Log();
+    EXPECT_EQ(target.dropped().rfind("file://", 0), 0u) << target.dropped();
+    EXPECT_NE(target.dropped().find(".desktop"), std::string::npos) << target.dropped();
+    EXPECT_TRUE(cursorIs(normal));
     EXPECT_TRUE(wm->Alive());
 }
 
