@@ -57,6 +57,25 @@ TEST(ToolbarSortOrder, PatternsNamesAndTheInsertedName) {
         EXPECT_EQ(BuildToolbarSortOrder(c.old, c.names, c.name, c.anchor, c.side), c.want);
 }
 
+// The page a button's command goes to: a number after "_GOTO_PAGING ",
+// never a negative one or none.
+TEST(ToolbarGotoPage, NumbersAfterTheWordOnly) {
+    const std::pair<const char*, long> cases[] = {
+        {"duz-ezavez ZORWM_GOTO_PAGING 2", 2},
+        {"ZORWM_GOTO_PAGING 12 extra", 12},
+        {"duz-ezavez ZORWM_GOTO_PAGING -1", -1},
+        {"duz-ezavez ZORWM_GOTO_PAGING x", -1},
+        {"duz-ezavez ZORWM_GOTO_PAGING", -1},
+        {"xterm", -1},
+        {"", -1},
+        {nullptr, -1},
+    };
+    for (const auto& [command, page] : cases)
+        EXPECT_EQ(ToolbarGotoPage(command), page) << (command ? command : "null");
+    EXPECT_EQ(ToolbarGotoPagingArgument("a_GOTO_PAGING 3"), std::string("3"));
+    EXPECT_EQ(ToolbarGotoPagingArgument("a_GOTO_PAGING"), nullptr);
+}
+
 TEST(ToolbarEntryNames, FilesFoldersAndNone) {
     struct Case {
         const char* path;
