@@ -258,4 +258,31 @@ TEST_F(SwitcherTest, ThumbnailCloseButtonClosesItsWindow) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// With OneClickRun the switcher has no close button at all.
+TEST_F(SwitcherTest, NoCloseButtonWithOneClickRun) {
+    Start({"SwitcherMapSpeed = 0", "OneClickRun = true"});
+    Window a = Open("first", {}, {}, 0, 40, 40), b = Open("second", {}, {}, 0, 560, 60);
+    for (Window v : {a, b}) Activate(v);  // order: second, first
+    Xdotool({"mousemove", "100", "700"});
+    ASSERT_TRUE(
+        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCHER_TOGGLE\n"));
+    Shown s;
+    ASSERT_TRUE(x->WaitFor([&] { return (s = FindSwitcher()).window != 0; })) << wm->Log();
+    std::vector<Shown> entries;
+    for (const Shown& c : MappedChildren(s.window))
+        if (c.y < 40 && c.width > 20) entries.push_back(c);
+    ASSERT_EQ(entries.size(), 2u);
+    const Shown& e = *std::min_element(entries.begin(), entries.end(),
+                                       [](const Shown& l, const Shown& r) { return l.x < r.x; });
+    // Pointing at the second's entry selects it (its frame turns opaque).
+    Xdotool({"mousemove", std::to_string(s.x + e.x + static_cast<int>(e.width) / 2),
+             std::to_string(s.y + e.y + static_cast<int>(e.height) / 2)});
+    ASSERT_TRUE(x->WaitFor([&] { return FrameOpacity(b) == kOpaque; })) << wm->Log();
+    for (const Shown& c : MappedChildren(s.window))
+        EXPECT_FALSE(c.width == 16 && c.height == 14) << "a close button";
+    Xdotool({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); })) << wm->Log();
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 }  // namespace
