@@ -5,6 +5,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 // clang-format on
+#include <X11/extensions/Xcomposite.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -173,9 +174,9 @@ TEST_F(LiveSettingsTest, IconThemeAndEventSoundsReachARunningGtkProgram) {
     harness::WaitExit(gtk, std::chrono::seconds(10));
 }
 
-// The switcher with the theme built anew under it: a composited server,
-// as the switcher's own tests use.
-class LiveSwitcherTest : public harness::EwmhTest {
+// Settings that need a composited server (the switcher, thumbnails), as
+// the switcher's own tests use.
+class CompositedSettingsTest : public harness::EwmhTest {
 protected:
     std::vector<std::string> XvfbArgs() const override {
         return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
@@ -204,7 +205,7 @@ protected:
 
 // The theme rebuilt with its own name while a switcher exists: the switcher
 // made anew shows and chooses as before.
-TEST_F(LiveSwitcherTest, TheSwitcherWorksAfterTheThemeIsBuiltAgain) {
+TEST_F(CompositedSettingsTest, TheSwitcherWorksAfterTheThemeIsBuiltAgain) {
     tree->UseShippedTheme();
     Start({"SwitcherMapSpeed = 0"});
     WaitKeymapApplied(*x);
@@ -223,6 +224,43 @@ TEST_F(LiveSwitcherTest, TheSwitcherWorksAfterTheThemeIsBuiltAgain) {
     Xdotool({"keyup", "alt"});
     EXPECT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == two; })) << wm->Log();
     EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); }));
+}
+
+// A new thumbnail size makes every frame's thumbnail anew: a frame's part
+// can be named as an off-screen pixmap only while the frame's subwindows
+// are redirected for the thumbnail.
+int gXError = 0;
+int NoteXError(Display*, XErrorEvent* e) {
+    gXError = e->error_code;
+    return 0;
+}
+
+TEST_F(CompositedSettingsTest, ANewThumbnailSizeMakesTheThumbnailsAnew) {
+    Start({"UseComposite = true", "CompositeManager = \"\"", "ThumbSize = 0"});
+    const Window client = Open("thumb", {}, {}, 0, 40, 40);
+    // The frame's child that holds the client.
+    Window part = client;
+    while (x->Parent(part) && x->Parent(x->Parent(part)) != x->root()) part = x->Parent(part);
+    ASSERT_NE(x->Parent(part), x->root());
+    auto Named = [&] {
+        x->Sync();
+        gXError = 0;
+        XErrorHandler old = XSetErrorHandler(NoteXError);
+        Pixmap p = XCompositeNameWindowPixmap(x->dpy(), part);
+        x->Sync();
+        if (!gXError) XFreePixmap(x->dpy(), p);
+        x->Sync();
+        XSetErrorHandler(old);
+        return gXError == 0;
+    };
+    ASSERT_FALSE(Named());
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_UPDATE_VAL ThumbSize 120\n"));
+    EXPECT_TRUE(x->WaitFor([&] { return Named(); })) << wm->Log();
+    // Back to 0: the thumbnails go with their redirection.
+    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
+                                   "ZORWM_UPDATE_VAL ThumbSize 0\n"));
+    EXPECT_TRUE(x->WaitFor([&] { return !Named(); })) << wm->Log();
 }
 
 }  // namespace
