@@ -90,12 +90,33 @@ void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) 
         ExecWindowFunction((modifiers & ControlMask) ? ZORWM_KILL : ZORWM_CLOSE, this);
         return;
     }
-    // The control menu itself comes with the menus; until then a press
-    // focuses and raises.
-    HideAllMenus(true, false);
-    HideAllTooltips();
-    if (gFocusLumo != this) SetFocus(true);
-    RaiseWindow(true);
+    // A single press opens the control menu under the title bar (above the
+    // frame's top when it would not fit below); a press while it is open
+    // closes it at the release.
+    if (ctrlMenu) {
+        if (ctrlMenu->shown) {
+            gCloseMenuOnRelease = true;
+        } else {
+            HideAllMenus(true, false);
+            HideAllTooltips();
+            if (gFocusLumo != this) SetFocus(true);
+            RaiseWindow(true);
+            uint32_t top = 0, bottom = 0, left = 0, right = 0, title = 0, edge = 0;
+            GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
+            ctrlMenu->SetOwner(this);
+            if (!gPaging) AssertFailed("ctrl_button", 146);
+            const Point o = gPaging ? gPaging->origin : Point{};
+            const int fx = frameRect.x - o.x, fy = frameRect.y - o.y;
+            Point at;
+            int gravity = 0;
+            ctrlMenu->CalcPopupPosition(
+                &at, Point{fx + static_cast<int>(top), fy + static_cast<int>(top + title)},
+                &gravity);
+            if (gravity & 8) at.y = fy + static_cast<int>(top) - static_cast<int>(ctrlMenu->rect.height);
+            if (PopupMenuToLeft && at.x < 1) at.x = p.x + 10;
+            ctrlMenu->Show(at.x, at.y, gravity);
+        }
+    }
     lastCtrlButtonPress = time;
     lastCtrlButtonPoint = p;
 }

@@ -440,6 +440,47 @@ TEST_F(MenusTest, ControlMenuGreysWhatTheWindowCannotAndHoldsItsButtons) {
     EXPECT_EQ(watch->WaitShown(0), 0u);
 }
 
+TEST_F(MenusTest, AClickOnTheControlButtonOpensTheMenuBelowTheTitleAndASecondClosesIt) {
+    StartMenus();
+    Window a = x->CreateWindow(300, 200, 200, 150, "ctrl");
+    x->Map(a);
+    ASSERT_TRUE(harness::WaitManaged(*x, a));
+    Idle();
+    int fx = 0, fy = 0, lx = 0, ly = 0;
+    unsigned fw = 0, fh = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(x->RootGeometry(harness::TopLevelOf(*x, a), &fx, &fy, &fw, &fh));
+    ASSERT_TRUE(x->RootGeometry(a, &lx, &ly, &lw, &lh));
+    // The control button is the title bar's left end, just above the client.
+    ClickAt(lx + 6, ly - 8);
+    Window m = watch->WaitShown(1);
+    ASSERT_NE(m, 0u) << wm->Log();
+    int mx = 0, my = 0;
+    unsigned mw = 0, mh = 0;
+    ASSERT_TRUE(watch->Geometry(m, &mx, &my, &mw, &mh));
+    // It opens at the title bar's bottom, as far in from the frame's left
+    // as the title bar is from its top (the top border). The title bar is
+    // the parent of the frame's deepest window under the click.
+    Window title = 0, at = harness::TopLevelOf(*x, a), child = at;
+    int px = 0, py = 0;
+    while (child) {
+        title = at;
+        at = child;
+        XTranslateCoordinates(x->dpy(), x->root(), at, lx + 6, ly - 8, &px, &py, &child);
+    }
+    int tx = 0, ty = 0;
+    unsigned tw = 0, th = 0;
+    ASSERT_TRUE(x->RootGeometry(title, &tx, &ty, &tw, &th));
+    EXPECT_EQ(mx, fx + (ty - fy)) << tx;
+    EXPECT_EQ(my, ty + static_cast<int>(th));
+    // A second click (after the double-click time) closes it at the release.
+    Xdo({"sleep", "0.5"});
+    ClickAt(lx + 6, ly - 8);
+    EXPECT_EQ(watch->WaitShown(0), 0u);
+    XWindowAttributes wa;
+    ASSERT_TRUE(XGetWindowAttributes(x->dpy(), a, &wa));
+    EXPECT_EQ(wa.map_state, IsViewable);
+}
+
 TEST_F(MenusTest, ATallMenuScrollsTheSelectionFiveInsideTheEdge) {
     std::vector<std::string> lines{"[DesktopMenu]"};
     for (int i = 0; i < 200; ++i)
