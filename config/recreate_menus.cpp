@@ -46,7 +46,11 @@ void RecreateMenus() {
     Rebuild(gPagerMenu, [] { return BuildMenu(gPagerMenuItems, gRootLumo); });
     if (gRootLumo)
         Rebuild(gStartButtonMenu, [] { return BuildMenu(gStartButtonMenuItems, gRootLumo); });
-    // The start menu's item context menu comes with the start menu.
+    if (gStartMenu && gStartMenu->contextMenu) {
+        Rebuild(gStartMenu->contextMenu,
+                [] { return BuildMenu(gStartContextMenuItems, gRootLumo); });
+        gStartMenuContextMenu = gStartMenu->contextMenu;
+    }
     if (gTaskbar) {
         Rebuild(gTaskbar->clockMenu, [] { return BuildMenu(gClockMenuItems, gRootLumo); });
         Rebuild(gTaskbar->kbMenu, [] { return BuildMenu(gXkbMenuItems, gRootLumo); });

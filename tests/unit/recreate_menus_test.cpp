@@ -33,3 +33,16 @@ TEST(RecreateMenus, RebuildsOnlyTheMenusThatExist) {
     gPagerMenu = nullptr;
     gCtrlMenu = nullptr;
 }
+
+TEST(RecreateMenus, TheStartMenusEntryMenuIsMadeAgainAndPublished) {
+    StartMenu start;
+    Menu* old = new Menu();
+    start.contextMenu = old;
+    gStartMenu = &start;
+    gStartMenuContextMenu = old;
+    RecreateMenus();
+    ASSERT_NE(start.contextMenu, nullptr);
+    EXPECT_EQ(gStartMenuContextMenu, start.contextMenu);
+    EXPECT_GT(start.contextMenu->itemCount, 0) << "built over the entry menu's items";
+    gStartMenu = nullptr;
+}
