@@ -128,8 +128,7 @@ int ExecFunction(uint32_t number) {
         case ZORWM_SCREENSAVER_RESUME:
             if (gScreenSaver) gScreenSaver->SetSuspended(number == ZORWM_SCREENSAVER_SUSPEND);
             return 1;
-        // Folder reloads; the shell's rebuild of its buttons and icons
-        // comes with the shell.
+        // The start-menu folders read again and the menu built anew.
         case ZORWM_UPDATE_STARTMENU:
             RenewStartMenu();
             return 1;
