@@ -12,6 +12,8 @@
 #include <initializer_list>
 
 #include "config/named_menus.h"
+#include "config/page_submenus.h"
+#include "config/recreate_menus.h"
 #include "config/variables.h"
 #include "core/command_line.h"
 #include "core/exec_command.h"
@@ -241,6 +243,13 @@ void InitWm() {
     if (UseTaskbar) CreateTaskbar();
     if (!gPaging) gPaging = new Paging(TopLeftPage, PagingSize);
     if (UsePager && !gPager) CreatePager(false);
+    // The desktop, control and icon menus get their pages' submenus once
+    // the pages are known.
+    if (UsePager && gPager) {
+        AddPageSubmenus(-1);
+        RecreateRootMenus();
+        RecreateIconMenu();
+    }
     gPagerWallpaperHook = SetPagerPageWallpapers;
     gDesktop.SetWallPaper();
 
