@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/globals.h"
@@ -75,6 +76,9 @@ WallPaperSource ResolveWallPaper() {
         std::string found = LookUpWallPaper("zor-default.png");
         if (found.empty()) return s;
         AdoptFoundWallPaper(found);
+        // Written at once: a restart writes nothing back, and the next
+        // start is no first start.
+        SaveSettings();
         name = found;
     }
     if (name[0] == '#') {

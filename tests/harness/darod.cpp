@@ -45,6 +45,9 @@ TestTree::TestTree() {
     // Frames without a decoration theme unless a test asks for the shipped
     // one: the frame sizes most tests check are the theme-less ones.
     WriteFile(system() + "/en.rar-orud", TestRc(false));
+    // Nor the wallpaper that a new user's first start chooses: the root's
+    // plain background is what the tests look at.
+    unlink((system() + "/wallpapers/zor-default.png").c_str());
 }
 
 void TestTree::UseShippedTheme() { WriteFile(system() + "/en.rar-orud", TestRc(true)); }

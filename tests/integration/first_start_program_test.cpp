@@ -32,12 +32,16 @@ protected:
     void SetUp() override {
         WmTest::SetUp();
         tree->UseFirstStartProgram();
+        // The shipped wallpaper that the harness leaves out.
+        harness::Run({"cp", std::string(DAROD_SOURCE_DIR) + "/data/wallpapers/zor-default.png",
+                      Wallpaper()});
     }
     void TearDown() override {
         x.reset();
         WmTest::TearDown();
     }
     std::string Home() const { return tree->home(); }
+    std::string Wallpaper() const { return tree->system() + "/wallpapers/zor-default.png"; }
     std::string Page1() const { return Home() + "/Desktops/Desktop1"; }
     std::string Toolbar() const { return Home() + "/.zor/toolbar"; }
     static bool Exists(const std::string& p) {
@@ -109,6 +113,11 @@ TEST_F(FirstStartProgramTest, FillsTheNewUsersDesktopAndQuickLaunchOnce) {
     ssize_t n = readlink((Home() + "/Desktop").c_str(), target, sizeof target - 1);
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(target, static_cast<size_t>(n)), "Desktops/Desktop1");
+    // The wallpaper chosen for the new user is written down at once: a
+    // restart (which writes nothing back) and the next start keep it.
+    EXPECT_NE(ReadFile(Home() + "/.zor/theme/current.themerc")
+                  .find("\nWallPaper = \"" + Wallpaper() + "\"\n"),
+              std::string::npos);
 
     // The user changes the desktop: one launcher goes, one is rewritten,
     // a file comes.
