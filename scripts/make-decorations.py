@@ -165,8 +165,8 @@ ShapedCorners = true
 ColorActiveTaskBarAppText = #000000
 ColorNormalTaskBarAppText = #202020
 ColorClockText = #000000
-LogoInStartButton = true
-TitleInStartButton = true
+LogoInStartButton = false
+TitleInStartButton = false
 InactiveOverInActiveOver = true
 """
 

@@ -29,8 +29,12 @@ else
     export DISPLAY=":$NUM"
     "$SRC/$BUILD/bin/dar-od" &
     WPID=$!
-    # Give it a client to frame, then take the picture.
+    # Give it a client to frame and an icon for the tray, then take the
+    # picture.
     (xterm -geometry 80x24+100+100 >/dev/null 2>&1 &) || true
+    if command -v yad >/dev/null 2>&1; then
+        (yad --notification --image=dialog-information --text=dar-od >/dev/null 2>&1 &) || true
+    fi
     sleep 3
     if command -v xwd >/dev/null 2>&1; then
         xwd -root -silent > build/screenshot.xwd
