@@ -10,6 +10,7 @@ struct Range {
     unsigned long last = 0;  // 0 = still open
     XErrorTrap* owner = nullptr;
     bool used = false;
+    void (*report)(unsigned char) = nullptr;
 };
 // Enough for the traps of many windows managed between two round trips
 // (an error arrives at the latest with the reply to a later request).
@@ -34,6 +35,10 @@ XErrorTrap::~XErrorTrap() {
     }
 }
 
+void XErrorTrap::ReportLater(void (*report)(unsigned char)) {
+    if (gRanges[slot_].owner == this) gRanges[slot_].report = report;
+}
+
 bool XErrorTrap::Failed(bool sync) {
     if (sync && dpy_) XSync(dpy_, False);
     return failed_;
@@ -46,6 +51,10 @@ bool XErrorIsTrapped(const XErrorEvent* e) {
         if (r.owner) {
             r.owner->failed_ = true;
             r.owner->lastError_ = e->error_code;
+        }
+        if (auto report = r.report) {
+            r.report = nullptr;  // once per trap
+            report(e->error_code);
         }
         return true;
     }

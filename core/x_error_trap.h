@@ -13,6 +13,9 @@ public:
     // True when a request made inside the trap failed. With sync the server
     // is asked first (one round trip), so every error has arrived.
     bool Failed(bool sync = true);
+    // Without a round trip: `report` runs when an error of a request made
+    // inside the trap arrives, also after the trap has gone.
+    void ReportLater(void (*report)(unsigned char errorCode));
     unsigned char LastError() const { return lastError_; }
 
 private:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "config/decor_theme.h"
 #include "config/load_config.h"
@@ -47,6 +48,7 @@
 #include "wm/gradient.h"
 #include "wm/lumo.h"
 #include "wm/lumo_flags.h"
+#include "wm/property_reader.h"
 #include "zorcore/dirs.h"
 #include "zorcore/files.h"
 
@@ -223,6 +225,12 @@ int ChangeDecorTheme(const char* value) {
     LoadDefaultIcons(true);
     PutUpTaskbar(&keep);
 
+    std::vector<Window> clients;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
+        if (n->item != gRootLumo && n->item->frame && n->item->client)
+            clients.push_back(n->item->client);
+    // The clients' shapes are asked for in one go: the grab keeps them.
+    const ShapeQueryBatch shapes(clients);
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         Lumo* lumo = n->item;
         if (lumo == gRootLumo || !lumo->frame) continue;
@@ -233,10 +241,15 @@ int ChangeDecorTheme(const char* value) {
         else if (lumo->HasFlag(WF_BORDER) && !lumo->HasFlag(WF_TRANSIENT))
             lumo->SetFlags(WF_BORDER_EDGE);
         lumo->MapBorders();
-        lumo->InitShape(gDecorTheme == nullptr);
-        lumo->SetFrameRect(lumo->frameRect, false, true);
-        lumo->DrawTitle(true, false);
-        lumo->ConfigureFrame(false);
+        {
+            // The steps below reshape the frame more than once: it takes
+            // the last shape only.
+            FrameShapeBatch shapeOnce;
+            lumo->InitShape(gDecorTheme == nullptr);
+            lumo->SetFrameRect(lumo->frameRect, false, true);
+            lumo->DrawTitle(true, false);
+            lumo->ConfigureFrame(false);
+        }
         RefreshTaskButton(lumo);
     }
     if (hadSwitcher) gSwitcher = new Switcher;

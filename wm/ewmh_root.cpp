@@ -196,11 +196,14 @@ void SetXdndAware(Window w) {
         XChangeProperty(gDisplay, w, XA_XdndAware, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&version), 1);
     }
+    // Reported when the error comes: a round trip for each window marked
+    // would make every task button and menu item wait for the server.
     XErrorTrap trap;
+    trap.ReportLater(
+        [](unsigned char) { LogMessage("Can't set property XA_ZOR_DND_SELECTION for window"); });
     unsigned char zero = 0;
     XChangeProperty(gDisplay, w, XA_ZOR_DND_SELECTION, XA_TEXT_URI_LIST, 8, PropModeReplace, &zero,
                     1);
-    if (trap.Failed()) LogMessage("Can't set property XA_ZOR_DND_SELECTION for window");
 }
 
 namespace {

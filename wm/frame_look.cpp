@@ -157,6 +157,8 @@ void Lumo::SetCornerImages(const Rect* rects) {
         CalcFramePos(frameRect, &c, &t, computed, s, e, &cb, b);
         rects = computed;
     }
+    // The corners' shapes go into the frame's.
+    shapeParts.clear();
     for (int i = 0; i < 4; ++i) {
         TakePartImages(corners[i], DECOR_TOP_LEFT + i, &inactiveCornerImages[i],
                        &activeCornerImages[i]);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/list.h"
@@ -127,6 +128,9 @@ public:
     bool stopped = false;
     Pixmap stoppedSnapshot = 0;
     bool frameShapeForced = false;
+    // What the frame's bounding shape was last made of (empty: made anew
+    // at the next ShapeFrame).
+    std::vector<long> shapeParts;
     XRenderPictFormat* renderFormat = nullptr;
     bool hasAlpha = false;
     Window redirectedWindow = 0;
@@ -319,6 +323,9 @@ public:
     void AnimateMoveResize(Window w, bool growing, int style, int steps, const Rect& target,
                            const Rect& source);
     void InitShape(bool force);
+    // Sets the frame's bounding shape from its parts; unchanged parts keep
+    // the shape the frame has. Inside a FrameShapeBatch it waits for the
+    // batch's end.
     void ShapeFrame(bool force);
 
     // Pointer handling on frames (W the event window, P the root position
@@ -343,6 +350,16 @@ public:
     // The frame rectangle of one resize step (wm/resize_increments.cpp).
     void RoundToIncrements(Rect* out, int directions, const Point& anchor, const Point& pointer,
                            const Point& deco) const;
+};
+
+// While one lives, frames set their shape once, at its end, however often
+// it is asked for meanwhile. It must not outlive a frame that asks.
+class FrameShapeBatch {
+public:
+    FrameShapeBatch();
+    ~FrameShapeBatch();
+    FrameShapeBatch(const FrameShapeBatch&) = delete;
+    FrameShapeBatch& operator=(const FrameShapeBatch&) = delete;
 };
 
 extern Lumo* gRootLumo;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/globals.h"
@@ -57,6 +58,9 @@ struct ShapeExtentsReply {
     uint16_t clipWidth, clipHeight;
 };
 ShapeExtentsReply* gPrefetchShape = nullptr;
+// The answers of the live ShapeQueryBatch: 1 shaped, 0 not, -1 failed.
+bool gShapeBatchLive = false;
+std::unordered_map<Window, int8_t> gShapeBatch;
 
 void DropAttributes() {
     std::free(gPrefetchAttributes);
@@ -272,6 +276,13 @@ bool ReadBoundingShaped(Window w, bool* shaped) {
         if (shaped) *shaped = gPrefetchShape->boundingShaped != 0;
         return true;
     }
+    if (gShapeBatchLive) {
+        auto it = gShapeBatch.find(w);
+        if (it != gShapeBatch.end()) {
+            if (shaped) *shaped = it->second == 1;
+            return it->second >= 0;
+        }
+    }
     Bool bShaped = False, cShaped = False;
     int xb, yb, xc, yc;
     unsigned wb, hb, wc, hc;
@@ -283,6 +294,32 @@ bool ReadBoundingShaped(Window w, bool* shaped) {
     }
     if (shaped) *shaped = ok && bShaped;
     return ok != 0;
+}
+
+ShapeQueryBatch::ShapeQueryBatch(const std::vector<Window>& windows) {
+    if (!gDisplay || !gHasShape || gShapeBatchLive) return;
+    xcb_connection_t* c = XGetXCBConnection(gDisplay);
+    if (!c) return;
+    std::vector<std::pair<Window, unsigned>> sent;
+    sent.reserve(windows.size());
+    for (Window w : windows)
+        if (w)
+            if (unsigned seq = SendShapeQueryExtents(c, static_cast<xcb_window_t>(w)))
+                sent.push_back({w, seq});
+    for (auto [w, seq] : sent) {
+        xcb_generic_error_t* err = nullptr;
+        auto* r = static_cast<ShapeExtentsReply*>(xcb_wait_for_reply(c, seq, &err));
+        gShapeBatch[w] = r ? (r->boundingShaped ? 1 : 0) : -1;
+        std::free(r);
+        std::free(err);
+    }
+    active_ = gShapeBatchLive = true;
+}
+
+ShapeQueryBatch::~ShapeQueryBatch() {
+    if (!active_) return;
+    gShapeBatch.clear();
+    gShapeBatchLive = false;
 }
 
 bool ReadWindowAttributes(Window w, XWindowAttributes* a) {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <vector>
 
 // The reply of one trapped XGetWindowProperty; frees its data.
 struct PropertyReply {
@@ -93,6 +94,20 @@ bool ReadWindowGeometry(Window w, Window* root, int* x, int* y, unsigned* width,
 // whether the window's bounding region is shaped. False when the query
 // failed.
 bool ReadBoundingShaped(Window w, bool* shaped);
+
+// While one lives, ReadBoundingShaped answers for the windows given from
+// one batch of queries sent together: one round trip for all of them. The
+// answers hold while the server is grabbed (no client can reshape).
+class ShapeQueryBatch {
+public:
+    explicit ShapeQueryBatch(const std::vector<Window>& windows);
+    ~ShapeQueryBatch();
+    ShapeQueryBatch(const ShapeQueryBatch&) = delete;
+    ShapeQueryBatch& operator=(const ShapeQueryBatch&) = delete;
+
+private:
+    bool active_ = false;
+};
 
 // Tells the batch that the window manager wrote the property of the
 // prefetched window: it is read from the server from now on.

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -420,6 +421,60 @@ TEST_F(RuntimeSettingsTest, DecorThemeRebuildsEveryFrameAndEmptyGivesTheBuiltInL
     auto e = x->GetCardinals(later, "_NET_FRAME_EXTENTS");
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, plain) << themed[0] << " " << themed[1] << " " << themed[2] << " " << themed[3];
+}
+
+// A rebuilt frame's bounding shape is the one a frame of its size managed
+// under the new look gets: from the theme's cut corners to the built-in
+// square frame and back, and when the same theme is applied again.
+TEST_F(RuntimeSettingsTest, DecorThemeGivesOldFramesTheShapeOfNewOnes) {
+    tree->UseShippedTheme();
+    Start();
+    int event, error;
+    ASSERT_TRUE(XShapeQueryExtension(x->dpy(), &event, &error));
+    using Shape = std::vector<std::vector<int>>;
+    auto ShapeOf = [&](Window client) {
+        Shape bands;
+        int count = 0, ordering = 0;
+        XRectangle* r = XShapeGetRectangles(x->dpy(), harness::TopLevelOf(*x, client),
+                                            ShapeBounding, &count, &ordering);
+        for (int i = 0; i < count; ++i) bands.push_back({r[i].x, r[i].y, r[i].width, r[i].height});
+        if (r) XFree(r);
+        return bands;
+    };
+    auto FrameSize = [&](Window client) {
+        Window root;
+        int fx, fy;
+        unsigned w = 0, h = 0, bw, depth;
+        XGetGeometry(x->dpy(), harness::TopLevelOf(*x, client), &root, &fx, &fy, &w, &h, &bw,
+                     &depth);
+        return std::pair<int, int>(static_cast<int>(w), static_cast<int>(h));
+    };
+    auto Text = [](const Shape& v) {
+        std::string t;
+        for (const auto& r : v)
+            t += std::to_string(r[0]) + "," + std::to_string(r[1]) + " " + std::to_string(r[2]) +
+                 "x" + std::to_string(r[3]) + "; ";
+        return t;
+    };
+    Window old = Open("old", {}, {}, 0, 40, 40, 200, 150);
+    ASSERT_GT(ShapeOf(old).size(), 1u) << "the shipped theme cuts the corners";
+    int opened = 0;
+    for (const char* look : {"", "slate", "slate"}) {
+        Update("DecorTheme", look);
+        Handled();
+        // The old frame keeps its size: the new one is opened to match it.
+        auto extents = x->GetCardinals(old, "_NET_FRAME_EXTENTS");
+        ASSERT_TRUE(extents && extents->size() == 4);
+        const auto [fw, fh] = FrameSize(old);
+        const int e0 = static_cast<int>((*extents)[0]), e1 = static_cast<int>((*extents)[1]);
+        const int e2 = static_cast<int>((*extents)[2]), e3 = static_cast<int>((*extents)[3]);
+        Window fresh =
+            Open("fresh", {}, {}, 0, 300 + 20 * opened++, 40, fw - e0 - e1, fh - e2 - e3);
+        ASSERT_EQ(FrameSize(fresh), FrameSize(old));
+        EXPECT_TRUE(x->WaitFor([&] { return ShapeOf(old) == ShapeOf(fresh); }))
+            << "look \"" << look << "\": " << Text(ShapeOf(old)) << "/ " << Text(ShapeOf(fresh));
+        EXPECT_EQ(ShapeOf(old).size() > 1, *look != 0) << "look \"" << look << "\"";
+    }
 }
 
 TEST_F(RuntimeSettingsTest, ANewThumbnailSizeShowsMinimisedWindows) {
