@@ -13,19 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
+using bench::WaitEvent;
 constexpr size_t kBytes = 16u << 20;
 constexpr int kWindows = 60;
 constexpr int kStalled = 20;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 // Copies the file's text; stores it through the manager and exits on SIGTERM.
 const char* kGtkCopier = R"(import sys, signal, gi
@@ -44,21 +42,6 @@ GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, store)
 print('copied', flush=True)
 Gtk.main()
 )";
-
-bool WaitEvent(Display* d, Window w, int type) {
-    auto end = Clock::now() + std::chrono::seconds(10);
-    XEvent ev;
-    while (Clock::now() < end) {
-        if (XCheckTypedWindowEvent(d, w, type, &ev)) return true;
-        struct timeval tv = {0, 20000};
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        XFlush(d);
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
-    }
-    return false;
-}
 
 // Per window: map until the client sees it mapped inside its frame.
 double ManageTime(Display* d) {
@@ -88,56 +71,21 @@ double PasteTime(const harness::Env& env) {
     return ms;
 }
 
-bool WmReady(Display* d) {
-    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int fmt;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
-                       &after, &data);
-    if (data) XFree(data);
-    return type != None;
-}
-
 }  // namespace
 
 int main() {
-    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24"});
-    if (!xvfb.ok()) {
-        std::fprintf(stderr, "bench: Xvfb did not start\n");
-        return 1;
-    }
+    auto xvfb = bench::StartXvfb("1280x1024", false);
+    if (!xvfb) return 1;
     XSetErrorHandler(IgnoreErrors);
-    Display* d = XOpenDisplay(xvfb.display().c_str());
+    Display* d = XOpenDisplay(xvfb->display().c_str());
     if (!d) return 1;
-    harness::TempDir tmp;
-    mkdir((tmp / "home").c_str(), 0700);
-    mkdir((tmp / "run").c_str(), 0700);
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
-    {
-        std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
-        size_t p = rc.find("GradWindowMapSpeed = ");
-        if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
-        harness::WriteFile(tmp / "system/en.rar-orud", rc);
-    }
-    harness::Env env = {{"DISPLAY", xvfb.display()},
-                        {"HOME", tmp / "home"},
-                        {"XDG_RUNTIME_DIR", tmp / "run"},
-                        {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                        {"ZOR_SYSTEM_DIR", tmp / "system"},
-                        {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-                        {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                        {"SESSION_MANAGER", ""},
-                        {"NO_AT_BRIDGE", "1"},
-                        {"GDK_BACKEND", "x11"}};
-    pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
-    if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(20))) {
-        std::fprintf(stderr, "bench: dar-od did not start\n%s",
-                     harness::ReadFile(tmp / "log").c_str());
-        kill(wm, SIGKILL);
-        return 1;
-    }
+    bench::DarodTree tmp;
+    tmp.Set("GradWindowMapSpeed", "0");
+    harness::Env env = tmp.Env(xvfb->display());
+    env["NO_AT_BRIDGE"] = "1";
+    env["GDK_BACKEND"] = "x11";
+    pid_t wm = bench::StartDarod(d, env, tmp / "log", std::chrono::seconds(20));
+    if (wm < 0) return 1;
 
     std::string text(kBytes, 'x');
     for (size_t i = 0; i < text.size(); i += 61) text[i] = static_cast<char>('a' + i % 26);
@@ -174,8 +122,7 @@ int main() {
                 "manage per window, 20 stalled requestors", busy, busy / idle);
     for (Window w : stalled) XDestroyWindow(d, w);
     XSync(d, False);
-    kill(wm, SIGTERM);
-    harness::WaitExit(wm, std::chrono::seconds(10));
+    bench::Stop(wm);
     XCloseDisplay(d);
     return 0;
 }

@@ -17,31 +17,16 @@
 #include <string>
 #include <thread>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 #include "xproxy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
 constexpr int kFiles = 2000;
 constexpr int kCell = 96;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-bool WmReady(Display* d) {
-    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int fmt;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
-                       &after, &data);
-    if (data) XFree(data);
-    return type != None;
-}
 
 // The baseline: four windows per icon made at their final place (grid
 // column by column), only the icons on the screen mapped and drawn.
@@ -117,26 +102,20 @@ void Put(const std::string& path, const std::string& text, mode_t mode = 0644) {
 int main() {
     const int W = 1920, H = 1080;
     // Without MIT-SHM: shared-memory images cannot pass the proxy.
-    harness::Xvfb xvfb({"-screen", "0", "1920x1080x24", "-extension", "MIT-SHM"});
-    if (!xvfb.ok()) {
-        std::fprintf(stderr, "bench: Xvfb did not start\n");
-        return 1;
-    }
+    auto xvfb = bench::StartXvfb("1920x1080", true);
+    if (!xvfb) return 1;
     XSetErrorHandler(IgnoreErrors);
-    Display* d = XOpenDisplay(xvfb.display().c_str());
+    Display* d = XOpenDisplay(xvfb->display().c_str());
     if (!d) return 1;
     double plain = PlainClient(d, W, H);
     plain = std::min(plain, PlainClient(d, W, H));
 
-    int target = std::atoi(xvfb.display().c_str() + 1);
+    int target = bench::DisplayNumber(xvfb->display());
     XProxy proxy(target, target + 500);
     if (!proxy.ok()) return 1;
-    harness::TempDir tmp;
-    mkdir((tmp / "home").c_str(), 0700);
-    mkdir((tmp / "run").c_str(), 0700);
+    bench::DarodTree tmp;
     const std::string desk = tmp / "home/Desktop";
     mkdir(desk.c_str(), 0700);
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
     // 2000 mixed files: texts, desktop entries, scripts, folders, links.
     for (int i = 0; i < kFiles; ++i) {
         const std::string base = desk + "/f" + std::to_string(i);
@@ -159,22 +138,9 @@ int main() {
                 break;
         }
     }
-    harness::Env env = {{"DISPLAY", proxy.display()},
-                        {"HOME", tmp / "home"},
-                        {"XDG_RUNTIME_DIR", tmp / "run"},
-                        {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                        {"XDG_DATA_HOME", tmp / "home/.local/share"},
-                        {"ZOR_SYSTEM_DIR", tmp / "system"},
-                        {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-                        {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                        {"SESSION_MANAGER", ""}};
-    pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
-    if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(60))) {
-        std::fprintf(stderr, "bench: dar-od did not start\n%s",
-                     harness::ReadFile(tmp / "log").c_str());
-        kill(wm, SIGKILL);
-        return 1;
-    }
+    const harness::Env env = tmp.Env(proxy.display());
+    pid_t wm = bench::StartDarod(d, env, tmp / "log");
+    if (wm < 0) return 1;
     long ignored = 0;
     UntilQuiet(proxy, Clock::now(), &ignored, 1000);
     const std::string duz = std::string(DAROD_BUILD_DIR) + "/bin/duz-ezavez";
@@ -262,8 +228,7 @@ int main() {
         "  one file: at most %ld X requests (target <= 1/20 of the rebuild, positions "
         "unchanged by a change: %s)\n",
         worst, okOne ? "met" : "MISSED");
-    kill(wm, SIGTERM);
-    harness::WaitExit(wm, std::chrono::seconds(10));
+    bench::Stop(wm);
     XCloseDisplay(d);
     return okTime && okOne ? 0 : 2;
 }

@@ -16,40 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 #include "request_names.h"
 #include "xproxy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
+using bench::WaitEvent;
 constexpr int kSerial = 100;
 constexpr int kBatch = 200;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// Waits for the next event of the type on the window (a test client sees
-// only its own windows' events).
-bool WaitEvent(Display* d, Window w, int type, XEvent* out = nullptr) {
-    auto end = Clock::now() + std::chrono::seconds(10);
-    XEvent ev;
-    while (Clock::now() < end) {
-        if (XCheckTypedWindowEvent(d, w, type, &ev)) {
-            if (out) *out = ev;
-            return true;
-        }
-        struct timeval tv = {0, 20000};
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        XFlush(d);
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
-    }
-    return false;
-}
 
 // Set for the run whose windows carry a typical _NET_WM_ICON.
 bool gWithIcons = false;
@@ -202,87 +180,47 @@ void PrintTrace(Display* d, const std::vector<int>& trace) {
     }
 }
 
-bool WmReady(Display* d) {
-    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int fmt;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
-                       &after, &data);
-    if (data) XFree(data);
-    return type != None;
-}
-
 }  // namespace
 
 int main() {
     // Without MIT-SHM: its segments travel as file descriptors beside the
     // bytes, which the counting proxy does not forward (Imlib2's rendering
     // would wait for them forever).
-    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
-    if (!xvfb.ok()) {
-        std::fprintf(stderr, "bench: Xvfb did not start\n");
-        return 1;
-    }
+    auto xvfb = bench::StartXvfb("1280x1024", true);
+    if (!xvfb) return 1;
     XSetErrorHandler(IgnoreErrors);
-    Display* d = XOpenDisplay(xvfb.display().c_str());
+    Display* d = XOpenDisplay(xvfb->display().c_str());
     if (!d) return 1;
     Times bare = Measure(d, false);
 
-    int target = std::atoi(xvfb.display().c_str() + 1);
+    int target = bench::DisplayNumber(xvfb->display());
     XProxy proxy(target, target + 500);
     if (!proxy.ok()) {
         std::fprintf(stderr, "bench: proxy did not start\n");
         return 1;
     }
-    harness::TempDir tmp;
-    mkdir((tmp / "home").c_str(), 0700);
-    mkdir((tmp / "run").c_str(), 0700);
     // The shipped configuration, with the map effect off: it takes its
     // frames (10 steps of 10 ms) by design and would be measured instead of
     // the manage path.
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
-    {
-        std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
-        size_t p = rc.find("GradWindowMapSpeed = ");
-        if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
-        // Settings of a variant run ("Name = value" separated by ';'), such
-        // as thumbnails on: BENCH_SETTINGS="UseComposite = true;ThumbSize = 250".
-        // A setting the file has is replaced where it stands.
-        if (const char* extra = std::getenv("BENCH_SETTINGS")) {
-            std::string rest = extra, appended;
-            while (!rest.empty()) {
-                const size_t end = rest.find(';');
-                const std::string line = rest.substr(0, end);
-                rest = end == std::string::npos ? "" : rest.substr(end + 1);
-                const std::string name = line.substr(0, line.find(' '));
-                const size_t at = rc.find("\n" + name + " ");
-                if (name.empty()) continue;
-                if (at != std::string::npos)
-                    rc.replace(at + 1, rc.find('\n', at + 1) - at - 1, line);
-                else
-                    appended += line + "\n";
-            }
-            if (!appended.empty()) rc += "\n[Variables]\n" + appended;
+    bench::DarodTree tree;
+    tree.Set("GradWindowMapSpeed", "0");
+    // Settings of a variant run ("Name = value" separated by ';'), such
+    // as thumbnails on: BENCH_SETTINGS="UseComposite = true;ThumbSize = 250".
+    // A setting the file has is replaced where it stands.
+    if (const char* extra = std::getenv("BENCH_SETTINGS")) {
+        std::string rest = extra;
+        while (!rest.empty()) {
+            const size_t end = rest.find(';');
+            const std::string line = rest.substr(0, end);
+            rest = end == std::string::npos ? "" : rest.substr(end + 1);
+            const size_t eq = line.find(" = ");
+            if (eq == std::string::npos || eq == 0) continue;
+            tree.Set(line.substr(0, eq), line.substr(eq + 3));
         }
-        harness::WriteFile(tmp / "system/en.rar-orud", rc);
     }
-    harness::Env env = {{"DISPLAY", proxy.display()},
-                        {"HOME", tmp / "home"},
-                        {"XDG_RUNTIME_DIR", tmp / "run"},
-                        {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                        {"ZOR_SYSTEM_DIR", tmp / "system"},
-                        {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-                        {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                        {"SESSION_MANAGER", ""}};
-    pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
-    if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(20))) {
-        std::fprintf(stderr, "bench: dar-od did not start\n%s",
-                     harness::ReadFile(tmp / "log").c_str());
-        kill(wm, SIGKILL);
-        return 1;
-    }
+    pid_t wm =
+        bench::StartDarod(d, tree.Env(proxy.display()), tree / "log", std::chrono::seconds(20));
+    if (wm < 0) return 1;
     proxy.Reset();
     const bool tracing = std::getenv("DAROD_BENCH_TRACE") != nullptr;
     Times run1 = Measure(d, true, tracing ? &proxy : nullptr);
@@ -328,8 +266,7 @@ int main() {
               run3.serialPerWindow <= 1.0 && run3.batch <= 100.0;
     std::printf("targets (<= 1 ms per window, <= 100 ms for 200, memory stable): %s\n",
                 ok ? "met" : "NOT met");
-    kill(wm, SIGTERM);
-    harness::WaitExit(wm, std::chrono::seconds(10));
+    bench::Stop(wm);
     XCloseDisplay(d);
     return 0;
 }

@@ -19,19 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 #include "xproxy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
+using bench::WmReady;
 constexpr int kItems = 200;
 constexpr int kRuns = 30;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 // The next map (or unmap) of a child of the root.
 bool WaitPopup(Display* d, bool mapped, Clock::time_point* at) {
@@ -117,57 +115,27 @@ Result Measure(Display* d, XProxy* proxy, long* requests, long* replies) {
     return r;
 }
 
-bool WmReady(Display* d) {
-    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int fmt = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
-                       &after, &data);
-    if (data) XFree(data);
-    return type != None;
-}
-
 Result RunDarOd(long* requests, long* replies) {
     Result none;
-    // Without MIT-SHM: the proxy does not forward its descriptors.
-    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
-    if (!xvfb.ok()) return none;
-    Display* d = XOpenDisplay(xvfb.display().c_str());
+    auto xvfb = bench::StartXvfb("1280x1024", true);
+    if (!xvfb) return none;
+    Display* d = XOpenDisplay(xvfb->display().c_str());
     if (!d) return none;
-    int target = std::atoi(xvfb.display().c_str() + 1);
+    int target = bench::DisplayNumber(xvfb->display());
     XProxy proxy(target, target + 500);
     if (!proxy.ok()) return none;
-    harness::TempDir tmp;
-    mkdir((tmp / "home").c_str(), 0700);
-    mkdir((tmp / "run").c_str(), 0700);
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
-    std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
-    rc += "\n[DesktopMenu]\n";
+    bench::DarodTree tmp;
+    std::string menu = "[DesktopMenu]\n";
     for (int i = 0; i < kItems; ++i)
-        rc += "\"Item " + std::to_string(i) + "\" \"\" \"\" \"true\"\n";
-    rc += "[ShortCutKeys]\nCtrl|Alt|m = ZORWM_POPUP_MENU\n";
-    harness::WriteFile(tmp / "system/en.rar-orud", rc);
-    harness::Env env = {{"DISPLAY", proxy.display()},
-                        {"HOME", tmp / "home"},
-                        {"XDG_RUNTIME_DIR", tmp / "run"},
-                        {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                        {"ZOR_SYSTEM_DIR", tmp / "system"},
-                        {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-                        {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                        {"SESSION_MANAGER", ""}};
-    pid_t wm = harness::Spawn({DAROD_BINARY}, env, tmp / "out", tmp / "log");
-    if (!harness::WaitUntil([&] { return WmReady(d); }, std::chrono::seconds(20))) {
-        std::fprintf(stderr, "bench: dar-od did not start\n%s",
-                     harness::ReadFile(tmp / "log").c_str());
-        kill(wm, SIGKILL);
-        return none;
-    }
+        menu += "\"Item " + std::to_string(i) + "\" \"\" \"\" \"true\"\n";
+    menu += "[ShortCutKeys]\nCtrl|Alt|m = ZORWM_POPUP_MENU\n";
+    tmp.Append(menu);
+    pid_t wm =
+        bench::StartDarod(d, tmp.Env(proxy.display()), tmp / "log", std::chrono::seconds(20));
+    if (wm < 0) return none;
     usleep(500000);
     Result r = Measure(d, &proxy, requests, replies);
-    kill(wm, SIGTERM);
-    harness::WaitExit(wm, std::chrono::seconds(10));
+    bench::Stop(wm);
     XCloseDisplay(d);
     return r;
 }

@@ -23,35 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 #include "xproxy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
+using bench::WaitOn;
+using bench::WmReady;
 constexpr int kMotions = 1000;
 constexpr int kRuns = 5;
 constexpr int kConfigureWindow = 12;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// Waits on the connection until pred holds (events are handled by pred).
-bool WaitOn(Display* d, const std::function<bool()>& pred, int seconds = 10) {
-    auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (pred()) return true;
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        struct timeval tv = {0, 2000};
-        XFlush(d);
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
-    }
-    return pred();
-}
 
 Window TopLevel(Display* d, Window w) {
     for (int i = 0; i < 16; ++i) {
@@ -253,18 +237,6 @@ Row Measure(Session& s, bool resize, bool paced) {
     return Row{Median(lat), Median(fc), Median(cfg), Median(req), Median(rt), Median(cc), failed};
 }
 
-bool WmReady(Display* d) {
-    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int fmt;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
-                       &after, &data);
-    if (data) XFree(data);
-    return type != None;
-}
-
 struct Results {
     Row move[2], resize[2];  // burst, paced
     bool ok = false;
@@ -339,39 +311,22 @@ void Print(const char* what, const Row& ours, const Row& peer, bool resize) {
 }  // namespace
 
 int main() {
-    harness::Xvfb xvfb({"-screen", "0", "1920x1080x24"});
-    if (!xvfb.ok()) {
-        std::fprintf(stderr, "bench: Xvfb did not start\n");
-        return 1;
-    }
+    auto xvfb = bench::StartXvfb("1920x1080", false);
+    if (!xvfb) return 1;
     XSetErrorHandler(IgnoreErrors);
-    const int target = std::atoi(xvfb.display().c_str() + 1);
-    const std::string direct = xvfb.display();
-    harness::TempDir tmp;
-    mkdir((tmp / "home").c_str(), 0700);
-    mkdir((tmp / "run").c_str(), 0700);
-
+    const int target = bench::DisplayNumber(xvfb->display());
+    const std::string direct = xvfb->display();
     // dar-od with the shipped configuration, snapping and the map effect off.
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
-    {
-        std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
-        size_t p = rc.find("GradWindowMapSpeed = ");
-        if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
-        rc += "\n[Variables]\nSnappingMove = 0\nSnappingEdges = 0\nEdgeResistance = 0\n";
-        harness::WriteFile(tmp / "system/en.rar-orud", rc);
-    }
+    bench::DarodTree tmp;
+    tmp.Set("GradWindowMapSpeed", "0");
+    tmp.Set("SnappingMove", "0");
+    tmp.Set("SnappingEdges", "0");
+    tmp.Set("EdgeResistance", "0");
     Results ours, peer;
     {
         XProxy proxy(target, target + 500);
         if (!proxy.ok()) return 1;
-        harness::Env env = {{"DISPLAY", proxy.display()},
-                            {"HOME", tmp / "home"},
-                            {"XDG_RUNTIME_DIR", tmp / "run"},
-                            {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                            {"ZOR_SYSTEM_DIR", tmp / "system"},
-                            {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-                            {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                            {"SESSION_MANAGER", ""}};
+        const harness::Env env = tmp.Env(proxy.display());
         ours = RunWm(direct, proxy, {DAROD_BINARY}, env, tmp / "darod.log");
     }
     // openbox with its shipped configuration and no resistance.

@@ -24,34 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 #include "xproxy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
+using bench::WaitOn;
+using bench::WmReady;
 constexpr int kPages = 4;
 constexpr int kPerPage = 50;
 constexpr int kSwitches = 40;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-bool WaitOn(Display* d, const std::function<bool()>& pred, int seconds = 10) {
-    auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (pred()) return true;
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        struct timeval tv = {0, 1000};
-        XFlush(d);
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
-    }
-    return pred();
-}
 
 long CurrentDesktop(Display* d) {
     Atom type = None;
@@ -59,25 +44,12 @@ long CurrentDesktop(Display* d) {
     unsigned long n = 0, after;
     unsigned char* data = nullptr;
     long v = -1;
-    if (XGetWindowProperty(d, DefaultRootWindow(d),
-                           XInternAtom(d, "_NET_CURRENT_DESKTOP", False), 0, 1, False,
-                           XA_CARDINAL, &type, &fmt, &n, &after, &data) == Success &&
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CURRENT_DESKTOP", False),
+                           0, 1, False, XA_CARDINAL, &type, &fmt, &n, &after, &data) == Success &&
         data && n == 1)
         v = *reinterpret_cast<long*>(data);
     if (data) XFree(data);
     return v;
-}
-
-bool WmReady(Display* d) {
-    Atom a = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int fmt;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), a, 0, 1, False, AnyPropertyType, &type, &fmt, &n,
-                       &after, &data);
-    if (data) XFree(data);
-    return type != None;
 }
 
 // What `wmctrl -s n` sends.
@@ -153,10 +125,13 @@ bool MapPage(Client& c, Display* driver, int p) {
         c.page[p].push_back(w);
     }
     XSync(c.d, False);
-    return WaitOn(c.d, [&] {
-        Pump(c);
-        return PageSeen(c, p);
-    }, 30);
+    return WaitOn(
+        c.d,
+        [&] {
+            Pump(c);
+            return PageSeen(c, p);
+        },
+        30);
 }
 
 Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::string>& argv,
@@ -166,7 +141,8 @@ Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::
     Client c{XOpenDisplay(display.c_str()), {}, {}};
     if (!driver || !c.d) return r;
     pid_t wm = harness::Spawn(argv, env, log + ".out", log);
-    if (!WaitOn(driver, [&] { return WmReady(driver) && CurrentDesktop(driver) >= 0; }, 20)) {
+    if (!WaitOn(
+            driver, [&] { return WmReady(driver) && CurrentDesktop(driver) >= 0; }, 20)) {
         std::fprintf(stderr, "bench: %s did not start\n%s", argv[0].c_str(),
                      harness::ReadFile(log).c_str());
         kill(wm, SIGKILL);
@@ -241,46 +217,23 @@ Row Summarise(const Results& r) {
 }  // namespace
 
 int main() {
-    harness::Xvfb xvfb({"-screen", "0", "1024x768x24"});
-    if (!xvfb.ok()) {
-        std::fprintf(stderr, "bench: Xvfb did not start\n");
-        return 1;
-    }
+    auto xvfb = bench::StartXvfb("1024x768", false);
+    if (!xvfb) return 1;
     XSetErrorHandler(IgnoreErrors);
-    const int target = std::atoi(xvfb.display().c_str() + 1);
-    const std::string direct = xvfb.display();
-    harness::TempDir tmp;
-    mkdir((tmp / "home").c_str(), 0700);
-    mkdir((tmp / "run").c_str(), 0700);
-    mkdir((tmp / "xdg").c_str(), 0700);
-
+    const int target = bench::DisplayNumber(xvfb->display());
+    const std::string direct = xvfb->display();
     // dar-od with the shipped configuration (2 x 2 pages), the map effect
     // and the page display off.
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", tmp / "system"});
-    {
-        std::string rc = harness::ReadFile(tmp / "system/en.rar-orud");
-        size_t p = rc.find("GradWindowMapSpeed = ");
-        if (p != std::string::npos) rc.replace(p, rc.find('\n', p) - p, "GradWindowMapSpeed = 0");
-        rc += "\n[Variables]\nXOSDisplayDesktopCmd = \"\"\n";
-        harness::WriteFile(tmp / "system/en.rar-orud", rc);
-    }
+    bench::DarodTree tmp;
+    tmp.Set("GradWindowMapSpeed", "0");
+    tmp.Set("XOSDisplayDesktopCmd", "\"\"");
     Results ours, peer;
     {
         XProxy proxy(target, target + 500);
         if (!proxy.ok()) return 1;
-        harness::Env env = {{"DISPLAY", proxy.display()},
-                            {"HOME", tmp / "home"},
-                            {"XDG_RUNTIME_DIR", tmp / "run"},
-                            {"XDG_CONFIG_HOME", tmp / "home/.config"},
-                            {"ZOR_SYSTEM_DIR", tmp / "system"},
-                            {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-                            {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid())},
-                            {"SESSION_MANAGER", ""},
-                            {"DESKTOP_LOCKED", ""},
-                            {"LANG", "C"},
-                            {"XDG_DATA_HOME", tmp / "home/.local/share"},
-                            // No autostart programs of the host.
-                            {"XDG_CONFIG_DIRS", tmp / "xdg"}};
+        harness::Env env = tmp.Env(proxy.display());
+        env["DESKTOP_LOCKED"] = "";
+        env["LANG"] = "C";
         ours = RunWm(direct, proxy, {DAROD_BINARY}, env, tmp / "darod.log");
     }
     const bool haveOpenbox = access("/usr/bin/openbox", X_OK) == 0;

@@ -19,35 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "harness/process.h"
-#include "harness/xvfb.h"
+#include "bench_setup.h"
 #include "request_names.h"
 #include "xproxy.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::IgnoreErrors;
+using bench::Ms;
+using bench::WaitEvent;
+using bench::WmReady;
 constexpr int kWindows = 200;
 constexpr int kRenames = 1000;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-bool WaitEvent(Display* d, Window w, int type) {
-    auto end = Clock::now() + std::chrono::seconds(10);
-    XEvent ev;
-    while (Clock::now() < end) {
-        if (XCheckTypedWindowEvent(d, w, type, &ev)) return true;
-        struct timeval tv = {0, 20000};
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        XFlush(d);
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
-    }
-    return false;
-}
 
 const std::vector<long>& Icons() {
     static std::vector<long> v;
@@ -62,9 +46,9 @@ const std::vector<long>& Icons() {
 
 void SetTitle(Display* d, Window w, const std::string& t) {
     XStoreName(d, w, t.c_str());
-    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
-                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(t.data()),
-                    static_cast<int>(t.size()));
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False),
+                    XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(t.data()), static_cast<int>(t.size()));
 }
 
 Window NewWindow(Display* d, int i) {
@@ -202,17 +186,6 @@ Result Measure(Display* d, XProxy* proxy, bool managed) {
     return r;
 }
 
-bool WmReady(Display* d) {
-    Atom type;
-    int fmt;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False),
-                       0, 1, False, AnyPropertyType, &type, &fmt, &n, &after, &data);
-    if (data) XFree(data);
-    return type != None;
-}
-
 bool WaitNoWm(Display* d) {
     return harness::WaitUntil([&] { return !WmReady(d); }, std::chrono::seconds(10));
 }
@@ -245,30 +218,23 @@ Result RunWm(Display* d, int target, int offset, const std::vector<std::string>&
     return r;
 }
 
-// dar-od's tree with the shipped configuration and these settings.
-harness::Env DarOdTree(const std::string& dir, const std::string& settings) {
-    mkdir((dir + "/home").c_str(), 0700);
-    mkdir((dir + "/run").c_str(), 0700);
-    harness::Run({"cp", "-r", std::string(DAROD_SOURCE_DIR) + "/data", dir + "/system"});
-    std::string rc = harness::ReadFile(dir + "/system/en.rar-orud");
-    rc += "\n[Variables]\nGradWindowMapSpeed = 0\nTaskbarAutoHide = false\n" + settings + "\n";
-    harness::WriteFile(dir + "/system/en.rar-orud", rc);
-    return {{"HOME", dir + "/home"},
-            {"XDG_RUNTIME_DIR", dir + "/run"},
-            {"XDG_CONFIG_HOME", dir + "/home/.config"},
-            {"ZOR_SYSTEM_DIR", dir + "/system"},
-            {"ZOR_BIN_DIR", std::string(DAROD_BUILD_DIR) + "/bin"},
-            {"ZOR_MAC_LABEL", "bench" + std::to_string(getpid()) + dir.substr(dir.size() - 4)},
-            {"SESSION_MANAGER", ""}};
+// dar-od's tree with the shipped configuration, the map effect and the
+// taskbar's auto-hide off, with or without the taskbar.
+harness::Env DarOdTree(bench::DarodTree& tree, bool taskbar) {
+    tree.Set("GradWindowMapSpeed", "0");
+    tree.Set("TaskbarAutoHide", "false");
+    tree.Set("UseTaskbar", taskbar ? "true" : "false");
+    return tree.Env("");
 }
 
 harness::Env JwmTree(const std::string& dir, bool tray) {
     mkdir((dir + "/home").c_str(), 0700);
     std::string rc = "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"1\" height=\"1\"/>\n";
     if (tray)
-        rc += "<Tray x=\"0\" y=\"-1\" height=\"51\" autohide=\"off\">\n"
-              "<TrayButton label=\"Start\">root:1</TrayButton>\n<TaskList maxwidth=\"160\"/>\n"
-              "<Dock/>\n</Tray>\n";
+        rc +=
+            "<Tray x=\"0\" y=\"-1\" height=\"51\" autohide=\"off\">\n"
+            "<TrayButton label=\"Start\">root:1</TrayButton>\n<TaskList maxwidth=\"160\"/>\n"
+            "<Dock/>\n</Tray>\n";
     rc += "</JWM>\n";
     harness::WriteFile(dir + "/home/.jwmrc", rc);
     return {{"HOME", dir + "/home"}};
@@ -296,19 +262,14 @@ void PrintOpcodes(const char* title, const Counts& with, const Counts& without, 
 }  // namespace
 
 int main() {
-    // Without MIT-SHM: its segments travel beside the bytes, which the
-    // counting proxy does not forward.
-    harness::Xvfb xvfb({"-screen", "0", "1280x1024x24", "-extension", "MIT-SHM"});
-    if (!xvfb.ok()) {
-        std::fprintf(stderr, "bench: Xvfb did not start\n");
-        return 1;
-    }
+    auto xvfb = bench::StartXvfb("1280x1024", true);
+    if (!xvfb) return 1;
     setvbuf(stdout, nullptr, _IOLBF, 0);
     XSetErrorHandler(IgnoreErrors);
-    Display* d = XOpenDisplay(xvfb.display().c_str());
+    Display* d = XOpenDisplay(xvfb->display().c_str());
     if (!d) return 1;
     XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
-    const int target = std::atoi(xvfb.display().c_str() + 1);
+    const int target = bench::DisplayNumber(xvfb->display());
     const Result bare = Measure(d, nullptr, false);
 
     struct Run {
@@ -317,22 +278,21 @@ int main() {
     };
     std::vector<Run> runs;
     {
-        harness::TempDir a;
-        runs.push_back({"dar-od, taskbar", RunWm(d, target, 500, {DAROD_BINARY},
-                                                 DarOdTree(a.path(), "UseTaskbar = true"),
-                                                 "dar-od")});
+        bench::DarodTree a;
+        runs.push_back({"dar-od, taskbar",
+                        RunWm(d, target, 500, {DAROD_BINARY}, DarOdTree(a, true), "dar-od")});
     }
     {
-        harness::TempDir b;
+        bench::DarodTree b;
         runs.push_back({"dar-od, UseTaskbar off",
-                        RunWm(d, target, 501, {DAROD_BINARY},
-                              DarOdTree(b.path(), "UseTaskbar = false"), "dar-od")});
+                        RunWm(d, target, 501, {DAROD_BINARY}, DarOdTree(b, false), "dar-od")});
     }
     if (OnPath("jwm")) {
         harness::TempDir c, e;
+        runs.push_back({"jwm, tray and task list",
+                        RunWm(d, target, 502, {"jwm"}, JwmTree(c.path(), true), "jwm")});
         runs.push_back(
-            {"jwm, tray and task list", RunWm(d, target, 502, {"jwm"}, JwmTree(c.path(), true), "jwm")});
-        runs.push_back({"jwm, no tray", RunWm(d, target, 503, {"jwm"}, JwmTree(e.path(), false), "jwm")});
+            {"jwm, no tray", RunWm(d, target, 503, {"jwm"}, JwmTree(e.path(), false), "jwm")});
     } else {
         std::printf("jwm is not installed: no peer run\n");
     }
@@ -350,10 +310,10 @@ int main() {
         }
         std::printf("%-26s %10.3f %10.1f %9.1f %9.1f %9.2f %10.4f %9.2f %8.3f%s\n",
                     run.label.c_str(), r.serialPerWindow, r.batch,
-                    Per(r.firstHalf.requests, kWindows / 2), Per(r.secondHalf.requests, kWindows / 2),
-                    Per(r.batchCounts.replies, kWindows), r.renamePer,
-                    Per(r.renames.requests, kRenames), Per(r.renames.replies, kRenames),
-                    r.renameEnded ? "" : " (marker not seen)");
+                    Per(r.firstHalf.requests, kWindows / 2),
+                    Per(r.secondHalf.requests, kWindows / 2), Per(r.batchCounts.replies, kWindows),
+                    r.renamePer, Per(r.renames.requests, kRenames),
+                    Per(r.renames.replies, kRenames), r.renameEnded ? "" : " (marker not seen)");
     }
     if (runs.size() >= 2 && runs[0].r.ran && runs[1].r.ran) {
         const Result& t = runs[0].r;
@@ -366,12 +326,13 @@ int main() {
         const bool renameOk = extraConfigure < 0.01 && extraRoundTrips <= 1.0;
         const bool batchOk = t.batch <= 2 * n.batch;
         const bool flatOk = t.secondHalf.requests <= t.firstHalf.requests * 11 / 10;
-        std::printf("targets: rename adds no ConfigureWindow (%+.3f) and at most one round trip "
-                    "(%+.3f): %s; 200 at once within twice UseTaskbar off (%.1f / %.1f ms): %s; "
-                    "requests per window flat (%ld / %ld): %s\n",
-                    extraConfigure, extraRoundTrips, renameOk ? "met" : "NOT met", t.batch, n.batch,
-                    batchOk ? "met" : "NOT met", t.secondHalf.requests, t.firstHalf.requests,
-                    flatOk ? "met" : "NOT met");
+        std::printf(
+            "targets: rename adds no ConfigureWindow (%+.3f) and at most one round trip "
+            "(%+.3f): %s; 200 at once within twice UseTaskbar off (%.1f / %.1f ms): %s; "
+            "requests per window flat (%ld / %ld): %s\n",
+            extraConfigure, extraRoundTrips, renameOk ? "met" : "NOT met", t.batch, n.batch,
+            batchOk ? "met" : "NOT met", t.secondHalf.requests, t.firstHalf.requests,
+            flatOk ? "met" : "NOT met");
     }
     XCloseDisplay(d);
     return 0;
