@@ -3,19 +3,21 @@
 #include "services/ksm_server.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/callback.h"
 #include "core/env_vars.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/timer.h"
 #include "platform/zorcore/dirs.h"
 
 extern "C" int _IceTransNoListen(const char* protocol);
@@ -23,6 +25,15 @@ extern "C" int _IceTransNoListen(const char* protocol);
 KSMServer* gKSMServer = nullptr;
 
 namespace {
+
+// How long a peer may take to finish its connection setup.
+constexpr uint64_t kSetupLimitMs = 30000;
+
+uint64_t NowMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
 
 int gListenCount = 0;
 IceListenObj* gListenObjs = nullptr;
@@ -241,6 +252,7 @@ void KSMServer::UndoStart() {
 }
 
 KSMServer::~KSMServer() {
+    if (gTimer) gTimer->CancelBoundTo(this);
     // Connections still open at the end are closed without negotiation.
     for (ListNode<SessionClient>* n = clients.head; n; n = n->next) {
         SessionClient* c = n->item;
@@ -290,36 +302,51 @@ void KSMServer::AcceptIceConnection(KSMListener* listener) {
         IceCloseConnection(conn);
         return;
     }
-    IceConnectStatus cs;
-    while ((cs = IceConnectionStatus(conn)) == IceConnectPending) {
-        // The peer gets a bounded time to finish the connection setup, so a
-        // silent one cannot hold the window manager.
-        struct pollfd p {
-            fd, POLLIN, 0
-        };
-        if (poll(&p, 1, 5000) <= 0) {
-            cs = IceConnectIOError;
-            break;
+    SetCloseOnExec(fd);
+    // The peer's setup messages are served by the main loop as they come,
+    // so that a slow or silent peer holds nothing but its own connection;
+    // one that has not finished its setup in time is dropped.
+    for (ListNode<KSMConnection>* n = connections.head; n; n = n->next)
+        if (n->item && n->item->conn == conn) {
+            n->item->setupPending = IceConnectionStatus(conn) == IceConnectPending;
+            n->item->acceptedMs = NowMs();
         }
-        if (IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError) {
-            cs = IceConnectIOError;
-            break;
+    if (gTimer)
+        gTimer->SetTimeout(kSetupLimitMs + 50,
+                           new Callback<KSMServer>(this, &KSMServer::DropUnfinishedSetups));
+}
+
+void KSMServer::DropUnfinishedSetups() {
+    const uint64_t now = NowMs();
+    for (ListNode<KSMConnection>* n = connections.head; n;) {
+        ListNode<KSMConnection>* next = n->next;
+        KSMConnection* c = n->item;
+        if (c && c->setupPending && now - c->acceptedMs >= kSetupLimitMs) {
+            c->setupPending = false;
+            LogMessage("IO error opening ICE Connection!");
+            // Closing it removes its record (the connection watch).
+            IceCloseConnection(c->conn);
         }
-    }
-    if (cs == IceConnectAccepted) {
-        SetCloseOnExec(fd);
-    } else if (cs == IceConnectIOError) {
-        LogMessage("IO error opening ICE Connection!");
-        IceCloseConnection(conn);
-    } else {
-        LogMessage("ICE Connection rejected!");
-        IceCloseConnection(conn);
+        n = next;
     }
 }
 
 void KSMServer::ProcessIceMessages(KSMConnection* connection) {
     if (!connection || !connection->conn) return;
     IceConn conn = connection->conn;
+    if (connection->setupPending) {
+        // A message of the connection setup.
+        const bool ioError =
+            IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError;
+        const IceConnectStatus cs = IceConnectionStatus(conn);
+        if (!ioError && cs == IceConnectPending) return;
+        connection->setupPending = false;
+        if (!ioError && cs == IceConnectAccepted) return;
+        LogMessage(ioError || cs == IceConnectIOError ? "IO error opening ICE Connection!"
+                                                      : "ICE Connection rejected!");
+        IceCloseConnection(conn);
+        return;
+    }
     if (IceProcessMessages(conn, nullptr, nullptr) != IceProcessMessagesIOError) return;
     IceSetShutdownNegotiation(conn, False);
     for (ListNode<SessionClient>* n = clients.head; n; n = n->next) {

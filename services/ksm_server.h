@@ -18,6 +18,9 @@
 struct KSMConnection {
     int fd = -1;
     IceConn conn = nullptr;
+    // While the peer's connection setup runs: when it was accepted.
+    bool setupPending = false;
+    uint64_t acceptedMs = 0;
 };
 
 // One listening socket.
@@ -60,6 +63,8 @@ public:
     // Main-loop hooks.
     void ProcessIceMessages(KSMConnection* connection);
     void AcceptIceConnection(KSMListener* listener);
+    // Drops the connections whose setup has run longer than the limit.
+    void DropUnfinishedSetups();
     // Frees the listening objects and removes the address file and the
     // authentication entries; only the first call acts.
     void CleanUp();

@@ -548,7 +548,7 @@ protected:
         busPid = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + busAddress},
                                 {}, "", tmp / "bus.err");
         ASSERT_GT(busPid, 0);
-        ASSERT_TRUE(WaitUntil([&] { return Exists(tmp / "session-bus"); }));
+        ASSERT_TRUE(WaitForBus(tmp / "session-bus", busAddress)) << ReadFile(tmp / "bus.err");
     }
     void TearDown() override {
         LockTest::TearDown();
@@ -556,6 +556,20 @@ protected:
             kill(busPid, SIGTERM);
             harness::WaitExit(busPid, std::chrono::seconds(5));
         }
+    }
+    // The socket appears before the bus listens on it: ready once it
+    // answers.
+    bool WaitForBus(const std::string& socket, const std::string& address) {
+        return WaitUntil(
+            [&] {
+                return Exists(socket) &&
+                       harness::Run({"dbus-send", "--session", "--print-reply",
+                                     "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus.GetId"},
+                                    {{"DBUS_SESSION_BUS_ADDRESS", address}})
+                               .code == 0;
+            },
+            std::chrono::seconds(30));
     }
     Env BusEnv() const {
         Env env = LockEnv();
@@ -572,11 +586,15 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return harness::Run(argv, {{"DBUS_SESSION_BUS_ADDRESS", busAddress}});
     }
+    // dar-od offers the service once its start-up is through, which takes
+    // its time on a loaded machine.
     bool WaitForService() {
-        return WaitUntil([&] {
-            return Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean") !=
-                   std::string::npos;
-        });
+        return WaitUntil(
+            [&] {
+                return Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(40));
     }
     std::string busAddress;
     pid_t busPid = -1;
@@ -609,26 +627,32 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
     pid_t monitor =
         harness::Spawn({"dbus-monitor", "--session", "type='signal',member='ActiveChanged'"},
                        {{"DBUS_SESSION_BUS_ADDRESS", busAddress}}, monitorOut, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto start = std::chrono::steady_clock::now();
+    // The monitor gives up its bus name once it watches.
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadFile(monitorOut).find("member=NameLost") != std::string::npos;
+    })) << ReadFile(monitorOut);
+    using Clock = std::chrono::steady_clock;
+    auto Seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto start = Clock::now();
     auto lock = Call("org.freedesktop.ScreenSaver.Lock");
     EXPECT_EQ(lock.code, 0) << lock.err;
     ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - start)
-                  .count();
-    EXPECT_GE(ms, 400);
+    const auto shown = Clock::now();
+    EXPECT_GE(Seconds(shown - start), 0.4);
     EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
               std::string::npos);
-    // Active: the seconds since the lock came (counted from when it showed).
+    // Active: the whole seconds since the lock came (counted from when it
+    // showed), within what this side saw around the call.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     {
+        const auto asked = Clock::now();
         const std::string out = Call("org.freedesktop.ScreenSaver.GetActiveTime").out;
+        const auto answered = Clock::now();
         const size_t at = out.find("uint32 ");
         ASSERT_NE(at, std::string::npos) << out;
         const long seconds = std::stol(out.substr(at + 7));
-        EXPECT_GE(seconds, 2) << out;
-        EXPECT_LE(seconds, 4) << out;
+        EXPECT_GE(seconds, static_cast<long>(Seconds(asked - shown))) << out;
+        EXPECT_LE(seconds, static_cast<long>(Seconds(answered - start)) + 1) << out;
     }
     EXPECT_TRUE(WaitUntil([&] {
         return harness::CountInLog(ReadFile(monitorOut), "boolean true") >= 3;
@@ -939,7 +963,7 @@ TEST_F(BusLockTest, SleepingOnTheSystemBusLocks) {
     const std::string sysAddress = "unix:path=" + (tmp / "system-bus");
     pid_t sys = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + sysAddress},
                                {}, "", tmp / "sysbus.err");
-    ASSERT_TRUE(WaitUntil([&] { return Exists(tmp / "system-bus"); }));
+    ASSERT_TRUE(WaitForBus(tmp / "system-bus", sysAddress)) << ReadFile(tmp / "sysbus.err");
     Env env = BusEnv();
     env["DBUS_SYSTEM_BUS_ADDRESS"] = sysAddress;
     StartWm({}, env);

@@ -3,9 +3,13 @@
 // logout, die at the end of the session and come back at the next login with
 // their windows where they were.
 #include <X11/Xatom.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -255,6 +259,40 @@ TEST_F(SessionTest, LogoutStoresTheSessionAndTheNextLoginRestoresIt) {
     EXPECT_EQ(Count(ReadFile(LogPath("kept")), "registered"), 1);
 }
 
+// A peer that connects and never finishes its connection setup holds only
+// its own connection: clients that come after it register meanwhile, and it
+// is dropped once its time for the setup has run out.
+TEST_F(SessionTest, ASilentPeerHoldsOnlyItsOwnConnection) {
+    NoQuestions();
+    StartWm();
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    const std::string address = Address();
+    const std::string path = address.substr(address.find(':') + 1);
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << path;
+    // Still connected: what dar-od sent is read, no end of the stream.
+    auto Open = [&] {
+        char buffer[256];
+        for (;;) {
+            const ssize_t n = recv(silent, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    };
+    Client("later", {"--program", "/usr/bin/later", "--restart", "/usr/bin/later"});
+    EXPECT_TRUE(WaitClientLog("later", "complete", std::chrono::seconds(30)))
+        << ReadFile(LogPath("later")) << wm->Log();
+    EXPECT_TRUE(Open()) << "the silent peer was dropped before the next client was served";
+    EXPECT_TRUE(WaitUntil([&] { return !Open(); }, std::chrono::seconds(45))) << wm->Log();
+    EXPECT_NE(wm->Log().find("IO error opening ICE Connection!"), std::string::npos);
+    close(silent);
+    EXPECT_TRUE(wm->Alive());
+}
+
 // An interaction asked for in a shutdown waits its turn; cancelled, it ends
 // the shutdown for everyone and the session goes on. A checkpoint stores the
 // session as "saved by user".
@@ -266,8 +304,8 @@ TEST_F(SessionTest, CancelledInteractionKeepsTheSession) {
                      "--cancel"});
     Client("other", {"--program", "/usr/bin/other", "--restart", "/usr/bin/other", "--discard",
                      "/bin/true"});
-    ASSERT_TRUE(WaitClientLog("asker", "complete"));
-    ASSERT_TRUE(WaitClientLog("other", "complete"));
+    ASSERT_TRUE(WaitClientLog("asker", "complete")) << ReadFile(LogPath("asker")) << wm->Log();
+    ASSERT_TRUE(WaitClientLog("other", "complete")) << ReadFile(LogPath("other")) << wm->Log();
     ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
     EXPECT_TRUE(WaitClientLog("asker", "interact")) << ReadFile(LogPath("asker"));
     EXPECT_TRUE(WaitClientLog("other", "cancelled")) << ReadFile(LogPath("other"));
