@@ -1,5 +1,7 @@
 #include "functions/setting_changes.h"
 
+#include "widgets/frame_button.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -221,6 +223,8 @@ int ChangeDecorTheme(const char* value) {
             theme->Apply();
         }
     }
+    // The frame buttons' pictures come from the new look.
+    FrameButton::Initialize();
     Lumo::Initialize(false);
     LoadDefaultIcons(true);
     PutUpTaskbar(&keep);
@@ -241,6 +245,20 @@ int ChangeDecorTheme(const char* value) {
         else if (lumo->HasFlag(WF_BORDER) && !lumo->HasFlag(WF_TRANSIENT))
             lumo->SetFlags(WF_BORDER_EDGE);
         lumo->MapBorders();
+        // The parts' pictures and the buttons' kinds of the new look.
+        lumo->SetCornerImages(nullptr);  // at the corners of the new look
+        lumo->SetTitleImages();
+        lumo->SetSideImages();
+        lumo->SetFrameFocusLook();
+        for (int i = 0; i < 3; ++i) {
+            if (!lumo->frameButtons[i]) continue;
+            const bool restore = i == 1 && (lumo->state & WS_MAXIMIZED) &&
+                                 !(lumo->state & WS_MINIMIZED);
+            lumo->frameButtons[i]->SetKind(i == 0 ? FB_MINIMIZE
+                                           : i == 2 ? FB_CLOSE
+                                           : restore ? FB_RESTORE
+                                                     : FB_MAXIMIZE);
+        }
         {
             // The steps below reshape the frame more than once: it takes
             // the last shape only.

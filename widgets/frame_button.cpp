@@ -98,6 +98,16 @@ void FrameButton::SetKind(int kind) {
         SetImage(gImages[kInactive][kind], 0, 0);
         SetPressedImage(gImages[kActive][kind], 0, 0);
     } else {
+        // The built-in look: the glyph over the title picture, when there
+        // is one (a theme's button pictures, from before a change of look,
+        // go).
+        if (Set(TitlebarImage) && owner) {
+            SetImage(owner->inactiveTitleImage, rect.x, rect.y);
+            SetPressedImage(owner->activeTitleImage, rect.x, rect.y);
+        } else {
+            SetImage(nullptr, 0, 0);
+            SetPressedImage(nullptr, 0, 0);
+        }
         ReleaseImage(&kindImage);
         if (gImages[kActive][kind]) kindImage = gImages[kActive][kind]->Duplicate();
     }

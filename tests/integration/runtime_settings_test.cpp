@@ -423,6 +423,48 @@ TEST_F(RuntimeSettingsTest, DecorThemeRebuildsEveryFrameAndEmptyGivesTheBuiltInL
     EXPECT_EQ(*e, plain) << themed[0] << " " << themed[1] << " " << themed[2] << " " << themed[3];
 }
 
+// A frame managed under the theme takes the built-in look's buttons when the
+// theme goes: its close button shows the black cross, as a new window's does.
+TEST_F(RuntimeSettingsTest, FramesOfAnEarlierThemeGetTheBuiltInButtons) {
+    tree->UseShippedTheme();
+    Start();
+    Window w = Open("framed", {}, {}, 0, 40, 40, 200, 150);
+    // Black pixels in the deepest window of w's frame above the client's
+    // right end (the close button).
+    auto CloseButtonBlack = [&](Window client) {
+        int lx = 0, ly = 0;
+        unsigned lw = 0, lh = 0;
+        if (!x->RootGeometry(client, &lx, &ly, &lw, &lh)) return -1;
+        const int px = lx + static_cast<int>(lw) - 8, py = ly - 10;
+        Window at = harness::TopLevelOf(*x, client), child = at;
+        int cx = 0, cy = 0;
+        while (child) {
+            at = child;
+            XTranslateCoordinates(x->dpy(), x->root(), at, px, py, &cx, &cy, &child);
+        }
+        int bx = 0, by = 0;
+        unsigned bw = 0, bh = 0;
+        if (!x->RootGeometry(at, &bx, &by, &bw, &bh) || bw > 40) return -2;
+        XImage* image = XGetImage(x->dpy(), x->root(), bx, by, bw, bh, AllPlanes, ZPixmap);
+        if (!image) return -3;
+        int n = 0;
+        for (unsigned yy = 0; yy < bh; ++yy)
+            for (unsigned xx = 0; xx < bw; ++xx)
+                n += (XGetPixel(image, static_cast<int>(xx), static_cast<int>(yy)) & 0xffffff) == 0;
+        XDestroyImage(image);
+        return n;
+    };
+    Update("DecorTheme", "");
+    Handled();
+    Window later = Open("later", {}, {}, 0, 400, 40, 200, 150);
+    int fresh = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (fresh = CloseButtonBlack(later)) > 4; }))
+        << fresh << wm->Log();
+    int old = 0;
+    EXPECT_TRUE(x->WaitFor([&] { return (old = CloseButtonBlack(w)) >= fresh / 2; }))
+        << old << " black pixels against " << fresh;
+}
+
 // A rebuilt frame's bounding shape is the one a frame of its size managed
 // under the new look gets: from the theme's cut corners to the built-in
 // square frame and back, and when the same theme is applied again.
