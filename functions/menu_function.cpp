@@ -12,6 +12,9 @@
 
 #include "config/menu_item.h"
 #include "config/variables.h"
+#include "core/busy_state.h"
+#include "core/exec_command.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
@@ -30,6 +33,7 @@
 #include "shell/drop_uris.h"
 #include "shell/selections.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/file_prompts.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
@@ -119,6 +123,13 @@ void PlaceInSortOrder(const MenuItem* item, const std::string& folder, const std
     }
     const char* start = GetZorDir(ZOR_DIR_STARTMENU);
     if (start && *start) TouchFileLater(start, 0);
+}
+
+// Where the editors open: the menu's place, 800 x 600, kept on the screen.
+Rect DialogRect(const Menu* menu) {
+    Rect r{menu->rect.x, menu->rect.y, 800, 600};
+    ConstrainWindowRect(&r, nullptr);
+    return r;
 }
 
 const char* DestinationFolder(uint32_t number) {
@@ -242,6 +253,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
     // never the tree it points to.
     const std::string& source = path;
     int result = 1;
+    bool leaveCursor = false;  // a launch ends the busy cursor itself
     switch (number) {
         case ZORWM_DELETE_ICON:
         case ZORWM_ICON_SEND_TO_TRASH: {
@@ -254,10 +266,34 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             ExecFunction(ZORWM_UPDATE_STARTMENU);
             break;
         }
-        case ZORWM_ICON_PROPERTIES:
-        case ZORWM_ICON_ITEM_CREATE:
-            // The properties and entry editors are not part of this system.
+        case ZORWM_ICON_PROPERTIES: {
+            const std::string command = MakePropertiesCommand(source.c_str(), DialogRect(menu));
+            if (!command.empty()) {
+                const pid_t pid = ExecCommand(command.c_str(), nullptr, false, true);
+                if (pid > 0) gLastLaunchPid = pid;
+            }
+            // Without the properties program nothing tells the menu of a change.
+            if (!gHaveProps) {
+                const char* start = GetZorDir(ZOR_DIR_STARTMENU);
+                if (start && *start) TouchFileLater(start, 0);
+            }
+            leaveCursor = true;
             break;
+        }
+        case ZORWM_ICON_ITEM_CREATE: {
+            char made[4096];
+            const std::string parent =
+                placeholder ? path.substr(0, path.find_last_of('/')) : folder;
+            if (!MakeNewNumberedPath(parent.c_str(), "shortcut", ".desktop", made, sizeof made,
+                                     false))
+                break;
+            const std::string command = MakeEditCommand(made, DialogRect(menu), nullptr);
+            const pid_t pid = ExecCommand(command.c_str(), nullptr, false, true);
+            if (pid > 0) gLastLaunchPid = pid;
+            PlaceInSortOrder(item, parent, BaseName(made), "menu item create: submenu not found");
+            leaveCursor = true;
+            break;
+        }
         case ZORWM_ICON_FOLDER_CREATE: {
             char made[4096];
             const std::string parent =
@@ -339,7 +375,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
         const char* start = GetZorDir(ZOR_DIR_STARTMENU);
         if (start && *start) TouchFileLater(start, 0);
     }
-    SetRootCursor(0);
+    if (!leaveCursor) SetRootCursor(0);
     if (placeholder) {
         FreeMenuItemStrings(item);
         delete item;

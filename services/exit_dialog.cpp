@@ -218,6 +218,7 @@ void StartLock() {
 
 int ExitDialog::Exec(bool act) {
     commandChosen = false;
+    gDesktop.RedrawIcons();  // the dialog's dimmed backdrop shows them current
     for (;;) {
         int r = EventLoop();
         if (r == 1) {

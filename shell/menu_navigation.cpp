@@ -9,6 +9,7 @@
 #include <string>
 
 #include "build_config.h"
+#include "config/folder_loaders.h"
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
@@ -20,7 +21,9 @@
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
 #include "shell/menu.h"
+#include "platform/zorcore/files.h"
 #include "shell/indicator.h"
+#include "shell/taskbar.h"
 #include "shell/menu.h"
 #include "wm/lumo.h"
 
@@ -346,7 +349,9 @@ void Menu::ExecItem(int index) {
     }
     const MenuItemSlot& s = items[index];
     if (!s.command || !*s.command) return;
-    MenuItem* record = FindMenuItemByCommand(itemList, s.label, s.command, ~0u);
+    // (The last argument names flags whose records are passed over: none.)
+    MenuItem* record = FindMenuItemByCommand(itemList, s.label, s.command, 0);
+    if (!record) record = FindMenuItemByCommand(gStartMenuItems, s.label, s.command, 0);
     const std::string command = s.command;  // the records may go while it runs
     if (AllowRemoteCmd && gRemoteCommand && command.find(';') == std::string::npos &&
         command.find("ZORWM_") != std::string::npos && IsClientCommand(command.c_str())) {
@@ -357,7 +362,14 @@ void Menu::ExecItem(int index) {
         return;
     }
     const std::string workDir = record && record->workDir ? record->workDir : "";
+    const std::string desktopFile = record && record->desktopFile ? record->desktopFile : "";
+    const std::string icon = record && record->icon ? record->icon : "";
+    const bool trayMenu = gTaskbar && (this == gTaskbar->clockMenu || this == gTaskbar->kbMenu);
     pid_t pid =
         ExecCommand(command.c_str(), workDir.empty() ? nullptr : workDir.c_str(), false, true);
     if (pid > 0) gLastLaunchPid = pid;
+    // A failed clock or keyboard command leaves the tray as it was drawn.
+    if (pid == -1 && trayMenu && gTaskbar) gTaskbar->DrawTray(false);
+    if (!desktopFile.empty())
+        putEntryToRecentsMenu(desktopFile.c_str(), icon.c_str(), gDisplay, ProgsOnlyInRecentsMenu);
 }

@@ -32,10 +32,6 @@ void ScreenSize(const Point& p, int* w, int* h) {
     }
 }
 
-int ScreenLimitY() {
-    return ZorDesktopHeight > 0 ? ZorDesktopHeight : static_cast<int>(gScreenRect.height);
-}
-
 void SleepMs(int ms) {
     struct timespec ts {
         ms / 1000, (ms % 1000) * 1000000L

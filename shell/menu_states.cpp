@@ -132,9 +132,12 @@ bool Menu::IsFunctionEnabled(int function, int index) const {
                 o && o->stopped ? GetZorWMMessage(94, "Continue") : GetZorWMMessage(93, "Stop");
             return o && !isRoot && o->pid >= 2;
         }
-        case 52:
-            // The docking program is not part of this system.
-            return false;
+        case 52: {
+            // The docking program is looked for once.
+            static const bool haveDocker = access("/usr/bin/zor-kdocker", X_OK) == 0;
+            return UseTaskbar && gTaskbar && o && !isRoot && !o->HasFlag(WF_TRANSIENT) &&
+                   !Minimized(o) && haveDocker;
+        }
         case 53:
         case 54:
             return o && !o->HasFlag(WF_TRANSIENT) && UseTaskbar && gTaskbar && !isRoot &&

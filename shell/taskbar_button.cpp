@@ -44,6 +44,7 @@ TaskbarButton::TaskbarButton(Lumo* o, const Rect& r, MzImage* i, bool shapedButt
 }
 
 TaskbarButton::~TaskbarButton() {
+    if (owner && owner->previewShown) TaskbarButton::HidePreview();
     if (gTimer) gTimer->CancelBoundTo(this);
     std::free(shortTitle);
     std::free(text);
@@ -283,9 +284,15 @@ void TaskbarButton::OnEnter() {
     } else {
         SetHighlight(1);
     }
+    if (owner && owner->previewWindow && gTimer)
+        gTimer->SetTimeout(static_cast<uint64_t>(TooltipDelayTime > 0 ? TooltipDelayTime : 0),
+                           new Callback<TaskbarButton>(this, &TaskbarButton::ShowPreview));
 }
 
-void TaskbarButton::OnLeave() { Button::OnLeave(); }
+void TaskbarButton::OnLeave() {
+    Button::OnLeave();
+    HidePreview();
+}
 
 void TaskbarButton::RestartTooltip() { Button::RestartTooltip(); }
 

@@ -30,6 +30,10 @@ public:
     void RestartTooltip() override;
     virtual void DrawBackground();
     virtual void DrawTitle();
+    // The window's composited thumbnail beside the bar, next to the button
+    // (armed by the pointer's entering), and its hiding.
+    virtual void ShowPreview();
+    virtual void HidePreview();
 
     // Takes the window's title again (the icon name first).
     void UpdateTitle();

@@ -288,3 +288,49 @@ TEST_F(TaskbarTest, AButtonDraggedPastTheLastMovesLastAndEscapeCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mapped override-redirect root children that sit just above the bar:
+// a task button's preview.
+std::vector<Box> PreviewsAbove(Display* dpy, Window root, int barY) {
+    std::vector<Box> out;
+    Window r, p, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, root, &r, &p, &kids, &n)) return out;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, kids[i], &a) && a.override_redirect &&
+            a.map_state == IsViewable && a.y + a.height == barY - 15)
+            out.push_back(Box{a.x, a.y, a.width, a.height});
+    }
+    if (kids) XFree(kids);
+    return out;
+}
+
+}  // namespace
+
+// With thumbnails, resting on a task button shows the window's thumbnail
+// 15 pixels above the bar, left-aligned with the button; leaving hides it.
+TEST_F(TaskbarTest, RestingOnATaskButtonShowsTheWindowsThumbnail) {
+    Start(0, {"UseComposite = true", "ThumbSize = 200", "TooltipDelayTime = 200",
+              "TooltipDisplayTime = 5000"});
+    MapWindow(100, 100, 300, 150, "thumbed");
+    std::vector<Box> buttons;
+    ASSERT_TRUE(WaitButtons(1, &buttons)) << Shot("preview-buttons");
+    const Box b = buttons[0];
+    const Box bar = Geometry(Bar());
+    EXPECT_TRUE(PreviewsAbove(x->dpy(), x->root(), bar.y).empty());
+    Xdo({"mousemove", std::to_string(b.x + 40), std::to_string(b.y + 20)});
+    std::vector<Box> shown;
+    ASSERT_TRUE(x->WaitFor([&] {
+        shown = PreviewsAbove(x->dpy(), x->root(), bar.y);
+        return shown.size() == 1;
+    })) << Shot("preview") << wm->Log();
+    EXPECT_EQ(shown[0].x, b.x);
+    EXPECT_EQ(std::max(shown[0].width, shown[0].height), 200) << harness::ToString(shown[0]);
+    Xdo({"mousemove", "600", "300"});
+    EXPECT_TRUE(x->WaitFor([&] { return PreviewsAbove(x->dpy(), x->root(), bar.y).empty(); }))
+        << Shot("preview-left");
+    EXPECT_TRUE(wm->Alive());
+}

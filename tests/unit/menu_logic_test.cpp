@@ -457,3 +457,49 @@ TEST_F(StartMenuItems, SendToFolderCopiesAndAnEmptyPasteChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits up to two seconds for a file a child writes.
+std::string WaitForFile(const std::string& p) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream f(p);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (!text.empty() && text.back() == '\n') return text;
+        usleep(10000);
+    }
+    return "";
+}
+
+}  // namespace
+
+// A new entry: the entry editor opens on the next free "shortcut" name,
+// which stands next to the entry in the folder's order; the properties
+// item opens the properties program on the entry.
+TEST_F(StartMenuItems, NewEntryAndPropertiesOpenTheirEditors) {
+    const std::string bin = dir + "/bin", log = dir + "/editor-args";
+    mkdir(bin.c_str(), 0700);
+    for (const char* program : {"vir-udozuv", "ved-ururo"}) {
+        Write(bin + "/" + program, "#!/bin/sh\necho \"$0 $*\" >> '" + log + "'\n");
+        chmod((bin + "/" + program).c_str(), 0700);
+    }
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+    const bool savedDtEdit = gHaveDtEdit, savedProps = gHaveProps;
+    gHaveDtEdit = gHaveProps = true;
+    EXPECT_EQ(Run(ZORWM_ICON_ITEM_CREATE, 1), 1);
+    std::string args = WaitForFile(log);
+    EXPECT_NE(args.find("vir-udozuv"), std::string::npos) << args;
+    EXPECT_NE(args.find("--filePath " + folder + "/shortcut1.desktop"), std::string::npos) << args;
+    std::string order = Read(folder + "/.directory");
+    EXPECT_NE(order.find("SortOrder=a.desktop;shortcut1.desktop;b.desktop"), std::string::npos)
+        << order;
+    unlink(log.c_str());
+    EXPECT_EQ(Run(ZORWM_ICON_PROPERTIES, 0), 1);
+    args = WaitForFile(log);
+    EXPECT_NE(args.find("ved-ururo --show"), std::string::npos) << args;
+    EXPECT_NE(args.find(paths[0]), std::string::npos) << args;
+    gHaveDtEdit = savedDtEdit;
+    gHaveProps = savedProps;
+    setenv("PATH", savedPath.c_str(), 1);
+}
