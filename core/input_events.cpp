@@ -313,6 +313,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
                 gPager->ShowMenu(w, root);
             } else if (Miniature* mini = MiniatureOf(w)) {
                 mini->ShowWindowMenu(ev);
+            } else if (Menu* m = MenuOfWindow(w)) {
+                m->ShowItemContextMenu(ev);
             }
             break;
         case Button2:
@@ -386,6 +388,8 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
         if (gStartMenu && gStartMenuContextMenu && m->GetTopMenu() == gStartMenu) {
             MenuItem* item = m->GetSelectedItem();
             if (item && item->desktopFile && *item->desktopFile) {
+                if (gStartMenuContextMenu->contextItem != item)
+                    ForgetStartMenuContextItem(gStartMenuContextMenu);
                 gStartMenuContextMenu->contextItem = item;
                 if (TryGlobalKeys(ev, gStartMenuContextMenu)) return;
             }

@@ -77,6 +77,8 @@ public:
     // The pointer came onto item window w: it is selected, and its
     // sub-menu opens (or an open one closes) after the delay.
     void EnterItem(Window w, int x, int y, int rootX, int rootY);
+    // The right button on a start-menu entry (menu_context.cpp).
+    void ShowItemContextMenu(const XButtonEvent* ev);
     virtual bool IsFunctionEnabled(int function, int index) const;
     virtual bool IsFunctionVisible(int function, int index) const;
     virtual int ExecFunction(int function, int index);
@@ -210,6 +212,9 @@ class DndMenu;      // shell/dnd_menu.h
 
 extern StartMenu* gStartMenu;
 extern Menu* gStartMenuContextMenu;
+// Clears the context menu's item, freeing it when it is an empty folder's
+// stand-in record.
+void ForgetStartMenuContextItem(Menu* contextMenu);
 extern IconMenu* gIconMenu;
 extern ToolbarMenu* gToolbarMenu;
 extern DndMenu* gDndMenu;

@@ -154,6 +154,7 @@ StartMenu::StartMenu(MenuItem* list, int size)
 
 StartMenu::~StartMenu() {
     if (gStartMenuContextMenu == contextMenu) gStartMenuContextMenu = nullptr;
+    ForgetStartMenuContextItem(contextMenu);
     delete contextMenu;
     contextMenu = nullptr;
     if (gDisplay) {

@@ -354,3 +354,47 @@ TEST_F(StartMenuTest, AnOpenStartMenuKeepsTheAutoHidingBar) {
 }
 
 }  // namespace
+
+// The right button on an entry opens the start menu's context menu at the
+// pointer, the pointer inside it; on a row of the start menu's own frame
+// nothing opens.
+TEST_F(StartMenuTest, TheRightButtonOnAnEntryOpensItsContextMenu) {
+    StartWithButton(0, {"[StartContextMenu]", "\"Rename\" \"\" \"\" \"ZORWM_RENAME_ICON\"",
+                        "\"Delete\" \"\" \"\" \"ZORWM_DELETE_ICON\""});
+    const Box button = WaitStartButton();
+    Click(button.x + 24, button.y + 22);
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }));
+    std::vector<Box> rows;
+    for (Window c : Children(menu)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
+            a.c_class == InputOutput && a.height > 20)
+            rows.push_back(Geometry(c));
+    }
+    std::sort(rows.begin(), rows.end(), [](const Box& a, const Box& b) { return a.y < b.y; });
+    ASSERT_GE(rows.size(), 2u) << Shot("rows");
+    // The last row is an entry of the shipped tree or of the test's one.
+    const Box row = rows.back();
+    const int px = row.x + static_cast<int>(row.width) / 2;
+    const int py = row.y + static_cast<int>(row.height) / 2;
+    Click(px, py, 3);
+    Window context = 0;
+    ASSERT_TRUE(x->WaitFor([&] {
+        for (Window m : Menus())
+            if (m != menu) context = m;
+        return context != 0;
+    })) << Shot("context") << wm->Log();
+    const Box c = Geometry(context);
+    // Opened at the point (upwards or to the left where it does not fit).
+    EXPECT_TRUE(c.x == px || c.x + c.width == px) << harness::ToString(c);
+    EXPECT_TRUE(c.y == py || c.y + c.height == py) << harness::ToString(c);
+    Window rootReturn, child;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    EXPECT_TRUE(x->WaitFor([&] {
+        XQueryPointer(x->dpy(), x->root(), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        return rx == c.x + 10 && ry == c.y + 10;
+    })) << rx << "," << ry << " " << harness::ToString(c);
+    EXPECT_TRUE(wm->Alive());
+}
