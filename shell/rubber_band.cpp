@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 #include "config/variables.h"
 #include "core/event.h"
@@ -14,7 +15,11 @@
 #include "core/root_objects.h"
 #include "core/screens.h"
 #include "core/window_query.h"
+#include "functions/function.h"
 #include "shell/desktop_icon.h"
+#include "shell/pager.h"
+#include "shell/paging_gesture.h"
+#include "shell/taskbar.h"
 #include "wm/desktop.h"
 
 namespace {
@@ -33,6 +38,8 @@ void Outline(const Rect& r) {
 
 bool SelectIconsByRubberBand(const Point& s) {
     if (!gDisplay || !gXorGC) return false;
+    const time_t started = std::time(nullptr);
+    bool cancelled = false;
     XSetLineAttributes(gDisplay, gXorGC, 2, LineOnOffDash, CapButt, JoinMiter);
     Rect r{s.x, s.y, 1, 1};
     Outline(r);
@@ -45,7 +52,7 @@ bool SelectIconsByRubberBand(const Point& s) {
         switch (ev.type) {
             case KeyPress: {
                 KeySym k = XLookupKeysym(&ev.xkey, 0);
-                if (k == XK_Escape || k == XK_Delete) done = true;
+                if (k == XK_Escape || k == XK_Delete) done = cancelled = true;
                 break;
             }
             case ButtonPress:
@@ -53,6 +60,7 @@ bool SelectIconsByRubberBand(const Point& s) {
                 done = true;
                 break;
             case ButtonRelease:
+                if (changed) gDesktop.RepositionIcons();
                 if (ev.xbutton.button != Button1) gEvent.DispatchEvent(&ev);
                 done = true;
                 break;
@@ -64,6 +72,9 @@ bool SelectIconsByRubberBand(const Point& s) {
                 Rect next{std::min(s.x, x), std::min(s.y, y),
                           static_cast<uint32_t>(std::abs(x - s.x)),
                           static_cast<uint32_t>(std::abs(y - s.y))};
+                if (UseTaskbar && gTaskbar)
+                    next = ClipBandToTaskbar(next, gTaskbar->position, gTaskbar->CurrentRect(),
+                                             gWorkArea);
                 Outline(r);
                 for (ListNode<Icon>* n = gDesktop.icons.head; n; n = n->next) {
                     Icon* i = n->item;
@@ -92,5 +103,11 @@ bool SelectIconsByRubberBand(const Point& s) {
     SetRootCursor(0);
     Outline(r);
     XFlush(gDisplay);
+    if (UsePager && gPager && !changed && !cancelled && gSelectedIcons.count == 0 &&
+        std::time(nullptr) - started <= 2) {
+        const uint32_t f = PagingGestureFunction(r, s, static_cast<uint32_t>(PagingGestureMinWidth),
+                                                 static_cast<uint32_t>(PagingGestureMaxHeight));
+        if (f) ExecFunction(f);
+    }
     return changed;
 }

@@ -204,3 +204,34 @@ TEST_F(PagerFunctionsTest, StartMenuTogglesAndTheSwitchToThePanelIsUndone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quick flat stroke with the first button on the free desktop pages: to
+// the left brings the page on the right, to the right the one on the left;
+// a band that selects nothing and is too small does nothing.
+TEST_F(PagerFunctionsTest, AStrokeOnTheFreeDesktopPages) {
+    Start();
+    ASSERT_TRUE(x->WaitFor([&] { return Pager() != 0; })) << wm->Log();
+    ASSERT_EQ(Cardinal(x->root(), "_NET_CURRENT_DESKTOP"), 0);
+    auto stroke = [&](int fromX, int fromY, int toX, int toY) {
+        Xdo({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+        Xdo({"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step)
+            Xdo({"mousemove", std::to_string(fromX + (toX - fromX) * step / 4),
+                 std::to_string(fromY + (toY - fromY) * step / 4)});
+        Xdo({"mouseup", "1"});
+    };
+    stroke(700, 300, 400, 340);
+    EXPECT_TRUE(x->WaitFor([&] { return Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 1; }))
+        << Cardinal(x->root(), "_NET_CURRENT_DESKTOP") << wm->Log();
+    stroke(400, 300, 460, 320);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(Cardinal(x->root(), "_NET_CURRENT_DESKTOP"), 1);
+    stroke(400, 300, 700, 340);
+    EXPECT_TRUE(x->WaitFor([&] { return Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 0; }))
+        << Cardinal(x->root(), "_NET_CURRENT_DESKTOP") << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+}
+
+}  // namespace
