@@ -3,9 +3,9 @@
 #include "config/named_menus.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu.h"
-#include "shell/toolbar_menu.h"
 #include "shell/menu_builders.h"
 #include "shell/taskbar.h"
+#include "shell/toolbar_menu.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 
@@ -47,6 +47,7 @@ void RecreateMenus() {
     if (gRootLumo)
         Rebuild(gStartButtonMenu, [] { return BuildMenu(gStartButtonMenuItems, gRootLumo); });
     if (gStartMenu && gStartMenu->contextMenu) {
+        ForgetStartMenuContextItem(gStartMenu->contextMenu);
         Rebuild(gStartMenu->contextMenu,
                 [] { return BuildMenu(gStartContextMenuItems, gRootLumo); });
         gStartMenuContextMenu = gStartMenu->contextMenu;

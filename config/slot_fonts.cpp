@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "config/recreate_menus.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/exit_wm.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "functions/function.h"
+#include "functions/setting_changes.h"
 #include "services/exit_dialog.h"
 #include "shell/taskbar.h"
 #include "widgets/font_slots.h"
@@ -208,7 +210,10 @@ void ReloadFonts(bool redraw) {
     reload(FONT_TITLE);
     if (live) gDesktop.RedrawFrames(true);
     reload(FONT_ICON);
-    if (live) ExecFunction(174);  // the desktop icons are built again
+    if (live) {
+        ExecFunction(174);  // the desktop icons are built again
+        gDesktop.RedrawIcons();
+    }
     reload(FONT_TASKBAR);
     if (live && gTaskbar) {
         gDesktop.RedrawFrameButtons();
@@ -222,15 +227,16 @@ void ReloadFonts(bool redraw) {
             if (gTaskbar) gTaskbar->RedrawBackground(1);
         }
     }
-    // The start menu and the menus take their fonts when they are built.
+    // The menus and dialogs take their fonts and sizes when they are
+    // built: they are built again (the start menu once, after both of its
+    // fonts), the dialogs when next needed.
     reload(FONT_START_MENU);
     reload(FONT_CTRL_MENU);
+    if (live) RecreateMenus();
     reload(FONT_CASCADE_MENU);
+    if (live) RenewStartMenuLook();
     reload(FONT_DIALOG);
-    if (live && gExitDialog) {
-        delete gExitDialog;
-        gExitDialog = nullptr;
-    }
+    if (live) DropDialogs();
     reload(FONT_TOOLTIP);
     reload(FONT_DEFAULT);
 }

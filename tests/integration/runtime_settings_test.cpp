@@ -582,3 +582,54 @@ TEST(DecorThemeOnResize, TheCurrentNameSurvivesItsOwnRebuild) {
 }
 
 }  // namespace
+
+// New font settings build the menus again, so that their sizes follow the
+// new fonts: the desktop menu opens as a new window afterwards.
+TEST_F(RuntimeSettingsTest, NewFontSettingsBuildTheMenusAgain) {
+    // Xft needs a UTF-8 locale.
+    const std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) + "\n[DesktopMenu]\n\"First\" \"\" \"\" \"true\"\n" +
+                                  "\"Second\" \"\" \"\" \"true\"\n"));
+    StartWm({}, {{"LANG", "C.UTF-8"}});
+    x = std::make_unique<harness::XClient>(xvfb->display());
+    ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+    auto ShownMenu = [&]() -> Window {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (!XQueryTree(x->dpy(), x->root(), &root, &parent, &kids, &n)) return 0;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable ||
+                !a.override_redirect)
+                continue;
+            auto types = x->GetAtomNames(kids[i], "_NET_WM_WINDOW_TYPE");
+            if (types && !types->empty() && (*types)[0] == "_NET_WM_WINDOW_TYPE_POPUP_MENU")
+                found = kids[i];
+        }
+        if (kids) XFree(kids);
+        return found;
+    };
+    auto Xdo = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::Run(argv, tree->env(xvfb->display()));
+    };
+    auto OpenDesktopMenu = [&]() -> Window {
+        Xdo({"mousemove", "600", "300", "click", "3"});
+        Window m = 0;
+        x->WaitFor([&] { return (m = ShownMenu()) != 0; });
+        return m;
+    };
+    const Window before = OpenDesktopMenu();
+    ASSERT_NE(before, 0u) << wm->Log();
+    Xdo({"mousemove", "700", "500", "click", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return ShownMenu() == 0; }));
+    Update("XftSettings", "96 true rgb true");
+    Handled();
+    const Window after = OpenDesktopMenu();
+    ASSERT_NE(after, 0u) << wm->Log();
+    EXPECT_NE(after, before) << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+}
