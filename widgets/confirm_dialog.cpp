@@ -16,6 +16,7 @@
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
+#include "wm/desktop.h"
 #include "zorcore/messages.h"
 
 ConfirmDialog* gConfirmDialog = nullptr;
@@ -179,6 +180,7 @@ ErrorDialog::ErrorDialog(const char* text) {
 
 int ErrorDialog::Exec(int timeout) {
     PlaySound(ErrorDialogSound, false);
+    gDesktop.RedrawIcons();
     const int seconds = TimeoutSeconds(timeout);
     if (timeout != 0 && seconds > 0) StartCountdown(seconds, 0);
     int r = -1;

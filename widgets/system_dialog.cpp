@@ -26,6 +26,7 @@
 #include "widgets/screen_dim.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
+#include "wm/desktop.h"
 
 int gDialogTitleHeight = 18;
 
@@ -384,6 +385,8 @@ void SystemDialog::Hide() {
     XMoveResizeWindow(gDisplay, frame, rect.x, rect.y, rect.width, rect.height);
     UndimScreen();
     dimmed = false;
+    // The icons take their background from the desktop again.
+    gDesktop.RedrawIcons();
 }
 
 StringButton* SystemDialog::DialogButtonOf(Window w) const {
