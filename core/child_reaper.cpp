@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "config/variables.h"
+#include "core/globals.h"
 #include "core/list.h"
 #include "core/signals.h"
 #include "core/startup.h"
+#include "functions/update_value.h"
 #include "services/screen_saver.h"
 #include "shell/indicator.h"
 
@@ -45,7 +48,18 @@ bool IsUnreapedChild(pid_t pid) {
 
 // The end of the --execOnly program ends the session, however it was
 // started (a program run through the shell is watched by the launcher).
+// A compositing manager that ended is no longer running nor wanted; its
+// pid is not signalled later.
+bool ForgetEndedCompositor(pid_t pid) {
+    if (gCompositorPid <= 0 || pid != gCompositorPid) return false;
+    gCompositorPid = 0;
+    gCompositorRunning = false;
+    UseComposite = false;
+    return true;
+}
+
 void EndSessionAfterExecOnly(pid_t pid) {
+    if (ForgetEndedCompositor(pid)) return;
     if (gExecOnlyPid <= 0 || pid != gExecOnlyPid) return;
     if (gScreenSaver) gScreenSaver->StopDBusListener();
     SendFunctionToSelf("ZORWM_EXIT");
@@ -157,8 +171,8 @@ bool SignalRememberedChild(pid_t* slot, int sig, bool group) {
     if (!slot) return false;
     const pid_t pid = *slot;
     *slot = 0;
-    bool known = std::find(gRememberedSlots.begin(), gRememberedSlots.end(), slot) !=
-                 gRememberedSlots.end();
+    bool known =
+        std::find(gRememberedSlots.begin(), gRememberedSlots.end(), slot) != gRememberedSlots.end();
     if (!known || !IsUnreapedChild(pid)) return false;
     if (group && getpgid(pid) != pid) return false;
     return kill(group ? -pid : pid, sig) == 0;

@@ -9,6 +9,9 @@
 
 #include <chrono>
 
+#include "config/variables.h"
+#include "core/globals.h"
+#include "functions/update_value.h"
 #include "harness/process.h"
 
 namespace {
@@ -25,10 +28,12 @@ pid_t StartChild(bool leader) {
 
 // Reaps until the slot is emptied by the reaper.
 bool ReapedInto(pid_t* slot) {
-    return harness::WaitUntil([&] {
-        ReapFinishedChildren();
-        return *slot == 0;
-    }, std::chrono::seconds(10));
+    return harness::WaitUntil(
+        [&] {
+            ReapFinishedChildren();
+            return *slot == 0;
+        },
+        std::chrono::seconds(10));
 }
 
 TEST(RememberedChild, OnlyUnreapedChildrenAboveOneAreKept) {
@@ -85,6 +90,25 @@ TEST(RememberedChild, AGroupIsSignalledOnlyWhenTheChildLeadsOne) {
         siginfo_t info{};
         return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The compositing manager's end is noticed: it no longer counts as running
+// and is not wanted any more.
+TEST(RememberedChild, AnEndedCompositorIsForgotten) {
+    ASSERT_TRUE(InitChildReaper());
+    const pid_t pid = StartChild(true);
+    ASSERT_GT(pid, 0);
+    gCompositorPid = pid;
+    gCompositorRunning = true;
+    UseComposite = true;
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(ReapedInto(&gCompositorPid));
+    EXPECT_FALSE(gCompositorRunning);
+    EXPECT_FALSE(UseComposite);
 }
 
 }  // namespace
