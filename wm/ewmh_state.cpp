@@ -120,8 +120,8 @@ void InitNetWmState(Lumo* lumo) {
     if (lumo->HasFlag(WF_ONBOTTOM)) mask |= NET_WM_STATE_BELOW;
     if (mask) AddNetWmState(lumo, mask);
     // The allowed actions are announced from the start, also for a window
-    // whose state is empty (until the control menus exist every action is
-    // allowed).
+    // whose state is empty: the control menu tells which of them it enables
+    // (without one every action is allowed).
     if (lumo->HasFlag(WF_CTRLBTN)) SetAllowedActions(lumo);
 }
 
