@@ -21,7 +21,6 @@
 #include "shell/icon.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -30,6 +29,7 @@
 #include "wm/focus_history.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 #include "wm/stacking.h"
 
 FocusMgr gFocusMgr;
@@ -69,7 +69,7 @@ int PageOf(const Lumo* l) { return GetPageAtPoint(l->frameRect); }
 }  // namespace
 
 void Lumo::SetFocus(bool force) {
-    if (this != gRootLumo && gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
+    if (this != gRootLumo && gSelectedIcons.count > 0) Icon::UnselectAll();
     if (!force && gFocusLumo == this) return;
     // A window focused again keeps the group in force: its saved group is
     // only what it had when it last lost the focus.

@@ -11,12 +11,13 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function.h"
+#include "functions/function_numbers.h"
 #include "shell/icon.h"
+#include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/indicator.h"
-#include "shell/menu.h"
 #include "shell/rubber_band.h"
 #include "shell/taskbar.h"
 #include "widgets/tooltip.h"
@@ -85,8 +86,18 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         }
         SetFocusWindow(client, RevertToParent, CurrentTime, true);
     }
+    if (gSelectedIcons.count > 0) Icon::UnselectAll();
     if (this == gRootLumo) {
-        SelectIconsByRubberBand(p);
+        // A double click on the free desktop toggles the full-screen pager,
+        // a single one starts the rubber band.
+        const bool twice = IsDoubleClick(lastClientClick, time, lastClientPoint, p, false);
+        lastClientClick = time;
+        lastClientPoint = p;
+        if (twice) {
+            if (UsePager && gPager) ExecFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
+        } else {
+            SelectIconsByRubberBand(p);
+        }
         return;
     }
     if (ClickingRaises || w != client) {
@@ -137,7 +148,7 @@ void Lumo::OnMenuButtonPress(Window w, Time, const Point& p, unsigned int) {
     if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
     RaiseFocusedForAutoRaise();
     if (this == gRootLumo) {
-        if (gSelectedIcons.count > 0) gSelectedIcons.Clear(false, false);
+        if (gSelectedIcons.count > 0) Icon::UnselectAll();
         if (gFocusLumo != this) SetFocus(true);
     } else {
         if (gFocusLumo != this) SetFocus(true);

@@ -609,3 +609,24 @@ TEST_F(DesktopIconsTest, RestartKeepsThePlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press on the free desktop leaves no icon selected, also without moving.
+TEST_F(DesktopIconsTest, APressOnTheFreeDesktopUnselectsTheIcons) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitFixtureIcons());
+    const Box a = Icons()["Recorder"];
+    auto lit = [&](const Box& i) {
+        const Box t = TitleOf(i);
+        return Pixel(t.x, t.y) == 0xf5db95;
+    };
+    ClickIcon(a);
+    ASSERT_TRUE(x->WaitFor([&] { return lit(a); })) << Shot("selected");
+    Xdotool({"mousemove", "1500", "800", "click", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return !lit(a); })) << Shot("unselected");
+    EXPECT_TRUE(wm->Alive());
+}
+
+}  // namespace

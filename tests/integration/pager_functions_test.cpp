@@ -228,9 +228,28 @@ TEST_F(PagerFunctionsTest, AStrokeOnTheFreeDesktopPages) {
     stroke(400, 300, 460, 320);
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_EQ(Cardinal(x->root(), "_NET_CURRENT_DESKTOP"), 1);
-    stroke(400, 300, 700, 340);
+    stroke(300, 450, 600, 490);
     EXPECT_TRUE(x->WaitFor([&] { return Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 0; }))
         << Cardinal(x->root(), "_NET_CURRENT_DESKTOP") << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on the free desktop toggles the full-screen pager.
+TEST_F(PagerFunctionsTest, ADoubleClickOnTheFreeDesktopTogglesTheFullScreenPager) {
+    Start();
+    Window p = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (p = Pager()) != 0; })) << wm->Log();
+    const Box before = Geometry(p);
+    ASSERT_LT(before.width, 1024);
+    Xdo({"mousemove", "600", "300", "click", "--repeat", "2", "--delay", "50", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        Window now = Pager();
+        return now && Geometry(now).width >= 1000;
+    })) << harness::ToString(Geometry(Pager())) << wm->Log();
     EXPECT_TRUE(wm->Alive());
 }
 
