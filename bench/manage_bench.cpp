@@ -66,19 +66,75 @@ struct Times {
     double release = 0;
 };
 
-unsigned RootChildren(Display* d) {
+// The root's children that are not in `before`, listed on stderr: what a
+// release left behind.
+void ListNewChildren(Display* d, const std::vector<Window>& before) {
     Window r, p, *kids = nullptr;
     unsigned n = 0;
     XQueryTree(d, DefaultRootWindow(d), &r, &p, &kids, &n);
+    for (unsigned i = 0; i < n; ++i) {
+        if (std::find(before.begin(), before.end(), kids[i]) != before.end()) continue;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, kids[i], &a);
+        char* name = nullptr;
+        XFetchName(d, kids[i], &name);
+        std::string owns;
+        for (const char* sel : {"CLIPBOARD_MANAGER", "_XSETTINGS_S0", "WM_S0", "_NET_SYSTEM_TRAY_S0"})
+            if (XGetSelectionOwner(d, XInternAtom(d, sel, False)) == kids[i])
+                owns += std::string(" owns ") + sel;
+        std::fprintf(stderr, "bench: left on the root: 0x%lx %dx%d+%d+%d %s \"%s\"%s\n", kids[i],
+                     a.width, a.height, a.x, a.y,
+                     a.map_state == IsViewable ? "viewable" : "unmapped", name ? name : "",
+                     owns.c_str());
+        if (name) XFree(name);
+    }
     if (kids) XFree(kids);
-    return n;
+}
+
+std::vector<Window> Children(Display* d);
+
+// The root's child that holds w (its frame under a window manager).
+Window TopLevelOf(Display* d, Window w) {
+    for (;;) {
+        Window r, p, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &r, &p, &kids, &n)) return None;
+        if (kids) XFree(kids);
+        if (p == r || p == None) return w;
+        w = p;
+    }
+}
+
+// Waits until none of `frames` is a child of the root any more: the window
+// manager has released their clients. The services dar-od starts once it
+// runs (the XSETTINGS and clipboard managers) add root children of their
+// own, so the count of children is no measure. On a timeout, what is left
+// is listed.
+void WaitFramesGone(Display* d, const std::vector<Window>& frames,
+                    const std::vector<Window>& before) {
+    auto left = [&] {
+        for (Window c : Children(d))
+            if (std::find(frames.begin(), frames.end(), c) != frames.end()) return true;
+        return false;
+    };
+    if (!harness::WaitUntil([&] { return !left(); }, std::chrono::seconds(10)))
+        ListNewChildren(d, before);
+}
+
+std::vector<Window> Children(Display* d) {
+    Window r, p, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &r, &p, &kids, &n);
+    std::vector<Window> v(kids, kids + n);
+    if (kids) XFree(kids);
+    return v;
 }
 
 // With a proxy given, dar-od's traffic for one window of the serial run is
 // traced: from its map until the next window is mapped.
 Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
     Times t;
-    const unsigned baseline = RootChildren(d);
+    const std::vector<Window> before = Children(d);
     std::vector<Window> ws;
     auto start = Clock::now();
     for (int i = 0; i < kSerial; ++i) {
@@ -108,13 +164,15 @@ Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
         usleep(50000);
         trace->Trace(false);
     }
+    std::vector<Window> frames;
+    if (managed)
+        for (Window w : ws) frames.push_back(TopLevelOf(d, w));
     for (Window w : ws) XDestroyWindow(d, w);
     XSync(d, False);
     ws.clear();
     // The batch starts once the window manager has released these (else it
     // would be measured with the rest of their release).
-    if (managed)
-        harness::WaitUntil([&] { return RootChildren(d) <= baseline; }, std::chrono::seconds(10));
+    if (managed) WaitFramesGone(d, frames, before);
 
     for (int i = 0; i < kBatch; ++i) ws.push_back(NewWindow(d, i));
     XSync(d, False);
@@ -123,13 +181,14 @@ Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
     for (Window w : ws) WaitEvent(d, w, MapNotify);
     t.batch = Ms(Clock::now() - start);
 
+    frames.clear();
+    if (managed)
+        for (Window w : ws) frames.push_back(TopLevelOf(d, w));
     start = Clock::now();
     for (Window w : ws) XDestroyWindow(d, w);
     XSync(d, False);
-    if (managed) {
-        // Released when the frames are gone from the root again.
-        harness::WaitUntil([&] { return RootChildren(d) <= baseline; }, std::chrono::seconds(10));
-    }
+    // Released when the frames are gone from the root again.
+    if (managed) WaitFramesGone(d, frames, before);
     t.release = Ms(Clock::now() - start);
     return t;
 }

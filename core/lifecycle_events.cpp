@@ -416,7 +416,10 @@ void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) {
 
 void Event::HandleCirculateRequest(XCirculateRequestEvent* ev) { HandleClientCirculateRequest(ev); }
 
-void Event::HandlePropertyNotify(XPropertyEvent* ev) { HandleClientPropertyNotify(ev); }
+void Event::HandlePropertyNotify(XPropertyEvent* ev) {
+    ForgetKnownCardinals(ev->window, ev->atom);
+    HandleClientPropertyNotify(ev);
+}
 
 void Event::HandleColormapNotify(XColormapEvent* ev) {
     HandleClientColormapNotify(ev);

@@ -208,6 +208,21 @@ void ExtraImage::RenderPixmaps() {
     if (tp) imlib_free_pixmap_and_mask(tp);
 }
 
+namespace {
+// The context's image has no alpha channel, or every pixel of it is fully
+// opaque.
+bool Opaque() {
+    if (!imlib_image_has_alpha()) return true;
+    const uint32_t* data = imlib_image_get_data_for_reading_only();
+    if (!data) return false;
+    const size_t n = static_cast<size_t>(imlib_image_get_width()) *
+                     static_cast<size_t>(imlib_image_get_height());
+    for (size_t i = 0; i < n; ++i)
+        if ((data[i] >> 24) != 0xff) return false;
+    return true;
+}
+}  // namespace
+
 void ExtraImage::Display(Drawable drawable, ImagePoint at) {
     if (!imlibImage) {
         MzImage::Display(drawable, at);
@@ -216,10 +231,14 @@ void ExtraImage::Display(Drawable drawable, ImagePoint at) {
     if (!drawable) return;
     if (refCount < 1)
         std::fprintf(stderr, "Assertion failed: file \"%s\", line %d\n", "extra_image", 257);
-    imlib_context_set_blend(1);
     imlib_context_set_image(Img(imlibImage));
+    // Blending reads the drawable back from the server (several round
+    // trips each time); a picture without a pixel that is not fully opaque
+    // looks the same copied.
+    imlib_context_set_blend(Opaque() ? 0 : 1);
     imlib_context_set_drawable(drawable);
     imlib_render_image_on_drawable(at.x, at.y);
+    imlib_context_set_blend(1);
     imlib_context_set_drawable(gRoot);
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -32,8 +33,39 @@ void SetCardinals(Window w, Atom property, const long* values, int n) {
                     reinterpret_cast<const unsigned char*>(values), n);
 }
 
+// What the window is known to hold, by window and property: set when
+// SetCardinalsIfChanged read or wrote it, forgotten when the property
+// changes (a PropertyNotify, which a write of dar-od's own brings too).
+// The work area and the taskbar's strut are set again for every window
+// managed: a read of each would be a round trip every time.
+struct KnownCardinals {
+    Window window;
+    Atom property;
+    std::vector<long> values;
+};
+std::vector<KnownCardinals> gKnownCardinals;
+
+KnownCardinals* FindKnown(Window w, Atom property) {
+    for (KnownCardinals& k : gKnownCardinals)
+        if (k.window == w && k.property == property) return &k;
+    return nullptr;
+}
+
+void Remember(Window w, Atom property, const long* values, int n) {
+    KnownCardinals* k = FindKnown(w, property);
+    if (!k) {
+        gKnownCardinals.push_back({w, property, {}});
+        k = &gKnownCardinals.back();
+    }
+    k->values.assign(values, values + n);
+}
+
 // Writes the CARDINAL values unless the window holds exactly these already.
 void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n) {
+    if (const KnownCardinals* k = FindKnown(w, property))
+        if (k->values.size() == static_cast<size_t>(n) &&
+            std::equal(k->values.begin(), k->values.end(), values))
+            return;
     PropertyReply r;
     bool same = GetPropertyReply(w, property, 0, 16, XA_CARDINAL, false, &r) &&
                 r.Is(XA_CARDINAL, 32, static_cast<unsigned long>(n)) &&
@@ -42,6 +74,7 @@ void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n) {
         XErrorTrap trap;
         SetCardinals(w, property, values, n);
     }
+    Remember(w, property, values, n);
 }
 
 void PagingGrid(int* columns, int* rows) {
@@ -49,6 +82,14 @@ void PagingGrid(int* columns, int* rows) {
     *rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
 }
 }  // namespace
+
+void ForgetKnownCardinals(Window w, Atom property) {
+    for (size_t i = 0; i < gKnownCardinals.size(); ++i)
+        if (gKnownCardinals[i].window == w && gKnownCardinals[i].property == property) {
+            gKnownCardinals.erase(gKnownCardinals.begin() + static_cast<long>(i));
+            return;
+        }
+}
 
 void InternMotifHintsAtom() {
     // Interned with all other atoms by InternAtoms.
@@ -273,12 +314,7 @@ bool TaskbarArea(Rect* area) {
     Taskbar* t = gTaskbar;
     if (t->tray) {
         long orientation = (t->position == 0 || t->position == 1) ? 0 : 1;
-        long old[2] = {};
-        if (ReadCardinals(t->tray, XA_NET_SYSTEM_TRAY_ORIENTATION, XA_CARDINAL, old, 2) != 1 ||
-            old[0] != orientation) {
-            XErrorTrap trap;
-            SetCardinals(t->tray, XA_NET_SYSTEM_TRAY_ORIENTATION, &orientation, 1);
-        }
+        SetCardinalsIfChanged(t->tray, XA_NET_SYSTEM_TRAY_ORIENTATION, &orientation, 1);
     }
     if (!OnTopTaskbar) return false;
     if (t->hidden)

@@ -36,6 +36,10 @@ void SetCurrentDesktopProperty(int page);
 bool GetCardinalProperty(Window w, Atom property, long* value);
 void SetShowingDesktop(long value);
 
+// Forgets what dar-od knew of the window's CARDINAL property (it changed):
+// the next write of the work area, the taskbar's strut or the tray
+// orientation reads it again.
+void ForgetKnownCardinals(Window w, Atom property);
 // Recomputes the work area from the taskbar and the struts of the managed
 // windows and mirrors it in _NET_WORKAREA.
 void UpdateWorkArea(bool force);

@@ -218,6 +218,36 @@ TEST_F(EwmhRootTest, WorkAreaFollowsADockStrut) {
     EXPECT_TRUE(single({0, 0, 1280, 1024}));
 }
 
+// dar-od skips writing a work area the root is known to hold; a value
+// another client wrote in between is still put right at the next update.
+TEST_F(EwmhRootTest, WorkAreaWrittenByAnotherClientIsSetAgain) {
+    StartAndWaitForCheck();
+    const std::vector<long> area{0, 30, 1280, 994};
+    Window dock = client->CreateWindow(0, 0, 1280, 30, "panel", "panel", "Panel");
+    long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0};
+    auto setStrut = [&] {
+        XChangeProperty(client->dpy(), dock, client->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+        client->Sync();
+    };
+    setStrut();
+    client->Map(dock);
+    auto areaIs = [&](const std::vector<long>& want) {
+        return client->WaitFor(
+            [&] { return client->GetCardinals(client->root(), "_NET_WORKAREA") == want; });
+    };
+    ASSERT_TRUE(areaIs(area)) << wm->Log();
+    long wrong[4] = {5, 6, 7, 8};
+    XChangeProperty(client->dpy(), client->root(), client->atom("_NET_WORKAREA"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(wrong), 4);
+    client->Sync();
+    // A shorter strut on the same edge: the work area dar-od works out is
+    // unchanged, the root's is not.
+    strut[9] = 1000;
+    setStrut();
+    EXPECT_TRUE(areaIs(area)) << "work area left as another client wrote it";
+}
+
 TEST_F(EwmhRootTest, UnmanagedWindowsGetTheGeometryTheyAskFor) {
     StartAndWaitForCheck();
     // A configure request of a window the manager does not manage (here one

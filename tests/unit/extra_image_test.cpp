@@ -151,6 +151,30 @@ TEST_F(ExtraImages, HalfTransparentPictureIsBlendedByDisplay) {
     img.refCount = 0;
 }
 
+// A picture whose pixels are all opaque is copied (no read-back of the
+// drawable); one transparent pixel is enough to blend it.
+TEST_F(ExtraImages, OpaquePicturesAreCopiedOthersBlended) {
+    std::vector<uint32_t> argb(100, 0xff3a6ea5u);
+    Pixmap canvas = MakePixmap(20, 20, [](int, int) { return 0xffffffUL; });
+    ExtraImage opaque(argb.data(), 10, 10, 10);
+    opaque.Display(canvas, {5, 5});
+    EXPECT_EQ(Pixel(canvas, 5, 5), 0x3a6ea5u);
+    EXPECT_EQ(Pixel(canvas, 14, 14), 0x3a6ea5u);
+    EXPECT_EQ(Pixel(canvas, 4, 4), 0xffffffu);
+    argb[0] = 0x00000000u;   // top left: transparent
+    argb[99] = 0x80ff0000u;  // bottom right: half red
+    Pixmap second = MakePixmap(20, 20, [](int, int) { return 0xffffffUL; });
+    ExtraImage holes(argb.data(), 10, 10, 10);
+    holes.Display(second, {5, 5});
+    EXPECT_EQ(Pixel(second, 5, 5), 0xffffffu);
+    EXPECT_EQ(Pixel(second, 6, 6), 0x3a6ea5u);
+    const unsigned long half = Pixel(second, 14, 14);
+    EXPECT_EQ(half >> 16, 0xffu);
+    EXPECT_NEAR(static_cast<int>((half >> 8) & 0xff), 127, 3);
+    opaque.refCount = 0;
+    holes.refCount = 0;
+}
+
 TEST_F(ExtraImages, ComputedPictures) {
     XColor c{};
     c.red = 0x12ab, c.green = 0x34cd, c.blue = 0x56ef;
