@@ -36,6 +36,7 @@
 #include "shell/desktop_icon.h"
 #include "core/exec_command.h"
 #include "widgets/frame_button.h"
+#include "widgets/pixmap_ops.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
@@ -194,7 +195,7 @@ void AllocNamedColors() {
 
 void CreateGCs() {
     if (!gDisplay || gGC) return;
-    gGC = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    gGC = CreateCopyGC(gRoot);
     XGCValues v{};
     v.function = GXinvert;
     v.foreground = gPresetColors[kColorDarkGray].pixel;

@@ -92,7 +92,7 @@ void ExtraImage::TakePicture(void* picture) {
     imlib_context_set_image(Img(picture));
     RenderPixmaps();
     if (gc) XFreeGC(gDisplay, gc);
-    gc = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    gc = CreateCopyGC(gRoot);
     if (mask) XSetClipMask(gDisplay, gc, mask);
 }
 

@@ -2,9 +2,18 @@
 
 #include <Imlib2.h>
 
+#include <cstdlib>
+
 #include "core/globals.h"
 
 void InitImlibContext() {
+    // Imlib2's default transfer takes its shared-memory segments as
+    // descriptors passed with a reply. libxcb cuts the connection when such
+    // a descriptor arrives in a read that ends on a whole event before the
+    // reply, which a burst of events ahead of it (a theme rebuild's
+    // drawing) brings about. Segments attached by id (1) pass no
+    // descriptor. A value the user set stays.
+    setenv("IMLIB2_SHM_OPT", "1", 0);
     // Imlib2 keeps X resources of the connection it knew: a new connection
     // (an accessory's own, after a fork) must not reuse them.
     if (imlib_context_get_display() && imlib_context_get_display() != gDisplay)

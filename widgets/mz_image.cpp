@@ -29,7 +29,7 @@ void WindowTarget(Window window, int* width, int* height, int* depth) {
 }
 
 GC NewGC(Drawable on, Pixmap clip) {
-    GC gc = XCreateGC(gDisplay, on ? on : gRoot, 0, nullptr);
+    GC gc = CreateCopyGC(on ? on : gRoot);
     if (gc && clip) XSetClipMask(gDisplay, gc, clip);
     return gc;
 }
@@ -44,7 +44,7 @@ void SetCursors(Window window, int index) {
 Pixmap CutMask(Pixmap mask, const Rect& r) {
     Pixmap m = XCreatePixmap(gDisplay, gRoot, r.width, r.height, 1);
     if (!m) return 0;
-    GC gc = XCreateGC(gDisplay, m, 0, nullptr);
+    GC gc = CreateCopyGC(m);
     XCopyArea(gDisplay, mask, m, gc, r.x, r.y, r.width, r.height, 0, 0);
     XFreeGC(gDisplay, gc);
     return m;

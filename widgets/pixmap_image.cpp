@@ -82,7 +82,7 @@ int PixmapImage::CreateFromData(const char* const* xpmData, int size) {
             }
         }
     }
-    gc = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    gc = CreateCopyGC(gRoot);
     if (mask) XSetClipMask(gDisplay, gc, mask);
     return IMAGE_OK;
 }

@@ -12,6 +12,12 @@ bool PixmapSizeOk(long long width, long long height) {
            width * height <= kMaxPixmapPixels;
 }
 
+GC CreateCopyGC(Drawable drawable) {
+    XGCValues v{};
+    v.graphics_exposures = False;
+    return XCreateGC(gDisplay, drawable, GCGraphicsExposures, &v);
+}
+
 namespace {
 
 // A client-side image of the size and depth, 32-bit scan lines: Z format,
