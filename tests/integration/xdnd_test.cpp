@@ -192,12 +192,18 @@ TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
     EXPECT_EQ(finished->data.l[1], 1);
     EXPECT_EQ(static_cast<Atom>(finished->data.l[2]), source->atom("XdndActionCopy"));
     // The drop-action menu waits at the drop point; its first item copies.
+    // The click waits for the menu to be shown there.
     ASSERT_TRUE(harness::WaitUntil([&] {
-        return harness::Run({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name",
-                             ""},
-                            tree->env(xvfb->display()))
-                   .code == 0;
-    }));
+        for (Window p : Popups()) {
+            int px = 0, py = 0;
+            unsigned pw = 0, ph = 0;
+            if (x->RootGeometry(p, &px, &py, &pw, &ph) && px <= 420 && py <= 310 &&
+                px + static_cast<int>(pw) > 420 && py + static_cast<int>(ph) > 310)
+                return true;
+        }
+        return false;
+    })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
     harness::Run({"xdotool", "mousemove", "420", "310", "click", "1"}, tree->env(xvfb->display()));
     for (const std::string& n : kFiles)
         EXPECT_TRUE(harness::WaitUntil(
