@@ -176,6 +176,20 @@ int DarOd::Stop(std::chrono::milliseconds timeout) {
 std::string DarOd::Log() const { return ReadFile(logFile_); }
 std::string DarOd::Out() const { return ReadFile(outFile_); }
 
+bool SetRcVariable(const std::string& file, const std::string& key, const std::string& value) {
+    std::string text = ReadFile(file);
+    const std::string line = key + " = " + value;
+    const size_t p = text.find("\n" + key + " =");
+    if (p != std::string::npos) {
+        text.replace(p + 1, text.find('\n', p + 1) - p - 1, line);
+    } else {
+        const size_t vars = text.find("[Variables]\n");
+        if (vars == std::string::npos) return false;
+        text.insert(vars + 12, line + "\n");
+    }
+    return WriteFile(file, text);
+}
+
 bool IsXErrorLine(const std::string& line) {
     // dar-od's X error handler: the request's name from the X error
     // database (or its fallback), the resource id and the error text.

@@ -108,6 +108,11 @@ protected:
 };
 
 // A line of dar-od's log that reports an X protocol error.
+// Sets key = value in an rc file: the key's line is replaced, or a new line
+// goes first under [Variables]. False when the file has neither or cannot be
+// written.
+bool SetRcVariable(const std::string& file, const std::string& key, const std::string& value);
+
 bool IsXErrorLine(const std::string& line);
 
 // True when another client holds SubstructureRedirect on the root.

@@ -50,17 +50,7 @@ protected:
     }
     // Replaces the key's line in the system rc file, else adds one.
     void SetSetting(const std::string& key, const std::string& value) {
-        const std::string rc = tree->system() + "/en.rar-orud";
-        std::string text = ReadFile(rc);
-        size_t p = text.find("\n" + key + " =");
-        if (p != std::string::npos) {
-            text.replace(p + 1, text.find('\n', p + 1) - p - 1, key + " = " + value);
-        } else {
-            size_t vars = text.find("[Variables]\n");
-            ASSERT_NE(vars, std::string::npos);
-            text.insert(vars + 12, key + " = " + value + "\n");
-        }
-        ASSERT_TRUE(harness::WriteFile(rc, text));
+        ASSERT_TRUE(harness::SetRcVariable(tree->system() + "/en.rar-orud", key, value));
     }
     // The tree's environment with the test's own program folder first.
     harness::Env Env() const {

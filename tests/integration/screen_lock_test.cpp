@@ -62,19 +62,8 @@ std::string LoginName() {
 // key, else adding one to [Variables]).
 void SetVars(const harness::TestTree& tree,
              const std::vector<std::pair<std::string, std::string>>& vars) {
-    const std::string rc = tree.system() + "/en.rar-orud";
-    std::string text = ReadFile(rc);
-    for (const auto& [key, value] : vars) {
-        const std::string line = key + " = " + value;
-        size_t p = text.find("\n" + key + " =");
-        if (p != std::string::npos) {
-            text.replace(p + 1, text.find('\n', p + 1) - p - 1, line);
-        } else {
-            size_t v = text.find("[Variables]\n");
-            text.insert(v + 12, line + "\n");
-        }
-    }
-    WriteFile(rc, text);
+    for (const auto& [key, value] : vars)
+        harness::SetRcVariable(tree.system() + "/en.rar-orud", key, value);
 }
 
 class LockTest : public harness::WmTest {

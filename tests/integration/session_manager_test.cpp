@@ -33,18 +33,7 @@ namespace {
 class SessionTest : public harness::WmTest {
 protected:
     void SetSetting(const std::string& key, const std::string& value) {
-        std::string rc = tree->system() + "/en.rar-orud";
-        std::string text = ReadFile(rc);
-        size_t p = text.find("\n" + key + " =");
-        if (p != std::string::npos) {
-            size_t end = text.find('\n', p + 1);
-            text.replace(p + 1, end - p - 1, key + " = " + value);
-        } else {
-            size_t vars = text.find("[Variables]\n");
-            ASSERT_NE(vars, std::string::npos);
-            text.insert(vars + 12, key + " = " + value + "\n");
-        }
-        ASSERT_TRUE(WriteFile(rc, text));
+        ASSERT_TRUE(harness::SetRcVariable(tree->system() + "/en.rar-orud", key, value));
     }
     void NoQuestions() {
         SetSetting("UseExitDialog", "false");

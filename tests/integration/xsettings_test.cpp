@@ -42,19 +42,9 @@ protected:
     // when a start made one.
     void SetSetting(const std::string& file, const std::string& key, const std::string& value) {
         for (const std::string& dir : {tree->system(), tree->home() + "/.zor"}) {
-            std::string rc = dir + "/" + file;
-            std::string text = harness::ReadFile(rc);
-            if (text.empty()) continue;
-            size_t p = text.find("\n" + key + " =");
-            if (p != std::string::npos) {
-                size_t end = text.find('\n', p + 1);
-                text.replace(p + 1, end - p - 1, key + " = " + value);
-            } else {
-                size_t vars = text.find("[Variables]\n");
-                ASSERT_NE(vars, std::string::npos);
-                text.insert(vars + 12, key + " = " + value + "\n");
-            }
-            ASSERT_TRUE(harness::WriteFile(rc, text));
+            const std::string rc = dir + "/" + file;
+            if (harness::ReadFile(rc).empty()) continue;
+            ASSERT_TRUE(harness::SetRcVariable(rc, key, value));
         }
     }
     harness::Env GtkEnv() const {
