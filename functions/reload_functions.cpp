@@ -80,25 +80,29 @@ void QueuePeriodicCallbacks() {
                            new GlobalCallback(CheckCifsHome));
 }
 
-// Wall clock less the monotonic clock, in seconds: a step of the system
+// Wall clock less the monotonic clock, in microseconds: a step of the system
 // time changes it by the step. Taken when the program starts and at every
-// clock update.
+// clock update. Whole seconds of the two clocks would differ by one at
+// random, depending on where in a second each was read.
 int64_t ClockOffset() {
     struct timespec wall, mono;
     clock_gettime(CLOCK_REALTIME, &wall);
     clock_gettime(CLOCK_MONOTONIC, &mono);
-    return static_cast<int64_t>(wall.tv_sec) - static_cast<int64_t>(mono.tv_sec);
+    return (static_cast<int64_t>(wall.tv_sec) - static_cast<int64_t>(mono.tv_sec)) * 1000000 +
+           (static_cast<int64_t>(wall.tv_nsec) - static_cast<int64_t>(mono.tv_nsec)) / 1000;
 }
 int64_t gClockOffset = ClockOffset();
 
-// The step of the wall clock since the last update, by which the queued
-// callbacks (kept in wall-clock time) move. The main loop moves them itself
-// for a step back that it has already seen (its reference is then no
+// The step of the wall clock since the last update, in whole seconds
+// (rounded; the slewing of a time daemon stays below one), by which the
+// queued callbacks (kept in wall-clock time) move. The main loop moves them
+// itself for a step back that it has already seen (its reference is then no
 // longer ahead of the clock), so that step is not applied twice.
 int64_t ClockStep(time_t now) {
     const int64_t offset = ClockOffset();
-    int64_t step = offset - gClockOffset;
+    const int64_t micro = offset - gClockOffset;
     gClockOffset = offset;
+    int64_t step = (micro >= 0 ? micro + 500000 : micro - 500000) / 1000000;
     if (step < 0 && gReferenceTime <= now) step = 0;
     return step;
 }
