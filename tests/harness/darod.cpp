@@ -19,8 +19,9 @@ namespace harness {
 namespace {
 // The shipped main rc file without the taskbar and the pager (unless a test
 // turns them on: the work areas, placements and stacking most tests check
-// are those of the whole screen) and, unless keepTheme, without the
-// decoration theme.
+// are those of the whole screen), without the on-screen page and sleep
+// notices (they would cover the pixels tests look at) and, unless
+// keepTheme, without the decoration theme.
 std::string TestRc(bool keepTheme) {
     std::string text = ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"), kept;
     for (size_t p = 0; p < text.size();) {
@@ -30,6 +31,8 @@ std::string TestRc(bool keepTheme) {
             kept += "UseTaskbar = false\n";
         else if (text.compare(p, 8, "UsePager") == 0)
             kept += "UsePager = false\n";
+        else if (text.compare(p, 10, "XOSDisplay") == 0)
+            kept += text.substr(p, text.find(' ', p) - p) + " = \"\"\n";
         else if (keepTheme || text.compare(p, 10, "DecorTheme") != 0)
             kept += text.substr(p, e - p);
         p = e;
