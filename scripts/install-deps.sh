@@ -17,7 +17,7 @@ x11-session-utils
 adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
 openbox xcompmgr python3-gi gir1.2-gtk-3.0 jwm
 x11-xkb-utils alsa-utils xclip xsel xosd-bin
-yad trayer
+yad trayer fonts-urw-base35
 "
 missing=""
 for p in $PKGS; do
