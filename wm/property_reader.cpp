@@ -210,6 +210,14 @@ bool ServeFromBatch(Window w, Atom property, long offset, long length, Atom type
     if (!known && gLearnedAtoms.size() < 64) gLearnedAtoms.push_back(property);
     return false;
 }
+// Whether the batch holds the whole property (or its absence) of a window
+// for a reading that starts at its beginning.
+bool BatchHoldsWhole(Window w, Atom property) {
+    if (!w || w != gPrefetchWindow) return false;
+    for (const auto& p : gPrefetched)
+        if (p.atom == property) return p.reply && p.reply->bytes_after == 0;
+    return false;
+}
 }  // namespace
 
 PropertyPrefetch::PropertyPrefetch(Window w) {
@@ -451,6 +459,19 @@ bool ReadWindowProperty(Window w, Atom property, bool deleteIt, int* format, uns
     if (data) *data = nullptr;
     if (length) *length = 0;
     if (!data || !gDisplay) return false;
+    if (!deleteIt && BatchHoldsWhole(w, property)) {
+        // The batch has it in one piece: neither pieces nor a grab.
+        PropertyReply r;
+        if (!GetPropertyReply(w, property, 0, kMaxUnits, AnyPropertyType, false, &r) ||
+            r.after != 0 || r.count == 0 || (r.format != 8 && r.format != 16 && r.format != 32))
+            return false;
+        if (length) *length = r.count * ItemSize(r.format);
+        if (format) *format = r.format;
+        if (type) *type = r.type;
+        // Allocated as ReadWindowProperty's own arrays, with a NUL after the data.
+        *data = r.Release();
+        return true;
+    }
     long units = XExtendedMaxRequestSize(gDisplay);
     if (units <= 0) units = XMaxRequestSize(gDisplay);
     const size_t chunk = PropertyChunkBytes(units);
