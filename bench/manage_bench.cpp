@@ -66,6 +66,20 @@ struct Times {
     double release = 0;
 };
 
+// Requests and events by code, taken from the proxy at the edges of the
+// phases: the serial maps and the batch's maps.
+struct Counts {
+    long requests[256] = {};
+    long events[128] = {};
+};
+Counts Take(const XProxy& p) {
+    Counts c;
+    for (int i = 0; i < 256; ++i) c.requests[i] = p.requestsOf(i);
+    for (int i = 0; i < 128; ++i) c.events[i] = p.eventsOf(i);
+    return c;
+}
+Counts gSerialStart, gSerialEnd, gBatchStart, gBatchEnd;
+
 // The root's children that are not in `before`, listed on stderr: what a
 // release left behind.
 void ListNewChildren(Display* d, const std::vector<Window>& before) {
@@ -131,11 +145,13 @@ std::vector<Window> Children(Display* d) {
 }
 
 // With a proxy given, dar-od's traffic for one window of the serial run is
-// traced: from its map until the next window is mapped.
-Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
+// traced: from its map until the next window is mapped. With `counts`
+// given, the proxy's counts are taken at the edges of the map phases.
+Times Measure(Display* d, bool managed, XProxy* trace = nullptr, const XProxy* counts = nullptr) {
     Times t;
     const std::vector<Window> before = Children(d);
     std::vector<Window> ws;
+    if (counts) gSerialStart = Take(*counts);
     auto start = Clock::now();
     for (int i = 0; i < kSerial; ++i) {
         Window w = NewWindow(d, i);
@@ -153,6 +169,10 @@ Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
         ws.push_back(w);
     }
     t.serialPerWindow = Ms(Clock::now() - start) / kSerial;
+    if (counts) {
+        usleep(50000);  // what dar-od does after the last map
+        gSerialEnd = Take(*counts);
+    }
     if (trace) {
         // And the release of one window.
         XSync(d, False);
@@ -176,10 +196,15 @@ Times Measure(Display* d, bool managed, XProxy* trace = nullptr) {
 
     for (int i = 0; i < kBatch; ++i) ws.push_back(NewWindow(d, i));
     XSync(d, False);
+    if (counts) gBatchStart = Take(*counts);
     start = Clock::now();
     for (Window w : ws) XMapWindow(d, w);
     for (Window w : ws) WaitEvent(d, w, MapNotify);
     t.batch = Ms(Clock::now() - start);
+    if (counts) {
+        usleep(50000);
+        gBatchEnd = Take(*counts);
+    }
 
     frames.clear();
     if (managed)
@@ -200,23 +225,30 @@ long RssKb(pid_t pid) {
 }
 
 // With DAROD_BENCH_DETAIL set: dar-od's requests of the first run by
-// opcode, per managed window, most frequent first.
+// opcode, per managed window, most frequent first: over the whole run, in
+// the serial maps and in the batch's maps (each until 50 ms after the last
+// map).
 void PrintRequestBreakdown(const XProxy& proxy, int windows) {
-    std::printf("requests per managed window, by opcode:\n");
+    auto per = [](long n, int w) { return static_cast<double>(n) / w; };
+    std::printf("%-34s %8s %8s %8s\n", "requests per managed window, by opcode:", "all",
+                "serial", "batch");
     std::vector<std::pair<long, int>> counts;
     for (int op = 0; op < 256; ++op)
         if (long n = proxy.requestsOf(op)) counts.push_back({n, op});
     std::sort(counts.rbegin(), counts.rend());
-    for (auto [n, op] : counts) {
-        std::printf("  %-32s %8.2f\n", RequestName(op).c_str(), static_cast<double>(n) / windows);
-    }
+    for (auto [n, op] : counts)
+        std::printf("  %-32s %8.2f %8.2f %8.2f\n", RequestName(op).c_str(), per(n, windows),
+                    per(gSerialEnd.requests[op] - gSerialStart.requests[op], kSerial),
+                    per(gBatchEnd.requests[op] - gBatchStart.requests[op], kBatch));
     std::printf("events and errors per managed window, by type:\n");
     counts.clear();
     for (int code = 0; code < 128; ++code)
         if (long n = proxy.eventsOf(code)) counts.push_back({n, code});
     std::sort(counts.rbegin(), counts.rend());
     for (auto [n, code] : counts)
-        std::printf("  %-32s %8.2f\n", EventName(code).c_str(), static_cast<double>(n) / windows);
+        std::printf("  %-32s %8.2f %8.2f %8.2f\n", EventName(code).c_str(), per(n, windows),
+                    per(gSerialEnd.events[code] - gSerialStart.events[code], kSerial),
+                    per(gBatchEnd.events[code] - gBatchStart.events[code], kBatch));
 }
 
 // With DAROD_BENCH_TRACE set: what dar-od sends and receives while it
@@ -282,10 +314,11 @@ int main() {
     if (wm < 0) return 1;
     proxy.Reset();
     const bool tracing = std::getenv("DAROD_BENCH_TRACE") != nullptr;
-    Times run1 = Measure(d, true, tracing ? &proxy : nullptr);
+    const bool detail = std::getenv("DAROD_BENCH_DETAIL") != nullptr;
+    Times run1 = Measure(d, true, tracing ? &proxy : nullptr, detail ? &proxy : nullptr);
     if (tracing) PrintTrace(d, proxy.TakeTrace());
     long requests = proxy.requests(), replies = proxy.replies();
-    if (std::getenv("DAROD_BENCH_DETAIL")) PrintRequestBreakdown(proxy, kSerial + kBatch);
+    if (detail) PrintRequestBreakdown(proxy, kSerial + kBatch);
     long rss1 = RssKb(wm);
     Times run2 = Measure(d, true);
     long rss2 = RssKb(wm);

@@ -145,19 +145,28 @@ ExtraImage* CreateGradientImage(const XColor& from, const XColor& to, const int*
     return new ExtraImage(static_cast<void*>(picture));
 }
 
-NetWmIconData::NetWmIconData(Window window) {
-    if (!gDisplay || !window) return;
+unsigned SendNetWmIconRequest(Window window) {
+    if (!gDisplay || !window) return 0;
     xcb_connection_t* c = XGetXCBConnection(gDisplay);
-    if (!c) return;
+    if (!c) return 0;
     Atom atom = XInternAtom(gDisplay, "_NET_WM_ICON", False);
     // One bounded read of the items as they come off the wire (no copy as
     // longs); icons announced past it are refused. Errors come back with
     // the reply: a vanished window has no icon.
-    xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(atom),
-                         XCB_ATOM_CARDINAL, 0, static_cast<uint32_t>(kMaxNetWmIconItems));
+    return xcb_get_property(c, 0, static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(atom),
+                            XCB_ATOM_CARDINAL, 0, static_cast<uint32_t>(kMaxNetWmIconItems))
+        .sequence;
+}
+
+NetWmIconData::NetWmIconData(Window window, unsigned sentRequest) {
+    if (!gDisplay || !window) return;
+    xcb_connection_t* c = XGetXCBConnection(gDisplay);
+    if (!c) return;
+    const unsigned sequence = sentRequest ? sentRequest : SendNetWmIconRequest(window);
+    if (!sequence) return;
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property_cookie_t{sequence}, &error);
     std::free(error);
     if (!reply || reply->type == XCB_NONE) {
         std::free(reply);

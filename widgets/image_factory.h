@@ -39,11 +39,16 @@ ExtraImage* CreateGradientImage(const XColor& from, const XColor& to, const int*
 // The window's _NET_WM_ICON best fitting size, as a size x size picture.
 ExtraImage* CreateNetWmIconImage(Window window, int size);
 
+// Sends the bounded read of the window's _NET_WM_ICON that NetWmIconData
+// makes, without waiting: its sequence number, 0 when it was not sent.
+unsigned SendNetWmIconRequest(Window window);
+
 // A window's _NET_WM_ICON read once (one bounded read), for icons of
-// several sizes.
+// several sizes. With sentRequest (from SendNetWmIconRequest for that
+// window) the reply of that read is taken instead of asking again.
 class NetWmIconData {
 public:
-    explicit NetWmIconData(Window window);
+    explicit NetWmIconData(Window window, unsigned sentRequest = 0);
     ~NetWmIconData();
     NetWmIconData(const NetWmIconData&) = delete;
     NetWmIconData& operator=(const NetWmIconData&) = delete;

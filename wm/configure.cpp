@@ -115,7 +115,7 @@ void Lumo::SendConfigureNotify() {
     }
     int64_t newPage = HasFlag(WF_STICKY) ? kAllPages : GetPageAtPoint(frameRect);
     if (newPage != page) {
-        if (UseTaskbar && gTaskbar) gTaskbar->ArrangeButtons(true, false, false);
+        if (UseTaskbar && gTaskbar) gTaskbar->ArrangeButtonsSoon();
         SetWmDesktop(this, newPage);
     }
     if (!clientLost) {

@@ -147,6 +147,7 @@ void Lumo::SetSideImages() {
     if (!gDisplay || this == gRootLumo) return;
     for (int i = 0; i < 4; ++i)
         TakePartImages(sides[i], DECOR_LEFT + i, &inactiveSideImages[i], &activeSideImages[i]);
+    SelectPartExposures(false);
 }
 
 void Lumo::SetCornerImages(const Rect* rects) {
@@ -175,6 +176,7 @@ void Lumo::SetCornerImages(const Rect* rects) {
         Pixmap mask = act && act->mask ? act->mask : in->mask;
         if (mask) XShapeCombineMask(gDisplay, corners[i], ShapeBounding, 0, 0, mask, ShapeSet);
     }
+    SelectPartExposures(true);
 }
 
 void Lumo::SetTitleImages() {

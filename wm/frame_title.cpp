@@ -107,9 +107,12 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
         }
         for (FrameButton* b : frameButtons)
             if (b && b->mapped) b->Draw();
+        // The control button takes the new look too. Clearing the title
+        // leaves it (a child window) alone: an exposed one redraws on its
+        // own Expose.
+        DrawCtrlButton();
     }
     XClearWindow(gDisplay, titleBar);
-    DrawCtrlButton();
 
     const char* text = shortName ? shortName : "";
     const int len = static_cast<int>(std::strlen(text));

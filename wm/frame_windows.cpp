@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
@@ -16,6 +17,7 @@
 #include "shell/paging.h"
 #include "wm/property_reader.h"
 #include "widgets/frame_button.h"
+#include "widgets/mz_image.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -30,6 +32,17 @@ constexpr long kBorderEvents = ButtonPressMask | ButtonReleaseMask | EnterWindow
 constexpr long kTitleEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                               LeaveWindowMask | PointerMotionMask | Button1MotionMask |
                               ExposureMask;
+
+// A side or corner redraws on Expose unless it shows a theme picture (as
+// DrawFrame): that is its background, which the server paints by itself.
+// The picture of a stopped client is drawn again on every exposure of a
+// part. Before the part's pictures are taken, the theme's is looked up.
+bool PartDrawsOnExpose(const Lumo* lumo, const MzImage* picture) {
+    return lumo->stopped || !gDecorTheme || !picture;
+}
+bool PartWillDrawOnExpose(const Lumo* lumo, int themePart) {
+    return lumo->stopped || !gDecorTheme || !gDecorTheme->GetImage(themePart, 1);
+}
 
 void Register(Window w, Lumo* lumo) {
     if (w && gLumoContext)
@@ -120,7 +133,11 @@ void Lumo::CreateSides(const Rect* rects) {
     const bool height = IsHeightResizable(), width = IsWidthResizable();
     for (int i = 0; i < 4; ++i) {
         Cursor c = i >= 2 ? (height ? gCursors[2] : None) : (width ? gCursors[1] : None);
-        sides[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true, c);
+        const bool exposures = PartWillDrawOnExpose(this, DECOR_LEFT + i);
+        sides[i] = CreatePart(this, frame, rects[i],
+                              exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
+                              FrameColor.pixel, true, c);
+        if (exposures) partExposures |= static_cast<uint8_t>(1u << i);
     }
 }
 
@@ -128,9 +145,28 @@ void Lumo::CreateCorners(const Rect* rects) {
     if (!gDisplay || !frame) return;
     // The resize cursors come with the windows (as SetCornerCursors sets them).
     const bool both = IsHeightResizable() && IsWidthResizable();
-    for (int i = 0; i < 4; ++i)
-        corners[i] = CreatePart(this, frame, rects[i], kBorderEvents, FrameColor.pixel, true,
-                                both ? gCursors[3 + i] : None);
+    for (int i = 0; i < 4; ++i) {
+        const bool exposures = PartWillDrawOnExpose(this, DECOR_TOP_LEFT + i);
+        corners[i] = CreatePart(this, frame, rects[i],
+                                exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
+                                FrameColor.pixel, true, both ? gCursors[3 + i] : None);
+        if (exposures) partExposures |= static_cast<uint8_t>(1u << (4 + i));
+    }
+}
+
+void Lumo::SelectPartExposures(bool ofCorners) {
+    if (!gDisplay || !frame || this == gRootLumo) return;
+    XErrorTrap trap;
+    for (int i = 0; i < 4; ++i) {
+        const Window w = ofCorners ? corners[i] : sides[i];
+        if (!w) continue;
+        const bool want =
+            PartDrawsOnExpose(this, ofCorners ? inactiveCornerImages[i] : inactiveSideImages[i]);
+        const uint8_t bit = static_cast<uint8_t>(1u << (ofCorners ? 4 + i : i));
+        if (want == ((partExposures & bit) != 0)) continue;
+        XSelectInput(gDisplay, w, want ? kBorderEvents : kBorderEvents & ~ExposureMask);
+        partExposures = static_cast<uint8_t>(want ? partExposures | bit : partExposures & ~bit);
+    }
 }
 
 void Lumo::CreateEdges(const Rect* rects) {

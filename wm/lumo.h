@@ -59,6 +59,8 @@ public:
     Window corners[4] = {};  // top-left, top-right, bottom-left, bottom-right
     Window sides[4] = {};    // left, right, top, bottom
     Window edges[4] = {};    // left, right, top, bottom
+    // Sides (bits 0-3) and corners (bits 4-7) that get Expose events.
+    uint8_t partExposures = 0;
     Window titleBar = 0;
     Window ctrlButton = 0;
     Rect frameRect;  // virtual-desktop coordinates
@@ -182,6 +184,10 @@ public:
     void SetSideCursors(bool undefineFirst);
     void SetCornerCursors(bool undefineFirst);
     void MapBorders();
+    // Exposures only for the sides (or the corners) that draw on them (see
+    // PartDrawsOnExpose); called when their images or the stopped state
+    // change.
+    void SelectPartExposures(bool ofCorners);
     void MapTitle();
     void UnmapFrame(bool withTransients);
     void AnimateFrame(const Rect& from, const Rect& to);

@@ -87,7 +87,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     NoteFramePartsCreated(this);
     if (HasFlag(WF_THIN_BORDER) && frame) XSetWindowBorderWidth(gDisplay, frame, 1);
     if (!HasFlag(WF_LARGE_IMG) || !HasFlag(WF_SMALL_IMG)) {
-        NetWmIconData icons(client);  // read once for both sizes
+        NetWmIconData icons(client, TakePrefetchedNetWmIcon(client));  // read once for both sizes
         if (!HasFlag(WF_LARGE_IMG)) largeImage = GetIconImage(IconSize, &icons);
         if (!HasFlag(WF_SMALL_IMG)) smallImage = GetIconImage(IconSizeSmall, &icons);
     }

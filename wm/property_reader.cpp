@@ -16,6 +16,7 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
+#include "widgets/image_factory.h"
 #include "wm/atoms.h"
 
 namespace {
@@ -44,6 +45,10 @@ std::vector<Atom> gLearnedAtoms;
 xcb_get_window_attributes_reply_t* gPrefetchAttributes = nullptr;
 xcb_get_geometry_reply_t* gPrefetchGeometry = nullptr;
 long gPrefetchEventMask = 0;
+// The icon read sent with the batch (its sequence number; 0: none), once
+// an icon was asked for while a window was being managed.
+unsigned gPrefetchIcon = 0;
+bool gLearnedIcon = false;
 // The SHAPE extension's QueryExtents of the window (no xcb binding of the
 // extension is used: the request is one window id).
 xcb_extension_t gShapeExtension = {"SHAPE", 0};
@@ -205,6 +210,14 @@ bool ServeFromBatch(Window w, Atom property, long offset, long length, Atom type
     if (!known && gLearnedAtoms.size() < 64) gLearnedAtoms.push_back(property);
     return false;
 }
+// Whether the batch holds the whole property (or its absence) of a window
+// for a reading that starts at its beginning.
+bool BatchHoldsWhole(Window w, Atom property) {
+    if (!w || w != gPrefetchWindow) return false;
+    for (const auto& p : gPrefetched)
+        if (p.atom == property) return p.reply && p.reply->bytes_after == 0;
+    return false;
+}
 }  // namespace
 
 PropertyPrefetch::PropertyPrefetch(Window w) {
@@ -223,6 +236,8 @@ PropertyPrefetch::PropertyPrefetch(Window w) {
         cookies.push_back(xcb_get_property(c, 0, xw, static_cast<xcb_atom_t>(a),
                                            XCB_GET_PROPERTY_TYPE_ANY, 0,
                                            static_cast<uint32_t>(kMaxUnits)));
+    // Sent last: its reply (possibly large) is only taken when it is used.
+    if (gLearnedIcon) gPrefetchIcon = SendNetWmIconRequest(w);
     xcb_generic_error_t* err = nullptr;
     gPrefetchAttributes = xcb_get_window_attributes_reply(c, attrCookie, &err);
     std::free(err);
@@ -254,6 +269,10 @@ PropertyPrefetch::~PropertyPrefetch() {
         if (p.reply) std::free(p.reply);
     gPrefetched.clear();
     DropAttributes();
+    if (gPrefetchIcon) {
+        if (xcb_connection_t* c = XGetXCBConnection(gDisplay)) xcb_discard_reply(c, gPrefetchIcon);
+        gPrefetchIcon = 0;
+    }
     std::free(gPrefetchShape);
     gPrefetchShape = nullptr;
     gPrefetchWindow = 0;
@@ -377,6 +396,14 @@ bool ReadWindowGeometry(Window w, Window* root, int* x, int* y, unsigned* width,
     return XGetGeometry(gDisplay, w, root, x, y, width, height, border, depth) != 0;
 }
 
+unsigned TakePrefetchedNetWmIcon(Window w) {
+    if (!w || w != gPrefetchWindow) return 0;
+    gLearnedIcon = true;
+    const unsigned sequence = gPrefetchIcon;
+    gPrefetchIcon = 0;
+    return sequence;
+}
+
 void NotePropertyWritten(Window w, Atom property) {
     if (!w || w != gPrefetchWindow) return;
     for (auto& p : gPrefetched)
@@ -432,6 +459,19 @@ bool ReadWindowProperty(Window w, Atom property, bool deleteIt, int* format, uns
     if (data) *data = nullptr;
     if (length) *length = 0;
     if (!data || !gDisplay) return false;
+    if (!deleteIt && BatchHoldsWhole(w, property)) {
+        // The batch has it in one piece: neither pieces nor a grab.
+        PropertyReply r;
+        if (!GetPropertyReply(w, property, 0, kMaxUnits, AnyPropertyType, false, &r) ||
+            r.after != 0 || r.count == 0 || (r.format != 8 && r.format != 16 && r.format != 32))
+            return false;
+        if (length) *length = r.count * ItemSize(r.format);
+        if (format) *format = r.format;
+        if (type) *type = r.type;
+        // Allocated as ReadWindowProperty's own arrays, with a NUL after the data.
+        *data = r.Release();
+        return true;
+    }
     long units = XExtendedMaxRequestSize(gDisplay);
     if (units <= 0) units = XMaxRequestSize(gDisplay);
     const size_t chunk = PropertyChunkBytes(units);

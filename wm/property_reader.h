@@ -109,6 +109,11 @@ private:
     bool active_ = false;
 };
 
+// The read of the window's _NET_WM_ICON sent with the batch (its sequence
+// number, for NetWmIconData), handed over once; 0 when none was sent: the
+// caller reads it from the server, and the next batch sends it along.
+unsigned TakePrefetchedNetWmIcon(Window w);
+
 // Tells the batch that the window manager wrote the property of the
 // prefetched window: it is read from the server from now on.
 void NotePropertyWritten(Window w, Atom property);

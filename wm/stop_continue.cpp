@@ -60,6 +60,8 @@ int32_t Lumo::SetStopped(bool stop) {
     }
     stopped = stop;
     if (gLightPlatform || !gDisplay) return 0;
+    SelectPartExposures(false);
+    SelectPartExposures(true);
     if (!stop) {
         XErrorTrap trap;
         if (stoppedSnapshot) XFreePixmap(gDisplay, stoppedSnapshot);

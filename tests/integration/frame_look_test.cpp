@@ -79,6 +79,17 @@ protected:
     bool WaitPixel(int px, int py, unsigned long want) {
         return x->WaitFor([&] { return Pixel(px, py) == want; }, std::chrono::seconds(5));
     }
+    // Clears the frame's parts to their backgrounds and exposes them, as
+    // when they are uncovered: what they draw on themselves comes back only
+    // through dar-od's redraw.
+    void ExposeParts(Window client) {
+        Window root, par, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), FrameOf(client), &root, &par, &kids, &n)) return;
+        for (unsigned i = 0; i < n; ++i) XClearArea(x->dpy(), kids[i], 0, 0, 0, 0, True);
+        if (kids) XFree(kids);
+        XSync(x->dpy(), False);
+    }
     void Xdotool(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -236,6 +247,20 @@ TEST_F(FrameLookTest, BordersTitlesAndButtonsFollowTheFocus) {
     EXPECT_TRUE(WaitPixel(cb.x, cb.y, kWhite)) << Shot("released");
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(FrameMapped(b));
+}
+
+// Borders exposed again are drawn again: the bevel lines come back with the
+// exposure.
+TEST_F(FrameLookTest, ExposedBordersAreDrawnAgain) {
+    Start();
+    Window a = MapWindow(100, 100, 300, 200, "alpha");
+    Window b = MapWindow(500, 100, 300, 200, "beta");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    ExpectBorders(a, kFrameActive, "before");
+    for (Window w : {a, b}) ExposeParts(w);
+    ExpectBorders(a, kFrameActive, "exposed-active");
+    ExpectBorders(b, kFrame, "exposed-inactive");
 }
 
 TEST_F(FrameLookTest, TitleGradientRunsBetweenTheTwoColours) {
@@ -511,6 +536,19 @@ TEST_F(ShippedThemeTest, XtermFramesShowTheKeyColoursOfTheirLook) {
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(FrameMapped(other));
     kill(term, SIGTERM);
+}
+
+// Themed parts exposed again show their pictures (their backgrounds).
+TEST_F(ShippedThemeTest, ExposedPartsShowTheirPicturesAgain) {
+    Start();
+    Window a = MapWindow(100, 100, 300, 200, "alpha");
+    Window b = MapWindow(500, 100, 300, 200, "beta");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    ExpectKeys(a, 'A', "before");
+    for (Window w : {a, b}) ExposeParts(w);
+    ExpectKeys(a, 'A', "exposed-active");
+    ExpectKeys(b, 'I', "exposed-inactive");
 }
 
 }  // namespace

@@ -182,6 +182,52 @@ TEST_F(WindowIcons, HugePropertyIsReadUpToItsBound) {
     EXPECT_LT(grown, 80L * 1024) << "kB";
 }
 
+// Windows managed one after another, each with an icon of its own colour:
+// every frame shows its own window's icon in its title (the icon read goes
+// with the batch of the window's properties, never another window's).
+TEST_F(WindowIcons, EachWindowShowsItsOwnIcon) {
+    Display* d = client->dpy();
+    const unsigned long colours[] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    std::vector<Window> windows;
+    for (unsigned long c : colours) {
+        Window w = client->CreateWindow(40 + 300 * static_cast<int>(windows.size()), 40, 120, 80,
+                                        "coloured");
+        std::vector<long> icon;
+        for (long size : {16L, 32L}) {
+            icon.push_back(size);
+            icon.push_back(size);
+            icon.insert(icon.end(), static_cast<size_t>(size * size),
+                        static_cast<long>(0xff000000UL | c));
+        }
+        SetIcon(w, icon);
+        client->Map(w);
+        ASSERT_TRUE(harness::WaitManaged(*client, w)) << wm->Log();
+        windows.push_back(w);
+    }
+    // Whether the window's frame shows the colour (and none of the other
+    // windows' colours). The frames do not overlap.
+    auto shows = [&](Window w, unsigned long want) {
+        const Window frame = harness::TopLevelOf(*client, w);
+        XWindowAttributes a{};
+        if (!frame || !XGetWindowAttributes(d, frame, &a) || a.map_state != IsViewable)
+            return false;
+        XImage* im = XGetImage(d, frame, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!im) return false;
+        bool found = false, other = false;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const unsigned long p = XGetPixel(im, x, y) & 0xffffff;
+                found = found || p == want;
+                for (unsigned long c : colours) other = other || (c != want && p == c);
+            }
+        XDestroyImage(im);
+        return found && !other;
+    };
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_TRUE(client->WaitFor([&] { return shows(windows[i], colours[i]); }))
+            << "window " << i << "\n" << wm->Log();
+}
+
 // An animation whose frames show for 0 ms as an attribute's small icon: it
 // ticks without starving the main loop, which still serves the FIFO.
 class AnimatedAttributeIcon : public WmTest {};
