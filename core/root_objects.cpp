@@ -202,11 +202,14 @@ void CreateGCs() {
     v.line_width = 1;
     v.line_style = LineOnOffDash;
     v.subwindow_mode = IncludeInferiors;
+    v.graphics_exposures = False;
     gXorGC = XCreateGC(gDisplay, gRoot,
-                       GCFunction | GCForeground | GCLineWidth | GCLineStyle | GCSubwindowMode, &v);
+                       GCFunction | GCForeground | GCLineWidth | GCLineStyle | GCSubwindowMode |
+                           GCGraphicsExposures,
+                       &v);
     static const char kDashes[] = {1, 1};
     XSetDashes(gDisplay, gXorGC, 0, kDashes, 2);
-    gDashGC = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    gDashGC = CreateCopyGC(gRoot);
     XSetDashes(gDisplay, gDashGC, 0, kDashes, 2);
     XSetLineAttributes(gDisplay, gDashGC, 1, LineOnOffDash, CapButt, JoinMiter);
 }

@@ -21,6 +21,7 @@
 #include "shell/wallpaper_position.h"
 #include "widgets/image_factory.h"
 #include "widgets/imlib_context.h"
+#include "widgets/pixmap_ops.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void Accessory::RunChild() {
     } else if (gHasShape) {
         shapePixmap = XCreatePixmap(gDisplay, window, static_cast<unsigned>(image->width),
                                     static_cast<unsigned>(image->height), 1);
-        shapeGC = XCreateGC(gDisplay, shapePixmap, 0, nullptr);
+        shapeGC = CreateCopyGC(shapePixmap);
     }
     Redraw();
     image->SetFrameChangedHook(new Callback<Accessory>(this, &Accessory::Redraw));

@@ -27,6 +27,7 @@
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/pixmap_ops.h"
 #include "widgets/text_draw.h"
 #include "widgets/text_wrap.h"
 #include "widgets/tooltip.h"
@@ -50,8 +51,8 @@ MzImage* BuiltinLinkEmblem() {
     const int s = 32;
     Pixmap p = XCreatePixmap(gDisplay, gRoot, s, s, static_cast<unsigned>(gDepth));
     Pixmap m = XCreatePixmap(gDisplay, gRoot, s, s, 1);
-    GC gc = XCreateGC(gDisplay, p, 0, nullptr);
-    GC mgc = XCreateGC(gDisplay, m, 0, nullptr);
+    GC gc = CreateCopyGC(p);
+    GC mgc = CreateCopyGC(m);
     XSetForeground(gDisplay, mgc, 0);
     XFillRectangle(gDisplay, m, mgc, 0, 0, s, s);
     XSetForeground(gDisplay, mgc, 1);
@@ -88,7 +89,7 @@ void KeepMask(MzImage* over, const MzImage* from) {
     if (!over || over->mask || !from || !from->mask || !gDisplay) return;
     const unsigned w = static_cast<unsigned>(from->width), h = static_cast<unsigned>(from->height);
     Pixmap m = XCreatePixmap(gDisplay, gRoot, w, h, 1);
-    GC gc = XCreateGC(gDisplay, m, 0, nullptr);
+    GC gc = CreateCopyGC(m);
     XCopyArea(gDisplay, from->mask, m, gc, 0, 0, w, h, 0, 0);
     XFreeGC(gDisplay, gc);
     over->SetMask(m);
@@ -140,8 +141,9 @@ void Icon::LoadImages() {
         v.foreground = 1;
         v.background = 0;
         v.clip_mask = e->mask;
-        gDesktopLinkEmblemGC =
-            XCreateGC(gDisplay, e->mask, GCForeground | GCBackground | GCClipMask, &v);
+        v.graphics_exposures = False;
+        gDesktopLinkEmblemGC = XCreateGC(
+            gDisplay, e->mask, GCForeground | GCBackground | GCClipMask | GCGraphicsExposures, &v);
     }
 }
 
@@ -352,7 +354,7 @@ void Icon::UpdateShape() {}
 void Icon::UpdateDragShape() {
     if (!gHasShape || !gDisplay || !dragWindow) return;
     Pixmap p = XCreatePixmap(gDisplay, gRoot, box.width, box.height, 1);
-    GC gc = XCreateGC(gDisplay, p, 0, nullptr);
+    GC gc = CreateCopyGC(p);
     XSetForeground(gDisplay, gc, 0);
     XFillRectangle(gDisplay, p, gc, 0, 0, box.width, box.height);
     XSetForeground(gDisplay, gc, 1);

@@ -30,6 +30,7 @@
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/pixmap_ops.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 
@@ -91,11 +92,10 @@ MzImage* PrivateCopy(const MzImage* image) {
                    h = static_cast<unsigned>(image->height);
     Pixmap p = XCreatePixmap(gDisplay, gRoot, w, h, static_cast<unsigned>(gDepth));
     XCopyArea(gDisplay, image->pixmap, p, gGC, 0, 0, w, h, 0, 0);
-    auto* copy =
-        new MzImage(p, XCreateGC(gDisplay, p, 0, nullptr), ImageSize{image->width, image->height});
+    auto* copy = new MzImage(p, CreateCopyGC(p), ImageSize{image->width, image->height});
     if (image->mask) {
         Pixmap m = XCreatePixmap(gDisplay, gRoot, w, h, 1);
-        GC mgc = XCreateGC(gDisplay, m, 0, nullptr);
+        GC mgc = CreateCopyGC(m);
         XCopyArea(gDisplay, image->mask, m, mgc, 0, 0, w, h, 0, 0);
         XFreeGC(gDisplay, mgc);
         copy->SetMask(m);

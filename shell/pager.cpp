@@ -12,14 +12,15 @@
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "shell/menu.h"
+#include "shell/menu_builders.h"
 #include "shell/pager_geometry.h"
 #include "shell/paging.h"
-#include "shell/menu_builders.h"
 #include "shell/taskbar.h"
 #include "widgets/composite_hints.h"
 #include "widgets/frame_button.h"
 #include "widgets/map_effect.h"
 #include "widgets/mz_image.h"
+#include "widgets/pixmap_ops.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
@@ -124,7 +125,7 @@ Pager::Pager(const GeometrySpec& g) : geometry(g) {
     if (pageWidth < 1) pageWidth = 1;
     if (pageHeight < 1) pageHeight = 1;
     if (!gDisplay) return;
-    gc = XCreateGC(gDisplay, gRoot, 0, nullptr);
+    gc = CreateCopyGC(gRoot);
     XErrorTrap trap;
     if (embedded)
         frameWindow =

@@ -14,6 +14,7 @@
 #include "widgets/frame_button.h"
 #include "widgets/map_effect.h"
 #include "widgets/mz_image.h"
+#include "widgets/pixmap_ops.h"
 #include "widgets/text_draw.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
@@ -128,7 +129,7 @@ Switcher::Switcher() {
                           static_cast<unsigned>(labelHeight), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     }
-    gc_ = XCreateGC(gDisplay, window, 0, nullptr);
+    gc_ = CreateCopyGC(window);
     XGCValues v{};
     v.function = GXxor;
     v.foreground = WhitePixel(gDisplay, DefaultScreen(gDisplay)) ^
@@ -136,8 +137,11 @@ Switcher::Switcher() {
     v.subwindow_mode = IncludeInferiors;
     v.line_width = 4;
     v.line_style = LineOnOffDash;
+    v.graphics_exposures = False;
     xorGc_ = XCreateGC(gDisplay, gRoot,
-                       GCFunction | GCForeground | GCSubwindowMode | GCLineWidth | GCLineStyle, &v);
+                       GCFunction | GCForeground | GCSubwindowMode | GCLineWidth | GCLineStyle |
+                           GCGraphicsExposures,
+                       &v);
     SetSwitcherBackground();
     if (!OneClickRun) {
         // The theme's close image gives the button its size.

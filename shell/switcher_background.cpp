@@ -51,7 +51,7 @@ MzImage* Switcher::TransparentBackground(int opacity) const {
     Pixmap p = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(w), static_cast<unsigned>(h),
                              static_cast<unsigned>(gDepth));
     if (!p) return nullptr;
-    GC gc = XCreateGC(gDisplay, p, 0, nullptr);
+    GC gc = CreateCopyGC(p);
     XSetForeground(gDisplay, gc, SwitcherColor.pixel);
     XFillRectangle(gDisplay, p, gc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
     // While the screen is dimmed its darkened copy lies above everything.

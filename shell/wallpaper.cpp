@@ -23,6 +23,7 @@
 #include "shell/wallpaper_slots.h"
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
+#include "widgets/pixmap_ops.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/property_reader.h"
@@ -244,8 +245,7 @@ void OnRootPixmapChanged() {
     if (!XGetGeometry(gDisplay, foreign, &root, &x, &y, &w, &h, &border, &depth) ||
         static_cast<int>(depth) != gDepth || w < 1 || h < 1)
         return;
-    MzImage wrapped(foreign, XCreateGC(gDisplay, gRoot, 0, nullptr),
-                    ImageSize{ZorDesktopWidth, ZorDesktopHeight});
+    MzImage wrapped(foreign, CreateCopyGC(gRoot), ImageSize{ZorDesktopWidth, ZorDesktopHeight});
     wrapped.width = std::min(static_cast<int>(w), ZorDesktopWidth);
     wrapped.height = std::min(static_cast<int>(h), ZorDesktopHeight);
     MzImage* copy = wrapped.GetCenterImage(ZorDesktopWidth, ZorDesktopHeight, gRoot);

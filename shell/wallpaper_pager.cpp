@@ -18,6 +18,7 @@
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/pixmap_ops.h"
 #include "zorcore/dirs.h"
 #include "zorcore/files.h"
 
@@ -117,7 +118,7 @@ MzImage* CreatePageWallPaperComposite(const PagerGridSize& g, int currentPage,
     const unsigned W = static_cast<unsigned>(areaW), H = static_cast<unsigned>(areaH);
     Pixmap pixmap = XCreatePixmap(gDisplay, gRoot, W, H, static_cast<unsigned>(gDepth));
     if (!pixmap) return nullptr;
-    GC gc = XCreateGC(gDisplay, pixmap, 0, nullptr);
+    GC gc = CreateCopyGC(pixmap);
     // A cell that gets no picture shows the pager's colour, not whatever
     // the new pixmap held.
     XSetForeground(gDisplay, gc, PagerColor.pixel);

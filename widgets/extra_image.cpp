@@ -178,7 +178,7 @@ void ExtraImage::RenderPixmaps() {
     if (tp) {
         pixmap = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(width),
                                static_cast<unsigned>(height), static_cast<unsigned>(gDepth));
-        GC g = XCreateGC(gDisplay, pixmap, 0, nullptr);
+        GC g = CreateCopyGC(pixmap);
         XCopyArea(gDisplay, tp, pixmap, g, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), 0, 0);
         XFreeGC(gDisplay, g);
@@ -200,7 +200,9 @@ void ExtraImage::RenderPixmaps() {
         v.plane_mask = 1;
         v.foreground = 1;
         v.background = 0;
-        GC g = XCreateGC(gDisplay, mask, GCPlaneMask | GCForeground | GCBackground, &v);
+        v.graphics_exposures = False;
+        GC g = XCreateGC(gDisplay, mask,
+                         GCPlaneMask | GCForeground | GCBackground | GCGraphicsExposures, &v);
         XCopyPlane(gDisplay, tm, mask, g, 0, 0, static_cast<unsigned>(width),
                    static_cast<unsigned>(height), 0, 0, 1);
         XFreeGC(gDisplay, g);

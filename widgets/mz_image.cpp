@@ -191,9 +191,11 @@ MzImage* MzImage::GetTileImage(int W, int H, Window window) {
     v.fill_style = FillTiled;
     v.tile = pixmap;
     v.ts_x_origin = v.ts_y_origin = 0;
-    GC g =
-        XCreateGC(gDisplay, window ? window : gRoot,
-                  GCForeground | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin, &v);
+    v.graphics_exposures = False;
+    GC g = XCreateGC(gDisplay, window ? window : gRoot,
+                     GCForeground | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin |
+                         GCGraphicsExposures,
+                     &v);
     XFillRectangle(gDisplay, p, g, 0, 0, static_cast<unsigned>(W), static_cast<unsigned>(H));
     XFreeGC(gDisplay, g);
     return Wrap(p, W, H, window);

@@ -10,8 +10,9 @@ constexpr int kMaxPixmapSide = 32767;
 constexpr long long kMaxPixmapPixels = 64LL * 1024 * 1024;
 // True when width x height is a size worth a request.
 bool PixmapSizeOk(long long width, long long height);
-// A GC for drawing pictures: its copies bring no GraphicsExpose or NoExpose
-// events (nothing reads them, and one per copy piles up during a rebuild).
+// A GC whose copies bring no GraphicsExpose or NoExpose events: nothing in
+// dar-od reads them, and one per copy piles up during a rebuild. Every GC
+// dar-od makes is one of these or sets graphics_exposures off itself.
 GC CreateCopyGC(Drawable drawable);
 
 // 8-bit channels of a pixel in the layout of the depth; false (channels 0)

@@ -48,7 +48,7 @@ Pixmap PutIntoPixmap(XImage* img, int width, int height, int depth) {
     Pixmap p = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), static_cast<unsigned>(depth));
     if (!p) return 0;
-    GC gc = XCreateGC(gDisplay, p, 0, nullptr);
+    GC gc = CreateCopyGC(p);
     XPutImage(gDisplay, p, gc, img, 0, 0, 0, 0, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
     XFreeGC(gDisplay, gc);
@@ -65,7 +65,7 @@ Pixmap ScalePixmap(Pixmap source, int sourceDepth, int sourceWidth, int sourceHe
     Pixmap result = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), static_cast<unsigned>(depth));
     if (!result) return 0;
-    GC gc = XCreateGC(gDisplay, result, 0, nullptr);
+    GC gc = CreateCopyGC(result);
     if (sourceWidth == width && sourceHeight == height && sourceDepth == depth) {
         XCopyArea(gDisplay, source, result, gc, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), 0, 0);
@@ -249,8 +249,10 @@ Pixmap ExpandPixmap(Pixmap source, int width, int height, int length, bool verti
         v.foreground = 1;
         v.background = 0;
         v.plane_mask = 1;
-        own = XCreateGC(gDisplay, result,
-                        depth == 1 ? GCForeground | GCBackground | GCPlaneMask : 0, &v);
+        v.graphics_exposures = False;
+        own = XCreateGC(
+            gDisplay, result,
+            (depth == 1 ? GCForeground | GCBackground | GCPlaneMask : 0) | GCGraphicsExposures, &v);
         gc = own;
     }
     // Copies count lines starting at source line from to target line to.

@@ -120,7 +120,7 @@ Pixmap ShadePixmap(Pixmap source, int width, int height, int depth, double facto
     Pixmap p = XCreatePixmap(gDisplay, gRoot, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), static_cast<unsigned>(depth));
     if (p) {
-        GC gc = gGC ? gGC : XCreateGC(gDisplay, p, 0, nullptr);
+        GC gc = gGC ? gGC : CreateCopyGC(p);
         XPutImage(gDisplay, p, gc, img, 0, 0, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
         if (gc != gGC) XFreeGC(gDisplay, gc);
@@ -137,7 +137,9 @@ GC CreateStippleGC(Drawable drawable, Pixmap* stipple) {
     v.function = GXcopy;
     v.fill_style = FillStippled;
     v.stipple = s;
-    return XCreateGC(gDisplay, drawable, GCFunction | GCFillStyle | GCStipple, &v);
+    v.graphics_exposures = False;
+    return XCreateGC(gDisplay, drawable, GCFunction | GCFillStyle | GCStipple | GCGraphicsExposures,
+                     &v);
 }
 
 bool TintArea(Drawable source, Drawable destination, int x, int y, int width, int height,

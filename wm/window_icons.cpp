@@ -74,7 +74,7 @@ MzImage* Lumo::GetIconImage(int size, const NetWmIconData* icons) {
                 if (iconPixmaps[pair + 1]) XFreePixmap(gDisplay, iconPixmaps[pair + 1]);
                 iconPixmaps[pair] = 0;
                 iconPixmaps[pair + 1] = mask;
-                GC gc = XCreateGC(gDisplay, gRoot, 0, nullptr);
+                GC gc = CreateCopyGC(gRoot);
                 if (gc && mask) XSetClipMask(gDisplay, gc, mask);
                 return new MzImage(scaled, gc, ImageSize{size, size});
             }
