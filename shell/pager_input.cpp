@@ -1,9 +1,11 @@
 // The pager's pointer handling: a click on a cell shows that page, a double
 // click maximises or restores the pager (on the title strip's grip it hides
 // it), the title strip moves the free pager, dragging the visible area
-// scrolls the desktop, and button 3 opens the pager menu.
+// scrolls the desktop, and button 3 (or a single click on the grip) opens
+// the pager menu.
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "config/variables.h"
@@ -13,18 +15,18 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/menu_function.h"
 #include "services/sound.h"
 #include "shell/icon.h"
+#include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/pager_loop.h"
 #include "shell/paging.h"
-#include "shell/indicator.h"
-#include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
@@ -59,6 +61,32 @@ void ShowPagerMenu() {
     ExecMenuFunction(ZORWM_POPUP_MENU, gPagerMenu);
 }
 
+// A click on the grip opens the pager menu once the double-click time of
+// its press has passed: opened at once, the menu would take the second
+// click of a double click on the grip, which hides the pager.
+void OpenGripMenu() {
+    if (!gPager) return;
+    if (gRootLumo) gRootLumo->SetFocus(false);
+    ShowPagerMenu();
+}
+
+void CancelGripMenu() {
+    if (gTimer) gTimer->ResetTimeout(new GlobalCallback(OpenGripMenu));
+}
+
+// Opens the grip's menu when no second click can follow the press (at
+// pressTime) any more; released is the time of the click's release.
+void OpenGripMenuAfterDoubleClickTime(Time pressTime, Time released) {
+    CancelGripMenu();
+    const uint32_t limit = DoubleClickTime > 0 ? static_cast<uint32_t>(DoubleClickTime) : 0;
+    const uint32_t held = static_cast<uint32_t>(released) - static_cast<uint32_t>(pressTime);
+    if (!gPagerMenu || !gTimer || held >= limit) {
+        OpenGripMenu();
+        return;
+    }
+    gTimer->SetTimeout(limit - held, new GlobalCallback(OpenGripMenu));
+}
+
 // The newest of the queued motion events of the window.
 void LatestMotion(Window w, XEvent* ev) {
     XEvent next;
@@ -70,6 +98,7 @@ void LatestMotion(Window w, XEvent* ev) {
 void Pager::OnButtonPress(Window w, Window child, const Point& root, const Point& point,
                           Time time) {
     if (!gDisplay) return;
+    CancelGripMenu();
     HideAllMenus(false, false);
     HideAllTooltips();
     Raise();
@@ -146,6 +175,7 @@ void Pager::MoveLoop(const Point& start) {
         return;
     Point last = start;
     bool moved = false, locked = false, menu = false;
+    Time released = CurrentTime;
     XEvent ev;
     while (NextPagerLoopEvent(&ev, kRead)) {
         if (ev.type == Expose) {
@@ -160,6 +190,7 @@ void Pager::MoveLoop(const Point& start) {
             const Point p{ev.xbutton.x_root - frameRect.x - 3, ev.xbutton.y_root - frameRect.y - 3};
             if (!moved && PointInRect(p, Rect{1, 1, 15, 11})) {
                 menu = true;
+                released = ev.xbutton.time;
                 break;
             }
             if (LockDragState && !locked) {
@@ -186,10 +217,7 @@ void Pager::MoveLoop(const Point& start) {
         moved = true;
     }
     UngrabPointer(gDisplay, CurrentTime);
-    if (menu) {
-        if (gRootLumo) gRootLumo->SetFocus(false);
-        ShowPagerMenu();
-    }
+    if (menu) OpenGripMenuAfterDoubleClickTime(gLastPressTime, released);
 }
 
 void Pager::ScrollLoop(const Point& start) {
@@ -243,6 +271,7 @@ void Pager::ScrollLoop(const Point& start) {
 }
 
 void Pager::ShowMenu(Window w, const Point&) {
+    CancelGripMenu();
     Raise();
     if (UseTaskbar && gTaskbar && !gTaskbar->hidden && gPaging) gPaging->RaiseBelts();
     HideAllMenus(false, false);

@@ -239,6 +239,42 @@ TEST_F(PagerTest, TitleStripDoubleClicksMaximiseAndOnTheGripHide) {
     EXPECT_TRUE(x->WaitFor([&] { return !Viewable(Frame()); })) << wm->Log();
 }
 
+TEST_F(PagerTest, WithAPagerMenuTheGripOpensItOnAClickAndHidesThePagerOnADoubleClick) {
+    // The shipped rc has no pager menu; with one, the menu of the grip's
+    // click must not take the second click of a double click. At the top
+    // left the menu opens below the pointer, where that click lands.
+    const std::string rc = tree->system() + "/en.rar-orud";
+    ASSERT_TRUE(harness::WriteFile(
+        rc, harness::ReadFile(rc) + "\n[PagerMenu]\n\"Pager item\" \"\" \"\" \"true\"\n"));
+    Start({"PagerGeometry = +10+10"});
+    ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
+    auto menuShown = [&] {
+        for (Window w : Children(x->root())) {
+            auto types = x->GetAtomNames(w, "_NET_WM_WINDOW_TYPE");
+            if (types && !types->empty() && (*types)[0] == "_NET_WM_WINDOW_TYPE_POPUP_MENU" &&
+                Viewable(w))
+                return true;
+        }
+        return false;
+    };
+    // On the grip.
+    const Box frame = Geometry(Frame());
+    const std::string gx = std::to_string(frame.x + 3 + 7), gy = std::to_string(frame.y + 3 + 5);
+    // A double click at a human pace (the menu of a first click opened at
+    // once would be open by the second): the pager hides, and no menu
+    // follows it.
+    Xdo({"mousemove", gx, gy, "click", "--repeat", "2", "--delay", "250", "1"});
+    EXPECT_TRUE(x->WaitFor([&] { return !Viewable(Frame()); })) << Shot("grip-double") << wm->Log();
+    EXPECT_FALSE(x->WaitFor(menuShown, std::chrono::milliseconds(1200))) << Shot("grip-late-menu");
+    // A click: the menu, once no second click can follow.
+    Send("ZORWM_ENABLE_PAGER");
+    ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
+    Xdo({"mousemove", gx, gy, "click", "1"});
+    EXPECT_TRUE(x->WaitFor(menuShown)) << Shot("grip-menu") << wm->Log();
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return !menuShown(); })) << Shot("grip-menu-closed");
+}
+
 TEST_F(PagerTest, DraggedMiniatureMovesItsWindowAndAStickyOneReturns) {
     // Presses that follow each other quickly are no double clicks here.
     Start({"OpaqueMove = false", "DoubleClickTime = 1"});
