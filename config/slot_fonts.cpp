@@ -77,9 +77,8 @@ bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b)
 
 [[noreturn]] void FatalNoFont() {
     LogMessage("Can't find font 'fixed' - fatal error");
-    XCloseDisplay(gDisplay);
-    gDisplay = nullptr;
-    FinishFontconfig();
+    // A reload that found no font still holds the fonts opened before.
+    CloseDisplayAndFontconfig();
     std::exit(1);
 }
 

@@ -158,6 +158,13 @@ void RunShutdownCommand(const std::string& command) {
     }
 }
 
+void CloseDisplayAndFontconfig() {
+    FreeFonts();
+    if (gDisplay) XCloseDisplay(gDisplay);
+    gDisplay = nullptr;
+    FinishFontconfig();
+}
+
 void FinishForExec() {
     FinishZorWM(true);
     sigset_t none;
@@ -182,9 +189,7 @@ void FinishZorWM(bool restart) {
 
     if (!gRootObjectsReady || !gDisplay) {
         ReleaseSessionResources();
-        if (gDisplay) XCloseDisplay(gDisplay);
-        gDisplay = nullptr;
-        FinishFontconfig();
+        CloseDisplayAndFontconfig();
         // Nothing else exists yet; an exit ends here too, since the caller
         // would go on with a closed display.
         if (restart) return;
@@ -240,9 +245,7 @@ void FinishZorWM(bool restart) {
     RunShutdownCommand(command);
     if (KillAtExitCmd && *KillAtExitCmd)
         SpawnShellLine(KillAtExitCommandFor(KillAtExitCmd, static_cast<long>(getpid())).c_str());
-    XCloseDisplay(gDisplay);
-    gDisplay = nullptr;
-    FinishFontconfig();
+    CloseDisplayAndFontconfig();
     RemoveLaunchScripts();
     std::exit(0);
 }

@@ -20,6 +20,11 @@ void FinishZorWM(bool restart);
 // program (the launcher's "EXEC " prefix); also unblocks every signal.
 void FinishForExec();
 
+// Closes the display after the fonts opened on it (closing them needs it),
+// then ends fontconfig: FcFini asserts while a font still refers to its
+// data.
+void CloseDisplayAndFontconfig();
+
 // Runs an exit command: "dm:..." goes to the display manager, "ck:reboot"
 // and "ck:halt" to ConsoleKit, anything else is started as a command line.
 void RunShutdownCommand(const std::string& command);

@@ -168,10 +168,7 @@ static void AskConcurrentSession() {
         return;
     }
     ReleaseSessionResources();
-    // The fonts go with the display, then fontconfig's own data.
-    XCloseDisplay(gDisplay);
-    gDisplay = nullptr;
-    FinishFontconfig();
+    CloseDisplayAndFontconfig();
     std::exit(11);
 }
 

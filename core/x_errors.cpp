@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "config/variables.h"
+#include "core/exit_wm.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/session_resources.h"
 #include "core/x_error_trap.h"
-#include "widgets/xft_settings.h"
 
 int gXFixesErrorBase = -1;
 int gDamageErrorBase = -1;
@@ -79,9 +79,11 @@ int WmXIOErrorHandler(Display* dpy) {
             std::exit(1);
         });
         ReleaseSessionResources();
-        XCloseDisplay(dpy);
-        gDisplay = nullptr;
-        FinishFontconfig();
+        // The fonts go before fontconfig's data, which FcFini asserts is
+        // referenced no more; closing them on the dead connection sends
+        // nothing (Xlib drops every request after an I/O error).
+        if (dpy != gDisplay) XCloseDisplay(dpy);
+        CloseDisplayAndFontconfig();
     }
     LogMessage("Fatal X I/O error catched!");
     std::exit(1);

@@ -225,7 +225,16 @@ void ApplyXftSettings(const char* text) {
     ReloadFonts(true);
 }
 
-void FinishFontconfig() { FcFini(); }
+namespace {
+
+// Font openings under way (an I/O error can end the program inside one).
+int gFontsBeingOpened = 0;
+
+}  // namespace
+
+void FinishFontconfig() {
+    if (gFontsBeingOpened == 0) FcFini();
+}
 
 int CountXlfdFields(const char* name) {
     if (!name || !*name) return 0;
@@ -268,6 +277,10 @@ XftFont* OpenCompleteXlfd(const char* name) {
 
 XftFont* OpenXftFont(const char* name) {
     if (!name || !*name || !gDisplay) return nullptr;
+    struct Opening {
+        Opening() { ++gFontsBeingOpened; }
+        ~Opening() { --gFontsBeingOpened; }
+    } opening;
     XftFont* font = nullptr;
     const int fields = CountXlfdFields(name);
     if (fields == 14) {

@@ -56,8 +56,11 @@ int ParseXftSettings(XftSettings* settings, const char* text);
 // at 120) and reloads the fonts of every slot.
 void ApplyXftSettings(const char* text);
 
-// Frees fontconfig's own data once the display is closed (the exit path;
-// without it every run that used fontconfig ends with a leak report).
+// Frees fontconfig's own data once the display is closed and the fonts with
+// it (the exit path; without it every run that used fontconfig ends with a
+// leak report). Nothing while a font is being opened: the X connection
+// broke in that call, whose patterns still refer to fontconfig's data, and
+// FcFini asserts on those.
 void FinishFontconfig();
 
 // 14 for a complete XLFD name, the field count of a partial XLFD pattern
