@@ -246,7 +246,8 @@ TEST_F(PagerTest, WithAPagerMenuTheGripOpensItOnAClickAndHidesThePagerOnADoubleC
     const std::string rc = tree->system() + "/en.rar-orud";
     ASSERT_TRUE(harness::WriteFile(
         rc, harness::ReadFile(rc) + "\n[PagerMenu]\n\"Pager item\" \"\" \"\" \"true\"\n"));
-    Start({"PagerGeometry = +10+10"});
+    // A long double-click time: a loaded machine must not part the clicks.
+    Start({"PagerGeometry = +10+10", "DoubleClickTime = 1500"});
     ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
     auto menuShown = [&] {
         for (Window w : Children(x->root())) {
@@ -263,9 +264,9 @@ TEST_F(PagerTest, WithAPagerMenuTheGripOpensItOnAClickAndHidesThePagerOnADoubleC
     // A double click at a human pace (the menu of a first click opened at
     // once would be open by the second): the pager hides, and no menu
     // follows it.
-    Xdo({"mousemove", gx, gy, "click", "--repeat", "2", "--delay", "250", "1"});
+    Xdo({"mousemove", gx, gy, "click", "--repeat", "2", "--delay", "400", "1"});
     EXPECT_TRUE(x->WaitFor([&] { return !Viewable(Frame()); })) << Shot("grip-double") << wm->Log();
-    EXPECT_FALSE(x->WaitFor(menuShown, std::chrono::milliseconds(1200))) << Shot("grip-late-menu");
+    EXPECT_FALSE(x->WaitFor(menuShown, std::chrono::milliseconds(2500))) << Shot("grip-late-menu");
     // A click: the menu, once no second click can follow.
     Send("ZORWM_ENABLE_PAGER");
     ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
