@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,7 +30,9 @@ int ConnectUnix(const std::string& path) {
 
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
     while (n > 0) {
-        ssize_t w = write(fd, p, n);
+        // A peer that closed its end ends the forwarding, not the process.
+        ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         p += w;
         n -= static_cast<size_t>(w);
@@ -238,7 +241,7 @@ void XProxy::Pump(int client, int server, bool counted) {
                 c->cmsg_type = SCM_RIGHTS;
                 c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
                 std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
-                ssize_t w = sendmsg(to, &om, 0);
+                ssize_t w = sendmsg(to, &om, MSG_NOSIGNAL);
                 for (int fd : fds) close(fd);
                 if (w <= 0) break;
                 sent = static_cast<size_t>(w);
