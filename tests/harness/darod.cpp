@@ -32,7 +32,9 @@ std::string TestRc(bool keepTheme) {
         else if (text.compare(p, 8, "UsePager") == 0)
             kept += "UsePager = false\n";
         else if (text.compare(p, 10, "XOSDisplay") == 0)
-            kept += text.substr(p, text.find(' ', p) - p) + " = \"\"\n";
+            // A blank is a command of no words (an empty value would keep
+            // the built-in command).
+            kept += text.substr(p, text.find(' ', p) - p) + " = \" \"\n";
         else if (keepTheme || text.compare(p, 10, "DecorTheme") != 0)
             kept += text.substr(p, e - p);
         p = e;
