@@ -144,6 +144,16 @@ void SendMoveResize(Display* d, Window w, int x, int y, long direction) {
     XSync(d, False);
 }
 
+// Waits until the connection has data or the time is over.
+void ReadableWithin(Display* d, Clock::duration wait) {
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(d), &fds);
+    const long us = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+    struct timeval tv = {us / 1000000, us % 1000000};
+    select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+}
+
 void Drain(Display* d) {
     XSync(d, False);
     XEvent ev;
@@ -202,20 +212,10 @@ Sample Drag(Session& s, bool resize, bool paced) {
     s.proxy->Reset();
     const long long wmCpu0 = CpuNs(s.wm), serverCpu0 = CpuNs(s.server);
     const bool tracing = s.trace && paced;
-    for (int i = 1; i <= kMotions; ++i) {
-        if (tracing && i == kMotions - 2) s.proxy->Trace(true);
-        XTestFakeMotionEvent(s.driver, -1, start + sign * i, py, CurrentTime);
-        if (paced) {
-            XFlush(s.driver);
-            usleep(1000);
-        }
-    }
-    XFlush(s.driver);
-    const auto t0 = Clock::now();
     const int target = resize ? f1.w + sign * kMotions : f1.x + sign * kMotions;
     int last = -1;
     long frameConfigures = 0;
-    bool seen = WaitOn(s.observer, [&] {
+    auto take = [&] {
         XEvent ev;
         while (XPending(s.observer)) {
             XNextEvent(s.observer, &ev);
@@ -226,7 +226,30 @@ Sample Drag(Session& s, bool resize, bool paced) {
             }
         }
         return false;
-    });
+    };
+    // The paced latency is taken after the pause that follows the last
+    // motion, and includes reading the frame configures the observer has
+    // not read during the drag. With DAROD_BENCH_LIVE set the observer reads
+    // them as they come and the time runs from flushing the last motion.
+    const bool live = std::getenv("DAROD_BENCH_LIVE") != nullptr;
+    for (int i = 1; i <= kMotions; ++i) {
+        if (tracing && i == kMotions - 2) s.proxy->Trace(true);
+        XTestFakeMotionEvent(s.driver, -1, start + sign * i, py, CurrentTime);
+        if (!paced) continue;
+        XFlush(s.driver);
+        if (!live) {
+            usleep(1000);
+        } else if (i < kMotions) {
+            const auto until = Clock::now() + std::chrono::microseconds(1000);
+            for (auto now = Clock::now(); now < until; now = Clock::now()) {
+                take();
+                ReadableWithin(s.observer, until - now);
+            }
+        }
+    }
+    XFlush(s.driver);
+    const auto t0 = Clock::now();
+    bool seen = WaitOn(s.observer, take);
     if (!seen && std::getenv("DAROD_BENCH_DEBUG"))
         std::fprintf(stderr, "bench: %s to %d, last seen %d, frame now %d\n",
                      resize ? "width" : "x", target, last,
