@@ -155,9 +155,10 @@ void TakeStartMotion() {
 // Takes every queued motion, leaving the last in ev. A check that finds
 // nothing queued reads what the connection holds, so the motions that have
 // come are taken without a round trip. Only when the pointer runs ahead of
-// the loop (its event was there before the loop looked, or more came) is
-// the server asked for the ones still on their way: the loop then catches
-// up in one step instead of following every motion of a burst.
+// the loop (its event was there before the loop looked, or more came), and
+// after a key step (its warp's motion), is the server asked for the ones
+// still on their way: the loop then catches up in one step instead of
+// following every motion of a burst.
 void CompressMotion(XEvent* ev, bool behind) {
     int taken = 0;
     while (XCheckMaskEvent(gDisplay, PointerMotionMask, ev)) ++taken;
@@ -496,7 +497,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
         }
         if (motion) {
             const bool fromKey = ev.type == KeyPress;
-            CompressMotion(&ev, !waited);
+            CompressMotion(&ev, fromKey || !waited);
             if (EventSameScreen(ev)) {
                 const unsigned mods = EventState(ev);
                 if (!grabbed && !(mods & (Button1Mask | Button2Mask))) break;
@@ -668,7 +669,7 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
         }
         if (motion) {
             const bool fromKey = ev.type == KeyPress;
-            CompressMotion(&ev, !waited);
+            CompressMotion(&ev, fromKey || !waited);
             const unsigned mods = EventState(ev);
             if (EventSameScreen(ev) &&
                 (grabbed || (mods & (Button1Mask | Button2Mask | Button3Mask)))) {
