@@ -436,7 +436,9 @@ int main() {
                      {"/usr/bin/openbox", "--config-file", tmp / "openbox-rc.xml"}, env,
                      tmp / "openbox.log", false);
     } else {
-        std::printf("openbox is not installed: no peer figures\n");
+        std::printf("%s: no peer figures\n", std::getenv("DAROD_BENCH_NO_PEER")
+                                                 ? "DAROD_BENCH_NO_PEER is set"
+                                                 : "openbox is not installed");
     }
     if (!ours.ok) {
         std::fprintf(stderr, "bench: dar-od was not measured\n");
