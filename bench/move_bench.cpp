@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "request_names.h"
 #include "xproxy.h"
 
 namespace {
@@ -73,9 +75,24 @@ bool KeyboardGrabbed(Display* probe) {
     return r == AlreadyGrabbed;
 }
 
+// Nanoseconds a process (all its threads) has run on a CPU.
+long long CpuNs(pid_t pid) {
+    long long total = 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        total += std::atoll(harness::ReadFile(dir + "/" + e->d_name + "/schedstat").c_str());
+    }
+    closedir(d);
+    return total;
+}
+
 struct Sample {
     double latency = 0;
     double frameConfigures = 0, configures = 0, requests = 0, roundTrips = 0, clientConfigures = 0;
+    double cpuWm = 0, cpuServer = 0;  // microseconds per motion
     bool ok = false;
 };
 
@@ -86,7 +103,30 @@ struct Session {
     Display* probe;
     Window window;
     XProxy* proxy;
+    bool trace;  // the last motions of each paced drag
+    pid_t wm, server;
 };
+
+// With DAROD_BENCH_TRACE set: what the window manager sends and receives
+// for the last three motions of a paced drag (one line per read of the
+// proxy). The tracing makes those runs' times meaningless.
+void PrintTrace(Display* d, const std::vector<int>& trace, bool resize) {
+    std::printf("trace of the last motions of a %s (> requests, < events and replies):\n",
+                resize ? "resize" : "move");
+    std::string line;
+    for (int t : trace) {
+        if (t >= XProxy::kTracedAtom) {
+            char* name = XGetAtomName(d, static_cast<Atom>(t - XProxy::kTracedAtom));
+            line += std::string("(") + (name ? name : "?") + ") ";
+            if (name) XFree(name);
+        } else if (t == XProxy::kTracedRead || t == -XProxy::kTracedRead) {
+            std::printf("%s %s\n", t > 0 ? ">" : "<", line.c_str());
+            line.clear();
+        } else {
+            line += (t > 0 ? RequestName(t) : t == -1 ? std::string("Reply") : EventName(-t)) + " ";
+        }
+    }
+}
 
 void SendMoveResize(Display* d, Window w, int x, int y, long direction) {
     XEvent ev{};
@@ -102,6 +142,16 @@ void SendMoveResize(Display* d, Window w, int x, int y, long direction) {
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &ev);
     XSync(d, False);
+}
+
+// Waits until the connection has data or the time is over.
+void ReadableWithin(Display* d, Clock::duration wait) {
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(d), &fds);
+    const long us = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+    struct timeval tv = {us / 1000000, us % 1000000};
+    select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
 }
 
 void Drain(Display* d) {
@@ -160,19 +210,12 @@ Sample Drag(Session& s, bool resize, bool paced) {
     Drain(s.observer);
     Drain(s.client);
     s.proxy->Reset();
-    for (int i = 1; i <= kMotions; ++i) {
-        XTestFakeMotionEvent(s.driver, -1, start + sign * i, py, CurrentTime);
-        if (paced) {
-            XFlush(s.driver);
-            usleep(1000);
-        }
-    }
-    XFlush(s.driver);
-    const auto t0 = Clock::now();
+    const long long wmCpu0 = CpuNs(s.wm), serverCpu0 = CpuNs(s.server);
+    const bool tracing = s.trace && paced;
     const int target = resize ? f1.w + sign * kMotions : f1.x + sign * kMotions;
     int last = -1;
     long frameConfigures = 0;
-    bool seen = WaitOn(s.observer, [&] {
+    auto take = [&] {
         XEvent ev;
         while (XPending(s.observer)) {
             XNextEvent(s.observer, &ev);
@@ -183,12 +226,42 @@ Sample Drag(Session& s, bool resize, bool paced) {
             }
         }
         return false;
-    });
+    };
+    // The paced latency is taken after the pause that follows the last
+    // motion, and includes reading the frame configures the observer has
+    // not read during the drag. With DAROD_BENCH_LIVE set the observer reads
+    // them as they come and the time runs from flushing the last motion.
+    const bool live = std::getenv("DAROD_BENCH_LIVE") != nullptr;
+    for (int i = 1; i <= kMotions; ++i) {
+        if (tracing && i == kMotions - 2) s.proxy->Trace(true);
+        XTestFakeMotionEvent(s.driver, -1, start + sign * i, py, CurrentTime);
+        if (!paced) continue;
+        XFlush(s.driver);
+        if (!live) {
+            usleep(1000);
+        } else if (i < kMotions) {
+            const auto until = Clock::now() + std::chrono::microseconds(1000);
+            for (auto now = Clock::now(); now < until; now = Clock::now()) {
+                take();
+                ReadableWithin(s.observer, until - now);
+            }
+        }
+    }
+    XFlush(s.driver);
+    const auto t0 = Clock::now();
+    bool seen = WaitOn(s.observer, take);
     if (!seen && std::getenv("DAROD_BENCH_DEBUG"))
         std::fprintf(stderr, "bench: %s to %d, last seen %d, frame now %d\n",
                      resize ? "width" : "x", target, last,
                      resize ? RootGeometry(s.driver, frame).w : RootGeometry(s.driver, frame).x);
     out.latency = Ms(Clock::now() - t0);
+    out.cpuWm = static_cast<double>(CpuNs(s.wm) - wmCpu0) / 1000.0 / kMotions;
+    out.cpuServer = static_cast<double>(CpuNs(s.server) - serverCpu0) / 1000.0 / kMotions;
+    if (tracing) {
+        usleep(20000);
+        s.proxy->Trace(false);
+        PrintTrace(s.driver, s.proxy->TakeTrace(), resize);
+    }
     // Frame configures as the observer saw them (including those still on
     // the way when the last motion was flushed), and all ConfigureWindow
     // requests (the frame's parts and the client too).
@@ -217,12 +290,13 @@ double Median(std::vector<double> v) {
 }
 
 struct Row {
-    double latency, frameConfigures, configures, requests, roundTrips, clientConfigures;
-    int failed;
+    double latency = 0, frameConfigures = 0, configures = 0, requests = 0, roundTrips = 0,
+           clientConfigures = 0, cpuWm = 0, cpuServer = 0;
+    int failed = 0;
 };
 
 Row Measure(Session& s, bool resize, bool paced) {
-    std::vector<double> lat, fc, cfg, req, rt, cc;
+    std::vector<double> lat, fc, cfg, req, rt, cc, cw, cs;
     int failed = 0;
     for (int run = 0; run < kRuns; ++run) {
         Sample a = Drag(s, resize, paced);
@@ -233,8 +307,11 @@ Row Measure(Session& s, bool resize, bool paced) {
         req.push_back(a.requests);
         rt.push_back(a.roundTrips);
         cc.push_back(a.clientConfigures);
+        cw.push_back(a.cpuWm);
+        cs.push_back(a.cpuServer);
     }
-    return Row{Median(lat), Median(fc), Median(cfg), Median(req), Median(rt), Median(cc), failed};
+    return Row{Median(lat), Median(fc), Median(cfg), Median(req), Median(rt),
+               Median(cc),  Median(cw), Median(cs),  failed};
 }
 
 struct Results {
@@ -244,8 +321,9 @@ struct Results {
 
 // Starts the window manager behind the proxy, maps the 400 x 300 window and
 // measures; the window manager is stopped afterwards.
-Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::string>& argv,
-              const harness::Env& env, const std::string& log) {
+Results RunWm(const std::string& display, pid_t server, XProxy& proxy,
+              const std::vector<std::string>& argv, const harness::Env& env, const std::string& log,
+              bool trace) {
     Results r;
     Display* driver = XOpenDisplay(display.c_str());
     Display* observer = XOpenDisplay(display.c_str());
@@ -284,7 +362,7 @@ Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::
         return false;
     });
     usleep(300000);
-    Session s{driver, observer, client, probe, w, &proxy};
+    Session s{driver, observer, client, probe, w, &proxy, trace, wm, server};
     r.move[0] = Measure(s, false, false);
     r.move[1] = Measure(s, false, true);
     r.resize[0] = Measure(s, true, false);
@@ -303,6 +381,9 @@ void Print(const char* what, const Row& ours, const Row& peer, bool resize) {
                 peer.frameConfigures, ours.configures, peer.configures, ours.requests,
                 peer.requests, ours.roundTrips, peer.roundTrips);
     if (resize) std::printf("  %5.3f %5.3f", ours.clientConfigures, peer.clientConfigures);
+    if (std::getenv("DAROD_BENCH_DETAIL"))
+        std::printf("  cpu/motion wm %.1f %.1f us, server %.1f %.1f us", ours.cpuWm, peer.cpuWm,
+                    ours.cpuServer, peer.cpuServer);
     if (ours.failed || peer.failed)
         std::printf("  (runs not measured: %d, %d)", ours.failed, peer.failed);
     std::printf("\n");
@@ -327,10 +408,15 @@ int main() {
         XProxy proxy(target, target + 500);
         if (!proxy.ok()) return 1;
         const harness::Env env = tmp.Env(proxy.display());
-        ours = RunWm(direct, proxy, {DAROD_BINARY}, env, tmp / "darod.log");
+        // DAROD_BENCH_BINARY: another dar-od build (A/B runs of one bench).
+        const char* binary = std::getenv("DAROD_BENCH_BINARY");
+        ours = RunWm(direct, xvfb->pid(), proxy, {binary ? binary : DAROD_BINARY}, env,
+                     tmp / "darod.log", std::getenv("DAROD_BENCH_TRACE") != nullptr);
     }
     // openbox with its shipped configuration and no resistance.
-    const bool haveOpenbox = access("/usr/bin/openbox", X_OK) == 0;
+    // DAROD_BENCH_NO_PEER leaves the peer out (quicker runs while profiling).
+    const bool haveOpenbox =
+        access("/usr/bin/openbox", X_OK) == 0 && !std::getenv("DAROD_BENCH_NO_PEER");
     if (haveOpenbox) {
         std::string rc = harness::ReadFile("/etc/xdg/openbox/rc.xml");
         for (const char* tag : {"<strength>", "<screen_edge_strength>"}) {
@@ -346,10 +432,13 @@ int main() {
                             {"HOME", tmp / "home"},
                             {"XDG_RUNTIME_DIR", tmp / "run"},
                             {"XDG_CONFIG_HOME", tmp / "home/.config-openbox"}};
-        peer = RunWm(direct, proxy, {"/usr/bin/openbox", "--config-file", tmp / "openbox-rc.xml"},
-                     env, tmp / "openbox.log");
+        peer = RunWm(direct, xvfb->pid(), proxy,
+                     {"/usr/bin/openbox", "--config-file", tmp / "openbox-rc.xml"}, env,
+                     tmp / "openbox.log", false);
     } else {
-        std::printf("openbox is not installed: no peer figures\n");
+        std::printf("%s: no peer figures\n", std::getenv("DAROD_BENCH_NO_PEER")
+                                                 ? "DAROD_BENCH_NO_PEER is set"
+                                                 : "openbox is not installed");
     }
     if (!ours.ok) {
         std::fprintf(stderr, "bench: dar-od was not measured\n");

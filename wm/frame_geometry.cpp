@@ -254,13 +254,16 @@ void Lumo::ConfigureFrame(bool withClient) {
             if (frameButtons[i] && !SameRect(frameButtons[i]->rect, buttonRects[i]))
                 frameButtons[i]->MoveResize(buttonRects[i]);
         if (titleRect.width != oldTitleWidth) {
+            MakeShortTitle();
+            // A title bar of another width loses its contents: its exposure
+            // draws the shortened title. Only a gradient, which is as wide
+            // as the bar, needs a new background first.
             if (GradTitlebar) {
                 if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);
                 if (activeTitleGradient) XFreePixmap(gDisplay, activeTitleGradient);
                 inactiveTitleGradient = activeTitleGradient = 0;
+                DrawTitle(true, false);
             }
-            MakeShortTitle();
-            DrawTitle(true, false);
         }
     }
     // The frame's bounding shape is built from the part rectangles: a shaped

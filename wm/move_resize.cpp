@@ -12,6 +12,7 @@
 #include <sys/select.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "config/variables.h"
 #include "core/event.h"
@@ -40,8 +41,6 @@ XEvent* gDragStartMotion = nullptr;
 
 namespace {
 
-constexpr long kLoopEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                             PointerMotionMask | ExposureMask;
 constexpr int32_t kCoordLimit = 32767 * 4;
 
 Lumo* gLoopLumo = nullptr;
@@ -153,8 +152,17 @@ void TakeStartMotion() {
     gDragStartMotion = nullptr;
 }
 
-// Takes every queued motion, leaving the last in ev.
-void CompressMotion(XEvent* ev) {
+// Takes every queued motion, leaving the last in ev. A check that finds
+// nothing queued reads what the connection holds, so the motions that have
+// come are taken without a round trip. Only when the pointer runs ahead of
+// the loop (its event was there before the loop looked, or more came), and
+// after a key step (its warp's motion), is the server asked for the ones
+// still on their way: the loop then catches up in one step instead of
+// following every motion of a burst.
+void CompressMotion(XEvent* ev, bool behind) {
+    int taken = 0;
+    while (XCheckMaskEvent(gDisplay, PointerMotionMask, ev)) ++taken;
+    if (taken < 1 && !behind) return;
     XSync(gDisplay, False);
     while (XCheckMaskEvent(gDisplay, PointerMotionMask, ev)) {
     }
@@ -180,22 +188,84 @@ Point ClampToScreen(const Point& p) {
     return Point{std::clamp(p.x, 0, std::max(0, w - 1)), std::clamp(p.y, 0, std::max(0, h - 1))};
 }
 
+// The events a loop leaves for the main loop, kept aside in their order
+// while it runs and put back at the head of the queue when it ends. Every
+// look into the queue costs its length, and a drag makes a few such events
+// per motion (the frame's ConfigureNotify among them): left queued, each
+// motion would cost more than the one before.
+class LeftEvents {
+public:
+    LeftEvents() = default;
+    LeftEvents(const LeftEvents&) = delete;
+    LeftEvents& operator=(const LeftEvents&) = delete;
+    ~LeftEvents() { PutBack(); }
+    void Keep(const XEvent& ev) { events_.push_back(ev); }
+    void PutBack() {
+        if (gDisplay)
+            for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+                XPutBackEvent(gDisplay, &*it);
+        events_.clear();
+    }
+
+private:
+    std::vector<XEvent> events_;
+};
+
+struct LoopFilter {
+    bool opaque;
+};
+
+// The events of the loop's event mask (input and exposure; the exposure
+// mask also takes the graphics exposures, which the loop drops).
+bool IsLoopEvent(XEvent* ev, bool opaque) {
+    if (opaque) return IsMoveResizeEvent(gDisplay, ev, nullptr) == True;
+    switch (ev->type) {
+        case GraphicsExpose:
+        case NoExpose:
+        case KeyPress:
+        case KeyRelease:
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+        case Expose:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Takes the loop's events and the ones it leaves, which are the events
+// near the head of the queue. The client messages of a client-started
+// operation stay queued for the loop's own pass (and extension events
+// with data for the main loop).
+Bool IsTakenEvent(Display*, XEvent* ev, XPointer arg) {
+    if (IsLoopEvent(ev, reinterpret_cast<const LoopFilter*>(arg)->opaque)) return True;
+    if (ev->type == GenericEvent) return False;
+    return ev->type == ClientMessage && gMoveResizeCursor > 0 ? False : True;
+}
+
 // Waits for the next event the loop takes, and for the signal pipe: false
 // when a termination signal came, which ends the loop (the main loop then
-// ends the session). Any other signal waits for the main loop.
-bool NextLoopEvent(XEvent* ev, bool opaque) {
+// ends the session). Any other signal waits for the main loop. Other events
+// go to `left`; *waited tells whether the loop had to wait for the event.
+bool NextLoopEvent(XEvent* ev, bool opaque, LeftEvents* left, bool* waited) {
+    *waited = false;
     const int xfd = ConnectionNumber(gDisplay);
     bool watchSignals = SignalPipeFd() >= 0;
+    LoopFilter filter{opaque};
     for (;;) {
         if (TerminationPending()) return false;
-        if (opaque ? XCheckIfEvent(gDisplay, ev, IsMoveResizeEvent, nullptr)
-                   : XCheckMaskEvent(gDisplay, kLoopEvents, ev))
-            return true;
+        if (XCheckIfEvent(gDisplay, ev, IsTakenEvent, reinterpret_cast<XPointer>(&filter))) {
+            if (IsLoopEvent(ev, opaque)) return true;
+            left->Keep(*ev);
+            continue;
+        }
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(xfd, &rd);
         if (watchSignals) FD_SET(SignalPipeFd(), &rd);
         const int maxFd = watchSignals ? std::max(xfd, SignalPipeFd()) : xfd;
+        *waited = true;
         if (select(maxFd + 1, &rd, nullptr, nullptr, nullptr) > 0 && watchSignals &&
             FD_ISSET(SignalPipeFd(), &rd) && !TerminationPending())
             watchSignals = false;
@@ -358,9 +428,11 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
     }
     bool keyUsed = false, moved = false, gone = false, done = false;
     if (pointerOnly) TakeStartMotion();
+    LeftEvents leftEvents;
     while (!done) {
         XEvent ev;
-        if (!NextLoopEvent(&ev, false)) break;
+        bool waited = false;
+        if (!NextLoopEvent(&ev, false, &leftEvents, &waited)) break;
         bool motion = ev.type == MotionNotify;
         if (ev.type == KeyPress && !pointerOnly) {
             if (!keyUsed) {
@@ -425,7 +497,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
         }
         if (motion) {
             const bool fromKey = ev.type == KeyPress;
-            CompressMotion(&ev);
+            CompressMotion(&ev, fromKey || !waited);
             if (EventSameScreen(ev)) {
                 const unsigned mods = EventState(ev);
                 if (!grabbed && !(mods & (Button1Mask | Button2Mask))) break;
@@ -462,6 +534,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
         }
         if (!done && !AfterEvent(this, &gone)) done = true;
     }
+    leftEvents.PutBack();
     EndLoop(outline, S, info, true);
     if (gone) return;
     // A move that never followed the pointer keeps its place; it ends as
@@ -528,9 +601,11 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
     Point P = s;
     Rect placed = F;
     if (pointerOnly) TakeStartMotion();
+    LeftEvents leftEvents;
     while (!done) {
         XEvent ev;
-        if (!NextLoopEvent(&ev, opaque)) break;
+        bool waited = false;
+        if (!NextLoopEvent(&ev, opaque, &leftEvents, &waited)) break;
         bool motion = ev.type == MotionNotify;
         if (ev.type == KeyPress && !pointerOnly) {
             if (!keyChose) {
@@ -594,7 +669,7 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
         }
         if (motion) {
             const bool fromKey = ev.type == KeyPress;
-            CompressMotion(&ev);
+            CompressMotion(&ev, fromKey || !waited);
             const unsigned mods = EventState(ev);
             if (EventSameScreen(ev) &&
                 (grabbed || (mods & (Button1Mask | Button2Mask | Button3Mask)))) {
@@ -640,6 +715,7 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
         }
         if (!AfterEvent(this, &gone)) done = true;
     }
+    leftEvents.PutBack();
     EndLoop(outline, F, info, keyChose);
     if (gone) return;
     if (!opaque) {

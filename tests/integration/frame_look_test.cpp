@@ -181,6 +181,33 @@ protected:
         }
     }
     // Pixels of the colour in the title bar's text area.
+    void ExpectTitleRedrawnWider(bool gradient) {
+        Start({gradient ? "GradTitlebar = true" : "GradTitlebar = false"});
+        Window a = MapWindow(100, 100, 120, 150,
+                             "a title far too long for a narrow window to show in full");
+        Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+        ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+        ASSERT_TRUE(harness::WaitIdle(*x));
+        const int narrowText = TextPixels(a, 0x00ff00);
+        ASSERT_GT(narrowText, 10) << Shot("narrow");
+        XResizeWindow(x->dpy(), a, 520, 150);
+        x->Sync();
+        ASSERT_TRUE(x->WaitFor([&] { return ClientBox(a).width == 520; }));
+        ASSERT_TRUE(harness::WaitIdle(*x));
+        const Box f = FrameBox(a), t = Title(a);
+        ASSERT_GT(t.width, 500) << Shot("wide");
+        EXPECT_TRUE(x->WaitFor([&] { return TextPixels(a, 0x00ff00) > narrowText * 2; }))
+            << narrowText << " " << TextPixels(a, 0x00ff00) << " " << Shot("wide-text");
+        // Left of the buttons, on the bar's top row (no text there).
+        const int px = f.x + t.x + t.width - 70, py = f.y + t.y;
+        if (!gradient) {
+            EXPECT_TRUE(WaitPixel(px, py, kTitleActive)) << std::hex << Pixel(px, py) << Shot("bg");
+            return;
+        }
+        const int ex = f.x + t.x + t.width - 1, ey = f.y + t.y + 1;
+        EXPECT_TRUE(WaitPixel(ex, ey, 0xf0e0d0)) << std::hex << Pixel(ex, ey) << Shot("grad-end");
+        EXPECT_NE(Pixel(px, py), kBlack) << Shot("grad");
+    }
     int TextPixels(Window client, unsigned long colour) {
         const Box f = FrameBox(client), t = Title(client);
         XImage* im = XGetImage(x->dpy(), x->root(), f.x + t.x, f.y + t.y, t.width, t.height,
@@ -273,6 +300,13 @@ TEST_F(FrameLookTest, TitleGradientRunsBetweenTheTwoColours) {
         << std::hex << Pixel(f.x + t.x, f.y + t.y) << Shot("grad");
     EXPECT_TRUE(WaitPixel(f.x + t.x + t.width - 1, f.y + t.y + 1, 0xf0e0d0)) << Shot("grad");
 }
+
+// A title bar that changes width is drawn again at its new width: the
+// background up to the buttons and more of a shortened title, with the
+// gradient stretched to the new width.
+TEST_F(FrameLookTest, AResizedTitleIsDrawnAtItsNewWidth) { ExpectTitleRedrawnWider(false); }
+
+TEST_F(FrameLookTest, AResizedGradientTitleIsDrawnAtItsNewWidth) { ExpectTitleRedrawnWider(true); }
 
 TEST_F(FrameLookTest, ButtonsActAndTheMaximiseFaceFollows) {
     Start();

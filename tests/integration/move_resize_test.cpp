@@ -296,6 +296,41 @@ TEST_F(MoveResizeTest, ClientResizeKeepsIncrementsMinimumAndMaximum) {
     ExpectNoGrabLeft();
 }
 
+// Motions that pile up are taken at once: the size still follows the last
+// one exactly. What the loop leaves (here another window's map request)
+// reaches the main loop once it ends.
+TEST_F(MoveResizeTest, ABurstOfMotionsEndsAtTheExactSizeAndLeftEventsFollow) {
+    Start();
+    harness::SizeHints hints;
+    hints.incWidth = hints.incHeight = 7;
+    Window w = MapWindow(100, 100, 196, 140, "burst", hints);
+    const Box f0 = FrameBox(w);
+    const Box c0 = ClientBox(w);
+    const int px = f0.x + f0.width - 1, py = f0.y + f0.height - 1;
+    MoveTo(px, py);
+    Button(1, true);
+    MoveResize(w, px, py, 4);
+    ASSERT_TRUE(WaitTranslucent(w, true)) << wm->Log();
+    Window other = XCreateSimpleWindow(x->dpy(), x->root(), 700, 100, 120, 80, 0, 0, 0xffffff);
+    XMapWindow(x->dpy(), other);
+    // 200 px wider and 100 px lower in one-pixel steps, sent at once:
+    // 28 increments and 4 px (more than half of 7) wide, 14 and 2 px high.
+    for (int i = 1; i <= 200; ++i)
+        XTestFakeMotionEvent(x->dpy(), -1, px + i, py + i / 2, CurrentTime);
+    x->Sync();
+    EXPECT_TRUE(WaitClientSize(w, c0.width + 29 * 7, c0.height + 14 * 7));
+    Button(1, false);
+    ASSERT_TRUE(WaitTranslucent(w, false));
+    EXPECT_TRUE(WaitFramed(other)) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return harness::InClientList(*x, other); }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(ClientBox(w).width, c0.width + 29 * 7);
+    EXPECT_EQ(ClientBox(w).height, c0.height + 14 * 7);
+    EXPECT_EQ(FrameBox(w).x, f0.x);
+    EXPECT_EQ(FrameBox(w).y, f0.y);
+    ExpectNoGrabLeft();
+}
+
 TEST_F(MoveResizeTest, KeyboardMoveStepsWithRatiosAndEndsWhereItIs) {
     Start({"ShiftMoveRatio = 2.0"});
     Window w = MapWindow(200, 200, 200, 150, "keys");
