@@ -1,6 +1,7 @@
 #include "core/x_errors.h"
 
 #include <X11/Xproto.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,15 @@ int WmXErrorHandler(Display* dpy, XErrorEvent* e) {
     return 0;
 }
 
+// The end after the connection broke: whatever Xlib call it broke into
+// still holds its half-built records (a window being managed, a frame
+// being configured), so the exit does not run the process's exit handlers
+// and the leak check over them; the log is flushed first.
+[[noreturn]] static void ExitAfterLostDisplay() {
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 int WmXIOErrorHandler(Display* dpy) {
     static bool inside = false;
     if (!inside) {
@@ -76,7 +86,7 @@ int WmXIOErrorHandler(Display* dpy) {
         // must not come back here.
         XSetIOErrorHandler([](Display*) -> int {
             LogMessage("Fatal X I/O error catched!");
-            std::exit(1);
+            ExitAfterLostDisplay();
         });
         ReleaseSessionResources();
         // The fonts go before fontconfig's data, which FcFini asserts is
@@ -86,5 +96,5 @@ int WmXIOErrorHandler(Display* dpy) {
         CloseDisplayAndFontconfig();
     }
     LogMessage("Fatal X I/O error catched!");
-    std::exit(1);
+    ExitAfterLostDisplay();
 }
