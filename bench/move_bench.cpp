@@ -227,11 +227,12 @@ Sample Drag(Session& s, bool resize, bool paced) {
         }
         return false;
     };
-    // The paced latency is taken after the pause that follows the last
-    // motion, and includes reading the frame configures the observer has
-    // not read during the drag. With DAROD_BENCH_LIVE set the observer reads
-    // them as they come and the time runs from flushing the last motion.
-    const bool live = std::getenv("DAROD_BENCH_LIVE") != nullptr;
+    // In the paced drags the observer reads the frame configures as they
+    // come and the time runs from flushing the last motion. With
+    // DAROD_BENCH_BACKLOG set it reads nothing during the drag and the time,
+    // taken after the pause that follows the last motion, is mostly that of
+    // reading the backlog (a manager that follows fewer motions scores better).
+    const bool live = std::getenv("DAROD_BENCH_BACKLOG") == nullptr;
     for (int i = 1; i <= kMotions; ++i) {
         if (tracing && i == kMotions - 2) s.proxy->Trace(true);
         XTestFakeMotionEvent(s.driver, -1, start + sign * i, py, CurrentTime);
