@@ -281,10 +281,11 @@ int main() {
     const int target = bench::DisplayNumber(xvfb->display());
     const std::string direct = xvfb->display();
     // dar-od with the shipped configuration (2 x 2 pages), the map effect
-    // and the page display off.
+    // and the page display off (an empty value keeps the default command:
+    // a blank is a command of no words, which shows nothing).
     bench::DarodTree tmp;
     tmp.Set("GradWindowMapSpeed", "0");
-    tmp.Set("XOSDisplayDesktopCmd", "\"\"");
+    tmp.Set("XOSDisplayDesktopCmd", "\" \"");
     Results ours, peer;
     {
         XProxy proxy(target, target + 500);
