@@ -6,6 +6,9 @@
 // window of the new page has reported a VisibilityNotify other than fully
 // obscured, and the window manager's X requests. Median and worst of 40
 // switches; openbox (4 desktops) is driven the same way in the same run.
+// For a closer look: DAROD_BENCH_DEBUG prints the last switch's requests and
+// events by name, DAROD_BENCH_TRACE their order, DAROD_BENCH_SWITCHES=n
+// makes n switches and says on stderr when they start and end (for perf).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "request_names.h"
 #include "xproxy.h"
 
 namespace {
@@ -134,6 +138,43 @@ bool MapPage(Client& c, Display* driver, int p) {
         30);
 }
 
+// With DAROD_BENCH_TRACE set: what the window manager sends and receives
+// during the last switch, in order (one line per read of the proxy, runs of
+// one request or event folded into "name xN").
+void PrintTrace(Display* d, const std::vector<int>& trace) {
+    std::printf("trace of one switch (> requests, < events and replies):\n");
+    std::string line, last;
+    int run = 0;
+    auto fold = [&] {
+        if (run) line += last + (run > 1 ? " x" + std::to_string(run) : "") + " ";
+        run = 0;
+    };
+    for (int t : trace) {
+        std::string name;
+        if (t >= XProxy::kTracedAtom) {
+            char* a = XGetAtomName(d, static_cast<Atom>(t - XProxy::kTracedAtom));
+            name = std::string("(") + (a ? a : "?") + ")";
+            if (a) XFree(a);
+        } else if (t == XProxy::kTracedRead || t == -XProxy::kTracedRead) {
+            fold();
+            std::printf("%s %s\n", t > 0 ? ">" : "<", line.c_str());
+            line.clear();
+            continue;
+        } else {
+            name = t > 0 ? RequestName(t) : t == -1 ? std::string("Reply") : EventName(-t);
+        }
+        if (name == last) {
+            ++run;
+        } else {
+            fold();
+            last = name;
+            run = 1;
+        }
+    }
+    fold();
+    if (!line.empty()) std::printf("  %s\n", line.c_str());
+}
+
 Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::string>& argv,
               const harness::Env& env, const std::string& log) {
     Results r;
@@ -161,9 +202,16 @@ Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::
             return CurrentDesktop(driver) == 0 && PageSeen(c, 0);
         });
         usleep(200000);
-        for (int i = 1; i <= kSwitches; ++i) {
+        // DAROD_BENCH_SWITCHES=n: n switches instead (for a profiler, which
+        // is told when they start).
+        const char* many = std::getenv("DAROD_BENCH_SWITCHES");
+        const int switches = many && std::atoi(many) > 0 ? std::atoi(many) : kSwitches;
+        if (many) std::fprintf(stderr, "bench: switching, %s pid %d\n", argv[0].c_str(), wm);
+        for (int i = 1; i <= switches; ++i) {
             const int p = i % kPages;
             Pump(c);
+            const bool trace = std::getenv("DAROD_BENCH_TRACE") && i == switches;
+            if (trace) proxy.Trace(true);
             proxy.Reset();
             const auto t0 = Clock::now();
             SendDesktop(driver, p);
@@ -175,13 +223,23 @@ Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::
             s.ms = Ms(Clock::now() - t0);
             usleep(20000);
             s.requests = proxy.requests();
-            if (std::getenv("DAROD_BENCH_DEBUG") && i == kSwitches) {
+            if (trace) {
+                proxy.Trace(false);
+                PrintTrace(c.d, proxy.TakeTrace());
+            }
+            if (std::getenv("DAROD_BENCH_DEBUG") && i == switches) {
                 for (int op = 0; op < 256; ++op)
                     if (proxy.requestsOf(op) > 10)
-                        std::fprintf(stderr, "opcode %d: %ld\n", op, proxy.requestsOf(op));
+                        std::fprintf(stderr, "%s: %ld\n", RequestName(op).c_str(),
+                                     proxy.requestsOf(op));
+                for (int code = 0; code < 128; ++code)
+                    if (proxy.eventsOf(code) > 0)
+                        std::fprintf(stderr, "event %s: %ld\n", EventName(code).c_str(),
+                                     proxy.eventsOf(code));
             }
             r.samples.push_back(s);
         }
+        if (many) std::fprintf(stderr, "bench: switched\n");
         r.ok = true;
     }
     kill(wm, SIGTERM);
@@ -223,10 +281,11 @@ int main() {
     const int target = bench::DisplayNumber(xvfb->display());
     const std::string direct = xvfb->display();
     // dar-od with the shipped configuration (2 x 2 pages), the map effect
-    // and the page display off.
+    // and the page display off (an empty value keeps the default command:
+    // a blank is a command of no words, which shows nothing).
     bench::DarodTree tmp;
     tmp.Set("GradWindowMapSpeed", "0");
-    tmp.Set("XOSDisplayDesktopCmd", "\"\"");
+    tmp.Set("XOSDisplayDesktopCmd", "\" \"");
     Results ours, peer;
     {
         XProxy proxy(target, target + 500);

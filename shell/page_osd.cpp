@@ -1,5 +1,6 @@
 #include "shell/page_osd.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "config/variables.h"
 #include "core/child_reaper.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "functions/program_spawn.h"
 #include "shell/icon.h"
@@ -79,6 +81,9 @@ void Paging::ShowPageOsd(int page) {
     std::vector<const char*> argv;
     for (const std::string& w : osd.argv) argv.push_back(w.c_str());
     argv.push_back(nullptr);
+    // The launch waits until the program runs: what the switch sent goes to
+    // the server first, so that the new page does not wait for the display.
+    if (gDisplay) XFlush(gDisplay);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     const pid_t pid = SpawnProgram(argv.data(), fds[0]);

@@ -109,7 +109,10 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
         if (!ShownOnTaskbar(l)) continue;
         TaskbarButton* b = l->taskbarButton;
         if (parkOthers && !l->IsInRect(page)) {
-            if (b) b->MoveResize(Rect{-1, -1, 1, 1});
+            // A button parked before stays where it is: a page switch
+            // moves only the buttons of the old page and the new one.
+            const Rect parked{-1, -1, 1, 1};
+            if (b && b->rect != parked) b->MoveResize(parked);
             continue;
         }
         int x = 0, y = 0, w = g.width;

@@ -4,6 +4,7 @@
 // GoogleTest (through the harness) comes before the X headers.
 // clang-format off
 #include "integration/taskbar_fixture.h"
+#include "harness/ewmh_client.h"
 // clang-format on
 
 #include <string>
@@ -99,6 +100,39 @@ TEST_F(TaskbarTest, ButtonsFollowTheClientListAndCloseTheirGaps) {
     const std::vector<Box> two = {{16, 723, 160, 45}, {179, 723, 160, 45}};
     EXPECT_TRUE(x->WaitFor([&] { return Buttons() == two; })) << Shot("gap");
     (void)c;
+}
+
+// Switching pages shows the buttons of the current page's windows only,
+// in their places, however often a page is left and shown again.
+TEST_F(TaskbarTest, ButtonsShowOnlyTheCurrentPagesWindows) {
+    // The pager in the bar (the buttons stand after it).
+    Start(0, {"UsePager = true", "EmbeddedPager = true"});
+    MapWindow(100, 100, 200, 100, "one");
+    // The second window asks for page 1 before it maps.
+    Window b = x->CreateWindow(150, 150, 200, 100, "two", "two", "two");
+    long page1 = 1;
+    XChangeProperty(x->dpy(), b, x->atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&page1), 1);
+    x->Map(b);
+    ASSERT_TRUE(WaitFramed(b));
+    MapWindow(200, 200, 200, 100, "three");
+    std::vector<Box> two;
+    ASSERT_TRUE(WaitButtons(2, &two)) << Shot("pages-start");
+    const std::vector<Box> one = {two[0]};
+    struct Step {
+        long page;
+        std::vector<Box> want;
+    };
+    for (const Step& s : {Step{1, one}, Step{0, two}, Step{1, one}, Step{2, {}}, Step{3, {}},
+                          Step{0, two}, Step{1, one}}) {
+        harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", s.page);
+        EXPECT_TRUE(x->WaitFor([&] {
+            return x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP") ==
+                       std::vector<long>{s.page} &&
+                   Buttons() == s.want;
+        })) << "page " << s.page << ": " << Buttons().size() << " buttons\n"
+            << Shot("pages-" + std::to_string(s.page));
+    }
 }
 
 TEST_F(TaskbarTest, AClickActivatesTheSecondMinimisesTheThirdRestores) {
