@@ -448,6 +448,9 @@ void Event::HandleFocusOut(XFocusChangeEvent* ev) {
     // Pointer and inferior details only tell about windows inside the focus
     // window: the window keeps the focus.
     if (ev->detail == NotifyPointer || ev->detail == NotifyInferior) return;
+    // A focus that left the window before dar-od gave it back (a command
+    // served ahead of the queued events) does not take it away again.
+    if (FocusEventIsStale(ev)) return;
     Lumo* l = LumoOf(ev->window);
     if (l && l == gFocusLumo && ev->mode == NotifyNormal) gFocusMgr.ResetFocus(l);
 }

@@ -227,6 +227,10 @@ void SetRootCursor(int index) {
     XFlush(gDisplay);
 }
 
+namespace {
+unsigned long gFocusRequestSerial = 0;
+}
+
 void SetFocusWindow(Window w, int revertTo, Time time, bool announce) {
     if (!gDisplay) return;
     if (announce) {
@@ -235,7 +239,12 @@ void SetFocusWindow(Window w, int revertTo, Time time, bool announce) {
                         reinterpret_cast<unsigned char*>(&v), 1);
     }
     XErrorTrap trap;
+    gFocusRequestSerial = NextRequest(gDisplay);
     XSetInputFocus(gDisplay, w, revertTo, time);
+}
+
+bool FocusEventIsStale(const XFocusChangeEvent* ev) {
+    return ev && ev->serial < gFocusRequestSerial;
 }
 
 bool WindowNamed(Window w, const char* name) {

@@ -35,6 +35,9 @@ bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded,
 
 void SetRootCursor(int index);
 void SetFocusWindow(Window w, int revertTo, Time time, bool announce);
+// Whether a focus event was sent before the server saw the last focus
+// change asked for through SetFocusWindow: what it tells is out of date.
+bool FocusEventIsStale(const XFocusChangeEvent* ev);
 // Appends the windows that stay above all others; the array needs room for
 // the focus holder, the locker and an owner and a frame per virtual keyboard.
 void CollectOnTopWindows(Window* array, int* count);

@@ -1,13 +1,18 @@
 // Every named function sent through the command FIFO, bare and with odd
 // arguments, while client windows are managed: the window manager logs
 // what it refuses and stays up without a sanitizer report.
+// clang-format off
+#include "harness/darod.h"
+// clang-format on
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
 #include <sstream>
 
-#include "harness/darod.h"
 #include "harness/dialog_probe.h"
 #include "harness/fifo.h"
 #include "harness/xclient.h"
@@ -17,6 +22,14 @@ using namespace harness;
 namespace {
 
 class AuditRemoteFunctionsTest : public WmTest {};
+
+// Escape through XTEST from the test's own connection.
+void EscapeKey(Display* dpy) {
+    const KeyCode k = XKeysymToKeycode(dpy, XK_Escape);
+    XTestFakeKeyEvent(dpy, k, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, k, False, CurrentTime);
+    XSync(dpy, False);
+}
 
 TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning) {
     // Nothing may end the session; the exit questions are off.
@@ -83,6 +96,7 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
         "",   " ",    " first", " Second", " 0",      " -1",      " 99999999999",
         " 2", " a|b", " |",     " x y z",  " %s%n%s", " ../../x", " 18446744073709551617"};
     int sent = 0;
+    std::chrono::steady_clock::time_point lastKey{};
     for (const std::string& name : names) {
         if (skipped.count(name)) continue;
         std::string batch;
@@ -91,19 +105,30 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
         // One marker per function: it is logged once everything before it ran.
         std::string marker = "AUDIT_DONE_" + std::to_string(++sent);
         ASSERT_TRUE(WriteFifo(fifo, marker + "\n"));
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                // A question or error box that a function shows is answered
-                // with Escape, once it holds the focus.
-                DialogWindows d = FindDialog(x.dpy(), "");
-                auto active = x.GetWindows(x.root(), "_NET_ACTIVE_WINDOW");
-                if (d.body && active && !active->empty() && (*active)[0] == d.body)
-                    SendKeys(xvfb->display(), {"Escape"});
-                return wm->Log().find("'" + marker + "'") != std::string::npos || !wm->Alive();
-            },
-            std::chrono::seconds(20)))
-            << "no answer after " << name << "\n"
-            << wm->Log();
+        // A question or error box that a function shows is answered with
+        // Escape once it holds the focus. A function may show one box per
+        // odd argument, each logged: the wait starts again whenever the log
+        // grows, and fails only when dar-od makes no progress.
+        std::string log = wm->Log();
+        while (log.find("'" + marker + "'") == std::string::npos && wm->Alive()) {
+            const size_t before = log.size();
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    DialogWindows d = FindDialog(x.dpy(), "");
+                    auto active = x.GetWindows(x.root(), "_NET_ACTIVE_WINDOW");
+                    const auto now = std::chrono::steady_clock::now();
+                    if (d.body && active && !active->empty() && (*active)[0] == d.body &&
+                        now - lastKey > std::chrono::milliseconds(100)) {
+                        EscapeKey(x.dpy());
+                        lastKey = now;
+                    }
+                    log = wm->Log();
+                    return log.size() != before || !wm->Alive();
+                },
+                std::chrono::seconds(20)))
+                << "no answer after " << name << "\n"
+                << log;
+        }
         ASSERT_TRUE(wm->Alive()) << "died after " << name << "\n" << wm->Log();
         ASSERT_EQ(wm->Problems(), "") << "after " << name;
     }

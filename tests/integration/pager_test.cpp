@@ -394,9 +394,11 @@ TEST_F(PagerTest, MaximisedPagerShowsTheWindowsContents) {
     Send("ZORWM_MAXIMIZE_PAGER");
     Window frame = 0;
     ASSERT_TRUE(x->WaitFor([&] { return Geometry(frame = Frame()).width == 1024; })) << wm->Log();
-    // The client's colour fills the middle of its miniature.
-    std::vector<Window> minis = Miniatures();
-    ASSERT_EQ(minis.size(), 1u);
+    // The client's colour fills the middle of its miniature (made again
+    // for the new size, after the frame has it).
+    std::vector<Window> minis;
+    ASSERT_TRUE(x->WaitFor([&] { return (minis = Miniatures()).size() == 1; }))
+        << minis.size() << Shot("maximised") << wm->Log();
     const Box m = Local(minis[0]);
     const int px = 3 + m.x + m.width / 2, py = 16 + m.y + m.height / 2;
     EXPECT_TRUE(x->WaitFor([&] { return Pixel(px, py) == 0xc02080; }))

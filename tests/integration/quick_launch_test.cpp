@@ -347,9 +347,16 @@ TEST_F(QuickLaunchTest, PageButtonsWearTheirNumberAndTheCurrentOneIsHeldDown) {
     EXPECT_EQ(look(b[1]).emblem, two.emblem);
     harness::Run({"wmctrl", "-s", "3"}, tree->env(xvfb->display()));
     EXPECT_TRUE(heldAre(false, false)) << Shot("pages-four");
-    // A click on page 1's button goes there and marks it.
+    // A click on page 1's button goes there and marks it. The button runs
+    // duz-ezavez, whose switch comes through the FIFO a while later (the
+    // button's pressed look has the held colour too): the page comes first.
+    auto page = [&] {
+        auto p = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+        return p && p->size() == 1 ? (*p)[0] : -1;
+    };
     Xdo({"mousemove", std::to_string(b[0].x + 22), std::to_string(kButtonMid), "click", "1",
          "mousemove", "500", "300"});
+    EXPECT_TRUE(x->WaitFor([&] { return page() == 0; })) << page() << wm->Log();
     EXPECT_TRUE(heldAre(true, false)) << Shot("pages-click") << wm->Log();
     // A reload of the toolbar on page 2 marks page 2's new button at once.
     harness::Run({"wmctrl", "-s", "1"}, tree->env(xvfb->display()));
@@ -516,19 +523,31 @@ TEST_F(QuickLaunchTest, MenuHandsHostileNamesToTheFileProgramAsOneArgument) {
     std::vector<Box> b;
     ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 2; })) << b.size();
     const std::string path = UserToolbar() + "/" + name;
+    // The trash and delete items rebuild the toolbar once the program is
+    // started: the next click waits for the new buttons, or it could land
+    // on an old one as it goes.
+    std::vector<Window> before;
+    auto rebuilt = [&] {
+        return x->WaitFor([&] {
+            std::vector<Window> now;
+            return Buttons(&now).size() == 2 && now != before;
+        });
+    };
+    Buttons(&before);
     PickMenuItem(69, kButtonMid, 2);
     ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(log).size() > 0; })) << wm->Log();
     EXPECT_TRUE(harness::WaitUntil(
         [&] { return harness::ReadFile(log) == "[--trash]\n[" + path + "]\n"; }))
         << harness::ReadFile(log);
     // With Shift the trash item deletes.
-    ASSERT_TRUE(x->WaitFor([&] { return Buttons().size() == 2; }));
+    ASSERT_TRUE(rebuilt());
+    Buttons(&before);
     PickMenuItem(69, kButtonMid, 2, "shift");
     EXPECT_TRUE(harness::WaitUntil([&] {
         return harness::ReadFile(log) ==
                "[--trash]\n[" + path + "]\n[--remove]\n[" + path + "]\n";
     })) << harness::ReadFile(log);
-    ASSERT_TRUE(x->WaitFor([&] { return Buttons().size() == 2; }));
+    ASSERT_TRUE(rebuilt());
     PickMenuItem(69, kButtonMid, 3);
     EXPECT_TRUE(harness::WaitUntil([&] {
         return harness::ReadFile(log).find("[-s]\n[--copy]\n[" + path + "]\n") !=
