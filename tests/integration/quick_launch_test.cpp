@@ -406,8 +406,13 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
         last = b;
         return stable;
     })) << b.size();
+    // Places read once dar-od has handled everything of its start.
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    b = Buttons();
+    ASSERT_EQ(b.size(), 3u);
     struct stat before;
     ASSERT_EQ(stat((UserToolbar() + "/.directory").c_str(), &before), 0);
+    const std::string order = SortOrder();
     const std::string mid = std::to_string(kButtonMid);
     const std::string from = std::to_string(b[0].x + static_cast<int>(b[0].width) / 2);
     // On the left half of its right neighbour: the order stays.
@@ -418,6 +423,7 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
     Xdo({"mousemove", std::to_string(b[1].x - 8), mid, "mousemove", std::to_string(b[1].x + 4),
          mid, "mouseup", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
+    ASSERT_EQ(SortOrder(), order) << wm->Log();
     // Past the last one: it moves to the end.
     Xdo({"mousemove", from, mid, "mousedown", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
