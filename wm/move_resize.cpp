@@ -395,7 +395,6 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
     Point P = ref;
     GrabKeyboard(gDisplay, gRoot, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (ClickToFocus) SetFocusWindow(gRoot, RevertToParent, CurrentTime, true);
-    const DragOpacity opacity = OpaqueMove ? BeginDragOpacity(this, MoveOpacity) : DragOpacity{};
     Rect F = FrameGeometry(this);
     Rect S = F;
     Point placed{F.x, F.y};
@@ -426,6 +425,9 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                         GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
         if (!watching) UngrabPointer(gDisplay, CurrentTime);
     }
+    // The frame shows the move once the pointer is watched: a motion made
+    // after it shows is one the loop sees.
+    const DragOpacity opacity = OpaqueMove ? BeginDragOpacity(this, MoveOpacity) : DragOpacity{};
     bool keyUsed = false, moved = false, gone = false, done = false;
     if (pointerOnly) TakeStartMotion();
     LeftEvents leftEvents;
