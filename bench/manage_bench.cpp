@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "proxy_trace.h"
 #include "request_names.h"
 #include "xproxy.h"
 
@@ -256,19 +257,7 @@ void PrintRequestBreakdown(const XProxy& proxy, int windows) {
 // the proxy). The tracing waits make the times of that run meaningless.
 void PrintTrace(Display* d, const std::vector<int>& trace) {
     std::printf("trace of one window (> requests, < events and replies):\n");
-    std::string line;
-    for (int t : trace) {
-        if (t >= XProxy::kTracedAtom) {
-            char* name = XGetAtomName(d, static_cast<Atom>(t - XProxy::kTracedAtom));
-            line += std::string("(") + (name ? name : "?") + ") ";
-            if (name) XFree(name);
-        } else if (t == XProxy::kTracedRead || t == -XProxy::kTracedRead) {
-            std::printf("%s %s\n", t > 0 ? ">" : "<", line.c_str());
-            line.clear();
-        } else {
-            line += (t > 0 ? RequestName(t) : t == -1 ? std::string("Reply") : EventName(-t)) + " ";
-        }
-    }
+    PrintProxyTrace(d, trace, false);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "proxy_trace.h"
 #include "request_names.h"
 #include "xproxy.h"
 
@@ -113,19 +114,7 @@ struct Session {
 void PrintTrace(Display* d, const std::vector<int>& trace, bool resize) {
     std::printf("trace of the last motions of a %s (> requests, < events and replies):\n",
                 resize ? "resize" : "move");
-    std::string line;
-    for (int t : trace) {
-        if (t >= XProxy::kTracedAtom) {
-            char* name = XGetAtomName(d, static_cast<Atom>(t - XProxy::kTracedAtom));
-            line += std::string("(") + (name ? name : "?") + ") ";
-            if (name) XFree(name);
-        } else if (t == XProxy::kTracedRead || t == -XProxy::kTracedRead) {
-            std::printf("%s %s\n", t > 0 ? ">" : "<", line.c_str());
-            line.clear();
-        } else {
-            line += (t > 0 ? RequestName(t) : t == -1 ? std::string("Reply") : EventName(-t)) + " ";
-        }
-    }
+    PrintProxyTrace(d, trace, false);
 }
 
 void SendMoveResize(Display* d, Window w, int x, int y, long direction) {

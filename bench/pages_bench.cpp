@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "proxy_trace.h"
 #include "request_names.h"
 #include "xproxy.h"
 
@@ -143,36 +144,7 @@ bool MapPage(Client& c, Display* driver, int p) {
 // one request or event folded into "name xN").
 void PrintTrace(Display* d, const std::vector<int>& trace) {
     std::printf("trace of one switch (> requests, < events and replies):\n");
-    std::string line, last;
-    int run = 0;
-    auto fold = [&] {
-        if (run) line += last + (run > 1 ? " x" + std::to_string(run) : "") + " ";
-        run = 0;
-    };
-    for (int t : trace) {
-        std::string name;
-        if (t >= XProxy::kTracedAtom) {
-            char* a = XGetAtomName(d, static_cast<Atom>(t - XProxy::kTracedAtom));
-            name = std::string("(") + (a ? a : "?") + ")";
-            if (a) XFree(a);
-        } else if (t == XProxy::kTracedRead || t == -XProxy::kTracedRead) {
-            fold();
-            std::printf("%s %s\n", t > 0 ? ">" : "<", line.c_str());
-            line.clear();
-            continue;
-        } else {
-            name = t > 0 ? RequestName(t) : t == -1 ? std::string("Reply") : EventName(-t);
-        }
-        if (name == last) {
-            ++run;
-        } else {
-            fold();
-            last = name;
-            run = 1;
-        }
-    }
-    fold();
-    if (!line.empty()) std::printf("  %s\n", line.c_str());
+    PrintProxyTrace(d, trace, true);
 }
 
 Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::string>& argv,

@@ -265,11 +265,7 @@ void Miniature::ShowPreview() {
         px = x < cx ? x + fw + 5 : x - 5 - tw;
         py = y < cy ? y + fh + 5 : y - 5 - th;
     }
-    XErrorTrap trap;
-    XMoveWindow(gDisplay, owner->previewWindow, px, py);
-    XMapRaised(gDisplay, owner->previewWindow);
-    owner->previewShown = true;
-    owner->RenderThumbnail(owner->previewPicture, true);
+    owner->ShowPreviewAt(px, py);
     if (gTimer)
         gTimer->SetTimeout(static_cast<uint64_t>(TooltipDisplayTime > 0 ? TooltipDisplayTime : 0),
                            new Callback<Miniature>(this, &Miniature::HidePreview));

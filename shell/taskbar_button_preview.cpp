@@ -41,11 +41,7 @@ void TaskbarButton::ShowPreview() {
         px = x - 15 - tw;
         py = by;
     }
-    XErrorTrap trap;
-    XMoveWindow(gDisplay, owner->previewWindow, px, py);
-    XMapRaised(gDisplay, owner->previewWindow);
-    owner->previewShown = true;
-    owner->RenderThumbnail(owner->previewPicture, true);
+    owner->ShowPreviewAt(px, py);
     if (gTimer)
         gTimer->SetTimeout(static_cast<uint64_t>(TooltipDisplayTime > 0 ? TooltipDisplayTime : 0),
                            new Callback<TaskbarButton>(this, &TaskbarButton::HidePreview));

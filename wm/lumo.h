@@ -315,6 +315,8 @@ public:
     void CalcThumbnailScale(int32_t* out, int32_t box, const Rect& r);
     void ResizeThumbnail(int32_t* out, int32_t box);
     void RenderThumbnail(Picture destination, bool force);
+    // Maps the preview window raised at a root point and draws the thumbnail in it.
+    void ShowPreviewAt(int x, int y);
     // The gradient pixmap of a look, made when missing.
     Pixmap TitleGradient(bool active);
     // Write or delete the frame's _KDE_WM_WINDOW_SHADOW and remember it.

@@ -68,6 +68,15 @@ void Lumo::CreateThumbnail() {
     previewShown = false;
 }
 
+void Lumo::ShowPreviewAt(int x, int y) {
+    if (!gDisplay || !previewWindow) return;
+    XErrorTrap trap;
+    XMoveWindow(gDisplay, previewWindow, x, y);
+    XMapRaised(gDisplay, previewWindow);
+    previewShown = true;
+    RenderThumbnail(previewPicture, true);
+}
+
 void Lumo::DestroyThumbnail() {
     if (!gDisplay) return;
     XErrorTrap trap;

@@ -13,7 +13,7 @@
 
 #include "core/event.h"
 #include "core/globals.h"
-#include "harness/xvfb.h"
+#include "harness/in_process_display.h"
 #include "wm/atoms.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
@@ -23,13 +23,7 @@ namespace {
 class FocusEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb = std::make_unique<harness::Xvfb>();
-        ASSERT_TRUE(xvfb->ok());
-        gDisplay = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(gDisplay, nullptr);
-        gScreen = DefaultScreen(gDisplay);
-        gRoot = DefaultRootWindow(gDisplay);
-        gLumoContext = XUniqueContext();
+        ASSERT_TRUE(display.Open());
         ASSERT_TRUE(InternAtoms());
         for (Lumo* l : {&a, &b}) {
             l->frame = XCreateSimpleWindow(gDisplay, gRoot, 0, 0, 200, 200, 0, 0, 0);
@@ -47,9 +41,7 @@ protected:
         gFocusLumo = nullptr;
         gFocusMgr.mapped.Clear(false, false);
         for (Lumo* l : {&a, &b}) l->client = l->frame = 0;
-        if (gDisplay) XCloseDisplay(gDisplay);
-        gDisplay = nullptr;
-        xvfb.reset();
+        display.Close();
     }
     // Hands every queued focus event to the handlers, as the main loop does.
     void Drain() {
@@ -67,7 +59,7 @@ protected:
         XGetInputFocus(gDisplay, &w, &revert);
         return w;
     }
-    std::unique_ptr<harness::Xvfb> xvfb;
+    harness::InProcessDisplay display;
     Lumo a, b;
 };
 
@@ -85,7 +77,7 @@ TEST_F(FocusEvents, AFocusOutSentBeforeTheLastFocusChangeIsStale) {
     EXPECT_EQ(CurrentFocus(), a.client);
 
     // Another client moving the focus away afterwards is seen.
-    Display* other = XOpenDisplay(xvfb->display().c_str());
+    Display* other = XOpenDisplay(display.Name().c_str());
     ASSERT_NE(other, nullptr);
     XSetInputFocus(other, b.client, RevertToParent, CurrentTime);
     XSync(other, False);

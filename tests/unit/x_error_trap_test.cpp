@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "harness/xvfb.h"
+#include "harness/in_process_display.h"
 
 namespace {
 
@@ -34,24 +34,20 @@ void Report(unsigned char code) {
 class XErrorTrapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb = std::make_unique<harness::Xvfb>();
-        ASSERT_TRUE(xvfb->ok());
-        gDisplay = XOpenDisplay(xvfb->display().c_str());
-        ASSERT_NE(gDisplay, nullptr);
+        ASSERT_TRUE(display.Open());
         XSetErrorHandler(CountUntrapped);
         gUntrapped = gReported = 0;
         gReportedCode = 0;
     }
     void TearDown() override {
-        if (gDisplay) XCloseDisplay(gDisplay);
-        gDisplay = nullptr;
+        display.Close();
     }
     // A property change on a window that does not exist: BadWindow.
     void Fail() {
         unsigned char zero = 0;
         XChangeProperty(gDisplay, 0x7ffffff0, XA_WM_NAME, XA_STRING, 8, PropModeReplace, &zero, 1);
     }
-    std::unique_ptr<harness::Xvfb> xvfb;
+    harness::InProcessDisplay display;
 };
 
 TEST_F(XErrorTrapTest, AReportedErrorArrivesAfterTheTrapHasGoneAndOnlyOnce) {
