@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <sys/select.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/modal_wait.h"
 #include "core/signals.h"
 #include "core/timer.h"
 #include "core/window_query.h"
@@ -219,7 +219,6 @@ Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
 int Dialog::EventLoop() {
     Dialog* outer = gRunningDialog;
     gRunningDialog = this;
-    const int fd = ConnectionNumber(gDisplay);
     XEvent ev;
     int answer = -1;
     while (answer == -1) {
@@ -263,35 +262,20 @@ int Dialog::EventLoop() {
             if (answer == -1 && result != -1) answer = result;
         }
         if (answer != -1) break;
-        struct timeval wait = {1, 0};
-        struct timeval next = {0, 0};
-        if (gDialogTimer && gDialogTimer->CheckTimeout(&next)) {
-            wait = next;
-            if (wait.tv_sec < 0) wait = {0, 0};
-        } else {
-            XFlush(gDisplay);
-        }
+        if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
         if (result != -1) {
             answer = result;
             break;
         }
-        XFlush(gDisplay);
-        fd_set rd;
-        FD_ZERO(&rd);
-        FD_SET(fd, &rd);
-        // A recorded signal (the session ends) cancels the dialog; the main
-        // loop then reads the pipe and acts on it.
-        const int sigFd = SignalPipeFd();
-        if (sigFd >= 0) FD_SET(sigFd, &rd);
-        const int r = select(std::max(fd, sigFd) + 1, &rd, nullptr, nullptr, &wait);
-        if (r > 0 && sigFd >= 0 && FD_ISSET(sigFd, &rd)) {
+        // A recorded signal (the session ends, or restarts) cancels the
+        // dialog; the main loop then acts on it.
+        if (!WaitForModalInput(gDialogTimer, 1000) || SignalsRecorded()) {
             answer = 1;
             break;
         }
-        if (r == 0) {
-            if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
-            if (gTimer && result == -1) gTimer->CheckTimeout(nullptr);
-        }
+        if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
+        // The main queue runs while the dialog is idle.
+        if (gTimer && result == -1 && XPending(gDisplay) == 0) gTimer->CheckTimeout(nullptr);
         if (result != -1) answer = result;
     }
     gRunningDialog = outer;
