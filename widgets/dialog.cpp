@@ -13,6 +13,7 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/grabs.h"
 #include "core/modal_wait.h"
 #include "core/signals.h"
 #include "core/timer.h"
@@ -200,17 +201,28 @@ void Dialog::ShowCountdown(bool remove) {
 
 namespace {
 
+struct DialogFilter {
+    const Dialog* dialog;
+    Window keysFrom;  // the window the loop took the keyboard from, or 0
+};
+
 // The events the modal loop takes; the rest stay queued for the main loop.
+// Keys that reached the earlier holder of the keyboard before the loop took
+// it are the question's too.
 Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
-    const Dialog* dialog = reinterpret_cast<const Dialog*>(arg);
+    const DialogFilter* f = reinterpret_cast<const DialogFilter*>(arg);
     switch (ev->type) {
         case ButtonPress:  // a click elsewhere is replayed, so the pointer never stays frozen
         case Expose:
         case DestroyNotify:
         case UnmapNotify:
             return True;
+        case KeyPress:
+        case KeyRelease:
+            if (f->keysFrom && ev->xkey.window == f->keysFrom) return True;
+            return f->dialog->OwnsWindow(ev->xany.window) ? True : False;
         default:
-            return dialog->OwnsWindow(ev->xany.window) ? True : False;
+            return f->dialog->OwnsWindow(ev->xany.window) ? True : False;
     }
 }
 
@@ -219,11 +231,14 @@ Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
 int Dialog::EventLoop() {
     Dialog* outer = gRunningDialog;
     gRunningDialog = this;
+    // The keys reach the question whatever holds the keyboard below it.
+    KeyboardTakeover keys(gDisplay, window);
+    DialogFilter filter{this, keys.TakenFrom()};
     XEvent ev;
     int answer = -1;
     while (answer == -1) {
         while (answer == -1 &&
-               XCheckIfEvent(gDisplay, &ev, TakeDialogEvent, reinterpret_cast<XPointer>(this))) {
+               XCheckIfEvent(gDisplay, &ev, TakeDialogEvent, reinterpret_cast<XPointer>(&filter))) {
             switch (ev.type) {
                 case KeyPress: {
                     char buffer[2] = {0, 0};
