@@ -4,6 +4,7 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -42,11 +43,11 @@ void PumpQueued() {
     }
 }
 
-// Runs the due timers and waits for input up to maxMs; false at a
-// termination request, which ends the drag.
+// Runs the due timers and waits for input up to maxMs (a time already past
+// waits for nothing); false at a termination request, which ends the drag.
 bool WaitForInput(long maxMs) {
     if (gTimer) gTimer->CheckTimeout(nullptr);
-    return WaitForModalInput(gTimer, maxMs);
+    return WaitForModalInput(gTimer, std::max(0L, maxMs));
 }
 
 bool IsOwn(Window w, const Window* own, int count) {
