@@ -94,7 +94,7 @@ void UngrabPointer(Display* dpy, Time time) {
     CountUngrab(gPointerGrabCount, gPointerSwitch, "mouse");
 }
 
-KeyboardTakeover::KeyboardTakeover(Display* dpy, Window window) : dpy_(dpy) {
+KeyboardTakeover::KeyboardTakeover(Display* dpy, Window window) : dpy_(dpy), window_(window) {
     // A grab of the root (the locker, a move) is never taken over.
     if (!dpy || !window || !gKeyboardHolder || gKeyboardHolder == DefaultRootWindow(dpy)) return;
     held_ = gKeyboardHolder;
@@ -107,8 +107,9 @@ KeyboardTakeover::KeyboardTakeover(Display* dpy, Window window) : dpy_(dpy) {
 
 KeyboardTakeover::~KeyboardTakeover() {
     if (!held_) return;
-    // Released meanwhile by its owner: nothing to give back.
-    if (!gKeyboardHolder) return;
+    // Released meanwhile, or taken by another grab (the locker's): that
+    // one stays.
+    if (gKeyboardHolder != window_) return;
     if (XGrabKeyboard(dpy_, held_, ownerEvents_, GrabModeAsync, GrabModeAsync, CurrentTime) ==
         GrabSuccess) {
         gKeyboardHolder = held_;

@@ -22,7 +22,8 @@ void UngrabPointer(Display* dpy, Time time);
 // A modal loop's window takes the keyboard from a grab of ours on another
 // window (the maximised pager's) for the scope and gives it back after. A
 // grab of the root (the locker, a move) is left alone, as is a keyboard no
-// grab of ours holds. The counters do not change.
+// grab of ours holds, and a grab taken meanwhile (the locker's) is not given
+// away at the end. The counters do not change.
 class KeyboardTakeover {
 public:
     KeyboardTakeover(Display* dpy, Window window);
@@ -34,6 +35,7 @@ public:
 
 private:
     Display* dpy_;
+    Window window_;
     Window held_ = 0;
     Bool ownerEvents_ = False;
 };
