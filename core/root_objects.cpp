@@ -18,6 +18,7 @@
 #include "core/command_line.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/window_query.h"
 #include "functions/remote_command.h"
@@ -124,6 +125,17 @@ void StartScreenSaverObject() {
         }
     }
     gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
+}
+
+// A restart or crash of a locked dar-od: the internal lock goes up again
+// before the desktop is shown, whatever the saver settings say now.
+static void EngageHandedOverLock() {
+    if (!LockHandOver()) return;
+    LogMessage("the screen was locked before the restart: locking again");
+    if (!gScreenSaver)
+        gScreenSaver = new class ScreenSaver(ScreenSaver && *ScreenSaver ? ScreenSaver : "internal",
+                                             ScreenSaverDelay);
+    gScreenSaver->EngageHandedOverLock();
 }
 
 void StartSessionManagement() {
@@ -266,6 +278,7 @@ void InitWm() {
         }
     }
     StartScreenSaverObject();
+    EngageHandedOverLock();
     PlaySound(SystemStartSound, false);
     StartRemoteCommand();
 
@@ -296,4 +309,9 @@ void InitWm() {
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
         SelectKeyEventsOnTree(gRoot, false);
     SetFocusWindow(gRoot, RevertToParent, CurrentTime, true);
+    // What start-up mapped after the handed-over lock goes below it.
+    if (gScreenSaver && gScreenSaver->GetLockerWindow()) {
+        XRaiseWindow(gDisplay, gScreenSaver->GetLockerWindow());
+        XFlush(gDisplay);
+    }
 }
