@@ -111,6 +111,8 @@ bool SameRGB(const XColor& a, const XColor& b) {
 // The screen saver named by ScreenSaver: "internal", or a program that
 // exists.
 void StartScreenSaverObject() {
+    // The object of a lock handed over by a restart stays until the unlock.
+    if (gScreenSaver) return;
     if (!ScreenSaver || !*ScreenSaver) return;
     if (std::strcmp(ScreenSaver, "internal") != 0) {
         char word[8192];
@@ -128,13 +130,15 @@ void StartScreenSaverObject() {
 }
 
 // A restart or crash of a locked dar-od: the internal lock goes up again
-// before the desktop is shown, whatever the saver settings say now.
-static void EngageHandedOverLock() {
+// before the desktop is shown, whatever the saver settings say now. With
+// another saver configured the object serves this lock only (no idle
+// timer) and is replaced after the unlock.
+void EngageHandedOverLock() {
     if (!LockHandOver()) return;
     LogMessage("the screen was locked before the restart: locking again");
+    const bool internal = ScreenSaver && std::strcmp(ScreenSaver, "internal") == 0;
     if (!gScreenSaver)
-        gScreenSaver = new class ScreenSaver(ScreenSaver && *ScreenSaver ? ScreenSaver : "internal",
-                                             ScreenSaverDelay);
+        gScreenSaver = new class ScreenSaver("internal", internal ? ScreenSaverDelay : 0);
     gScreenSaver->EngageHandedOverLock();
 }
 
@@ -241,6 +245,8 @@ void InitWm() {
 
     Lumo::Initialize(true);
     BuildDpmsCallbacks();
+    // Before anything is mapped or drawn, the wallpaper included.
+    EngageHandedOverLock();
 
     if (GradTitlebar && ((SameRGB(TitlebarColor, TitlebarColor2) &&
                           SameRGB(TitlebarActiveColor, TitlebarActiveColor2)) ||
@@ -278,7 +284,6 @@ void InitWm() {
         }
     }
     StartScreenSaverObject();
-    EngageHandedOverLock();
     PlaySound(SystemStartSound, false);
     StartRemoteCommand();
 
@@ -314,4 +319,12 @@ void InitWm() {
         XRaiseWindow(gDisplay, gScreenSaver->GetLockerWindow());
         XFlush(gDisplay);
     }
+}
+
+void RunHandedOverLock() {
+    if (!gScreenSaver || !gScreenSaver->RunHandedOverLock()) return;
+    if (ScreenSaver && std::strcmp(ScreenSaver, "internal") == 0) return;
+    delete gScreenSaver;
+    gScreenSaver = nullptr;
+    StartScreenSaverObject();
 }

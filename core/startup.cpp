@@ -372,7 +372,7 @@ int DarOdMain(int argc, char** argv) {
         std::exit(2);
     }
     // The lock handed over by a restart waits for the password here.
-    if (gScreenSaver) gScreenSaver->RunHandedOverLock();
+    RunHandedOverLock();
     gEvent.MainLoop();
     return 0;
 }

@@ -171,11 +171,12 @@ void ScreenSaver::EngageHandedOverLock() {
     Engage();
 }
 
-void ScreenSaver::RunHandedOverLock() {
-    if (!locker || saverPid != getpid()) return;
+bool ScreenSaver::RunHandedOverLock() {
+    if (!locker || saverPid != getpid()) return false;
     AttemptLoop();
     saverPid = 0;
     if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
+    return true;
 }
 
 bool ScreenSaver::RunAttempt() {

@@ -69,9 +69,10 @@ public:
     void OnGrabRetry();
     // The lock handed over by the process before a restart: the locker
     // goes up now, whatever the saver is, before anything else is shown;
-    // RunHandedOverLock then waits for the password.
+    // RunHandedOverLock then waits for the password (false when no such
+    // lock was up).
     void EngageHandedOverLock();
-    void RunHandedOverLock();
+    bool RunHandedOverLock();
     // Runs the power function queued for after the lock (timer).
     void OnAfterLockTimer();
     // The outside saver runs and the power function waits for its timer.
