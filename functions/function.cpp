@@ -73,15 +73,15 @@ bool NeedsTarget(uint32_t n) {
 }
 
 // While the screen is locked: the functions that end the session, show a
-// dialog, a menu, the switcher or the pager, or change the page behind the
-// locker. A restart runs: the new process locks again.
+// dialog, a menu, the switcher, the taskbar or the pager, or change the page
+// behind the locker. A restart runs: the new process locks again.
 bool RefusedWhileLocked(uint32_t n) {
     return (n >= ZORWM_EXIT && n <= ZORWM_POSTPONE) ||
            (n >= ZORWM_CHANGE_USER && n <= ZORWM_CHANGE_USER_IN_REMOTE) ||
            (n >= ZORWM_SWITCH_TASK && n <= ZORWM_CHANGE_WIN_BACK_INSCR) ||
            (n >= ZORWM_POPUP_START_MENU && n <= ZORWM_POPDOWN_MENU) ||
            (n >= ZORWM_LEFT_PAGING && n <= ZORWM_GOTO_PAGING) || n == ZORWM_MOVE_TO_PAGE ||
-           (n >= ZORWM_MAXIMIZE_PAGER && n <= ZORWM_TOGGLE_FULLSCREEN_PAGER);
+           (n >= ZORWM_TOGGLE_TASKBAR && n <= ZORWM_TOGGLE_FULLSCREEN_PAGER);
 }
 
 }  // namespace
