@@ -104,13 +104,23 @@ void ScreenSaver::OnGrabRetry() {
     LogMessage("the screen lock holds the keyboard now");
 }
 
+// Covered at once; the keys the other program lets go of come to the
+// locker rather than to the window behind it.
+void ScreenSaver::CoverWhileGrabHeld() {
+    if (!locker || !grabPending) return;
+    XSetInputFocus(gDisplay, locker->window, RevertToPointerRoot, CurrentTime);
+    focusTaken = true;
+    if (!keyboardGrabbed) locker->SetNotice(kKeyboardHeldNotice);
+}
+
 void ScreenSaver::Engage() {
     // From here on a restart or a crash locks the next process too.
     SetLockHandOver(true);
     bool grabbed = TakeGrabs();
     bool fakeEscape = false;
     if (!grabbed) {
-        LogMessage("Can't grab keyboard to lock screen!");
+        LogMessage(keyboardGrabbed ? "Can't grab pointer to lock screen!"
+                                   : "Can't grab keyboard to lock screen!");
         fakeEscape = SendFakeEscape();
     }
     if (LockerWrongPasswdTimeout > 60) LockerWrongPasswdTimeout = 60;
@@ -136,12 +146,8 @@ void ScreenSaver::Engage() {
     locker = new Panel(this);
     locker->Open();
     if (!grabbed) {
-        // Covered at once; the keys the other program lets go of come to
-        // the locker rather than to the window behind it.
         grabPending = true;
-        XSetInputFocus(gDisplay, locker->window, RevertToPointerRoot, CurrentTime);
-        focusTaken = true;
-        if (!keyboardGrabbed) locker->SetNotice(kKeyboardHeldNotice);
+        CoverWhileGrabHeld();
         ArmGrabRetry(fakeEscape ? kFirstGrabRetryMs : kGrabRetryMs);
     }
     ExecAfterLockFunction();

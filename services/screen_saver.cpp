@@ -226,4 +226,5 @@ void ScreenSaver::RecreateLocker() {
     locker = new Panel(this);
     locker->Open();
     locker->ResetInput();
+    CoverWhileGrabHeld();
 }

@@ -95,6 +95,9 @@ private:
     bool TakeGrabs();
     void ReleaseGrabs();
     void ArmGrabRetry(uint64_t delayMs);
+    // While another program holds a grab: the locker takes the focus and
+    // shows the notice.
+    void CoverWhileGrabHeld();
     // Steps of the lock before the attempt loop: grabs (or the cover and
     // the retry), the panel, the after-lock function.
     void Engage();
