@@ -197,12 +197,17 @@ TEST_F(HoldTest, TerminationWhileLockedEndsAtOnce) {
 // maps above the locker, no click anywhere reaches the client behind it;
 // after the unlock the session goes on.
 TEST_F(HoldTest, NothingOfDarOdShowsAboveTheLocker) {
-    SetVars(*tree, {{"UseSM", "false"}});
+    SetVars(*tree, {{"UseSM", "false"},
+                    {"UsePager", "true"},
+                    {"EmbeddedPager", "false"},
+                    {"PagingSize", "2x2"}});
     XClient c(Display());
     Behind behind(c);
     StartLocked();
     behind.Map();
     ExpectLockHolds(c);
+    // The functions, and a page that does not exist (its error box comes
+    // from the FIFO's own page handling).
     const char* asks[] = {
         "ZORWM_EXIT",
         "ZORWM_POSTPONE",
@@ -213,6 +218,7 @@ TEST_F(HoldTest, NothingOfDarOdShowsAboveTheLocker) {
         "ZORWM_MAXIMIZE_PAGER",
         "ZORWM_CHANGE_USER",
         "ZORWM_LOGOUT",
+        "ZORWM_GOTO_PAGING 9",
     };
     for (const char* ask : asks) {
         SCOPED_TRACE(ask);
