@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -249,16 +250,19 @@ TEST_F(HoldTest, NothingOfDarOdShowsAboveTheLocker) {
     EXPECT_TRUE(WaitUntil([&] { return behind.Clicks() > 0; })) << "no click after the unlock";
 }
 
-// Keys sent with XSendEvent to the locker neither type into the password nor
-// start a check: the right password sent so opens nothing, and typed for
-// real afterwards it opens the lock (the field held none of the sent keys).
-TEST_F(HoldTest, SentKeysAreIgnored) {
+// Keys and clicks sent with XSendEvent to the locker neither type into the
+// password nor start a check: the right password sent so opens nothing, and
+// typed for real afterwards it opens the lock (the field held none of the
+// sent keys). The go area (here all of the screen) takes a real click only.
+TEST_F(HoldTest, SentKeysAndClicksAreIgnored) {
+    SetVars(*tree, {{"LockerGoGeom", "65535x65535-0-0"}});
     StartLocked();
     XClient c(Display());
     const Window locker = Locker(c);
     ASSERT_NE(locker, 0u);
-    auto send = [&](KeySym sym) {
+    auto send = [&](KeySym sym, unsigned state = 0) {
         XKeyEvent k{};
+        k.state = state;
         k.display = c.dpy();
         k.window = locker;
         k.root = c.root();
@@ -275,15 +279,31 @@ TEST_F(HoldTest, SentKeysAreIgnored) {
             const char s[2] = {*p, 0};
             KeySym sym = XStringToKeysym(s);
             if (*p == '-') sym = XK_minus;
-            send(sym);
+            send(sym, isupper(static_cast<unsigned char>(*p)) ? ShiftMask : 0);
         }
         send(XK_Return);
     }
+    XButtonEvent b{};
+    b.type = ButtonPress;
+    b.display = c.dpy();
+    b.window = locker;
+    b.root = c.root();
+    b.x = b.y = b.x_root = b.y_root = 5;
+    b.button = Button1;
+    b.same_screen = True;
+    XSendEvent(c.dpy(), locker, True, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
     c.Sync();
     // No check ran: no failure message in the top band, still locked.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_NE(Locker(c), 0u) << "sent keys opened the lock";
-    EXPECT_FALSE(RootShows(c, 0xffffff, 0, 0, 1280, 200)) << "sent keys started a check";
+    EXPECT_FALSE(RootShows(c, 0xffffff, 0, 0, 1280, 200)) << "sent events started a check";
+    // A real click in the go area checks the (empty) field: refused.
+    harness::Run({"xdotool", "mousemove", "5", "5", "click", "1"}, {{"DISPLAY", Display()}});
+    EXPECT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); }))
+        << "a real click in the go area started no check\n"
+        << wm->Log();
+    // Keys typed in the failure pause (1 s here) are dropped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Unlock(c);
 }
 
