@@ -371,6 +371,8 @@ int DarOdMain(int argc, char** argv) {
         RequestExit();
         std::exit(2);
     }
+    // The lock handed over by a restart waits for the password here.
+    RunHandedOverLock();
     gEvent.MainLoop();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/window_query.h"
@@ -336,6 +337,7 @@ void Switcher::Select(int index) {
 }
 
 void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
+    if (RefuseWhileLocked("window switcher")) return;
     LoopState st{};
     st.s = this;
     st.keycode = keycode;

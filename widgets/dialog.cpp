@@ -14,6 +14,7 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/signals.h"
 #include "core/timer.h"
 #include "core/window_query.h"
@@ -114,6 +115,7 @@ static Window ReadActiveWindow() {
 }
 
 void Dialog::Show() {
+    if (IsScreenLocked()) return;
     previousActive = ReadActiveWindow();
     XMapRaised(gDisplay, window);
     SetFocusWindow(window, RevertToParent, CurrentTime, true);
@@ -121,6 +123,8 @@ void Dialog::Show() {
 
 void Dialog::Hide() {
     XUnmapWindow(gDisplay, window);
+    // A dialog refused while locked was never shown: the focus stays.
+    if (IsScreenLocked()) return;
     RestoreFocus();
     // The focus owner may have gone meanwhile: the root then names the
     // window that was active before, unless something else took over.
@@ -140,6 +144,13 @@ void Dialog::StartCountdown(int64_t seconds, int res) {
 }
 
 void Dialog::OnCountdownTimer() {
+    // The countdown of a dialog opened before the lock waits while the
+    // screen is locked: it never answers behind the locker.
+    if (IsScreenLocked()) {
+        if (gDialogTimer)
+            gDialogTimer->SetTimeout(1000, new Callback<Dialog>(this, &Dialog::OnCountdownTimer));
+        return;
+    }
     if (countdown > 0) {
         --countdown;
         if (gDialogTimer)
@@ -217,6 +228,9 @@ Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
 }  // namespace
 
 int Dialog::EventLoop() {
+    // A dialog asked for while the screen is locked is never shown and
+    // answers as Escape does (cancel, no, ok for a notice).
+    if (RefuseWhileLocked(title && *title ? title : "dialog")) return 1;
     Dialog* outer = gRunningDialog;
     gRunningDialog = this;
     const int fd = ConnectionNumber(gDisplay);

@@ -10,6 +10,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
@@ -122,6 +123,7 @@ void Stipple(Window w, const XRectangle& r) {
 bool DimScreen(Window w, int mode, const XRectangle* area) {
     const short m = static_cast<short>(mode);
     if (m < 1 || m > 3 || !gDisplay || !w) return false;
+    if (RefuseWhileLocked("screen dimming")) return false;
     XRectangle r{0, 0, static_cast<unsigned short>(DesktopWidth()),
                  static_cast<unsigned short>(DesktopHeight())};
     if (area) r = *area;
