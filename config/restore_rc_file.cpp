@@ -17,6 +17,7 @@
 #include "core/atomic_file.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "platform/zorcore.h"
 
 namespace {
@@ -55,10 +56,7 @@ bool IsBelow(const std::string& path, const char* folder, std::string* relative)
 
 // The contents of a file; "" when it can't be read.
 bool ReadWholeFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return ReadRegularFile(path.c_str(), kMaxSettingsFileBytes, out, "settings file");
 }
 std::string ReadWholeFile(const std::string& path) {
     std::string text;

@@ -4,6 +4,7 @@
 // through each, keeps framing windows and logs what it refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -98,6 +99,37 @@ TEST_F(ConfigLimitsUpdateTest, EveryNumericSettingAtEveryExtremeAtRunTime) {
     EXPECT_GT(refused, 100) << wm->Log();
     EXPECT_NE(wm->Log().find("'ThumbSize' = 99999 is out of range 0..250, not changed"),
               std::string::npos)
+        << wm->Log();
+}
+
+class OutsideFilesTest : public harness::EwmhTest {
+protected:
+    std::string Zor() const { return tree->home() + "/.zor"; }
+};
+
+// An include that names a FIFO is refused at once (nobody writes to it) and
+// the start goes on.
+TEST_F(OutsideFilesTest, AnIncludedFifoIsSkippedAndTheStartCompletes) {
+    const std::string fifo = tree->home() + "/fifo.rc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Start({}, {"include ~/fifo.rc", "include " + tree->home()});
+    Open("after fifo");
+    EXPECT_NE(wm->Log().find("include file " + fifo + " refused: not a regular file"),
+              std::string::npos)
+        << wm->Log();
+    EXPECT_NE(wm->Log().find("include file " + tree->home() + " refused: not a regular file"),
+              std::string::npos)
+        << wm->Log();
+}
+
+// A session file that is a folder is refused, not measured, at the login's
+// restore; the session starts.
+TEST_F(OutsideFilesTest, ASessionFileThatIsAFolderIsRefused) {
+    ASSERT_EQ(mkdir(Zor().c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((Zor() + "/sessions").c_str(), 0700), 0);
+    Start({"LoginMode = \"restorePreviousLogout\""});
+    Open("after sessions");
+    EXPECT_NE(wm->Log().find(Zor() + "/sessions refused: not a regular file"), std::string::npos)
         << wm->Log();
 }
 
