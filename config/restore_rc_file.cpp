@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/rc_include_path.h"
 #include "config/rc_scanner.h"
 #include "core/atomic_file.h"
 #include "core/globals.h"
@@ -222,6 +223,17 @@ bool SetAsideBrokenRcFile(const char* path) {
 bool RepairConfigAfterParseError() {
     std::string failed = gRcCurrentFile;
     LogMessage("Zor settings file %s parse error.", failed.c_str());
+    // An included file from outside the user's configuration is none of
+    // the user's files: it is left out from now on and those are kept.
+    std::string outside = Expanded(failed.c_str());
+    if (failed != gRcOuterFile && !outside.empty() &&
+        !IsBelow(outside, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
+        RcSkipInclude(outside.c_str());
+        LogMessage(
+            "%s is not a file of the user's configuration: include skipped, settings files kept",
+            outside.c_str());
+        return true;
+    }
     if (RestoreRcFile(failed.c_str())) {
         LogMessage("File %s restored", failed.c_str());
         return true;
