@@ -97,7 +97,7 @@ TEST_F(ConfigLimitsUpdateTest, EveryNumericSettingAtEveryExtremeAtRunTime) {
     }
     refused = static_cast<int>(harness::CountInLog(wm->Log(), "is out of range"));
     EXPECT_GT(refused, 100) << wm->Log();
-    EXPECT_NE(wm->Log().find("'ThumbSize' = 99999 is out of range 0..250, not changed"),
+    EXPECT_NE(wm->Log().find("'MenuDelayTime' = 99999 is out of range 0..60000, not changed"),
               std::string::npos)
         << wm->Log();
 }

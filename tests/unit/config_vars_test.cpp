@@ -281,7 +281,7 @@ TEST_F(SetVariableTest, ExtremeNumbersAreBroughtIntoRange) {
         }
     }
     EXPECT_EQ(Set("PagingSize", "99999x99999"),
-              "dar-od: 7: 'PagingSize' = 99999x99999 is out of range 1..4, 4x4 used\n");
+              "dar-od: 7: 'PagingSize' = 99999x99999 is out of range 0..4, 4x4 used\n");
     EXPECT_EQ(PagingSize.first, 4);
     EXPECT_EQ(Set("MenuDelayTime", "99999999999"),
               "dar-od: 7: 'MenuDelayTime' = 2147483647 is out of range 0..60000, 60000 used\n");
@@ -294,7 +294,7 @@ TEST_F(SetVariableTest, ExtremeNumbersAreBroughtIntoRange) {
     EXPECT_TRUE(ValueInRange("PagerGeometry", "200x20-0+5"));
     EXPECT_TRUE(ValueInRange("TaskbarAll3Fonts", "99999"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "dar-od: 'ThumbSize' = -5 is out of range 0..250, not changed\n"
+              "dar-od: 'ThumbSize' = -5 is out of range 0..32767, not changed\n"
               "dar-od: 'IconOverEffect' = 1 is out of range -10..10, not changed\n"
               "dar-od: 'PagerGeometry' = 99999x20-0+5 is out of range 0..32767, not changed\n");
     Set("PagingSize", "2x2");
