@@ -1,6 +1,7 @@
 // The message catalogue. Texts may be translated by a catalogue file
 // "<system tree>/messages/<lang>.msg" with lines "<number> <text>" (\n for a
 // newline); without one every message is its English default.
+#include "zorcore/xdg_base.h"
 #include "zorcore/messages.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ void LoadCatalogue() {
     lang = lang.substr(0, lang.find_first_of("_.@"));
     if (lang.empty() || lang == "C" || lang == "POSIX") return;
     std::string file = std::string(sys) + "/messages/" + lang + ".msg";
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = ZorOpenRegularFile(file, 4 << 20, nullptr);
     if (!f) return;
     char line[4096];
     while (std::fgets(line, sizeof line, f)) {

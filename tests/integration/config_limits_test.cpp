@@ -107,11 +107,15 @@ protected:
     std::string Zor() const { return tree->home() + "/.zor"; }
 };
 
-// An include that names a FIFO is refused at once (nobody writes to it) and
+// An include that names a FIFO is refused at once (nobody writes to it), as
+// are FIFOs in place of the user's folder list and toolkit settings, and
 // the start goes on.
 TEST_F(OutsideFilesTest, AnIncludedFifoIsSkippedAndTheStartCompletes) {
     const std::string fifo = tree->home() + "/fifo.rc";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    mkdir((tree->home() + "/.config").c_str(), 0700);
+    ASSERT_EQ(mkfifo((tree->home() + "/.config/user-dirs.dirs").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((tree->home() + "/.gtkrc-2.0").c_str(), 0600), 0);
     Start({}, {"include ~/fifo.rc", "include " + tree->home()});
     Open("after fifo");
     EXPECT_NE(wm->Log().find("include file " + fifo + " refused: not a regular file"),
