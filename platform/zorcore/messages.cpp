@@ -1,7 +1,6 @@
 // The message catalogue. Texts may be translated by a catalogue file
 // "<system tree>/messages/<lang>.msg" with lines "<number> <text>" (\n for a
 // newline); without one every message is its English default.
-#include "zorcore/xdg_base.h"
 #include "zorcore/messages.h"
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "zorcore/dirs.h"
 #include "zorcore/session.h"
+#include "zorcore/xdg_base.h"
 
 namespace {
 

@@ -267,10 +267,18 @@ TEST(VariableRanges, EveryNumericSettingHasOneAndEveryRangeASetting) {
 // The values of every numeric setting at the edges: each lands in its range,
 // with one log line for each value that had to be changed.
 TEST_F(SetVariableTest, ExtremeNumbersAreBroughtIntoRange) {
-    const char* extremes[] = {"0", "-1", "99999", "2147483647", "99999999999999999999",
-                              "-99999999999999999999", "99999x99999", "0x0", "-1x-1",
+    const char* extremes[] = {"0",
+                              "-1",
+                              "99999",
+                              "2147483647",
+                              "99999999999999999999",
+                              "-99999999999999999999",
+                              "99999x99999",
+                              "0x0",
+                              "-1x-1",
                               "99999999999x99999999999+99999999999-99999999999",
-                              "99999.5", "-99999999999999999999.99999999999999999999"};
+                              "99999.5",
+                              "-99999999999999999999.99999999999999999999"};
     for (const VariableEntry& row : gVarTable) {
         const VariableRange* r = FindVariableRange(row.name);
         if (!r) continue;
