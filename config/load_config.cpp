@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/app_attributes.h"
+#include "config/ini_file.h"
 #include "config/rc_parser.h"
 #include "config/rc_scanner.h"
 #include "config/theme_import.h"
@@ -18,6 +19,7 @@
 #include "core/command_line.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "platform/zorcore.h"
 #include "shell/wallpaper.h"
 
@@ -60,7 +62,7 @@ void SetLocaleName(const char* name) {
 // locale. `opened` tells whether one of them could be read.
 bool ParseMainRcFile(bool* opened) {
     std::string user = MainRcPath(GetZorDir(ZOR_DIR_CONFIG));
-    if (FILE* f = std::fopen(user.c_str(), "r")) {
+    if (FILE* f = OpenRegularFile(user.c_str(), kMaxSettingsFileBytes, "settings file")) {
         *opened = true;
         bool ok = ParseStream(f, user.c_str()) == 0;
         std::fclose(f);
@@ -68,7 +70,7 @@ bool ParseMainRcFile(bool* opened) {
         return ok;
     }
     std::string system = MainRcPath(GetZorDir(ZOR_DIR_SYSTEM));
-    if (FILE* f = std::fopen(system.c_str(), "r")) {
+    if (FILE* f = OpenRegularFile(system.c_str(), kMaxSettingsFileBytes, "settings file")) {
         *opened = true;
         bool ok = ParseStream(f, system.c_str()) == 0;
         std::fclose(f);
@@ -97,7 +99,7 @@ void ReadFileManagerSettings() {
     if (!path) return;
     LogMessage("red-ur settings path=%s", path);
     CSimpleIniA ini;
-    if (ini.LoadFile(path) >= 0) {
+    if (LoadIniFile(&ini, path)) {
         const char* v = ini.GetValue("regularWindow", "showHidden", "false");
         gShowHidden = v && std::strlen(v) >= 4 && std::strncmp(v + 1, "rue", 3) == 0;
     }
@@ -127,7 +129,7 @@ bool ReadConfig(const char* file) {
     bool ok;
     if (!file) {
         ok = ReadMainRcWithFallbacks();
-    } else if (FILE* f = std::fopen(file, "r")) {
+    } else if (FILE* f = OpenRegularFile(file, kMaxSettingsFileBytes, "settings file")) {
         ok = ParseStream(f, file) == 0;
         std::fclose(f);
     } else {
@@ -149,8 +151,7 @@ int ParseRcFile(const char* path) {
     BuildVarHash();
     int result = -1;
     // Only a regular file is read: a folder or a device is no rc file.
-    struct stat st;
-    FILE* f = path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path, "r") : nullptr;
+    FILE* f = OpenRegularFile(path, kMaxSettingsFileBytes, "settings file");
     if (f) {
         result = ParseStream(f, path);
         std::fclose(f);
