@@ -98,6 +98,48 @@ TEST(DropPieces, APieceBecomesItsPath) {
         EXPECT_EQ(DropPiecePath(c.piece, c.kind, c.locale, +onlyBlank), c.path) << c.piece;
 }
 
+// A broken escape or an escaped NUL would name another file: the piece is
+// refused (empty), whatever the kind.
+TEST(DropPieces, BrokenEscapesAndNulsAreRefused) {
+    auto none = [](const char*) { return false; };
+    for (const char* piece : {"file:///tmp/x/a%00bcd", "file:///tmp/x/a%zzb%20", "file:///a%20b%2",
+                              "/tmp/%20%0", "file:///tmp/50%"})
+        for (int kind : {0, 1, 3})
+            EXPECT_EQ(DropPiecePath(piece, kind, "C.UTF-8", +none), "") << piece << " " << kind;
+    // A name that is there as it stands needs no decoding.
+    auto there = [](const char* p) { return std::string(p) == "/tmp/50%"; };
+    EXPECT_EQ(DropPiecePath("file:///tmp/50%", 0, "C", +there), "/tmp/50%");
+}
+
+TEST(DropPieces, SourcesHoldingTheDestinationAreRefused) {
+    char tmpl[] = "/tmp/drop-refuse-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string t = tmpl;
+    ASSERT_EQ(system(("mkdir -p '" + t + "/x/sub' '" + t + "/Desktop/in'").c_str()), 0);
+    ASSERT_EQ(symlink((t + "/Desktop").c_str(), (t + "/x/link").c_str()), 0);
+    const std::string dest = t + "/Desktop";
+    struct Case {
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {t + "/x/sub/..", true},
+        {t + "/x/sub/.", true},
+        {t + "/x/", false},
+        {t, true},
+        {dest, true},
+        {dest + "/", true},
+        {t + "/x/link", true},
+        {"/", true},
+        {"", true},
+        {t + "/x/sub", false},
+        {dest + "/in", false},
+        {t + "/Desk", false},
+        {t + "/x/missing", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DropSourceRefused(c.path, dest), c.refused) << c.path;
+    EXPECT_EQ(system(("rm -rf '" + t + "'").c_str()), 0);
+}
+
 TEST(DropPieces, DroppedIconsGoColumnByColumn) {
     const std::vector<Point> three = {{352, 252}, {352, 320}, {352, 388}};
     EXPECT_EQ(DroppedIconPlaces(Point{400, 300}, 3, 48, 20, 20, 1000), three);
@@ -164,11 +206,21 @@ protected:
         }
         return list;
     }
+    // The drop and the children it starts, until it ends.
     bool Drop(const std::string& list, Atom action, const std::string& to,
               MenuItem* item = nullptr) {
         bool r = false;
-        log = CaptureLog([&] { r = DropUris(list, action, 0, to.c_str(), item, false, true); });
+        log = CaptureLog([&] {
+            r = DropUris(list, action, 0, to.c_str(), item, false, true);
+            EndDrops();
+        });
         return r;
+    }
+    static void EndDrops() {
+        EXPECT_TRUE(WaitFor([] {
+            ReapFinishedChildren();
+            return !DropJobsRunning();
+        }));
     }
     std::string dir, src, dst, savedHome, log;
 };
@@ -212,18 +264,24 @@ TEST_F(DropFiles, ATargetLinkIsReplacedNotWrittenThrough) {
     }
 }
 
-TEST_F(DropFiles, LargeCopiesRunInTheBackground) {
+// Every copy runs as a child: the drop returns at once, and the next name
+// is copied when the reaper reports the end of the one before.
+TEST_F(DropFiles, CopiesRunAsChildrenOneAfterTheOther) {
     const std::string list = FileUri(src + "/small") + "\n" + FileUri(src + "/large") + "\n";
     Write(src + "/small", std::string(5000000, 's'));
     Write(src + "/large", std::string(5000001, 'l'));
-    EXPECT_TRUE(Drop(list, XA_XdndActionCopy, dst)) << log;
+    bool r = false;
+    log = CaptureLog(
+        [&] { r = DropUris(list, XA_XdndActionCopy, 0, dst.c_str(), nullptr, false, true); });
+    EXPECT_TRUE(r) << log;
+    EXPECT_TRUE(DropJobsRunning());
+    EXPECT_FALSE(Exists(dst + "/large")) << "its copy starts after the first one's end";
+    EndDrops();
     struct stat st;
-    ASSERT_EQ(stat((dst + "/small").c_str(), &st), 0) << "the small copy runs to completion";
+    ASSERT_EQ(stat((dst + "/small").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 5000000);
-    EXPECT_TRUE(WaitFor([&] {
-        struct stat l;
-        return stat((dst + "/large").c_str(), &l) == 0 && l.st_size == 5000001;
-    }));
+    ASSERT_EQ(stat((dst + "/large").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5000001);
 }
 
 TEST_F(DropFiles, AMoveToAnotherFileSystemArrivesWhole) {
@@ -321,7 +379,10 @@ TEST_F(DropFiles, ThePendingDropIsFreedAndCancelChangesNothing) {
     EXPECT_FALSE(gDndMenu->HasDrop());
     // Copy: the pending drop runs, and is gone afterwards.
     gDndMenu->SetDrop(list, XA_XdndActionCopy, 0, dst.c_str(), nullptr, 1);
-    CaptureLog([&] { gDndMenu->ExecFunction(180, -1); });
+    CaptureLog([&] {
+        gDndMenu->ExecFunction(180, -1);
+        EndDrops();
+    });
     EXPECT_EQ(Read(dst + "/pending"), "data of pending");
     EXPECT_FALSE(gDndMenu->HasDrop());
 }
