@@ -213,6 +213,51 @@ TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) 
     EXPECT_EQ(second.Problems(), "") << second.Log();
 }
 
+// Files made in the desktop folder while the question is open get their
+// icons once it is answered.
+TEST_F(SessionMarkerTest, FilesMadeWhileTheQuestionIsOpenGetTheirIcons) {
+    IsolatedDarOd first(*tree, xvfb->display(), shm);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(WaitUntil([&] { return first.Alive() && RootIsRedirected(xvfb->display()); }))
+        << first.Log();
+    Xvfb otherServer;
+    ASSERT_TRUE(otherServer.ok());
+    TestTree otherTree;
+    const std::string desktop = otherTree.home() + "/Desktop";
+    mkdir(desktop.c_str(), 0700);
+    IsolatedDarOd second(otherTree, otherServer.display(), shm);
+    ASSERT_TRUE(second.Start({}, {{"ZOR_MAC_LABEL", label}}));
+    XClient otherClient(otherServer.display());
+    ASSERT_TRUE(otherClient.ok());
+    ASSERT_NE(WaitDialog(otherClient.dpy(), "Confirm").body, 0u) << second.Log();
+    ASSERT_TRUE(harness::WriteFile(desktop + "/made meanwhile.txt", "text\n"));
+    ASSERT_TRUE(SendKeys(otherServer.display(), {"Return"}));
+    // The icon's input window carries the file's name.
+    auto iconShown = [&] {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        if (!XQueryTree(otherClient.dpy(), otherClient.root(), &r, &parent, &kids, &n))
+            return false;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            char* name = nullptr;
+            if (XGetWindowAttributes(otherClient.dpy(), kids[i], &a) && a.c_class == InputOnly &&
+                a.map_state == IsViewable && XFetchName(otherClient.dpy(), kids[i], &name) &&
+                name) {
+                found = found || std::string(name) == "made meanwhile.txt";
+                XFree(name);
+            }
+        }
+        if (kids) XFree(kids);
+        return found;
+    };
+    EXPECT_TRUE(WaitUntil(iconShown, std::chrono::seconds(5))) << second.Log();
+    EXPECT_EQ(second.Stop(), 0) << second.Log();
+    EXPECT_EQ(first.Stop(), 0) << first.Log();
+    EXPECT_EQ(second.Problems(), "") << second.Log();
+}
+
 // Escape (or No) ends the second session with code 11 and leaves the first
 // one's semaphore; the countdown keeps going meanwhile.
 TEST_F(SessionMarkerTest, ConcurrentSessionRefusedEndsWithEleven) {
