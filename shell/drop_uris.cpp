@@ -167,6 +167,7 @@ struct DropJob {
     bool done = false;
     std::vector<std::string> toPlace, failed;
     List<char> fopsCopy, fopsMove;
+    int overwrite = 0;  // the one answer for existing targets (see DropPiece)
     DropPiece waiting;  // the piece whose child runs
     std::string waitingName;
     ~DropJob() {
@@ -259,6 +260,34 @@ void FinishDropJob(DropJob* job) {
         for (Window w : {gRoot, job->source, job->window}) SetCursorOn(w, 0);
 }
 
+// The path of a piece, or "" for one that is refused.
+std::string PathOf(const DropJob& job, const std::string& piece) {
+    if (piece.find('\0') != std::string::npos) return "";
+    std::string path = DropPiecePath(piece, 0, job.locale.c_str(), Exists);
+    return path.empty() || DropSourceRefused(path, job.dest) ? "" : path;
+}
+
+// When several names of a drop are there already, one question for all of
+// them: "Yes" overwrites them, "No" keeps them.
+void AskOverwriteOnce(DropJob* job) {
+    if (gHaveFops || job->intoTrash) return;
+    size_t existing = 0;
+    struct stat st;
+    for (const std::string& piece : job->pieces) {
+        const std::string path = PathOf(*job, piece);
+        if (path.empty()) continue;
+        const std::string target = job->dest + "/" + LastComponent(path);
+        if (path != target && lstat(target.c_str(), &st) == 0 && lstat(path.c_str(), &st) == 0)
+            ++existing;
+    }
+    if (existing < 2) return;
+    char text[4600];
+    std::snprintf(text, sizeof text, "%zu names are already in '%s'. Overwrite them all?", existing,
+                  job->dest.c_str());
+    SetRootCursor(0);
+    job->overwrite = AskConfirmDialog(text, nullptr, nullptr, -1, 3) == 0 ? 1 : -1;
+}
+
 // Works through the pieces until one waits for its child (-1) or all are
 // done; then the job goes and the result is whether anything was done.
 int RunDropJob(DropJob* job) {
@@ -286,6 +315,7 @@ int RunDropJob(DropJob* job) {
         op.destination = job->dest;
         op.target = target;
         op.workDir = job->workDir;
+        op.overwrite = job->overwrite;
         const std::string& dest = job->dest;
         bool operate = !(path == job->itemFile || path == target || path == dest ||
                          (Contains(path, "/myhome.desktop") && dest == job->home) ||
@@ -450,6 +480,7 @@ bool DropUris(std::string text, Atom action, Window window, const char* destinat
     job->adjust = ask && !noMenu;
     job->drop = gDndDropPoint;
     gDropJobs.push_back(std::move(owned));
+    AskOverwriteOnce(job);
     for (Window w : {gRoot, job->source, window}) SetCursorOn(w, 9);
     // A job that waits for a child works on: something is being done.
     return RunDropJob(job) != 0;

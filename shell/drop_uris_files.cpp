@@ -127,11 +127,18 @@ DropOutcome MoveInBackground(DropPiece& piece) {
     return o;
 }
 
+// The drop's one answer for all its names, or the question for this one.
+bool MayOverwrite(const DropPiece& piece) {
+    if (piece.overwrite == 0) return ConfirmOverwrite(piece.target.c_str());
+    struct stat st;
+    return lstat(piece.target.c_str(), &st) != 0 || piece.overwrite > 0;
+}
+
 }  // namespace
 
 DropOutcome DropCopy(DropPiece& piece) {
     if (piece.intoTrash) return CopyToTrash(piece);
-    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     ClearTarget(piece.target);
     const bool directory = IsDirectory(piece.path);
     // A folder that is there already keeps its own mode and owner: the
@@ -154,7 +161,7 @@ DropOutcome DropCopy(DropPiece& piece) {
 DropOutcome DropMove(DropPiece& piece) {
     if (piece.intoDesktopOrToolbar && !piece.intoTrash && OfferShortcut(piece))
         return piece.placedName.empty() ? DropOutcome::Failed : DropOutcome::Done;
-    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     if (piece.intoTrash) {
         if (ZorTrash::moveToTrash(piece.path.c_str())) return DropOutcome::Done;
         // Another file system: a copy with its info file, then the source goes.
@@ -179,7 +186,7 @@ DropOutcome DropMove(DropPiece& piece) {
 }
 
 DropOutcome DropLink(DropPiece& piece) {
-    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     if (piece.intoTrash) return CopyToTrash(piece);
     ClearTarget(piece.target);
     if (!makeRelativeSymlink(piece.path.c_str(), piece.target.c_str()))

@@ -22,6 +22,7 @@ struct DropPiece {
     bool intoTrash = false;
     bool fromTrash = false;
     std::string placedName;  // a name to place other than the path's own
+    int overwrite = 0;       // existing targets: 0 ask for each, 1 all, -1 none
     pid_t child = 0;         // with Running: the program doing the work
     DropOutcome afterChild = DropOutcome::Check;  // what its end leads to
 };

@@ -502,6 +502,29 @@ TEST_F(XdndTest, ManyMissingNamesShowOneBox) {
     EXPECT_EQ(harness::CountInLog(wm->Log(), "Can't drop"), 1u);
 }
 
+// Names of a drop that are there already: one question for all of them.
+TEST_F(XdndTest, NamesThatAreThereAreAskedForOnce) {
+    Start();
+    const std::string from = tree->root() + "/from";
+    mkdir(from.c_str(), 0700);
+    std::string list;
+    for (const char* n : {"one", "two", "three"}) {
+        harness::WriteFile(from + "/" + n, std::string("new ") + n);
+        harness::WriteFile(desktop + "/" + n, std::string("old ") + n);
+        list += FileUri(from + "/" + n) + "\r\n";
+    }
+    DropAndCopy(list);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    for (const char* n : {"one", "two", "three"})
+        EXPECT_TRUE(harness::WaitUntil([&] {
+            return harness::ReadFile(desktop + "/" + n) == std::string("new ") + n;
+        })) << n
+            << wm->Log();
+    EXPECT_FALSE(
+        harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body != 0; }, 1s));
+}
+
 TEST_F(XdndTest, ASourceThatNeverAnswersIsRefusedWithinTheLimit) {
     Start();
     source->Offer(MakeFiles(), false);
