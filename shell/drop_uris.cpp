@@ -219,9 +219,15 @@ void OnDropChildEnd(pid_t, int, void* data) {
 // more there were.
 void ReportFailures(const DropJob& job) {
     if (job.failed.empty()) return;
+    // Each name is cut to what a box can show: the box is as wide as its text.
+    auto shortened = [](const std::string& name) {
+        constexpr size_t kMax = 80;
+        return name.size() <= kMax ? name
+                                   : name.substr(0, 38) + "..." + name.substr(name.size() - 38);
+    };
     std::string names;
     for (size_t i = 0; i < job.failed.size() && i < kListedFailures; ++i)
-        names += (i ? ", " : "") + job.failed[i];
+        names += (i ? ", " : "") + shortened(job.failed[i]);
     if (job.failed.size() > kListedFailures)
         names += " (+" + std::to_string(job.failed.size() - kListedFailures) + ")";
     char message[9000];
