@@ -93,7 +93,8 @@ Atom AdjustedAction(Atom action, const std::string& path, const std::string& des
     return action;
 }
 
-void PlaceOnDesktop(const std::vector<std::string>& names, const std::string& desktop,
+// The names get their stored places, the first the index-th of the drop.
+void PlaceOnDesktop(const std::vector<std::string>& names, size_t first, const std::string& desktop,
                     const Point& drop) {
     if (names.empty() || !Exists((desktop + "/.directory").c_str())) return;
     const bool reloading = gDesktopReloading;
@@ -101,13 +102,13 @@ void PlaceOnDesktop(const std::vector<std::string>& names, const std::string& de
     RemoveInotifyWatch(gDesktopWatch);
     gDesktopWatch = -1;
     const int size = DesktopIconSize > 0 ? DesktopIconSize : 48;
-    std::vector<Point> places =
-        DroppedIconPlaces(drop, static_cast<int>(names.size()), size,
-                          IconVerticalSpacing > 0 ? IconVerticalSpacing : 0,
-                          IconHorizontalSpacing > 0 ? IconHorizontalSpacing : 0,
-                          gWorkArea.height > 0 ? gWorkArea.height : 1 << 15);
-    for (size_t i = 0; i < names.size(); ++i)
-        SaveDesktopItemPosition(desktop.c_str(), names[i].c_str(), places[i].x, places[i].y);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Point at = DroppedIconPlace(drop, static_cast<int>(first + i), size,
+                                          IconVerticalSpacing > 0 ? IconVerticalSpacing : 0,
+                                          IconHorizontalSpacing > 0 ? IconHorizontalSpacing : 0,
+                                          gWorkArea.height > 0 ? gWorkArea.height : 1 << 15);
+        SaveDesktopItemPosition(desktop.c_str(), names[i].c_str(), at.x, at.y);
+    }
     if (gDesktopWatch < 0) gDesktopWatch = AddInotifyWatch(desktop.c_str(), kFolderWatchMask);
     gDesktopReloading = reloading;
 }
@@ -251,7 +252,7 @@ void FinishDropJob(DropJob* job) {
     }
     if (job->done) {
         if (job->intoDesktop) {
-            PlaceOnDesktop(job->toPlace, job->desktop, job->drop);
+            PlaceOnDesktop(job->toPlace, 0, job->desktop, job->drop);
             // The folder's watch was away while the names were placed: the
             // icons come now.
             RefreshDesktopIcons(false);
@@ -359,6 +360,11 @@ int RunDropJob(DropJob* job) {
         }
         if (outcome == DropOutcome::Failed) job->failed.push_back(path);
         if (outcome == DropOutcome::Running) {
+            // Its place is stored before the name appears, so that an icon
+            // made while the copy runs comes at the drop point too.
+            if (job->intoDesktop)
+                PlaceOnDesktop({op.placedName.empty() ? name : op.placedName}, job->toPlace.size(),
+                               job->desktop, job->drop);
             job->waiting = op;
             job->waitingName = name;
             if (WatchChild(op.child, OnDropChildEnd, job)) return -1;

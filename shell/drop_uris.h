@@ -48,5 +48,7 @@ constexpr size_t kListedFailures = 3;
 // Where the icons of count dropped names go, column by column from the
 // drop point: the next one an icon and a spacing lower, a new column
 // once the work area's height is reached.
+Point DroppedIconPlace(const Point& drop, int index, int iconSize, int vSpacing, int hSpacing,
+                       int workAreaHeight);
 std::vector<Point> DroppedIconPlaces(const Point& drop, int count, int iconSize, int vSpacing,
                                      int hSpacing, int workAreaHeight);

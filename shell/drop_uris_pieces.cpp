@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,18 +115,20 @@ bool DropSourceRefused(const std::string& path, const std::string& destination) 
     return into.compare(0, real.size(), real) == 0 && into[real.size()] == '/';
 }
 
+Point DroppedIconPlace(const Point& drop, int index, int iconSize, int vSpacing, int hSpacing,
+                       int workAreaHeight) {
+    const int64_t firstY = drop.y - iconSize, step = iconSize + vSpacing;
+    const int64_t perColumn =
+        firstY >= workAreaHeight || step < 1 ? 1 : (workAreaHeight - firstY + step - 1) / step;
+    const int64_t column = index / perColumn, row = index % perColumn;
+    return Point{static_cast<int>(drop.x - iconSize + column * (iconSize + hSpacing)),
+                 static_cast<int>(firstY + row * step)};
+}
+
 std::vector<Point> DroppedIconPlaces(const Point& drop, int count, int iconSize, int vSpacing,
                                      int hSpacing, int workAreaHeight) {
     std::vector<Point> places;
-    const int firstY = drop.y - iconSize;
-    int x = drop.x - iconSize, y = firstY;
-    for (int i = 0; i < count; ++i) {
-        places.push_back(Point{x, y});
-        y += iconSize + vSpacing;
-        if (y >= workAreaHeight) {
-            y = firstY;
-            x += iconSize + hSpacing;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        places.push_back(DroppedIconPlace(drop, i, iconSize, vSpacing, hSpacing, workAreaHeight));
     return places;
 }

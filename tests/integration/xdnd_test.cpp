@@ -439,7 +439,8 @@ TEST_F(XdndTest, ADroppedFileGetsItsIconAtTheDropPoint) {
 // a request is answered at once. A folder of 200 MB goes first; then a
 // named pipe, whose copy lasts until the test closes the pipe.
 TEST_F(XdndTest, TheDesktopAnswersWhileADropIsCopied) {
-    Start();
+    Start({"DesktopIconSize = 48"});
+    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
     const std::string big = tree->root() + "/big";
     mkdir(big.c_str(), 0700);
     for (int i = 0; i < 4; ++i)
@@ -480,6 +481,14 @@ TEST_F(XdndTest, TheDesktopAnswersWhileADropIsCopied) {
         EXPECT_EQ(stat((desktop + "/big/part" + std::to_string(i)).c_str(), &st), 0);
         EXPECT_EQ(st.st_size, 50000000);
     }
+    // The folder's icon, made while the copies ran, is at the drop point.
+    Window icon = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] { return (icon = IconNamed("big")) != 0; })) << wm->Log();
+    int ix = 0, iy = 0;
+    unsigned iw = 0, ih = 0;
+    ASSERT_TRUE(x->RootGeometry(icon, &ix, &iy, &iw, &ih));
+    EXPECT_NEAR(ix, 400 - 48, 100);
+    EXPECT_NEAR(iy, 300 - 48, 100);
     kill(term, SIGTERM);
     harness::WaitExit(term, 10s);
 }

@@ -146,6 +146,10 @@ TEST(DropPieces, DroppedIconsGoColumnByColumn) {
     // The work area ends below the second row: a new column at the first row.
     const std::vector<Point> wrapped = {{352, 252}, {352, 320}, {420, 252}};
     EXPECT_EQ(DroppedIconPlaces(Point{400, 300}, 3, 48, 20, 20, 380), wrapped);
+    // A drop below the work area: one icon a column.
+    const std::vector<Point> row = {{352, 252}, {420, 252}, {488, 252}};
+    EXPECT_EQ(DroppedIconPlaces(Point{400, 300}, 3, 48, 20, 20, 100), row);
+    EXPECT_EQ(DroppedIconPlace(Point{400, 300}, 2, 48, 20, 20, 380), wrapped[2]);
 }
 
 TEST(DropPieces, WorkAreaTestCountsFromItsOffset) {
