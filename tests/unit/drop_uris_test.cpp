@@ -336,6 +336,38 @@ TEST_F(DropFiles, BadDropsAreLoggedAndChangeNothing) {
     EXPECT_FALSE(Drop("\r\n\n", XA_XdndActionCopy, dst));
 }
 
+// Seeded random lists of the pieces that break paths: neither the
+// destination nor its parent goes into it, it keeps its mode, and the
+// sanitizers see nothing.
+TEST_F(DropFiles, RandomListsLeaveTheDestinationWhole) {
+    Write(src + "/f", "f");
+    ASSERT_EQ(chmod(dst.c_str(), 0700), 0);
+    const std::vector<std::string> parts = {"/",    ".",     "..",      "%",
+                                            "%00",  "%2e",   "%2F",     "%zz",
+                                            "f",    "file:", "file://", std::string(1, '\0'),
+                                            "\xff", src,     dst,       dir};
+    unsigned seed = 20261227;
+    int done = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string list;
+        for (int piece = 0; piece < 4; ++piece) {
+            const int n = static_cast<int>(rand_r(&seed) % 6) + 1;
+            for (int i = 0; i < n; ++i) list += parts[rand_r(&seed) % parts.size()];
+            list += "\r\n";
+        }
+        if (Drop(list, rand_r(&seed) % 2 ? XA_XdndActionCopy : XA_XdndActionLink, dst)) ++done;
+    }
+    EXPECT_GT(done, 20) << "the lists should name real files now and then";
+    struct stat st;
+    ASSERT_EQ(stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // Neither the destination nor its parent went into it.
+    const std::string parent = dir.substr(dir.rfind('/'));
+    for (const std::string& inside : {dst + "/dst", dst + parent}) {
+        EXPECT_NE(lstat(inside.c_str(), &st), 0) << inside;
+    }
+}
+
 TEST_F(DropFiles, AnEntryWithAFileListGetsEachFileAsOneArgument) {
     const std::string out = dir + "/args";
     const std::string recorder = dir + "/record";
