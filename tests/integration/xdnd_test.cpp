@@ -412,6 +412,26 @@ TEST_F(XdndTest, ParentsAndEscapedNulsAreRefused) {
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
+// A folder copied over one of the same name fills it and leaves its mode.
+TEST_F(XdndTest, AFolderThatIsThereKeepsItsMode) {
+    Start();
+    const std::string from = tree->root() + "/from/shared";
+    harness::Run({"mkdir", "-p", from, desktop + "/shared"});
+    harness::WriteFile(from + "/inside", "inside");
+    ASSERT_EQ(chmod(from.c_str(), 0755), 0);
+    ASSERT_EQ(chmod((desktop + "/shared").c_str(), 0700), 0);
+    DropAndCopy(FileUri(from) + "\r\n");
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(desktop + "/shared/inside") == "inside";
+    })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    struct stat st;
+    ASSERT_EQ(stat((desktop + "/shared").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
 // The icon of a dropped file comes as soon as its copy ends, where the
 // file was dropped.
 TEST_F(XdndTest, ADroppedFileGetsItsIconAtTheDropPoint) {
