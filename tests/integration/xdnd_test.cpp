@@ -513,6 +513,25 @@ TEST_F(XdndTest, TheDesktopAnswersWhileADropIsCopied) {
     harness::WaitExit(term, 10s);
 }
 
+// An orderly end while a copy runs: dar-od ends at once and cleanly (the
+// tear-down checks its exit code and the sanitizers); the copy is left to
+// its child.
+TEST_F(XdndTest, AnOrderlyEndDoesNotWaitForACopy) {
+    Start();
+    const std::string pipe = tree->root() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    DropAndCopy(FileUri(pipe) + "\r\n");
+    int fd = -1;
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20s))
+        << wm->Log();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wm->Stop(), 0) << wm->Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    expectRunningAtEnd = false;
+    close(fd);
+}
+
 // Ten thousand names that are not there: one box tells of the first ones
 // and counts the rest, and the desktop is usable once it is closed.
 TEST_F(XdndTest, ManyMissingNamesShowOneBox) {
