@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@
 bool gShowHidden = false;
 
 namespace {
+
+// Above the number of choices any exit dialog has.
+constexpr long kMaxDefaultExitItem = 63;
 
 const char* Suffix() { return gConfigSuffix ? gConfigSuffix : ""; }
 
@@ -106,6 +110,30 @@ void ReadFileManagerSettings() {
     delete[] path;
 }
 
+// The exit dialog's default choice that the last orderly end wrote into
+// sessrc. It is taken when the rc files leave the setting at its default,
+// so that a value the user wrote into the main file still wins.
+void ReadSessionSettings() {
+    if (DefaultExitItem != 0) return;
+    const char* config = GetZorDir(ZOR_DIR_CONFIG);
+    if (!config) return;
+    const std::string path = std::string(config) + "/sessrc" + Suffix();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    CSimpleIniA ini;
+    if (ini.LoadFile(path.c_str()) < 0) return;
+    const char* v = ini.GetValue("Variables", "DefaultExitItem", nullptr);
+    if (!v) return;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(v, &end, 10);
+    if (errno || end == v || *end || n < 0 || n > kMaxDefaultExitItem) {
+        LogMessage("Bad DefaultExitItem '%s' in %s, 0 taken", v, path.c_str());
+        return;
+    }
+    DefaultExitItem = static_cast<int>(n);
+}
+
 char* NewText(const std::string& s) {
     char* out = new char[s.size() + 1];
     std::memcpy(out, s.c_str(), s.size() + 1);
@@ -139,6 +167,7 @@ bool ReadConfig(const char* file) {
     DeleteVarHash();
 
     if (!file && ok) {
+        ReadSessionSettings();
         ImportQtSettings(UseQtPalette, UseQtFont, false);
         if (UseDesktop) ReadFileManagerSettings();
     }

@@ -10,11 +10,13 @@
 #include "shell/paging.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
+#include "wm/own_page.h"
 
 bool Lumo::MoveToPage(int64_t newPage) {
     if (!gPaging || this == gRootLumo) return false;
     if (newPage < 0) {
         if (!HasFlag(WF_STICKY)) {
+            BringOntoVisiblePage(this);
             SetFlags(WF_STICKY);
             SetFrameRect(frameRect, false, true);
             AddNetWmState(this, 0x2);

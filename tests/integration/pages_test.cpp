@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -162,6 +163,45 @@ TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
         << cx << "," << cy;
     EXPECT_EQ(Cardinal(c, "_NET_WM_DESKTOP"), 3);
     EXPECT_EQ(wm->Problems(), "");
+}
+
+// A window on another page that is made sticky comes to the same place on
+// the visible page, and stays there through a switch.
+TEST_F(PagesTest, AWindowMadeStickyOnAnotherPageComesIntoView) {
+    Start();
+    struct Case {
+        const char* how;
+        std::function<void(Window)> stick;
+    } cases[] = {
+        {"state",
+         [&](Window w) {
+             Wmctrl({"-i", "-r", Id(w), "-b", "add,sticky"});
+         }},
+        {"desktop",
+         [&](Window w) { harness::SendToRoot(*x, w, "_NET_WM_DESKTOP", 0xFFFFFFFFL, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Window w = Open(c.how, {}, {}, 0, 100, 100);
+        Wmctrl({"-i", "-r", Id(w), "-t", "3"});
+        int fx = 0, fy = 0;
+        ASSERT_TRUE(x->WaitFor([&] { return FrameAt(w, &fx, &fy) && fx >= 1024 && fy >= 768; }))
+            << fx << "," << fy;
+        c.stick(w);
+        int sx = 0, sy = 0;
+        EXPECT_TRUE(x->WaitFor([&] {
+            return FrameAt(w, &sx, &sy) && sx == fx - 1024 && sy == fy - 768;
+        })) << sx
+            << "," << sy << " from " << fx << "," << fy << wm->Log();
+        Wmctrl({"-s", "2"});
+        ASSERT_TRUE(WaitPage(2));
+        Idle();
+        ASSERT_TRUE(FrameAt(w, &sx, &sy));
+        EXPECT_EQ(sx, fx - 1024);
+        EXPECT_EQ(sy, fy - 768);
+        Wmctrl({"-s", "0"});
+        ASSERT_TRUE(WaitPage(0));
+    }
 }
 
 TEST_F(PagesTest, StepsAndThePageDisplay) {
