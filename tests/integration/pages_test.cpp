@@ -173,8 +173,15 @@ TEST_F(PagesTest, StepsAndThePageDisplay) {
     harness::XClient watcher(xvfb->display());
     XSelectInput(watcher.dpy(), watcher.root(), SubstructureNotifyMask);
     watcher.Sync();
+    int bx, by;
+    ASSERT_TRUE(FrameAt(a, &bx, &by));
     Wmctrl({"-s", "1"});
     ASSERT_TRUE(WaitPage(1));
+    // The property comes with the switch's first requests; the frames follow.
+    ASSERT_TRUE(x->WaitFor([&] {
+        int fx, fy;
+        return FrameAt(a, &fx, &fy) && fx == bx - 1024;
+    }));
     // Five steps: the frame went through five places, the last one page 1's.
     std::set<int> places;
     XEvent ev;
