@@ -240,6 +240,15 @@ bool StopFrameEffect(Window w, EffectStop how) {
     return false;
 }
 
+bool EffectPlace(Window w, Rect* out) {
+    for (const RunningEffect& e : gRunning) {
+        if (e.window != w || e.next == 0 || e.resizeOnly) continue;
+        *out = e.steps[e.next - 1];
+        return true;
+    }
+    return false;
+}
+
 bool FrameEffectRuns(Window w) {
     return std::any_of(gRunning.begin(), gRunning.end(),
                        [w](const RunningEffect& e) { return e.window == w; });
@@ -325,11 +334,11 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
             }
         }
     } else if (style == 9 && steps >= 1) {
-        if (src.width == 0 || src.height == 0) {
-            Point p{};
-            RootCorner(w, &p);
-            src = Rect{p.x, p.y, frameRect.width, frameRect.height};
-        }
+        // From where the frame shows now: the step of an effect still
+        // running, else its record's place on the page shown (no round
+        // trip: a burst of page moves asks the server nothing).
+        if ((src.width == 0 || src.height == 0) && !EffectPlace(w, &src))
+            src = Rect{screen.x, screen.y, frameRect.width, frameRect.height};
         if (src.x < 0 || src.y < 0) style = 5;
     }
     EffectPlan plan = PlanEffect(style, growing, steps, screen, from, offset, src, target);

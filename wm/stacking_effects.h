@@ -34,6 +34,8 @@ enum class EffectStop {
 void StartFrameEffect(Lumo* lumo, Window w, EffectPlan plan, bool unmapAtEnd, const Rect& expected);
 bool StopFrameEffect(Window w, EffectStop how);
 bool FrameEffectRuns(Window w);
+// Where a running effect last put the window; false when none moves it.
+bool EffectPlace(Window w, Rect* out);
 // True while an effect that ends with the unmap runs on the window.
 bool FrameEffectUnmaps(Window w);
 void StopFrameEffectsOf(const Lumo* lumo);
