@@ -349,5 +349,5 @@ int main() {
                 ok ? "met" : "NOT met");
     bench::Stop(wm);
     XCloseDisplay(d);
-    return 0;
+    return ok ? 0 : 2;
 }

@@ -457,5 +457,5 @@ int main() {
         "targets (<= 1 frame configure per motion, <= 1 client configure per motion, "
         "latency below openbox's): %s\n",
         ok ? "met" : "NOT met");
-    return 0;
+    return ok ? 0 : 2;
 }

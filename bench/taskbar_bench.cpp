@@ -315,6 +315,7 @@ int main() {
                     r.renamePer, Per(r.renames.requests, kRenames),
                     Per(r.renames.replies, kRenames), r.renameEnded ? "" : " (marker not seen)");
     }
+    bool met = false;
     if (runs.size() >= 2 && runs[0].r.ran && runs[1].r.ran) {
         const Result& t = runs[0].r;
         const Result& n = runs[1].r;
@@ -333,7 +334,8 @@ int main() {
             extraConfigure, extraRoundTrips, renameOk ? "met" : "NOT met", t.batch, n.batch,
             batchOk ? "met" : "NOT met", t.secondHalf.requests, t.firstHalf.requests,
             flatOk ? "met" : "NOT met");
+        met = renameOk && batchOk && flatOk;
     }
     XCloseDisplay(d);
-    return 0;
+    return met ? 0 : 2;
 }

@@ -18,8 +18,9 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "functions/program_spawn.h"
 #include "core/network_home.h"
+#include "core/regular_file.h"
+#include "functions/program_spawn.h"
 #include "services/clipboard_manager.h"
 #include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"
@@ -124,7 +125,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 // True when the first line of the file (at most limit characters) says
 // the file replaces older user copies.
 bool MarkedForUpdate(const std::string& path, int limit) {
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = OpenRegularFile(path.c_str(), kMaxSettingsFileBytes, "settings file");
     if (!f) return false;
     std::vector<char> line(static_cast<size_t>(limit) + 1);
     bool marked = std::fgets(line.data(), limit + 1, f) && std::strstr(line.data(), ";update");

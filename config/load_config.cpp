@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "config/app_attributes.h"
+#include "config/ini_file.h"
 #include "config/rc_parser.h"
 #include "config/rc_scanner.h"
 #include "config/theme_import.h"
@@ -18,12 +20,16 @@
 #include "core/command_line.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "platform/zorcore.h"
 #include "shell/wallpaper.h"
 
 bool gShowHidden = false;
 
 namespace {
+
+// Above the number of choices any exit dialog has.
+constexpr long kMaxDefaultExitItem = 63;
 
 const char* Suffix() { return gConfigSuffix ? gConfigSuffix : ""; }
 
@@ -60,7 +66,7 @@ void SetLocaleName(const char* name) {
 // locale. `opened` tells whether one of them could be read.
 bool ParseMainRcFile(bool* opened) {
     std::string user = MainRcPath(GetZorDir(ZOR_DIR_CONFIG));
-    if (FILE* f = std::fopen(user.c_str(), "r")) {
+    if (FILE* f = OpenRegularFile(user.c_str(), kMaxSettingsFileBytes, "settings file")) {
         *opened = true;
         bool ok = ParseStream(f, user.c_str()) == 0;
         std::fclose(f);
@@ -68,7 +74,7 @@ bool ParseMainRcFile(bool* opened) {
         return ok;
     }
     std::string system = MainRcPath(GetZorDir(ZOR_DIR_SYSTEM));
-    if (FILE* f = std::fopen(system.c_str(), "r")) {
+    if (FILE* f = OpenRegularFile(system.c_str(), kMaxSettingsFileBytes, "settings file")) {
         *opened = true;
         bool ok = ParseStream(f, system.c_str()) == 0;
         std::fclose(f);
@@ -97,11 +103,35 @@ void ReadFileManagerSettings() {
     if (!path) return;
     LogMessage("red-ur settings path=%s", path);
     CSimpleIniA ini;
-    if (ini.LoadFile(path) >= 0) {
+    if (LoadIniFile(&ini, path)) {
         const char* v = ini.GetValue("regularWindow", "showHidden", "false");
         gShowHidden = v && std::strlen(v) >= 4 && std::strncmp(v + 1, "rue", 3) == 0;
     }
     delete[] path;
+}
+
+// The exit dialog's default choice that the last orderly end wrote into
+// sessrc. It is taken when the rc files leave the setting at its default,
+// so that a value the user wrote into the main file still wins.
+void ReadSessionSettings() {
+    if (DefaultExitItem != 0) return;
+    const char* config = GetZorDir(ZOR_DIR_CONFIG);
+    if (!config) return;
+    const std::string path = std::string(config) + "/sessrc" + Suffix();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    CSimpleIniA ini;
+    if (ini.LoadFile(path.c_str()) < 0) return;
+    const char* v = ini.GetValue("Variables", "DefaultExitItem", nullptr);
+    if (!v) return;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(v, &end, 10);
+    if (errno || end == v || *end || n < 0 || n > kMaxDefaultExitItem) {
+        LogMessage("Bad DefaultExitItem '%s' in %s, 0 taken", v, path.c_str());
+        return;
+    }
+    DefaultExitItem = static_cast<int>(n);
 }
 
 char* NewText(const std::string& s) {
@@ -127,7 +157,7 @@ bool ReadConfig(const char* file) {
     bool ok;
     if (!file) {
         ok = ReadMainRcWithFallbacks();
-    } else if (FILE* f = std::fopen(file, "r")) {
+    } else if (FILE* f = OpenRegularFile(file, kMaxSettingsFileBytes, "settings file")) {
         ok = ParseStream(f, file) == 0;
         std::fclose(f);
     } else {
@@ -137,6 +167,7 @@ bool ReadConfig(const char* file) {
     DeleteVarHash();
 
     if (!file && ok) {
+        ReadSessionSettings();
         ImportQtSettings(UseQtPalette, UseQtFont, false);
         if (UseDesktop) ReadFileManagerSettings();
     }
@@ -149,8 +180,7 @@ int ParseRcFile(const char* path) {
     BuildVarHash();
     int result = -1;
     // Only a regular file is read: a folder or a device is no rc file.
-    struct stat st;
-    FILE* f = path && stat(path, &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(path, "r") : nullptr;
+    FILE* f = OpenRegularFile(path, kMaxSettingsFileBytes, "settings file");
     if (f) {
         result = ParseStream(f, path);
         std::fclose(f);

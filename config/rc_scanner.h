@@ -9,6 +9,8 @@ extern int gRcLineNumber;
 // Name of the file being scanned (the name as given or as written after
 // "include"), cut to 255 characters.
 extern char gRcCurrentFile[256];
+// Name of the file the loader opened for the last parse (the outermost).
+extern char gRcOuterFile[256];
 // Include depth, 0 in the file the loader opened.
 extern int gRcIncludeDepth;
 

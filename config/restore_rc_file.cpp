@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "config/rc_include_path.h"
 #include "config/rc_scanner.h"
 #include "core/atomic_file.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "platform/zorcore.h"
 
 namespace {
@@ -55,10 +55,7 @@ bool IsBelow(const std::string& path, const char* folder, std::string* relative)
 
 // The contents of a file; "" when it can't be read.
 bool ReadWholeFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return ReadRegularFile(path.c_str(), kMaxSettingsFileBytes, out, "settings file");
 }
 std::string ReadWholeFile(const std::string& path) {
     std::string text;
@@ -224,6 +221,17 @@ bool SetAsideBrokenRcFile(const char* path) {
 bool RepairConfigAfterParseError() {
     std::string failed = gRcCurrentFile;
     LogMessage("Zor settings file %s parse error.", failed.c_str());
+    // An included file from outside the user's configuration is none of
+    // the user's files: it is left out from now on and those are kept.
+    std::string outside = Expanded(failed.c_str());
+    if (failed != gRcOuterFile && !outside.empty() &&
+        !IsBelow(outside, GetZorDir(ZOR_DIR_CONFIG), nullptr)) {
+        RcSkipInclude(outside.c_str());
+        LogMessage(
+            "%s is not a file of the user's configuration: include skipped, settings files kept",
+            outside.c_str());
+        return true;
+    }
     if (RestoreRcFile(failed.c_str())) {
         LogMessage("File %s restored", failed.c_str());
         return true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/ini_file.h"
 #include "config/var_ini.h"
 #include "config/variables.h"
 #include "core/atomic_file.h"
@@ -121,7 +122,7 @@ void WriteThemeValues(SettingsWriter& w) {
 template <class Fill>
 bool UpdateIniFile(const std::string& path, Fill fill) {
     CSimpleIniA ini;
-    if (ini.LoadFile(path.c_str()) < 0) {
+    if (!LoadIniFile(&ini, path.c_str())) {
         LogMessage("Can't open %s", path.c_str());
         return false;
     }

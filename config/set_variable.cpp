@@ -12,6 +12,7 @@
 #include "config/opacity.h"
 #include "config/rc_keys.h"
 #include "config/rc_scanner.h"
+#include "config/variable_ranges.h"
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/log.h"
@@ -63,7 +64,8 @@ void StoreGeometryPair(const char* value, bool offsets, IntPair* pair) {
     }
 }
 
-int32_t ToInt32(const char* value) { return static_cast<int32_t>(std::strtol(value, nullptr, 10)); }
+// A number written too long saturates instead of wrapping around.
+int32_t ToInt32(const char* value) { return ParseSaturatedInt(value); }
 
 }  // namespace
 
@@ -201,4 +203,6 @@ void SetVariable(const char* name, const char* value) {
         default:
             break;
     }
+    // A value that parses may still be more than the program can use.
+    ClampVariable(row, line);
 }

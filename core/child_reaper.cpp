@@ -30,6 +30,17 @@ struct ChildWatch {
 
 List<ChildWatch> gChildWatches;
 
+// Registrations whose child still runs at exit go with the list.
+struct WatchesAtExit {
+    ~WatchesAtExit() {
+        while (gChildWatches.head) {
+            ChildWatch* w = gChildWatches.head->item;
+            gChildWatches.Remove(w);
+            delete w;
+        }
+    }
+} gWatchesAtExit;
+
 // The slots of RememberChildPid.
 std::vector<pid_t*> gRememberedSlots;
 

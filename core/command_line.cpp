@@ -8,6 +8,7 @@
 
 #include "build_config.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/shell_word.h"
 #include "zorcore/dirs.h"
 
@@ -152,6 +153,8 @@ void ParseArguments(int argc, char** argv) {
                 gNoParse = true;
             else if (!std::strcmp(a, "--restart"))
                 gRestarted = true;
+            else if (!std::strcmp(a, kLockedOption))
+                SetLockHandOver(true);
             else if (!strcasecmp(a, "--clientId"))
                 SetText(&gClientIdOption, TakeValue(&i, end, argv));
             else if (!std::strcmp(a, "--restore"))

@@ -13,6 +13,7 @@
 #include "core/exit_wm.h"
 #include "core/globals.h"
 #include "core/list.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/text.h"
@@ -203,6 +204,8 @@ void ExecReplacingWm(const char* rest) {
         LogMessage("Syntax error: external command is not specified");
         return;
     }
+    // Another program in dar-od's place would not keep the screen locked.
+    if (RefuseWhileLocked("EXEC")) return;
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

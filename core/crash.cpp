@@ -17,6 +17,7 @@
 #include "core/command_line.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/restart.h"
 #include "functions/remote_command.h"
 #include "shell/accessory.h"
@@ -24,10 +25,14 @@
 namespace {
 
 // Prepared by PrepareCrashRestart: the handler must not allocate.
+// Two vectors: the second hands the screen lock to the new process.
+struct CrashRestart {
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    std::string line;
+};
 std::string gCrashProgram;
-std::vector<std::string> gCrashArgs;
-std::vector<char*> gCrashArgv;
-std::string gCrashRestartLine;
+CrashRestart gCrashRestart[2];
 std::string gCrashReplacedLine;
 int gCrashFailureCount = 1;
 volatile sig_atomic_t gDebuggerEnded = 0;
@@ -109,11 +114,14 @@ void PrepareCrashRestart() {
         gCrashReplacedLine = std::string("dar-od: dar-od's 1st argument is not 'dar-od*' but '") +
                              (slash ? slash + 1 : path) + "'\n";
     }
-    gCrashArgs = BuildRestartArguments(gArgc, gArgv, false, gCrashFailureCount);
-    gCrashArgv.clear();
-    for (std::string& a : gCrashArgs) gCrashArgv.push_back(a.data());
-    gCrashArgv.push_back(nullptr);
-    gCrashRestartLine = RestartLogLine(gCrashProgram, gCrashArgs);
+    for (int locked = 0; locked < 2; ++locked) {
+        CrashRestart& r = gCrashRestart[locked];
+        r.args = BuildRestartArguments(gArgc, gArgv, false, gCrashFailureCount, locked != 0);
+        r.argv.clear();
+        for (std::string& a : r.args) r.argv.push_back(a.data());
+        r.argv.push_back(nullptr);
+        r.line = RestartLogLine(gCrashProgram, r.args);
+    }
 }
 
 void PrintBacktraceWithDebugger(const char* program) {
@@ -212,7 +220,10 @@ void CrashSignalHandler(int sig) {
     KillAccessories();
     int code = 1;
     if (MaxRestartOnFailureCount >= 1) {
-        if (gFailureCount < MaxRestartOnFailureCount && !gCrashArgv.empty()) {
+        // A locked screen is handed to the new process, which locks again
+        // before it shows anything.
+        const CrashRestart& r = gCrashRestart[LockHandOver() ? 1 : 0];
+        if (gFailureCount < MaxRestartOnFailureCount && !r.argv.empty()) {
             LogRaw("Automatically restarting...");
             // The new process must not inherit the X connection, the FIFO
             // descriptor or the blocked fault signal.
@@ -226,11 +237,11 @@ void CrashSignalHandler(int sig) {
                 }
             }
             if (!gCrashReplacedLine.empty()) WriteText(2, gCrashReplacedLine.c_str());
-            WriteText(2, gCrashRestartLine.c_str());
+            WriteText(2, r.line.c_str());
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            execvp(gCrashProgram.c_str(), gCrashArgv.data());
+            execvp(gCrashProgram.c_str(), const_cast<char* const*>(r.argv.data()));
             WriteText(2, "Assertion failed: file \"main\", line 3311\n");
             code = 1;
         } else {

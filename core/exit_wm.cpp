@@ -90,6 +90,9 @@ void ReleaseClients() {
         gRootLumo ? static_cast<int>(gRootLumo->frameRect.width) : DisplayWidth(gDisplay, gScreen);
     int rootHeight = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
                                : DisplayHeight(gDisplay, gScreen);
+    // A reparented window comes to the top: while locked it goes right
+    // below the locker, so that nothing is shown unlocked on the way out.
+    const Window locker = gScreenSaver ? gScreenSaver->GetLockerWindow() : 0;
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         Lumo* lumo = n->item;
         if (lumo == gRootLumo || !lumo->client) continue;
@@ -105,6 +108,12 @@ void ReleaseClients() {
             y = PositiveModulo(y, rootHeight);
         }
         XReparentWindow(gDisplay, lumo->client, gRoot, x, y);
+        if (locker) {
+            XWindowChanges below;
+            below.sibling = locker;
+            below.stack_mode = Below;
+            XConfigureWindow(gDisplay, lumo->client, CWSibling | CWStackMode, &below);
+        }
         XSetWindowBorderWidth(gDisplay, lumo->client, static_cast<unsigned>(lumo->origBorderWidth));
         XRemoveFromSaveSet(gDisplay, lumo->client);
     }

@@ -200,6 +200,8 @@ void Event::HandleLeaveNotify(XCrossingEvent* ev) {
 }
 
 void Event::HandleMotionNotify(XMotionEvent* ev) {
+    // While locked the pointer serves only the locker's own clicks.
+    if (ActiveLocker()) return;
     const Window w = ev->window;
     const Point press{pressX, pressY};
     if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w) && (ev->state & Button1Mask)) {
@@ -264,7 +266,8 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
         if (!keyboard) SignalRememberedChild(&gIconRenamePid, SIGTERM, true);
     }
     if (Panel* p = ActiveLocker()) {
-        p->OnButtonPress(ev);
+        // A click another client sent (XSendEvent) is not the user's.
+        if (!ev->send_event) p->OnButtonPress(ev);
         XAllowEvents(gDisplay, ReplayPointer, CurrentTime);
         return;
     }
@@ -332,6 +335,7 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
 }
 
 void Event::HandleButtonRelease(XButtonEvent* ev) {
+    if (ActiveLocker()) return;
     if (Icon* i = IconOfWindow(ev->window)) {
         i->OnClick(ev->time, Point{ev->x_root, ev->y_root}, ev->state);
         return;
@@ -353,6 +357,12 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
         KeySym sym = XLookupKeysym(ev, 0);
         for (KeyCombo& combo : gKeyboardLayout->combos) combo.OnPress(gKeyboardLayout, sym, 0);
     }
+    // While locked every key goes to the locker, and no binding runs; a key
+    // another client sent (XSendEvent) is not the user's and is dropped.
+    if (Panel* p = ActiveLocker()) {
+        if (!ev->send_event) p->OnKeyPress(ev);
+        return;
+    }
     const KeySym sym0 = FirstKeysym(ev->keycode);
     if (sym0 == XK_F3) {
         if (ev->state & Mod1Mask) {
@@ -368,10 +378,6 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
         }
     } else {
         gSuperKeyArmed = false;
-    }
-    if (Panel* p = ActiveLocker()) {
-        p->OnKeyPress(ev);
-        return;
     }
     const Window w = ev->window;
     if (Menu* m = MenuOfWindow(w)) {

@@ -12,6 +12,7 @@
 #include "core/command_line.h"
 #include "core/exit_wm.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "platform/zorcore/dirs.h"
 
@@ -29,7 +30,7 @@ std::string RestartProgram(const char* argv0, bool* replaced) {
 }
 
 std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv, bool noParse,
-                                               int failureCount) {
+                                               int failureCount, bool locked) {
     // Everything from "--exec"/"--execOnly" on belongs to the program it
     // names: it is copied as it is, after the restart's own options.
     int marker = argc;
@@ -43,7 +44,7 @@ std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv
     for (int i = 0; i < marker && argv[i] && copied < kMaxCopiedArguments; ++i) {
         const char* a = argv[i];
         if (i > 0) {
-            if (std::strcmp(a, "-r") == 0) continue;
+            if (std::strcmp(a, "-r") == 0 || std::strcmp(a, kLockedOption) == 0) continue;
             if (std::strcmp(a, "-c") == 0) {
                 if (i + 1 < argc) ++i;
                 continue;
@@ -64,6 +65,7 @@ std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv
         out.emplace_back("-c");
         out.emplace_back(std::to_string(failureCount));
     }
+    if (locked) out.emplace_back(kLockedOption);
     for (int i = marker; i < argc && argv[i] && copied < kMaxCopiedArguments; ++i, ++copied)
         out.emplace_back(argv[i]);
     return out;
@@ -77,6 +79,9 @@ std::string RestartLogLine(const std::string& program, const std::vector<std::st
 }
 
 void RestartWm(bool noParse, int failureCount, bool finishFirst) {
+    // Read before the finish deletes the locker: a locked screen is locked
+    // again by the new process.
+    const bool locked = IsScreenLocked();
     if (finishFirst) FinishZorWM(true);
     if (MaxRestartOnFailureCount >= 1 && MaxRestartOnFailureCount < failureCount) {
         LogMessage("Failure count reaches maximum %d. Start dar-od again.",
@@ -90,7 +95,8 @@ void RestartWm(bool noParse, int failureCount, bool finishFirst) {
         const char* slash = std::strrchr(path, '/');
         LogMessage("dar-od's 1st argument is not 'dar-od*' but '%s'", slash ? slash + 1 : path);
     }
-    std::vector<std::string> args = BuildRestartArguments(gArgc, gArgv, noParse, failureCount);
+    std::vector<std::string> args =
+        BuildRestartArguments(gArgc, gArgv, noParse, failureCount, locked);
     std::string line = RestartLogLine(program, args);
     fputs(line.c_str(), stderr);
     fflush(stderr);

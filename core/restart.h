@@ -13,9 +13,10 @@ std::string RestartProgram(const char* argv0, bool* replaced);
 // without "-d"/"-display" when the value after it begins with '-'; then
 // "-r", and "-n" without configuration or "-c" and the failure count when it
 // is above 0. An "--exec"/"--execOnly" marker and the words after it, the
-// program's own, come last and unchanged.
+// program's own, come last and unchanged. A "--locked" of the old vector is
+// dropped; with locked set, "--locked" follows the restart's own options.
 std::vector<std::string> BuildRestartArguments(int argc, const char* const* argv, bool noParse,
-                                               int failureCount);
+                                               int failureCount, bool locked = false);
 
 // The line written to standard error before the new program runs.
 std::string RestartLogLine(const std::string& program, const std::vector<std::string>& args);

@@ -18,6 +18,7 @@
 #include "core/command_line.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/window_query.h"
 #include "functions/remote_command.h"
@@ -110,6 +111,8 @@ bool SameRGB(const XColor& a, const XColor& b) {
 // The screen saver named by ScreenSaver: "internal", or a program that
 // exists.
 void StartScreenSaverObject() {
+    // The object of a lock handed over by a restart stays until the unlock.
+    if (gScreenSaver) return;
     if (!ScreenSaver || !*ScreenSaver) return;
     if (std::strcmp(ScreenSaver, "internal") != 0) {
         char word[8192];
@@ -124,6 +127,19 @@ void StartScreenSaverObject() {
         }
     }
     gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
+}
+
+// A restart or crash of a locked dar-od: the internal lock goes up again
+// before the desktop is shown, whatever the saver settings say now. With
+// another saver configured the object serves this lock only (no idle
+// timer) and is replaced after the unlock.
+void EngageHandedOverLock() {
+    if (!LockHandOver()) return;
+    LogMessage("the screen was locked before the restart: locking again");
+    const bool internal = ScreenSaver && std::strcmp(ScreenSaver, "internal") == 0;
+    if (!gScreenSaver)
+        gScreenSaver = new class ScreenSaver("internal", internal ? ScreenSaverDelay : 0);
+    gScreenSaver->EngageHandedOverLock();
 }
 
 void StartSessionManagement() {
@@ -229,6 +245,8 @@ void InitWm() {
 
     Lumo::Initialize(true);
     BuildDpmsCallbacks();
+    // Before anything is mapped or drawn, the wallpaper included.
+    EngageHandedOverLock();
 
     if (GradTitlebar && ((SameRGB(TitlebarColor, TitlebarColor2) &&
                           SameRGB(TitlebarActiveColor, TitlebarActiveColor2)) ||
@@ -296,4 +314,17 @@ void InitWm() {
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
         SelectKeyEventsOnTree(gRoot, false);
     SetFocusWindow(gRoot, RevertToParent, CurrentTime, true);
+    // What start-up mapped after the handed-over lock goes below it.
+    if (gScreenSaver && gScreenSaver->GetLockerWindow()) {
+        XRaiseWindow(gDisplay, gScreenSaver->GetLockerWindow());
+        XFlush(gDisplay);
+    }
+}
+
+void RunHandedOverLock() {
+    if (!gScreenSaver || !gScreenSaver->RunHandedOverLock()) return;
+    if (ScreenSaver && std::strcmp(ScreenSaver, "internal") == 0) return;
+    delete gScreenSaver;
+    gScreenSaver = nullptr;
+    StartScreenSaverObject();
 }

@@ -10,11 +10,14 @@
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/crash.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "functions/function.h"
+#include "functions/function_numbers.h"
 #include "functions/function_table.h"
 #include "functions/program_spawn.h"
 #include "functions/remote_command.h"
+#include "functions/session_functions.h"
 #include "platform/zorcore/dirs.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
@@ -160,6 +163,13 @@ void FatalSignalHandler(int sig) {
     if (gScreenSaver) gScreenSaver->StopDBusListener();
     UseConfirmDialog = false;
     UseExitDialog = false;
+    // The exit named through the FIFO is refused while the screen is
+    // locked; the end a signal asks for is carried out here at once.
+    if (IsScreenLocked()) {
+        LogMessage("signal %d: ending while the screen is locked", sig);
+        EndSession(ZORWM_EXIT);
+        return;
+    }
     SendFunctionToSelf("ZORWM_EXIT");
 }
 

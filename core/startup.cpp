@@ -34,10 +34,9 @@
 #include "core/exit_wm.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
+#include "core/inotify_watch.h"
 #include "core/log.h"
 #include "core/network_home.h"
-#include "core/folder_checks.h"
-#include "core/inotify_watch.h"
 #include "core/restart.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
@@ -58,7 +57,7 @@
 #include "services/xsettings_fill.h"
 #include "services/xsettings_manager.h"
 #include "shell/desktop_folders.h"
-#include "shell/indicator.h"
+#include "shell/desktop_refresh.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/composite_hints.h"
@@ -158,14 +157,15 @@ static void RepairAfterParseError() {
     RestartWm(!parseAgain, gFailureCount + 1, true);
 }
 
-static void AskConcurrentSession() {
-    if (!ConcurrentSessionFound() || gExecOnlyProgram) return;
+// True when the question was asked (and the user went on).
+static bool AskConcurrentSession() {
+    if (!ConcurrentSessionFound() || gExecOnlyProgram) return false;
     const char* text = GetZorWMMessage(141, "The same user concurrent session! Continue anyway?");
     if (gConcurrentSessionQuestion(text)) {
         // Going on: the semaphore is this session's now, so that one left by
         // a crash goes at the end instead of asking at every later login.
         AdoptSessionSemaphore();
-        return;
+        return true;
     }
     ReleaseSessionResources();
     CloseDisplayAndFontconfig();
@@ -339,8 +339,11 @@ int DarOdMain(int argc, char** argv) {
     gRootObjectsReady = true;
     SetRootCursor(0);
 
-    AskConcurrentSession();
+    const bool asked = AskConcurrentSession();
     StartInotifyWatches();
+    // The folder was read before the question, and nothing watched it
+    // while it was open: files made meanwhile get their icons now.
+    if (asked) RefreshDesktopIcons(false);
     if (CheckDirDelay > 0)
         gTimer->SetTimeout(static_cast<uint64_t>(CheckDirDelay) * 1000,
                            new GlobalCallback(CheckFoldersTimer));
@@ -371,6 +374,8 @@ int DarOdMain(int argc, char** argv) {
         RequestExit();
         std::exit(2);
     }
+    // The lock handed over by a restart waits for the password here.
+    RunHandedOverLock();
     gEvent.MainLoop();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "config/folder_loaders.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
+#include "core/lock_state.h"
+#include "core/log.h"
 #include "core/restart.h"
 #include "core/window_query.h"
 #include "functions/arrange_functions.h"
@@ -18,7 +20,6 @@
 #include "services/screen_saver.h"
 #include "shell/dnd_menu.h"
 #include "shell/icon_functions_exec.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/quick_launch.h"
@@ -71,9 +72,25 @@ bool NeedsTarget(uint32_t n) {
            n == 153 || n == 171 || n == 179 || (n >= 184 && n <= 186);
 }
 
+// While the screen is locked: the functions that end the session, show a
+// dialog, a menu, the switcher, the taskbar or the pager, or change the page
+// behind the locker. A restart runs: the new process locks again.
+bool RefusedWhileLocked(uint32_t n) {
+    return (n >= ZORWM_EXIT && n <= ZORWM_POSTPONE) ||
+           (n >= ZORWM_CHANGE_USER && n <= ZORWM_CHANGE_USER_IN_REMOTE) ||
+           (n >= ZORWM_SWITCH_TASK && n <= ZORWM_CHANGE_WIN_BACK_INSCR) ||
+           (n >= ZORWM_POPUP_START_MENU && n <= ZORWM_POPDOWN_MENU) ||
+           (n >= ZORWM_LEFT_PAGING && n <= ZORWM_GOTO_PAGING) || n == ZORWM_MOVE_TO_PAGE ||
+           (n >= ZORWM_TOGGLE_TASKBAR && n <= ZORWM_TOGGLE_FULLSCREEN_PAGER);
+}
+
 }  // namespace
 
 int ExecFunction(uint32_t number) {
+    if (number <= kMaxFunctionNumber && RefusedWhileLocked(number) && IsScreenLocked()) {
+        LogMessage("function %u refused: the screen is locked", number);
+        return 1;
+    }
     if (number != ZORWM_POPUP_START_MENU) {
         HideAllMenus(false, false);
         HideAllTooltips();

@@ -93,7 +93,7 @@ void SleepAfterLock(int32_t number) {
     // The locker performs the power function once the screen is locked.
     // When no locker could start, the machine still goes to sleep, and the
     // consoles are not left blocked.
-    if (gAfterLockFunction != 0) {
+    if (gAfterLockFunction != 0 && !(gScreenSaver && gScreenSaver->AfterLockQueued())) {
         if (!LockerActive())
             LogMessage("the screen could not be locked before the energy saving state; "
                        "going on unlocked");

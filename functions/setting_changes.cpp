@@ -372,6 +372,11 @@ int ChangeDesktopIconSize(const char* value) {
 int ChangeThumbSize(const char* value) {
     const int n = ReadNaturalValue(value);
     if (n == ThumbSize) return 1;
+    // The same limit as at the start: larger thumbnails are not made.
+    if (n > 250) {
+        LogMessage("Thumb  size %d exceeeds max=250\n", n);
+        return 1;
+    }
     ThumbSize = n;
     for (ListNode<Lumo>* node = gDesktop.windows.head; node && node->item; node = node->next) {
         Lumo* lumo = node->item;

@@ -8,6 +8,7 @@
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"
 #include "config/theme_import.h"
+#include "config/variable_ranges.h"
 #include "config/variables.h"
 #include "core/cursor_theme.h"
 #include "core/exec_command.h"
@@ -533,6 +534,8 @@ void Store(const SettingRow& row, const char* value) {
 int UpdateValue(const char* key, const char* value) {
     if (!key) return 0;
     if (!value) value = "";
+    // A number out of range changes nothing (the check logs it).
+    if (!ValueInRange(key, value)) return 1;
     for (const SettingRow& row : kRows) {
         if (std::strcmp(row.key, key) != 0) continue;
         if (row.reading != READ_NONE) Store(row, value);

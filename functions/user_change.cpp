@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/list.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -184,7 +185,7 @@ void NestedSession(Target target, int ownDisplay) {
 }  // namespace
 
 bool RemoteLoginAllowedBy(const char* configPath) {
-    FILE* f = std::fopen(configPath, "r");
+    FILE* f = OpenRegularFile(configPath, kMaxSettingsFileBytes, "settings file");
     if (!f) return false;
     bool allowed = true;
     char piece[255];

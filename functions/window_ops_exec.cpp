@@ -19,6 +19,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/maximize_geometry.h"
+#include "wm/own_page.h"
 #include "wm/resize_increments.h"
 
 namespace {
@@ -77,6 +78,7 @@ void ToggleOnBottom(Lumo* l) {
 
 void ToggleSticky(Lumo* l) {
     const bool on = !l->HasFlag(WF_STICKY);
+    if (on) BringOntoVisiblePage(l);
     if (on)
         l->SetFlags(WF_STICKY);
     else

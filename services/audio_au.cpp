@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "services/audio.h"
 
 namespace {
@@ -27,7 +28,7 @@ int AudioAu::Play(const char* path) {
         LogMessage("au file check error: %s", strerror(errno));
         return kSoundError;
     }
-    FILE* f = fopen(path, "rb");
+    FILE* f = OpenRegularFile(path, kMaxSoundFileBytes, "sound file");
     if (!f) {
         LogMessage("au file open error: %s", strerror(errno));
         return kSoundError;

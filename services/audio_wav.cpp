@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "services/audio.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool SkipForward(FILE* f, uint64_t n, uint64_t fileSize) {
 }  // namespace
 
 int AudioWav::Play(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = OpenRegularFile(path, kMaxSoundFileBytes, "sound file");
     if (!f) {
         if (errno == ENOENT) return kSoundNotFound;
         LogMessage("wave file open error: %s", strerror(errno));

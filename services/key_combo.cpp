@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "services/keyboard_layout.h"
 
 bool KeyCombo::Parse(const char* text) {
@@ -70,7 +71,7 @@ void ReadXkbToggleOption(const char* path, std::string texts[4]) {
     static const char* const kShifts[4] = {"Shift_L+Shift_L", "Shift_R+Shift_R", "Shift_L+Shift_R",
                                            "Shift_R+Shift_L"};
     const char* const* chosen = kCtrlShift;
-    if (FILE* f = path ? fopen(path, "r") : nullptr) {
+    if (FILE* f = path ? OpenRegularFile(path, kMaxSettingsFileBytes, "settings file") : nullptr) {
         char line[128];
         while (fgets(line, sizeof line, f)) {
             const char* p = line;

@@ -265,6 +265,14 @@ void Panel::Redraw() {
     if (!inputBlocked) DrawCursor(true);
     DrawLabels();
     DrawClock();
+    if (!notice.empty()) ShowMessage(notice, "50%", "10%");
+}
+
+void Panel::SetNotice(const std::string& text) {
+    if (text == notice) return;
+    notice = text;
+    Redraw();
+    XFlush(gDisplay);
 }
 
 void Panel::ShowMessage(const std::string& text, const char* posX, const char* posY) {

@@ -45,6 +45,9 @@ public:
     // Blocks or unblocks the keys and buttons (the password check runs).
     void SetInputBlocked(bool blocked) { inputBlocked = blocked; }
     bool VirtualKeyboardStarted() const { return vkbdStarted; }
+    // A line shown on the panel until cleared with an empty text (another
+    // program holds the keyboard).
+    void SetNotice(const std::string& text);
 
     Window window = 0;
     bool inputDone = false;
@@ -78,6 +81,7 @@ private:
     int userX = -1, userY = -1, userDx = 1, userDy = 1;
     int promptX = -1, promptY = -1;
     int msgDx = 1, msgDy = 1;
+    std::string notice;
     std::string userName, welcome, passwordPrompt, userPrompt, failText, failCapsText;
     Rect vkbdArea, goArea, clockRects[4];
 };

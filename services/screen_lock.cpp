@@ -4,42 +4,50 @@
 #include <unistd.h>
 
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/child_reaper.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/lock_state.h"
 #include "core/log.h"
+#include "core/timer.h"
 #include "core/vt_block.h"
 #include "core/window_query.h"
 #include "functions/function.h"
 #include "functions/remote_command.h"
 #include "services/password_check.h"
 #include "services/screen_saver.h"
+#include "wm/focus_manager.h"
 
 namespace {
 
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+// How soon the grabs are tried again while another program holds one: the
+// first try waits for the fake Escape to take effect.
+constexpr uint64_t kFirstGrabRetryMs = 1000;
+constexpr uint64_t kGrabRetryMs = 250;
+constexpr char kKeyboardHeldNotice[] = "The keyboard is held by another program";
 
 int GrabLockKeyboard() {
     return GrabKeyboard(gDisplay, gRoot, True, GrabModeAsync, GrabModeAsync, CurrentTime);
 }
 
-// Owner events on: the panel's own window still gets its clicks (go and
-// keyboard areas); every other window gets none.
+// Owner events off: every click goes to the root (the panel reads its
+// position), none reaches another window of dar-od's.
 int GrabLockPointer() {
-    return GrabPointer(gDisplay, gRoot, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
+    return GrabPointer(gDisplay, gRoot, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
                        None, CurrentTime);
 }
 
 // A client's menu or drag holds the grab: a press and release of Escape
-// usually ends it.
+// usually ends it. The grab is tried again from a timer.
 bool SendFakeEscape() {
     KeyCode code = XKeysymToKeycode(gDisplay, XK_Escape);
     if (code == 0) return false;
     XTestFakeKeyEvent(gDisplay, code, True, 0);
     XTestFakeKeyEvent(gDisplay, code, False, 0);
     XFlush(gDisplay);
-    sleep(1);
     return true;
 }
 
@@ -54,33 +62,11 @@ void WakeCheck() {
 
 }  // namespace
 
-bool ScreenSaver::TakeGrabs(bool fakeEscape) {
-    int kb = GrabLockKeyboard();
-    if (kb != GrabSuccess && fakeEscape) {
-        if (!SendFakeEscape()) {
-            LogMessage("Can't grab keyboard to lock screen!");
-            return false;
-        }
-        kb = GrabLockKeyboard();
-    }
-    if (kb != GrabSuccess) {
-        if (!retryingGrab) LogMessage("Can't grab keyboard to lock screen!");
-        return false;
-    }
-    keyboardGrabbed = true;
-    int ptr = GrabLockPointer();
-    if (ptr != GrabSuccess && fakeEscape) {
-        SendFakeEscape();
-        ptr = GrabLockPointer();
-    }
-    if (ptr != GrabSuccess) {
-        if (!retryingGrab) LogMessage("Can't grab pointer to lock screen!");
-        UngrabKeyboard(gDisplay, CurrentTime);
-        keyboardGrabbed = false;
-        return false;
-    }
-    pointerGrabbed = true;
-    return true;
+bool ScreenSaver::TakeGrabs() {
+    if (!keyboardGrabbed) keyboardGrabbed = GrabLockKeyboard() == GrabSuccess;
+    if (!pointerGrabbed && !(locker && locker->VirtualKeyboardStarted()))
+        pointerGrabbed = GrabLockPointer() == GrabSuccess;
+    return keyboardGrabbed && (pointerGrabbed || (locker && locker->VirtualKeyboardStarted()));
 }
 
 void ScreenSaver::ReleaseGrabs() {
@@ -99,11 +85,43 @@ void ScreenSaver::RestoreUserRemoteCmd() {
     if (remoteCmdForced) AllowRemoteCmd = userRemoteCmd;
 }
 
-bool ScreenSaver::Lock() {
-    if (locker) return false;
-    if (!TakeGrabs(!retryingGrab)) {
-        grabFailed = true;
-        return false;
+void ScreenSaver::ArmGrabRetry(uint64_t delayMs) {
+    if (gTimer)
+        gTimer->SetTimeout(delayMs, new Callback<ScreenSaver>(this, &ScreenSaver::OnGrabRetry));
+}
+
+// Another program held a grab when the lock came: the locker covers the
+// screen already; the grabs are taken as soon as they are free.
+void ScreenSaver::OnGrabRetry() {
+    if (!locker || !grabPending) return;
+    if (!TakeGrabs()) {
+        if (!keyboardGrabbed) locker->SetNotice(kKeyboardHeldNotice);
+        ArmGrabRetry(kGrabRetryMs);
+        return;
+    }
+    grabPending = false;
+    locker->SetNotice("");
+    LogMessage("the screen lock holds the keyboard now");
+}
+
+// Covered at once; the keys the other program lets go of come to the
+// locker rather than to the window behind it.
+void ScreenSaver::CoverWhileGrabHeld() {
+    if (!locker || !grabPending) return;
+    XSetInputFocus(gDisplay, locker->window, RevertToPointerRoot, CurrentTime);
+    focusTaken = true;
+    if (!keyboardGrabbed) locker->SetNotice(kKeyboardHeldNotice);
+}
+
+void ScreenSaver::Engage() {
+    // From here on a restart or a crash locks the next process too.
+    SetLockHandOver(true);
+    bool grabbed = TakeGrabs();
+    bool fakeEscape = false;
+    if (!grabbed) {
+        LogMessage(keyboardGrabbed ? "Can't grab pointer to lock screen!"
+                                   : "Can't grab keyboard to lock screen!");
+        fakeEscape = SendFakeEscape();
     }
     if (LockerWrongPasswdTimeout > 60) LockerWrongPasswdTimeout = 60;
     BlockVT(true);
@@ -127,15 +145,43 @@ bool ScreenSaver::Lock() {
     if (LockerDpmsOffTimeout != 0) StartLockDpmsTimer();
     locker = new Panel(this);
     locker->Open();
+    if (!grabbed) {
+        grabPending = true;
+        CoverWhileGrabHeld();
+        ArmGrabRetry(fakeEscape ? kFirstGrabRetryMs : kGrabRetryMs);
+    }
     ExecAfterLockFunction();
     ReportActive(true);
+}
 
+void ScreenSaver::AttemptLoop() {
     for (;;) {
         locker->ResetInput();
         while (!locker->IsInputDone()) gEvent.MainLoop();
         if (RunAttempt()) break;
     }
     Unlock();
+}
+
+bool ScreenSaver::Lock() {
+    if (locker) return false;
+    Engage();
+    AttemptLoop();
+    return true;
+}
+
+void ScreenSaver::EngageHandedOverLock() {
+    if (locker) return;
+    CancelIdleTimer();
+    saverPid = getpid();
+    Engage();
+}
+
+bool ScreenSaver::RunHandedOverLock() {
+    if (!locker || saverPid != getpid()) return false;
+    AttemptLoop();
+    saverPid = 0;
+    if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
     return true;
 }
 
@@ -174,8 +220,16 @@ void ScreenSaver::Unlock() {
         savedHosts = nullptr;
         savedHostCount = 0;
     }
+    if (gTimer) gTimer->ResetTimeout(new Callback<ScreenSaver>(this, &ScreenSaver::OnGrabRetry));
+    grabPending = false;
     ReleaseGrabs();
+    if (focusTaken) {
+        focusTaken = false;
+        RestoreFocus();
+    }
     RestoreUserRemoteCmd();
     remoteCmdForced = false;
+    // Opened by the password: a restart from now on starts unlocked.
+    SetLockHandOver(false);
     ReportActive(false);
 }

@@ -22,8 +22,9 @@
 class ScreenSaver* gScreenSaver = nullptr;
 
 namespace {
-// How soon an idle-started lock whose grab failed tries again.
-constexpr uint64_t kGrabRetryMs = 1000;
+// The outside saver is given this long to cover the screen before the
+// power function queued for after the lock runs.
+constexpr uint64_t kAfterLockDelayMs = 1000;
 }  // namespace
 
 IdleDecision DecideIdle(uint64_t idleMs, int64_t timeoutMs, bool suspended) {
@@ -125,24 +126,12 @@ void ScreenSaver::OnIdleTimer() {
         ArmIdleTimer(d.rearmMs);
         return;
     }
-    startedByIdle = true;
     Start();
-    startedByIdle = false;
 }
 
 void ScreenSaver::RestartTimer() {
     CancelIdleTimer();
     if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
-}
-
-void ScreenSaver::OnGrabRetry() {
-    grabRetryArmed = false;
-    if (locker || saverPid != 0) return;
-    retryingGrab = true;
-    startedByIdle = true;
-    Start();
-    startedByIdle = false;
-    retryingGrab = false;
 }
 
 void ScreenSaver::Start() {
@@ -155,29 +144,25 @@ void ScreenSaver::Start() {
     if (command && strcmp(command, "internal") == 0) {
         CancelIdleTimer();
         saverPid = getpid();
-        grabFailed = false;
         Lock();
         saverPid = 0;
-        // A lock the idle timer started but a grab held off is tried again
-        // soon rather than after the whole delay.
-        if (grabFailed && startedByIdle) {
-            if (!grabRetryArmed && gTimer) {
-                grabRetryArmed = true;
-                gTimer->SetTimeout(kGrabRetryMs,
-                                   new Callback<ScreenSaver>(this, &ScreenSaver::OnGrabRetry));
-            }
-            return;
-        }
         if (saverExtension && idleTimeoutMs >= 0)
             ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
         return;
     }
+    if (!command || !*command) return;
     StartOutsideSaver();
-    if (gAfterLockFunction != 0) {
-        sleep(1);
-        ExecAfterLockFunction();
+    if (gAfterLockFunction != 0 && gTimer) {
+        afterLockQueued = true;
+        gTimer->SetTimeout(kAfterLockDelayMs,
+                           new Callback<ScreenSaver>(this, &ScreenSaver::OnAfterLockTimer));
     }
     ReportActive(true);
+}
+
+void ScreenSaver::OnAfterLockTimer() {
+    afterLockQueued = false;
+    ExecAfterLockFunction();
 }
 
 void ScreenSaver::StartOutsideSaver() {
@@ -241,4 +226,5 @@ void ScreenSaver::RecreateLocker() {
     locker = new Panel(this);
     locker->Open();
     locker->ResetInput();
+    CoverWhileGrabHeld();
 }

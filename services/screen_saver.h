@@ -65,7 +65,20 @@ public:
     // The bus service reports the state on the bus when there is one.
     void ReportActive(bool active);
     bool HasSaverExtension() const { return saverExtension; }
+    // Tries the grabs again while another program holds one (timer).
     void OnGrabRetry();
+    // The lock handed over by the process before a restart: the locker
+    // goes up now, whatever the saver is, before anything else is shown;
+    // RunHandedOverLock then waits for the password (false when no such
+    // lock was up).
+    void EngageHandedOverLock();
+    bool RunHandedOverLock();
+    // Runs the power function queued for after the lock (timer).
+    void OnAfterLockTimer();
+    // The outside saver runs and the power function waits for its timer.
+    bool AfterLockQueued() const { return afterLockQueued; }
+    // Another program still holds a grab that the lock wants.
+    bool GrabPending() const { return grabPending; }
 
     bool saverExtension = false;
     bool dpmsExtension = false;
@@ -79,8 +92,16 @@ public:
 private:
     void ArmIdleTimer(uint64_t delayMs);
     void CancelIdleTimer();
-    bool TakeGrabs(bool fakeEscape);
+    bool TakeGrabs();
     void ReleaseGrabs();
+    void ArmGrabRetry(uint64_t delayMs);
+    // While another program holds a grab: the locker takes the focus and
+    // shows the notice.
+    void CoverWhileGrabHeld();
+    // Steps of the lock before the attempt loop: grabs (or the cover and
+    // the retry), the panel, the after-lock function.
+    void Engage();
+    void AttemptLoop();
     bool RunAttempt();
     void Unlock();
     void StartOutsideSaver();
@@ -91,10 +112,9 @@ private:
     bool keyboardGrabbed = false;
     bool checking = false;         // a password check waits for its answer
     bool recreatePending = false;  // a screen change came during a pause or check
-    bool grabRetryArmed = false;
-    bool grabFailed = false;     // the last lock could not take its grabs
-    bool startedByIdle = false;  // Start was called by the idle timer
-    bool retryingGrab = false;   // a retry: no fake Escape
+    bool grabPending = false;      // another program held a grab at the lock
+    bool focusTaken = false;       // the locker took the input focus
+    bool afterLockQueued = false;
     bool userRemoteCmd = true;
     bool remoteCmdForced = false;
     XHostAddress* savedHosts = nullptr;

@@ -14,6 +14,7 @@
 #include "core/exit_wm.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/window_query.h"
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/strings.h"
@@ -195,7 +196,7 @@ bool Session::LoadStateFile() {
     if (loaded) return !savedWindows.empty();
     loaded = true;
     if (previousStateFile.empty()) return false;
-    FILE* f = std::fopen(previousStateFile.c_str(), "r");
+    FILE* f = OpenRegularFile(previousStateFile.c_str(), kMaxSettingsFileBytes, "session file");
     if (!f) return false;
     savedWindows = ReadStateRecords(f);
     std::fclose(f);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/ini_file.h"
 #include "config/var_ini.h"
 #include "config/variables.h"
 #include "core/atomic_file.h"
@@ -43,7 +44,8 @@ std::string ValueText(CSimpleIniA& ini, const char* section, const char* name, i
 
 bool LoadIni(CSimpleIniA& ini, const std::string& path) {
     ini.Reset();
-    return ini.LoadFile(path.c_str()) >= 0;
+    // Only a regular file of bounded size: a folder is refused, not measured.
+    return LoadIniFile(&ini, path.c_str());
 }
 
 bool SaveIni(CSimpleIniA& ini, const std::string& path) {

@@ -5,25 +5,24 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "config/folder_loaders.h"
 #include "config/variables.h"
+#include "core/child_reaper.h"
+#include "core/exec_command.h"
 #include "core/folder_checks.h"
 #include "core/inotify_watch.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "core/folder_checks.h"
-#include "core/inotify_watch.h"
 #include "platform/zorcore/desktop_entry.h"
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/messages.h"
@@ -31,8 +30,7 @@
 #include "platform/zorcore/strings.h"
 #include "platform/zorcore/xdg_base.h"
 #include "shell/desktop_icon_set.h"
-
-extern char** environ;
+#include "shell/desktop_refresh.h"
 
 namespace {
 
@@ -49,24 +47,54 @@ std::string Template(int n) {
     return Dir(ZOR_DIR_SYSTEM) + "/Desktops/Desktop" + std::to_string(n);
 }
 
-// Runs a program with its arguments as they are (no shell) and waits.
-bool Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = -1;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Real path of p, or "" when it has none.
+std::string Real(const std::string& p) {
+    char out[PATH_MAX];
+    return realpath(p.c_str(), out) ? out : "";
 }
 
+// The folders that copies still run into, by the copying child.
+std::map<pid_t, std::string> gCopies;
+
+// A copy into the folder the desktop shows brings its icons when it ends.
+void OnCopyEnd(pid_t pid, int, void*) {
+    auto it = gCopies.find(pid);
+    if (it == gCopies.end()) return;
+    const std::string folder = it->second;
+    gCopies.erase(it);
+    const std::string shown = Real(Dir(ZOR_DIR_DESKTOP));
+    if (!shown.empty() && Real(folder) == shown) RefreshDesktopIcons(false);
+}
+
+// Runs a program with its arguments as they are (no shell) while dar-od
+// goes on; the child reaper collects it. The pid, or 0.
+pid_t Run(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = ExecArgv(argv.data(), nullptr, true, false);
+    return pid > 0 ? pid : 0;
+}
+
+// Runs the program on the folder and keeps it until the reaper reports it.
+void RunOn(const std::vector<std::string>& args, const std::string& folder) {
+    if (pid_t pid = Run(args)) {
+        gCopies[pid] = folder;
+        if (!WatchChild(pid, OnCopyEnd, nullptr)) gCopies.erase(pid);
+    }
+}
+
+// One cp for the files; of two with the same name the later is taken.
 void CopyInto(const std::vector<std::string>& files, const std::string& folder) {
-    if (files.empty()) return;
     std::vector<std::string> args = {"/bin/cp", "-f", "-t", folder, "--"};
-    args.insert(args.end(), files.begin(), files.end());
-    Run(args);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = files[i].substr(files[i].rfind('/') + 1);
+        bool later = false;
+        for (size_t j = i + 1; j < files.size() && !later; ++j)
+            later = files[j].substr(files[j].rfind('/') + 1) == name;
+        if (!later) args.push_back(files[i]);
+    }
+    if (args.size() > 5) RunOn(args, folder);
 }
 
 std::vector<std::string> Names(const std::string& folder, bool withHidden) {
@@ -115,14 +143,12 @@ bool SameContent(const std::string& a, const std::string& b) {
            ZorReadRegularFile(b, tb, kMax, nullptr) == 0 && ta == tb;
 }
 
-// Copies the applications that the folder's categories name.
-void FillFromApplications(const std::string& folder) {
-    std::string directory = folder + "/.directory";
+// Adds the applications that the categories of the directory entry name.
+void AddApplications(const std::string& directory, std::vector<std::string>* copies) {
     ZorDesktopEntry dir(directory.c_str());
     if (!dir.isLoaded()) return;
     List<char> categories;
     dir.getCategories(&categories);
-    std::vector<std::string> copies;
     for (ListNode<char>* p = AppEntries().head; p && p->item && *p->item; p = p->next) {
         const char* base = BaseName(p->item);
         std::string excluded = std::string("!") + base;
@@ -139,10 +165,9 @@ void FillFromApplications(const std::string& folder) {
         for (ListNode<char>* c = categories.head; !match && c && c->item && *c->item; c = c->next)
             if (ListFindString(&own, c->item, false)) match = true;
         FreeStringList(&own);
-        if (match) copies.push_back(p->item);
+        if (match) copies->push_back(p->item);
     }
     FreeStringList(&categories);
-    CopyInto(copies, folder);
 }
 
 // True when the folder holds only what setup put into page n's folder,
@@ -180,7 +205,7 @@ void RemovePageFolder(const std::string& folder, int n) {
                    folder.c_str());
         return;
     }
-    Run({"/bin/rm", "-f", "-r", "--", folder});
+    RunOn({"/bin/rm", "-f", "-r", "--", folder}, folder);
 }
 
 void CreatePageFolder(int n) {
@@ -199,17 +224,13 @@ void CreatePageFolder(int n) {
         std::fclose(f);
         return;
     }
+    // One copy: the template's files, then the applications its entry's
+    // categories name (a later name of the same file wins, as before).
     std::vector<std::string> files;
     for (const std::string& name : Names(tmpl, false)) files.push_back(tmpl + "/" + name);
     if (Exists(tmpl + "/.directory")) files.push_back(tmpl + "/.directory");
+    AddApplications(tmpl + "/.directory", &files);
     CopyInto(files, folder);
-    FillFromApplications(folder);
-}
-
-// Real path of p, or "" when it has none.
-std::string Real(const std::string& p) {
-    char out[PATH_MAX];
-    return realpath(p.c_str(), out) ? out : "";
 }
 
 // A desktop folder that is in the way of the link: an empty one goes, one
@@ -244,6 +265,8 @@ void ClearDesktopFolder(const std::string& desktop) {
 }
 
 }  // namespace
+
+bool DesktopFolderCopiesRunning() { return !gCopies.empty(); }
 
 const char* DesktopFolderDirectoryText(int n) {
     static std::string text;

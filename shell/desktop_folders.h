@@ -16,5 +16,8 @@ bool LinkDesktopFolder(int n);
 // desktop folder follows the page and the icons are rebuilt from it.
 void SwitchDesktopFolder(int newPage, int oldPage);
 
+// True while copies into page folders still run (they run as children;
+// one into the folder the desktop shows brings its icons when it ends).
+bool DesktopFolderCopiesRunning();
 // The ".directory" text setup writes for page n's folder without a template.
 const char* DesktopFolderDirectoryText(int n);

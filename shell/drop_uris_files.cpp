@@ -1,9 +1,9 @@
 // The file operations of one dropped piece. Programs get their file names
 // as arguments of their own, after "--"; a target that is a symbolic link
 // is replaced, never written through.
-#include <spawn.h>
+#include "shell/drop_uris_files.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,33 +19,23 @@
 #include "platform/zorcore/messages.h"
 #include "platform/zorcore/mime.h"
 #include "platform/zorcore/paths.h"
-#include "shell/drop_uris_files.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
 
-extern char** environ;
-
 namespace {
 
-// Runs the program and waits; true for exit code 0.
-bool RunAndWait(const std::vector<const char*>& args) {
-    std::vector<char*> argv;
-    for (const char* a : args) argv.push_back(const_cast<char*>(a));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = -1;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Starts the program in the background (the child reaper collects it).
-bool RunInBackground(std::vector<const char*> args, const std::string& workDir) {
+// Starts the program as the piece's child; Running, or Failed when it
+// could not start.
+DropOutcome RunAsChild(DropPiece& piece, std::vector<const char*> args, DropOutcome after) {
     args.push_back(nullptr);
-    return ExecArgv(args.data(), workDir.empty() ? nullptr : workDir.c_str(), false, false) > 0;
+    const pid_t pid =
+        ExecArgv(args.data(), piece.workDir.empty() ? nullptr : piece.workDir.c_str(), true, false);
+    if (pid <= 0) return DropOutcome::Failed;
+    piece.child = pid;
+    piece.afterChild = after;
+    return DropOutcome::Running;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -128,51 +118,57 @@ bool OfferShortcut(DropPiece& piece) {
 }
 
 // A move to another file system: mv copies, checks and removes the source.
-DropOutcome MoveInBackground(const DropPiece& piece) {
+DropOutcome MoveInBackground(DropPiece& piece) {
     const std::string slash = piece.destination + "/";
-    if (RunInBackground({"/bin/mv", "-f", "--", piece.path.c_str(), slash.c_str()},
-                        piece.workDir))
-        return DropOutcome::BackgroundUnplaced;
-    LogMessage("Can't rename '%s' '%s'!", piece.path.c_str(), piece.target.c_str());
-    return DropOutcome::Failed;
+    const DropOutcome o = RunAsChild(
+        piece, {"/bin/mv", "-f", "--", piece.path.c_str(), slash.c_str()}, DropOutcome::Check);
+    if (o == DropOutcome::Failed)
+        LogMessage("Can't rename '%s' '%s'!", piece.path.c_str(), piece.target.c_str());
+    return o;
+}
+
+// The drop's one answer for all its names, or the question for this one.
+bool MayOverwrite(const DropPiece& piece) {
+    if (piece.overwrite == 0) return ConfirmOverwrite(piece.target.c_str());
+    struct stat st;
+    return lstat(piece.target.c_str(), &st) != 0 || piece.overwrite > 0;
 }
 
 }  // namespace
 
 DropOutcome DropCopy(DropPiece& piece) {
     if (piece.intoTrash) return CopyToTrash(piece);
-    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     ClearTarget(piece.target);
-    struct stat st;
-    const bool directory = stat(piece.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    const bool background =
-        piece.background || directory || (!directory && st.st_size > kForegroundCopyLimit);
+    const bool directory = IsDirectory(piece.path);
+    // A folder that is there already keeps its own mode and owner: the
+    // attributes are kept only for what the copy makes.
+    struct stat t;
+    const bool targetFolder = lstat(piece.target.c_str(), &t) == 0 && S_ISDIR(t.st_mode);
     const std::string slash = piece.destination + "/";
     std::vector<const char*> args = {"/bin/cp", "-f"};
     if (directory) args.push_back("-r");
-    args.push_back("-p");
+    if (!targetFolder) args.push_back("-p");
     args.push_back("--");
     args.push_back(piece.path.c_str());
     args.push_back(slash.c_str());
-    if (background) {
-        if (RunInBackground(args, piece.workDir)) return DropOutcome::Background;
+    const DropOutcome o = RunAsChild(piece, args, DropOutcome::Check);
+    if (o == DropOutcome::Failed)
         LogMessage("Can't copy '%s' to '%s'", piece.path.c_str(), slash.c_str());
-        return DropOutcome::Failed;
-    }
-    RunAndWait(args);
-    return DropOutcome::Check;
+    return o;
 }
 
 DropOutcome DropMove(DropPiece& piece) {
     if (piece.intoDesktopOrToolbar && !piece.intoTrash && OfferShortcut(piece))
         return piece.placedName.empty() ? DropOutcome::Failed : DropOutcome::Done;
-    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     if (piece.intoTrash) {
         if (ZorTrash::moveToTrash(piece.path.c_str())) return DropOutcome::Done;
         // Another file system: a copy with its info file, then the source goes.
         if (errno == EXDEV && ZorTrash::copyToTrash(piece.path.c_str()) &&
-            RunAndWait({"/bin/rm", "-rf", "--", piece.path.c_str()}))
-            return DropOutcome::Done;
+            RunAsChild(piece, {"/bin/rm", "-rf", "--", piece.path.c_str()}, DropOutcome::Done) ==
+                DropOutcome::Running)
+            return DropOutcome::Running;
         LogMessage("Can't move '%s' to trash!", piece.path.c_str());
         return DropOutcome::Failed;
     }
@@ -190,7 +186,7 @@ DropOutcome DropMove(DropPiece& piece) {
 }
 
 DropOutcome DropLink(DropPiece& piece) {
-    if (!ConfirmOverwrite(piece.target.c_str())) return DropOutcome::Skipped;
+    if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     if (piece.intoTrash) return CopyToTrash(piece);
     ClearTarget(piece.target);
     if (!makeRelativeSymlink(piece.path.c_str(), piece.target.c_str()))

@@ -1,17 +1,18 @@
 // The file operations of one dropped piece: copy, move (with the shortcut
 // offer for executables, the trash and the restore from it) and link.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
 enum class DropOutcome {
-    Skipped,             // the user said No, or nothing to do: no check
-    Check,               // the target is examined
-    Done,                // done and placed without a check
-    Failed,              // reported already
-    Listed,              // handed to the file-operation program
-    Background,          // running in the background; the name is placed
-    BackgroundUnplaced,  // running in the background; neither examined nor placed
+    Skipped,  // the user said No, or nothing to do: no check
+    Check,    // the target is examined
+    Done,     // done and placed without a check
+    Failed,   // reported already
+    Listed,   // handed to the file-operation program
+    Running,  // a child runs the operation; afterChild follows its end
 };
 
 struct DropPiece {
@@ -21,11 +22,14 @@ struct DropPiece {
     bool intoTrash = false;
     bool fromTrash = false;
     std::string placedName;  // a name to place other than the path's own
+    int overwrite = 0;       // existing targets: 0 ask for each, 1 all, -1 none
+    pid_t child = 0;         // with Running: the program doing the work
+    DropOutcome afterChild = DropOutcome::Check;  // what its end leads to
 };
 
-// Bytes above which a copy runs in the background.
-constexpr long long kForegroundCopyLimit = 5000000;
-
+// Copies and moves to another file system run as children (cp, mv, rm):
+// the caller hands piece.child to the child reaper and goes on with
+// piece.afterChild when it ends.
 DropOutcome DropCopy(DropPiece& piece);
 DropOutcome DropMove(DropPiece& piece);
 DropOutcome DropLink(DropPiece& piece);

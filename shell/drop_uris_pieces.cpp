@@ -2,6 +2,9 @@
 // outgoing file URIs and the places of the dropped icons.
 #include <strings.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/zorcore/strings.h"
@@ -16,12 +19,6 @@ int HexValue(char c) {
     return -1;
 }
 
-bool HasEscape(std::string_view s) {
-    for (size_t i = 0; i + 2 < s.size(); ++i)
-        if (s[i] == '%' && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) return true;
-    return false;
-}
-
 bool KoiLocale(const char* locale) { return locale && strcasestr(locale, "koi"); }
 
 std::string ToKoi(const std::string& utf8) {
@@ -29,6 +26,23 @@ std::string ToKoi(const std::string& utf8) {
     utf2koi(utf8.c_str(), out.data(), out.size());
     out.resize(std::strlen(out.c_str()));
     return out;
+}
+
+// The escapes decoded; false for a '%' without two hexadecimal digits or
+// for an escaped NUL, either of which would name another file.
+bool StrictDecode(std::string_view text, std::string* out) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '%' &&
+            (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0 ||
+             (text[i + 1] == '0' && text[i + 2] == '0')))
+            return false;
+    *out = PercentDecode(text);
+    return true;
+}
+
+std::string RealPath(const std::string& p) {
+    char out[PATH_MAX];
+    return realpath(p.c_str(), out) ? out : "";
 }
 
 }  // namespace
@@ -81,27 +95,40 @@ std::string DropPiecePath(const std::string& piece, int kind, const char* locale
         path = piece.substr(start);
         if (exists(path.c_str())) return path;
     }
-    if (KoiLocale(locale)) {
-        const std::string decoded = HasEscape(path) ? PercentDecode(path) : path;
-        return isValidUtf8(decoded.c_str()) ? ToKoi(decoded) : decoded;
-    }
+    std::string decoded = path;
+    if (path.find('%') != std::string::npos && !StrictDecode(path, &decoded)) return "";
+    if (KoiLocale(locale)) return isValidUtf8(decoded.c_str()) ? ToKoi(decoded) : decoded;
     // The escapes name bytes, whether or not they make UTF-8 (a name in
     // another encoding arrives as %FF and the like).
-    return HasEscape(path) ? PercentDecode(path) : path;
+    return decoded;
+}
+
+bool DropSourceRefused(const std::string& path, const std::string& destination) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    const std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || name == "/") return true;
+    const std::string real = RealPath(path), into = RealPath(destination);
+    if (real.empty() || into.empty()) return false;
+    if (real == into || real == "/") return true;
+    return into.compare(0, real.size(), real) == 0 && into[real.size()] == '/';
+}
+
+Point DroppedIconPlace(const Point& drop, int index, int iconSize, int vSpacing, int hSpacing,
+                       int workAreaHeight) {
+    const int64_t firstY = drop.y - iconSize, step = iconSize + vSpacing;
+    const int64_t perColumn =
+        firstY >= workAreaHeight || step < 1 ? 1 : (workAreaHeight - firstY + step - 1) / step;
+    const int64_t column = index / perColumn, row = index % perColumn;
+    return Point{static_cast<int>(drop.x - iconSize + column * (iconSize + hSpacing)),
+                 static_cast<int>(firstY + row * step)};
 }
 
 std::vector<Point> DroppedIconPlaces(const Point& drop, int count, int iconSize, int vSpacing,
                                      int hSpacing, int workAreaHeight) {
     std::vector<Point> places;
-    const int firstY = drop.y - iconSize;
-    int x = drop.x - iconSize, y = firstY;
-    for (int i = 0; i < count; ++i) {
-        places.push_back(Point{x, y});
-        y += iconSize + vSpacing;
-        if (y >= workAreaHeight) {
-            y = firstY;
-            x += iconSize + hSpacing;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        places.push_back(DroppedIconPlace(drop, i, iconSize, vSpacing, hSpacing, workAreaHeight));
     return places;
 }

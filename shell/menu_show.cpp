@@ -7,6 +7,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/window_query.h"
@@ -67,6 +68,7 @@ void Menu::CalcPopupPosition(Point* out, const Point& p, int* gravity) {
 
 void Menu::Show(int x, int y, int gravity) {
     if (!HasShowableItems() || !gDisplay || !frame) return;
+    if (RefuseWhileLocked("menu")) return;
     // Items the menu leaves out take no room: the shown ones close up.
     int shownHeight = 6;
     for (int i = 0; i < itemCount; ++i) {

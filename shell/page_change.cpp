@@ -22,6 +22,8 @@ void AfterPageChange(int page) {
         i->tooltip->SetText(text);
     }
     MarkToolbarPageButtons(page);
-    // The new page's own wallpaper, or the common one.
+    // The new page's own wallpaper, or the common one; the icons, made
+    // before it was set, are drawn again over it.
     gDesktop.SetWallPaper();
+    gDesktop.RedrawIcons();
 }

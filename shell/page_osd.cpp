@@ -11,6 +11,7 @@
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "functions/program_spawn.h"
 #include "shell/icon.h"
@@ -76,6 +77,7 @@ bool BuildPageOsdCommand(const char* command, int page, OsdCommand* out) {
 }
 
 void Paging::ShowPageOsd(int page) {
+    if (IsScreenLocked()) return;
     OsdCommand osd;
     if (!BuildPageOsdCommand(XOSDisplayDesktopCmd, page, &osd)) return;
     std::vector<const char*> argv;

@@ -244,7 +244,6 @@ void Paging::MoveFrames(const Point old, const Point target, int steps) {
 }
 
 void Paging::AfterSwitch(int oldPage, int newPage, bool hideTaskbar) {
-    SetCurrentDesktopProperty(newPage);
     if (UsePager && gPager) gPager->UpdateVisibleArea();
     SwitchDesktopFolder(newPage, oldPage);
     if (hideTaskbar && UseTaskbar && TaskbarAutoHide && gTaskbar) gTaskbar->Hide();
@@ -265,6 +264,10 @@ void Paging::SwitchTo(const Point& old, bool hideTaskbar) {
         return;
     }
     SignalRememberedChild(&gOsdPid, SIGKILL, true);
+    // Pagers and clients learn of the switch with its first requests, not
+    // after every frame of three pages has moved.
+    SetCurrentDesktopProperty(newPage);
+    if (gDisplay) XFlush(gDisplay);
     MoveFrames(old, origin, PagingSpeed);
     AfterSwitch(oldPage, newPage, hideTaskbar);
 }

@@ -87,11 +87,13 @@ std::string AtomName(Atom a) {
     return s;
 }
 
-bool Put(Window w, Atom property, Atom type, const std::string& text) {
+// The clipboard's texts go with their zero byte; a drag's list goes as it
+// is, since other programs may take a NUL for part of the last name.
+bool Put(Window w, Atom property, Atom type, const std::string& text, bool withZero = true) {
     XErrorTrap trap;
     XChangeProperty(gDisplay, w, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.c_str()),
-                    static_cast<int>(text.size() + 1));
+                    static_cast<int>(text.size() + (withZero ? 1 : 0)));
     return !trap.Failed(true);
 }
 
@@ -176,10 +178,11 @@ void ServeXdndSelection(XSelectionRequestEvent* req) {
     Atom property = req->property != None ? req->property : req->target;
     bool ok = false;
     if (req->target == XA_TEXT_URI_LIST) {
-        ok = Put(req->requestor, property, XA_TEXT_URI_LIST, gDndUriText);
+        ok = Put(req->requestor, property, XA_TEXT_URI_LIST, gDndUriText, false);
     } else if (req->target == XA_GNOME_COPIED_FILES) {
         ok = Put(req->requestor, property, XA_GNOME_COPIED_FILES,
-                 std::string(gDndAction == XA_XdndActionMove ? "cut\n" : "copy\n") + gDndUriText);
+                 std::string(gDndAction == XA_XdndActionMove ? "cut\n" : "copy\n") + gDndUriText,
+                 false);
     } else {
         LogMessage("SelectionRequestProc/XA_XDND_SELECTION: unsupported target %s\n",
                    AtomName(req->target).c_str());

@@ -14,6 +14,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/modal_wait.h"
 #include "core/timer.h"
@@ -341,6 +342,7 @@ void Switcher::Select(int index) {
 }
 
 void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
+    if (RefuseWhileLocked("window switcher")) return;
     LoopState st{};
     st.s = this;
     st.keycode = keycode;

@@ -1,9 +1,7 @@
 #include "shell/toolbar_menu.h"
 
 #include <X11/Xlib.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,13 +23,13 @@
 #include "functions/function_numbers.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/drop_uris.h"
-#include "shell/selections.h"
-#include "shell/xdnd.h"
 #include "shell/quick_launch.h"
+#include "shell/selections.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_sizes.h"
 #include "shell/toolbar_uri.h"
+#include "shell/xdnd.h"
 #include "widgets/file_prompts.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
@@ -39,8 +37,6 @@
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -92,19 +88,6 @@ void StartArgv(const std::vector<std::string>& words, bool notify) {
     if (notify && pid > 0) gLastLaunchPid = pid;
 }
 
-// Runs a program with its words as they are and waits for it.
-bool RunAndWait(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = -1;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void DeleteOrTrash(int f, const std::string& p) {
     if (gHaveFops) {
         StartArgv({"rid-ivod", f == ZORWM_DELETE_ICON ? "--remove" : "--trash", p}, true);
@@ -143,7 +126,8 @@ void SendTo(int f, const std::string& p) {
         return;
     }
     if (!ConfirmOverwrite((folder + "/" + BaseName(source)).c_str())) return;
-    RunAndWait({"/bin/cp", "-f", "-r", "--", source, folder + "/"});
+    // Runs while dar-od goes on; the child reaper collects it.
+    StartArgv({"/bin/cp", "-f", "-r", "--", source, folder + "/"}, false);
 }
 
 void NewItem(ToolbarButton* anchor) {

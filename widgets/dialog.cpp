@@ -14,6 +14,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/lock_state.h"
 #include "core/modal_wait.h"
 #include "core/signals.h"
 #include "core/timer.h"
@@ -115,6 +116,7 @@ static Window ReadActiveWindow() {
 }
 
 void Dialog::Show() {
+    if (IsScreenLocked()) return;
     previousActive = ReadActiveWindow();
     XMapRaised(gDisplay, window);
     SetFocusWindow(window, RevertToParent, CurrentTime, true);
@@ -122,6 +124,8 @@ void Dialog::Show() {
 
 void Dialog::Hide() {
     XUnmapWindow(gDisplay, window);
+    // A dialog refused while locked was never shown: the focus stays.
+    if (IsScreenLocked()) return;
     RestoreFocus();
     // The focus owner may have gone meanwhile: the root then names the
     // window that was active before, unless something else took over.
@@ -141,6 +145,13 @@ void Dialog::StartCountdown(int64_t seconds, int res) {
 }
 
 void Dialog::OnCountdownTimer() {
+    // The countdown of a dialog opened before the lock waits while the
+    // screen is locked: it never answers behind the locker.
+    if (IsScreenLocked()) {
+        if (gDialogTimer)
+            gDialogTimer->SetTimeout(1000, new Callback<Dialog>(this, &Dialog::OnCountdownTimer));
+        return;
+    }
     if (countdown > 0) {
         --countdown;
         if (gDialogTimer)
@@ -229,6 +240,9 @@ Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
 }  // namespace
 
 int Dialog::EventLoop() {
+    // A dialog asked for while the screen is locked is never shown and
+    // answers as Escape does (cancel, no, ok for a notice).
+    if (RefuseWhileLocked(title && *title ? title : "dialog")) return 1;
     Dialog* outer = gRunningDialog;
     gRunningDialog = this;
     // The keys reach the question whatever holds the keyboard below it.

@@ -3,13 +3,16 @@
 #include <Imlib2.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
@@ -44,7 +47,70 @@ Window CreateDimWindow(Window parent, const XRectangle& r) {
         CWOverrideRedirect | CWBackPixel | CWBackingStore | CWSaveUnder | CWEventMask, &a);
 }
 
-// The darker, blurred copy of the area as the dim window's background.
+// The dim window's background when the server made it.
+Pixmap gRenderedCopy = 0;
+
+void FreeRenderedCopy() {
+    if (gRenderedCopy && gDisplay) {
+        XErrorTrap trap;
+        XFreePixmap(gDisplay, gRenderedCopy);
+    }
+    gRenderedCopy = 0;
+}
+
+XRenderPictFormat* RenderFormat() {
+    int event = 0, error = 0;
+    if (!XRenderQueryExtension(gDisplay, &event, &error)) return nullptr;
+    return XRenderFindVisualFormat(gDisplay, gVisual);
+}
+
+XTransform Scale(double factor) {
+    XTransform t{};
+    t.matrix[0][0] = XDoubleToFixed(factor);
+    t.matrix[1][1] = XDoubleToFixed(factor);
+    t.matrix[2][2] = XDoubleToFixed(1);
+    return t;
+}
+
+// The darker, blurred copy of the area made by the server, without reading
+// the screen back: scaled down by two and up again through a bilinear
+// filter (the blur), then darkened by 40 %.
+bool DimWithRender(Window w, const XRectangle& r) {
+    XRenderPictFormat* format = RenderFormat();
+    if (!format || r.width < 2 || r.height < 2) return false;
+    FreeScreenCapture();
+    FreeRenderedCopy();
+    XErrorTrap trap;
+    const unsigned halfW = r.width / 2u, halfH = r.height / 2u;
+    Pixmap half = XCreatePixmap(gDisplay, w, halfW, halfH, static_cast<unsigned>(gDepth));
+    gRenderedCopy = XCreatePixmap(gDisplay, w, r.width, r.height, static_cast<unsigned>(gDepth));
+    XRenderPictureAttributes pa{};
+    pa.subwindow_mode = IncludeInferiors;
+    Picture screen = XRenderCreatePicture(gDisplay, w, format, CPSubwindowMode, &pa);
+    Picture halfPicture = XRenderCreatePicture(gDisplay, half, format, 0, nullptr);
+    Picture copy = XRenderCreatePicture(gDisplay, gRenderedCopy, format, 0, nullptr);
+    XTransform down = Scale(2), up = Scale(0.5);
+    XRenderSetPictureTransform(gDisplay, screen, &down);
+    XRenderSetPictureFilter(gDisplay, screen, FilterBilinear, nullptr, 0);
+    XRenderComposite(gDisplay, PictOpSrc, screen, None, halfPicture, r.x / 2, r.y / 2, 0, 0, 0,
+                     0, halfW, halfH);
+    XRenderSetPictureTransform(gDisplay, halfPicture, &up);
+    XRenderSetPictureFilter(gDisplay, halfPicture, FilterBilinear, nullptr, 0);
+    XRenderComposite(gDisplay, PictOpSrc, halfPicture, None, copy, 0, 0, 0, 0, 0, 0, r.width,
+                     r.height);
+    const XRenderColor shade{0, 0, 0, 0x6666};
+    XRenderFillRectangle(gDisplay, PictOpOver, copy, &shade, 0, 0, r.width, r.height);
+    XRenderFreePicture(gDisplay, screen);
+    XRenderFreePicture(gDisplay, halfPicture);
+    XRenderFreePicture(gDisplay, copy);
+    XFreePixmap(gDisplay, half);
+    gDimWindow = CreateDimWindow(w, r);
+    if (gDimWindow) XSetWindowBackgroundPixmap(gDisplay, gDimWindow, gRenderedCopy);
+    return true;
+}
+
+// The darker, blurred copy of the area as the dim window's background, read
+// back and made by Imlib2 where the server cannot.
 bool DimWithCapture(Window w, const XRectangle& r) {
     FreeScreenCapture();
     SetRootCursor(9);
@@ -87,6 +153,24 @@ void DimWithCompositor(Window w, const XRectangle& r) {
                 static_cast<long>(std::trunc(1000.0 * StoppedFadeShowStep)));
 }
 
+// The area greyed in place by the server: every pixel takes the saturation
+// of grey (none) and keeps its luminosity.
+bool GreyWithRender(Window w, const XRectangle& r) {
+    XRenderPictFormat* format = RenderFormat();
+    int major = 0, minor = 0;
+    if (!format || !XRenderQueryVersion(gDisplay, &major, &minor) || (major == 0 && minor < 11))
+        return false;
+    XErrorTrap trap;
+    XRenderPictureAttributes pa{};
+    pa.subwindow_mode = IncludeInferiors;
+    Picture screen = XRenderCreatePicture(gDisplay, w, format, CPSubwindowMode, &pa);
+    const XRenderColor grey{0x8000, 0x8000, 0x8000, 0xffff};
+    XRenderFillRectangle(gDisplay, PictOpHSLSaturation, screen, &grey, r.x, r.y, r.width,
+                         r.height);
+    XRenderFreePicture(gDisplay, screen);
+    return true;
+}
+
 // A grey copy of the area put back in place; false when it cannot be read.
 bool GreyInPlace(Window w, const XRectangle& r) {
     SetRootCursor(9);
@@ -122,6 +206,7 @@ void Stipple(Window w, const XRectangle& r) {
 bool DimScreen(Window w, int mode, const XRectangle* area) {
     const short m = static_cast<short>(mode);
     if (m < 1 || m > 3 || !gDisplay || !w) return false;
+    if (RefuseWhileLocked("screen dimming")) return false;
     XRectangle r{0, 0, static_cast<unsigned short>(DesktopWidth()),
                  static_cast<unsigned short>(DesktopHeight())};
     if (area) r = *area;
@@ -139,13 +224,13 @@ bool DimScreen(Window w, int mode, const XRectangle* area) {
             XDestroyWindow(gDisplay, gDimWindow);
             gDimWindow = 0;
         }
-        bool done = m == 3 && DimWithCapture(w, r);
+        bool done = m == 3 && (DimWithRender(w, r) || DimWithCapture(w, r));
         bool ok = true;
         if (!done && gCompositorPid > 0) {
             DimWithCompositor(w, r);
             done = true;
         } else if (!done) {
-            ok = GreyInPlace(w, r);
+            ok = GreyWithRender(w, r) || GreyInPlace(w, r);
         }
         if (gDimWindow) {
             XErrorTrap trap;
@@ -169,4 +254,5 @@ void UndimScreen() {
     } else {
         RefreshScreen();
     }
+    FreeRenderedCopy();
 }

@@ -12,6 +12,7 @@
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/root_objects.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
@@ -356,6 +357,8 @@ void SystemDialog::DrawItems() {
 }
 
 void SystemDialog::Show() {
+    // Refused while locked: the modal loop then answers as Escape does.
+    if (IsScreenLocked()) return;
     dimmed = DimScreen(gRoot, static_cast<int16_t>(OnScreenEffectExit), nullptr);
     if (DialogMapStyle != 0 && DialogMapSpeed >= 1) {
         XResizeWindow(gDisplay, frame, 1, 1);

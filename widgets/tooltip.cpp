@@ -11,6 +11,7 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
@@ -181,6 +182,8 @@ Point Tooltip::CalcPosition(int W, int H, const Point& p) {
 
 void Tooltip::Show() {
     if (!gDisplay || !text || !*text) return;
+    // Nothing of dar-od's shows over the screen lock.
+    if (IsScreenLocked()) return;
     const char* n = SlotFontName();
     if (fontName && n && std::strcmp(n, fontName) != 0) {
         std::free(fontName);

@@ -105,6 +105,14 @@ void MoveResizeWindow(Lumo* l, const long* d) {
     }
 }
 
+bool PointerButtonHeld() {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(gDisplay, gRoot, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
+}
+
 void StartMoveResize(Lumo* l, const long* d) {
     // While a move or resize runs, only the client's cancel acts on it.
     if (MoveResizeLoopWindow() && d[2] != 11) return;
@@ -115,6 +123,12 @@ void StartMoveResize(Lumo* l, const long* d) {
     int side = 0, cursor = 0;
     const long dir = d[2];
     if (!MoveResizeDirection(dir, &side, &cursor)) return;
+    // A pointer move or resize follows a held button and ends at its
+    // release: started without one, nothing would end it.
+    if (dir != 9 && dir != 10 && dir != 11 && !PointerButtonHeld()) {
+        LogMessage("_NET_WM_MOVERESIZE without a pointer button held ignored");
+        return;
+    }
     const int x = ClampXCoordinate(static_cast<int32_t>(d[0]));
     const int y = ClampXCoordinate(static_cast<int32_t>(d[1]));
     if (dir != 11) l->state |= WS_DRAGGING;

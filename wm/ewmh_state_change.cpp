@@ -16,6 +16,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/own_page.h"
 
 namespace {
 
@@ -51,10 +52,12 @@ void ChangeSticky(Lumo* l, long action) {
     bool on = l->HasFlag(WF_STICKY);
     bool want = Wanted(action, on);
     if (want == on) return;
-    if (want)
+    if (want) {
+        BringOntoVisiblePage(l);
         l->SetFlags(WF_STICKY);
-    else
+    } else {
         l->ResetFlags(WF_STICKY);
+    }
     l->SetFrameRect(l->frameRect, false, true);
     WriteStateBit(l, NET_WM_STATE_STICKY, want);
 }

@@ -15,10 +15,11 @@
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "wm/property_reader.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
+#include "wm/stacking_effects.h"
 
 namespace {
 constexpr long kFrameEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
@@ -249,13 +250,21 @@ void Lumo::MapTitle() {
     }
 }
 
+// A frame that shrinks away is unmapped at its effect's end; one that was
+// still growing is put at its place first.
+void Lumo::UnmapFrameWindow() {
+    if (!frame || FrameEffectUnmaps(frame)) return;
+    StopFrameEffect(frame, EffectStop::Restore);
+    XUnmapWindow(gDisplay, frame);
+}
+
 void Lumo::UnmapFrame(bool withTransients) {
     mapped = false;
     if (!clientLost && gDisplay && client && withdrawn) {
         // A released client was unmapped already (and no longer reports to
         // us): only the frame goes, without asking for the client's mask.
         XErrorTrap trap;
-        if (frame) XUnmapWindow(gDisplay, frame);
+        UnmapFrameWindow();
     } else if (!clientLost && gDisplay && client) {
         XErrorTrap trap;
         XWindowAttributes a;
@@ -265,7 +274,7 @@ void Lumo::UnmapFrame(bool withTransients) {
                          a.your_event_mask & ~(StructureNotifyMask | SubstructureNotifyMask));
             XUnmapWindow(gDisplay, client);
             XSelectInput(gDisplay, client, a.your_event_mask);
-            if (frame) XUnmapWindow(gDisplay, frame);
+            UnmapFrameWindow();
         }
     }
     if (UsePager && miniature) miniature->Unmap();

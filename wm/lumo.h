@@ -190,6 +190,7 @@ public:
     void SelectPartExposures(bool ofCorners);
     void MapTitle();
     void UnmapFrame(bool withTransients);
+    void UnmapFrameWindow();
     void AnimateFrame(const Rect& from, const Rect& to);
     void UnmapWindow(bool withTransients);
     void YieldFocus(bool takeKeyboardGroup);

@@ -214,9 +214,18 @@ struct LoopFilter {
     bool opaque;
 };
 
+// The end of the loop's window: its client destroyed it. The loop ends and
+// leaves the event to the main loop, which lets the window go.
+bool IsLoopWindowDestroyed(const XEvent& ev) {
+    return ev.type == DestroyNotify && gLoopLumo && gLoopLumo->client &&
+           ev.xdestroywindow.window == gLoopLumo->client;
+}
+
 // The events of the loop's event mask (input and exposure; the exposure
-// mask also takes the graphics exposures, which the loop drops).
+// mask also takes the graphics exposures, which the loop drops), and the
+// destruction of the loop's window.
 bool IsLoopEvent(XEvent* ev, bool opaque) {
+    if (IsLoopWindowDestroyed(*ev)) return true;
     if (opaque) return IsMoveResizeEvent(gDisplay, ev, nullptr) == True;
     switch (ev->type) {
         case GraphicsExpose:
@@ -425,6 +434,11 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
         XEvent ev;
         bool waited = false;
         if (!NextLoopEvent(&ev, false, &leftEvents, &waited)) break;
+        if (IsLoopWindowDestroyed(ev)) {
+            leftEvents.Keep(ev);
+            gone = true;
+            break;
+        }
         bool motion = ev.type == MotionNotify;
         if (ev.type == KeyPress && !pointerOnly) {
             if (!keyUsed) {
@@ -598,6 +612,11 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
         XEvent ev;
         bool waited = false;
         if (!NextLoopEvent(&ev, opaque, &leftEvents, &waited)) break;
+        if (IsLoopWindowDestroyed(ev)) {
+            leftEvents.Keep(ev);
+            gone = true;
+            break;
+        }
         bool motion = ev.type == MotionNotify;
         if (ev.type == KeyPress && !pointerOnly) {
             if (!keyChose) {

@@ -3,7 +3,9 @@
 
 #include "config/variables.h"
 #include "core/geometry.h"
+#include "core/globals.h"
 #include "core/screens.h"
+#include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "wm/lumo.h"
@@ -21,4 +23,27 @@ void Lumo::GoToOwnPage() {
     const Point origin{PageOriginOf(p.x, static_cast<int32_t>(gScreenRect.width)),
                        PageOriginOf(p.y, static_cast<int32_t>(gScreenRect.height))};
     gPaging->MoveTo(origin, false);
+}
+
+void BringOntoVisiblePage(Lumo* l) {
+    if (!l || l == gRootLumo || !gPaging) return;
+    const Point p = ReferencePoint(l->frameRect);
+    const int32_t w = static_cast<int32_t>(gScreenRect.width),
+                  h = static_cast<int32_t>(gScreenRect.height);
+    const Point own{PageOriginOf(p.x, w), PageOriginOf(p.y, h)};
+    const Point shown{PageOriginOf(gPaging->origin.x, w), PageOriginOf(gPaging->origin.y, h)};
+    if (own == shown) return;
+    Rect r = l->frameRect;
+    r.x = r.x - own.x + shown.x;
+    r.y = r.y - own.y + shown.y;
+    if (gDisplay && l->frame) {
+        XErrorTrap trap;
+        XMoveWindow(gDisplay, l->frame, r.x - gPaging->origin.x, r.y - gPaging->origin.y);
+    }
+    l->SetFrameRect(r, false, true);
+    if (UsePager && gPager && l->miniature) {
+        Point pp;
+        gPager->RealToPagerPoint(&pp, Point{r.x, r.y});
+        l->miniature->Move(pp);
+    }
 }

@@ -10,11 +10,14 @@
 #include "shell/paging.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
+#include "wm/own_page.h"
+#include "wm/stacking_effects.h"
 
 bool Lumo::MoveToPage(int64_t newPage) {
     if (!gPaging || this == gRootLumo) return false;
     if (newPage < 0) {
         if (!HasFlag(WF_STICKY)) {
+            BringOntoVisiblePage(this);
             SetFlags(WF_STICKY);
             SetFrameRect(frameRect, false, true);
             AddNetWmState(this, 0x2);
@@ -33,8 +36,8 @@ bool Lumo::MoveToPage(int64_t newPage) {
         }
         // The page's origin counts from the top-left page; frames count from
         // page (0, 0).
-        const int page = newPage < gPaging->PageCount() ? static_cast<int>(newPage)
-                                                        : gPaging->PageCount() - 1;
+        const int page =
+            newPage < gPaging->PageCount() ? static_cast<int>(newPage) : gPaging->PageCount() - 1;
         const Point o = gPaging->PageOrigin(page);
         const Point first = gPaging->FirstOrigin();
         Rect target = frameRect;
@@ -42,7 +45,8 @@ bool Lumo::MoveToPage(int64_t newPage) {
         target.y = gWorkArea.y + o.y + first.y;
         if (ArrangeWindowSpeed > 0 && mapped)
             AnimateMoveResize(frame, true, 9, ArrangeWindowSpeed, target, Rect{});
-        if (gDisplay && frame) {
+        // A running move puts the frame at its target when its steps end.
+        if (gDisplay && frame && !FrameEffectRuns(frame)) {
             XErrorTrap trap;
             XMoveWindow(gDisplay, frame, target.x - gPaging->origin.x,
                         target.y - gPaging->origin.y);

@@ -16,10 +16,11 @@
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/taskbar_button.h"
+#include "widgets/mz_image.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
-#include "widgets/mz_image.h"
 #include "wm/lumo.h"
+#include "wm/stacking_effects.h"
 
 namespace {
 void ForgetContext(Window w) {
@@ -42,6 +43,7 @@ Lumo::~Lumo() {
     // A deferred raise or a delayed stop must never run on a freed record.
     for (Timer* t : {gTimer, gSwitcherTimer, gDialogTimer})
         if (t) t->CancelBoundTo<Lumo>(this);
+    StopFrameEffectsOf(this);
 
     if (!OnTopTaskbar && taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     if (colormapWindowCount != 0 && colormapWindows) XFree(colormapWindows);

@@ -22,12 +22,13 @@
 #include "services/screen_saver.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
-#include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
+#include "wm/stacking_effects.h"
 
 Lumo* gAutoRaiseLumo = nullptr;
 
@@ -62,7 +63,8 @@ void LowerMiniature(Lumo* l) {
     Window rootRet = 0, parentRet = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(gDisplay, gPager->pageAreaWindow, &rootRet, &parentRet, &children, &count)) return;
+    if (!XQueryTree(gDisplay, gPager->pageAreaWindow, &rootRet, &parentRet, &children, &count))
+        return;
     if (count < 2) {
         AssertFailed("window", 534);
     } else {
@@ -239,6 +241,8 @@ void Lumo::MapWindow(bool withTransients) {
         return;
     }
     const Rect none{};
+    // A frame still shrinking from its last unmap stays mapped, at its place.
+    if (frame) StopFrameEffect(frame, EffectStop::Restore);
     if (frame && frame != gRoot) {
         if (StartMenuMapSpeed > 0 && IsStartPanelWindow(this)) {
             XResizeWindow(gDisplay, frame, 1, 1);

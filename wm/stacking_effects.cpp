@@ -4,10 +4,15 @@
 #include "wm/stacking_effects.h"
 
 #include <X11/Xlib.h>
-#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/globals.h"
+#include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
@@ -112,6 +117,155 @@ EffectPlan PlanEffect(int style, bool growing, int n, const Rect& f, const Point
 
 namespace {
 
+// A frame on its way through an effect's steps. `expected` and `origin` are
+// where the window's record and the page grid stood when the effect began: a
+// frame that is moved or resized meanwhile (a client's configure, a drag, a
+// page switch) ends its effect at once at its new place.
+struct RunningEffect {
+    Lumo* lumo = nullptr;
+    Window window = 0;
+    std::vector<Rect> steps;
+    size_t next = 0;
+    bool resizeOnly = false;
+    bool unmapAtEnd = false;
+    Rect expected;
+    Point origin;
+};
+
+constexpr uint64_t kStepMs = 10;
+std::vector<RunningEffect> gRunning;
+bool gTickQueued = false;
+
+Point PageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+
+void ApplyStep(const RunningEffect& e, const Rect& r) {
+    if (e.resizeOnly)
+        XResizeWindow(gDisplay, e.window, r.width, r.height);
+    else
+        XMoveResizeWindow(gDisplay, e.window, r.x, r.y, r.width, r.height);
+}
+
+// Puts the frame where its record says, on the page shown now.
+void PutAtRecord(const RunningEffect& e) {
+    const Rect& r = e.lumo->frameRect;
+    const Point o = PageOrigin();
+    const Rect s = ClampXRect(static_cast<int64_t>(r.x) - o.x, static_cast<int64_t>(r.y) - o.y,
+                              r.width, r.height);
+    XMoveResizeWindow(gDisplay, e.window, s.x, s.y, s.width, s.height);
+}
+
+void EndEffect(const RunningEffect& e, EffectStop how) {
+    if (how == EffectStop::Drop || !gDisplay) return;
+    XErrorTrap trap;
+    if (how == EffectStop::Finish && e.unmapAtEnd) XUnmapWindow(gDisplay, e.window);
+    PutAtRecord(e);
+}
+
+bool Stale(const RunningEffect& e) {
+    return e.lumo->frameRect != e.expected || PageOrigin() != e.origin;
+}
+
+void TickEffects();
+
+void QueueTick() {
+    if (gTickQueued || !gTimer) return;
+    gTickQueued = true;
+    gTimer->SetTimeout(kStepMs, new GlobalCallback(TickEffects));
+}
+
+// One step of every running effect, then one flush.
+void TickEffects() {
+    gTickQueued = false;
+    if (!gDisplay) {
+        gRunning.clear();
+        return;
+    }
+    // End actions may map, unmap or configure; they run after the list is
+    // settled so that nothing they cause can touch it mid-walk.
+    std::vector<RunningEffect> ended;
+    {
+        XErrorTrap trap;
+        for (size_t i = 0; i < gRunning.size();) {
+            RunningEffect& e = gRunning[i];
+            if (!Stale(e) && e.next < e.steps.size()) ApplyStep(e, e.steps[e.next++]);
+            if (Stale(e) || e.next >= e.steps.size()) {
+                ended.push_back(std::move(e));
+                gRunning.erase(gRunning.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (const RunningEffect& e : ended) EndEffect(e, EffectStop::Finish);
+    XFlush(gDisplay);
+    if (!gRunning.empty()) QueueTick();
+}
+
+}  // namespace
+
+void StartFrameEffect(Lumo* lumo, Window w, EffectPlan plan, bool unmapAtEnd,
+                      const Rect& expected) {
+    if (!lumo || !w || !gDisplay) return;
+    StopFrameEffect(w, EffectStop::Drop);
+    if (plan.steps.empty()) return;
+    RunningEffect e;
+    e.lumo = lumo;
+    e.window = w;
+    e.steps = std::move(plan.steps);
+    e.resizeOnly = plan.resizeOnly;
+    e.unmapAtEnd = unmapAtEnd;
+    e.expected = expected;
+    e.origin = PageOrigin();
+    {
+        // The first step shows at once, as the map or move it comes with.
+        XErrorTrap trap;
+        ApplyStep(e, e.steps[e.next++]);
+    }
+    if (e.next >= e.steps.size()) {
+        EndEffect(e, EffectStop::Finish);
+        return;
+    }
+    gRunning.push_back(std::move(e));
+    QueueTick();
+}
+
+bool StopFrameEffect(Window w, EffectStop how) {
+    for (size_t i = 0; i < gRunning.size(); ++i) {
+        if (gRunning[i].window != w) continue;
+        RunningEffect e = std::move(gRunning[i]);
+        gRunning.erase(gRunning.begin() + static_cast<std::ptrdiff_t>(i));
+        EndEffect(e, how);
+        return true;
+    }
+    return false;
+}
+
+bool EffectPlace(Window w, Rect* out) {
+    for (const RunningEffect& e : gRunning) {
+        if (e.window != w || e.next == 0 || e.resizeOnly) continue;
+        *out = e.steps[e.next - 1];
+        return true;
+    }
+    return false;
+}
+
+bool FrameEffectRuns(Window w) {
+    return std::any_of(gRunning.begin(), gRunning.end(),
+                       [w](const RunningEffect& e) { return e.window == w; });
+}
+
+bool FrameEffectUnmaps(Window w) {
+    for (const RunningEffect& e : gRunning)
+        if (e.window == w) return e.unmapAtEnd;
+    return false;
+}
+
+void StopFrameEffectsOf(const Lumo* lumo) {
+    std::erase_if(gRunning, [lumo](const RunningEffect& e) { return e.lumo == lumo; });
+}
+
+namespace {
+
 // Root position of a window's top-left corner; false when it has none.
 bool RootCorner(Window w, Point* out) {
     if (!w) return false;
@@ -180,21 +334,15 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
             }
         }
     } else if (style == 9 && steps >= 1) {
-        if (src.width == 0 || src.height == 0) {
-            Point p{};
-            RootCorner(w, &p);
-            src = Rect{p.x, p.y, frameRect.width, frameRect.height};
-        }
+        // From where the frame shows now: the step of an effect still
+        // running, else its record's place on the page shown (no round
+        // trip: a burst of page moves asks the server nothing).
+        if ((src.width == 0 || src.height == 0) && !EffectPlace(w, &src))
+            src = Rect{screen.x, screen.y, frameRect.width, frameRect.height};
         if (src.x < 0 || src.y < 0) style = 5;
     }
     EffectPlan plan = PlanEffect(style, growing, steps, screen, from, offset, src, target);
-    XErrorTrap trap;
-    for (const Rect& r : plan.steps) {
-        if (plan.resizeOnly)
-            XResizeWindow(gDisplay, w, r.width, r.height);
-        else
-            XMoveResizeWindow(gDisplay, w, r.x, r.y, r.width, r.height);
-        XFlush(gDisplay);
-        if (plan.steps.size() > 1) usleep(10000);
-    }
+    // The record's place the steps lead to: a page move ends at its target.
+    const Rect expected = style == 9 ? target : frameRect;
+    StartFrameEffect(this, w, std::move(plan), !growing, expected);
 }

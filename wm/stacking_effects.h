@@ -1,5 +1,7 @@
 // The stepwise map, unmap and move effect of frames, as pure geometry.
 #pragma once
+#include <X11/Xlib.h>
+
 #include <vector>
 
 #include "core/geometry.h"
@@ -16,3 +18,24 @@ struct EffectPlan {
 // step but the last; style 9 goes from source to target.
 EffectPlan PlanEffect(int style, bool growing, int n, const Rect& frame, const Point& from,
                       const Point& offset, const Rect& source, const Rect& target);
+
+class Lumo;
+
+// Effects run from the main loop's timer: every running effect takes one step
+// per tick, all together, so that a burst of page moves ends in as many ticks
+// as one move has steps and dar-od serves its clients meanwhile. The first
+// step is taken at once. At its end the frame is put where its record says
+// (and unmapped first, for an effect that ends with the unmap).
+enum class EffectStop {
+    Drop,     // forget the effect (its window is going away)
+    Finish,   // take its end now
+    Restore,  // put the frame where its record says, mapped as it is
+};
+void StartFrameEffect(Lumo* lumo, Window w, EffectPlan plan, bool unmapAtEnd, const Rect& expected);
+bool StopFrameEffect(Window w, EffectStop how);
+bool FrameEffectRuns(Window w);
+// Where a running effect last put the window; false when none moves it.
+bool EffectPlace(Window w, Rect* out);
+// True while an effect that ends with the unmap runs on the window.
+bool FrameEffectUnmaps(Window w);
+void StopFrameEffectsOf(const Lumo* lumo);

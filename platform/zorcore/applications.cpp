@@ -71,7 +71,7 @@ std::string Trim(std::string s) {
 // The ids that a "[group]" of a mimeapps.list / mimeinfo.cache file gives for mime.
 std::vector<std::string> IdsFromFile(const std::string& file, const char* group, const char* mime) {
     std::vector<std::string> ids;
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = ZorOpenRegularFile(file, 8 << 20, nullptr);
     if (!f) return ids;
     char line[8192];
     bool inGroup = false;

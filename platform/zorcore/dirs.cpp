@@ -41,7 +41,7 @@ std::string DataHome() { return ZorDataHome(); }
 // XDG_DESKTOP_DIR="$HOME/Desktop" or an absolute path in quotes.
 bool ReadUserDirsEntry(const char* key, std::string& out) {
     std::string file = ConfigHome() + "/user-dirs.dirs";
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = ZorOpenRegularFile(file, 1 << 20, nullptr);
     if (!f) return false;
     std::string name = std::string("XDG_") + key + "_DIR=";
     char line[4096];

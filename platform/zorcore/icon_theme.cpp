@@ -49,7 +49,7 @@ std::string Trim(const std::string& s) {
 using Ini = std::map<std::string, std::map<std::string, std::string>>;
 Ini ReadIni(const std::string& file) {
     Ini ini;
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = ZorOpenRegularFile(file, 1 << 20, nullptr);
     if (!f) return ini;
     char line[8192];
     std::string group;
@@ -116,7 +116,7 @@ std::string GtkThemeName() {
             if (k != g->second.end() && !k->second.empty()) return k->second;
         }
     }
-    if (FILE* f = std::fopen((ZorHome() + "/.gtkrc-2.0").c_str(), "r")) {
+    if (FILE* f = ZorOpenRegularFile(ZorHome() + "/.gtkrc-2.0", 1 << 20, nullptr)) {
         char line[1024];
         std::string found;
         while (std::fgets(line, sizeof line, f)) {

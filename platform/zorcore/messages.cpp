@@ -11,6 +11,7 @@
 
 #include "zorcore/dirs.h"
 #include "zorcore/session.h"
+#include "zorcore/xdg_base.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void LoadCatalogue() {
     lang = lang.substr(0, lang.find_first_of("_.@"));
     if (lang.empty() || lang == "C" || lang == "POSIX") return;
     std::string file = std::string(sys) + "/messages/" + lang + ".msg";
-    FILE* f = std::fopen(file.c_str(), "r");
+    FILE* f = ZorOpenRegularFile(file, 4 << 20, nullptr);
     if (!f) return;
     char line[4096];
     while (std::fgets(line, sizeof line, f)) {

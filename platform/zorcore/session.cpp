@@ -64,7 +64,7 @@ const char* zorSessionGetSavedName() {
         gSavedNameRead = true;
         gSavedName.clear();
         std::string file = SavedNameFile();
-        if (FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "r")) {
+        if (FILE* f = file.empty() ? nullptr : ZorOpenRegularFile(file, 1 << 20, nullptr)) {
             char line[256];
             if (std::fgets(line, sizeof line, f)) {
                 line[std::strcspn(line, "\r\n")] = '\0';

@@ -122,6 +122,44 @@ int ZorReadRegularFile(const std::string& path, std::string& text, size_t maxByt
     return 0;
 }
 
+FILE* ZorOpenRegularFile(const std::string& path, size_t maxBytes, const char** why) {
+    // Non-blocking, so that opening a FIFO returns at once.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const char* reason = nullptr;
+    int err = 0;
+    if (fd < 0) {
+        err = errno;
+        reason = err == EISDIR ? "not a regular file" : std::strerror(err);
+        if (err == EISDIR) err = EINVAL;
+    } else {
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            err = errno;
+            reason = std::strerror(err);
+        } else if (!S_ISREG(st.st_mode)) {
+            err = EINVAL;
+            reason = "not a regular file";
+        } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+            err = EFBIG;
+            reason = "too large";
+        }
+    }
+    FILE* f = nullptr;
+    if (!reason) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        f = fdopen(fd, "r");
+        if (!f) {
+            err = errno;
+            reason = std::strerror(err);
+        }
+    }
+    if (!f && fd >= 0) close(fd);
+    if (why) *why = reason;
+    errno = err;
+    return f;
+}
+
 bool ZorReadLines(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
     std::string text;

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,10 @@ bool ZorReadFile(const std::string& path, std::string& text);
 // to why when given.
 int ZorReadRegularFile(const std::string& path, std::string& text, size_t maxBytes,
                        const char** why);
+// A read stream on a regular file of at most maxBytes, opened without
+// blocking (closed with fclose); null otherwise, with errno EINVAL for no
+// regular file, EFBIG for too large, else the open's error, and the reason
+// text in why when given.
+FILE* ZorOpenRegularFile(const std::string& path, size_t maxBytes, const char** why);
 // The lines of a file without their line ends; false when it can't be read.
 bool ZorReadLines(const std::string& path, std::vector<std::string>& lines);

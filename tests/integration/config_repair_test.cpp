@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "harness/darod.h"
 #include "harness/fifo.h"
+#include "harness/managed.h"
 #include "harness/process.h"
 
 namespace {
@@ -144,24 +147,42 @@ TEST_F(IncludedFileRepairTest, ErrorInTheFirstWordOfTheNextFile) {
 }
 
 // A broken file included from outside the user's configuration folder is
-// not dar-od's to replace: all settings files are restored instead, which
-// also takes the include out of the main file.
-TEST_F(ConfigRepairTest, ErrorInAFileFromElsewhereRestoresAllFiles) {
-    std::string extra = tree->root() + "/extra.rc";
+// none of the user's files: the include is left out (also after the
+// restart), the user's own files are kept as they are, and the restarted
+// dar-od frames windows.
+TEST_F(ConfigRepairTest, ErrorInAFileFromElsewhereSkipsTheIncludeAndKeepsTheFiles) {
+    const std::vector<std::string> files = {"apprc", "keyshortcutrc", "sessrc"};
+    for (const std::string& f : files)
+        WriteUserFile(f, ReadFile(tree->system() + "/" + f) + "\n; mine\n");
+    const std::string extra = tree->home() + "/my-shared.rc";
     ASSERT_TRUE(WriteFile(extra, "[Variables]\nTaskbarRows = 1 2\n"));
-    std::string main = UserDir() + "/en.rar-orud";
-    WriteUserFile("en.rar-orud",
-                  ReadFile(tree->system() + "/en.rar-orud") + "include " + extra + "\n");
+    const std::string main = ReadFile(tree->system() + "/en.rar-orud") +
+                             "include ~/my-shared.rc\ninclude /proc/self/status\n";
+    WriteUserFile("en.rar-orud", main);
     StartWm();
-    ASSERT_TRUE(wm->WaitForLog("Cant restore " + extra + ". All settings files restored"))
+    ASSERT_TRUE(wm->WaitForLog(extra + " is not a file of the user's configuration: include "
+                                       "skipped, settings files kept"))
         << wm->Log();
-    ASSERT_TRUE(wm->WaitForLog("Auto-restart now")) << wm->Log();
-    EXPECT_EQ(ReadFile(main), ReadFile(tree->system() + "/en.rar-orud"));
-    EXPECT_EQ(ReadFile(UserDir() + "/theme/current.themerc"),
-              ReadFile(tree->system() + "/theme/default.themerc"));
-    EXPECT_EQ(ReadFile(UserDir() + "/apprc"), ReadFile(tree->system() + "/apprc"));
-    ASSERT_TRUE(WaitForRestartedStart()) << wm->Log();
-    EXPECT_TRUE(wm->WaitForRedirect());
+    // The restarted process meets the next one, then starts without both.
+    ASSERT_TRUE(wm->WaitForLog("/proc/self/status is not a file of the user's configuration"))
+        << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("Include file \"/proc/self/status\" skipped")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("after config reading")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForRedirect());
+    harness::XClient x(xvfb->display());
+    ASSERT_TRUE(harness::WaitForWmCheck(x)) << wm->Log();
+    Window win = x.CreateWindow(10, 10, 100, 80);
+    x.Map(win);
+    EXPECT_TRUE(harness::WaitManaged(x, win)) << wm->Log();
+    const std::string log = wm->Log();
+    EXPECT_EQ(log.find("All settings files restored"), std::string::npos) << log;
+    EXPECT_NE(log.find("Include file \"" + extra + "\" skipped"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(UserDir() + "/en.rar-orud"), main);
+    for (const std::string& f : files) {
+        EXPECT_EQ(ReadFile(UserDir() + "/" + f), ReadFile(tree->system() + "/" + f) + "\n; mine\n")
+            << f;
+        EXPECT_NE(access((UserDir() + "/" + f + ".broken").c_str(), F_OK), 0) << f;
+    }
 }
 
 // A broken main file of the locale with no system copy is moved aside: the

@@ -473,7 +473,8 @@ TEST_F(DesktopIconsTest, DraggingOverAProgramShowsItsAnswer) {
         Xdotool({"mouseup", "1"});
         if (dropThere) {
             EXPECT_TRUE(x->WaitFor([&] { return !target.dropped().empty(); })) << wm->Log();
-            EXPECT_NE(target.dropped().find("file://"), std::string::npos) << target.dropped();
+            // Exactly the list: no zero byte after its last line.
+            EXPECT_EQ(target.dropped(), "file://" + Desktop() + "/with%20blank.txt\r\n");
         } else {
             EXPECT_TRUE(x->WaitFor([&] { return count("leave") == leaves + 2; }))
                 << ::testing::PrintToString(target.heard());

@@ -144,3 +144,46 @@ TEST_F(MinimizeTest, MinimiseAllAndRestoreAllKeepTheStackingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames grow when shown and shrink when minimised, stepped from the main
+// loop: each effect ends with the frame at its place (or unmapped), also
+// when the next change comes while the last one still runs.
+class MinimizeEffectTest : public MinimizeTest {
+protected:
+    void SetUp() override {
+        WinOpsTest::SetUp();
+        StartWithFifo({"GradWindowMapStyle = CenterToAll", "GradWindowMapSpeed = 10"});
+    }
+};
+
+TEST_F(MinimizeEffectTest, EveryEffectEndsAtTheFramesPlaceEvenWhenCutShort) {
+    Window w = MapWindow(100, 100, 300, 200, "grow");
+    ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).width > 300 && FrameBox(w).height > 200; }))
+        << ToString(FrameBox(w));
+    const Box full = FrameBox(w);
+    Send("ZORWM_MINIMIZE grow");
+    ASSERT_TRUE(x->WaitFor([&] { return Minimized(w); })) << wm->Log();
+    Send("ZORWM_RESTORE grow");
+    ASSERT_TRUE(x->WaitFor([&] { return Shown(w) && FrameBox(w) == full; }))
+        << ToString(FrameBox(w));
+    // Minimised and shown again before the shrinking ends, and the other way.
+    Send("ZORWM_MINIMIZE grow\nZORWM_RESTORE grow");
+    ASSERT_TRUE(x->WaitFor([&] { return Shown(w) && FrameBox(w) == full; }))
+        << ToString(FrameBox(w));
+    Send("ZORWM_RESTORE grow\nZORWM_MINIMIZE grow");
+    ASSERT_TRUE(x->WaitFor([&] { return Minimized(w); }));
+    Send("ZORWM_RESTORE grow");
+    ASSERT_TRUE(x->WaitFor([&] { return Shown(w) && FrameBox(w) == full; }))
+        << ToString(FrameBox(w));
+    // A window that goes away while its frame shrinks.
+    Window v = MapWindow(400, 300, 200, 100, "gone");
+    Send("ZORWM_MINIMIZE gone");
+    XDestroyWindow(x->dpy(), v);
+    x->Sync();
+    Window u = MapWindow(50, 50, 200, 100, "after");
+    EXPECT_TRUE(x->WaitFor([&] { return FrameMapped(u); }));
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 
 #include "harness/cursor_probe.h"
 #include "harness/ewmh_client.h"
+#include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 
@@ -151,7 +152,8 @@ protected:
     bool WaitLoopRunning() {
         harness::XClient probe(xvfb->display());
         return harness::WaitUntil([&] {
-            int r = XGrabKeyboard(probe.dpy(), probe.root(), False, GrabModeAsync, GrabModeAsync, 1);
+            int r =
+                XGrabKeyboard(probe.dpy(), probe.root(), False, GrabModeAsync, GrabModeAsync, 1);
             if (r == GrabSuccess) XUngrabKeyboard(probe.dpy(), CurrentTime);
             probe.Sync();
             return r == AlreadyGrabbed;
@@ -229,8 +231,7 @@ TEST_F(MoveResizeTest, DragsOnTheOwnTitleAndBordersMoveAndResize) {
     EXPECT_EQ(ClientBox(w).width, c0.width);
     ExpectNoGrabLeft();
     // The right border at mid-height: only the width changes.
-    const int rx = f1.x + f1.width - 1 - static_cast<int>(ext[1]) / 2,
-              ry = f1.y + f1.height / 2;
+    const int rx = f1.x + f1.width - 1 - static_cast<int>(ext[1]) / 2, ry = f1.y + f1.height / 2;
     MoveTo(rx, ry);
     Button(1, true);
     for (int i = 1; i <= 4; ++i) MoveTo(rx + 10 * i, ry + 10 * i);
@@ -443,23 +444,63 @@ TEST_F(MoveResizeTest, AClientKilledMidDragLeavesNoGrab) {
         EXPECT_TRUE(Gone(w));
     }
     ExpectNoGrabLeft();
-    // A client-started move without a button: the pointer is grabbed by the
-    // loop; the client dies; the next click ends it.
-    {
-        harness::ChildClient child(xvfb->display(), "doomed2", false);
-        Window w = 0;
-        ASSERT_TRUE(x->WaitFor([&] { return (w = harness::FindClient(*x, "doomed2")) != 0; }));
-        ASSERT_TRUE(WaitFramed(w));
-        const Box f = FrameBox(w);
-        MoveResize(w, f.x + 40, f.y + 5, 8);
-        ASSERT_TRUE(WaitTranslucent(w, true)) << wm->Log();
-        kill(child.pid(), SIGKILL);
-        child.WaitExit(5000);
-        Button(1, true);
-        Button(1, false);
-        EXPECT_TRUE(Gone(w));
+    EXPECT_TRUE(wm->Alive());
+}
+
+// A client asks for a pointer move or resize while no button is held:
+// nothing would ever end it, so it does not start, and the next window is
+// framed at once.
+TEST_F(MoveResizeTest, AClientMoveOrResizeWithoutAButtonIsIgnored) {
+    Start();
+    Window w = MapWindow(100, 100, 200, 150, "no button");
+    const Box f = FrameBox(w);
+    const int px = f.x + 40, py = f.y + 5;
+    MoveTo(px, py);
+    const struct { long direction, button; } cases[] = {{8, 0}, {8, 1}, {4, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        harness::SendToRoot(*x, w, "_NET_WM_MOVERESIZE", px, py, c.direction, c.button, 1);
+        Window fresh = x->CreateWindow(300, 300, 120, 90, "fresh");
+        x->Map(fresh);
+        EXPECT_TRUE(harness::WaitManaged(*x, fresh, std::chrono::seconds(1))) << wm->Log();
+        ExpectNoGrabLeft();
+        XDestroyWindow(x->dpy(), fresh);
+        x->Sync();
     }
-    ExpectNoGrabLeft();
+    EXPECT_EQ(
+        harness::CountInLog(wm->Log(), "_NET_WM_MOVERESIZE without a pointer button held ignored"),
+        4u);
+    MoveTo(px + 30, py + 20);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(FrameBox(w), f);
+}
+
+// A window destroyed while it is moved or resized ends the loop at once:
+// with the button still held, the next window is framed.
+TEST_F(MoveResizeTest, AWindowDestroyedDuringAMoveOrResizeEndsIt) {
+    Start();
+    for (long direction : {8L, 4L}) {
+        SCOPED_TRACE(direction);
+        Window w = MapWindow(100, 100, 200, 150, "destroyed");
+        const Box f = FrameBox(w);
+        const int px = direction == 8 ? f.x + 40 : f.x + f.width - 1;
+        const int py = direction == 8 ? f.y + 5 : f.y + f.height - 1;
+        MoveTo(px, py);
+        Button(1, true);
+        MoveResize(w, px, py, direction);
+        ASSERT_TRUE(WaitTranslucent(w, true)) << wm->Log();
+        MoveTo(px + 20, py + 10);
+        XDestroyWindow(x->dpy(), w);
+        x->Sync();
+        ASSERT_TRUE(Gone(w)) << wm->Log();
+        Window fresh = x->CreateWindow(300, 300, 120, 90, "fresh");
+        x->Map(fresh);
+        EXPECT_TRUE(harness::WaitManaged(*x, fresh, std::chrono::seconds(1))) << wm->Log();
+        Button(1, false);
+        ExpectNoGrabLeft();
+        XDestroyWindow(x->dpy(), fresh);
+        x->Sync();
+    }
     EXPECT_TRUE(wm->Alive());
 }
 

@@ -137,13 +137,13 @@ TEST_F(PagerFunctionsTest, DisablingThePagerBringsEveryWindowToTheFirstPage) {
     harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", 3);
     ASSERT_TRUE(x->WaitFor([&] { return Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 3; }));
     Send("ZORWM_DISABLE_PAGER");
+    // The frame's move is animated: its end is on the first page.
     EXPECT_TRUE(x->WaitFor([&] {
         return Pager() == 0 && Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 0 &&
-               Cardinal(a, "_NET_WM_DESKTOP") == 0 && Cardinal(b, "_NET_WM_DESKTOP") == 0;
-    })) << Cardinal(b, "_NET_WM_DESKTOP")
+               Cardinal(a, "_NET_WM_DESKTOP") == 0 && Cardinal(b, "_NET_WM_DESKTOP") == 0 &&
+               FrameBox(b).x < 1024 && FrameBox(b).y < 768;
+    })) << Cardinal(b, "_NET_WM_DESKTOP") << " " << harness::ToString(FrameBox(b))
         << wm->Log();
-    EXPECT_LT(FrameBox(b).x, 1024);
-    EXPECT_LT(FrameBox(b).y, 768);
 }
 
 TEST_F(PagerFunctionsTest, WithoutThePagerItsFunctionsSaySo) {

@@ -310,8 +310,12 @@ TEST_F(PagerTest, DraggedMiniatureMovesItsWindowAndAStickyOneReturns) {
         })) << harness::ToString(FrameBox(a))
             << wm->Log();
         // Back to the first page for the sticky case.
+        // The move is animated: wait for its end, at the work area's corner.
         harness::SendToRoot(*x, a, "_NET_WM_DESKTOP", 0, 2);
-        ASSERT_TRUE(x->WaitFor([&] { return FrameBox(a).x < 1024; }));
+        ASSERT_TRUE(x->WaitFor([&] {
+            const Box f = FrameBox(a);
+            return f.x == 0 && f.y == 0;
+        })) << harness::ToString(FrameBox(a));
     }
     // A sticky window belongs to every page: it stays where it was.
     harness::SendToRoot(*x, a, "_NET_WM_STATE", 1,

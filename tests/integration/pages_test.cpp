@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -164,6 +166,45 @@ TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// A window on another page that is made sticky comes to the same place on
+// the visible page, and stays there through a switch.
+TEST_F(PagesTest, AWindowMadeStickyOnAnotherPageComesIntoView) {
+    Start();
+    struct Case {
+        const char* how;
+        std::function<void(Window)> stick;
+    } cases[] = {
+        {"state",
+         [&](Window w) {
+             Wmctrl({"-i", "-r", Id(w), "-b", "add,sticky"});
+         }},
+        {"desktop",
+         [&](Window w) { harness::SendToRoot(*x, w, "_NET_WM_DESKTOP", 0xFFFFFFFFL, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Window w = Open(c.how, {}, {}, 0, 100, 100);
+        Wmctrl({"-i", "-r", Id(w), "-t", "3"});
+        int fx = 0, fy = 0;
+        ASSERT_TRUE(x->WaitFor([&] { return FrameAt(w, &fx, &fy) && fx >= 1024 && fy >= 768; }))
+            << fx << "," << fy;
+        c.stick(w);
+        int sx = 0, sy = 0;
+        EXPECT_TRUE(x->WaitFor([&] {
+            return FrameAt(w, &sx, &sy) && sx == fx - 1024 && sy == fy - 768;
+        })) << sx
+            << "," << sy << " from " << fx << "," << fy << wm->Log();
+        Wmctrl({"-s", "2"});
+        ASSERT_TRUE(WaitPage(2));
+        Idle();
+        ASSERT_TRUE(FrameAt(w, &sx, &sy));
+        EXPECT_EQ(sx, fx - 1024);
+        EXPECT_EQ(sy, fy - 768);
+        Wmctrl({"-s", "0"});
+        ASSERT_TRUE(WaitPage(0));
+    }
+}
+
 TEST_F(PagesTest, StepsAndThePageDisplay) {
     StartWithOsd({"PagingSpeed = 5"});
     Window a = Open("stepper", {}, {}, 0, 100, 100);
@@ -172,8 +213,15 @@ TEST_F(PagesTest, StepsAndThePageDisplay) {
     harness::XClient watcher(xvfb->display());
     XSelectInput(watcher.dpy(), watcher.root(), SubstructureNotifyMask);
     watcher.Sync();
+    int bx, by;
+    ASSERT_TRUE(FrameAt(a, &bx, &by));
     Wmctrl({"-s", "1"});
     ASSERT_TRUE(WaitPage(1));
+    // The property comes with the switch's first requests; the frames follow.
+    ASSERT_TRUE(x->WaitFor([&] {
+        int fx, fy;
+        return FrameAt(a, &fx, &fy) && fx == bx - 1024;
+    }));
     // Five steps: the frame went through five places, the last one page 1's.
     std::set<int> places;
     XEvent ev;
@@ -205,6 +253,43 @@ TEST_F(PagesTest, StepsAndThePageDisplay) {
     EXPECT_TRUE(harness::WaitUntil([&] { return kill(first, 0) != 0; }));
     ASSERT_TRUE(harness::WaitUntil([&] { return (runs = OsdRuns(osdDir)).size() == 2; }));
     EXPECT_EQ(runs.rbegin()->second.second, "Desktop 4\n");
+}
+
+// Page moves are animated from the main loop: a burst of them runs together,
+// each through its steps, while dar-od goes on answering its clients.
+TEST_F(PagesTest, ABurstOfPageMovesRunsTogetherWhileDarOdAnswers) {
+    Start({"ArrangeWindowSpeed = 10"});
+    std::vector<Window> windows;
+    for (int i = 0; i < 20; ++i) windows.push_back(Open("burst", {}, {}, 0, 100 + i, 100));
+    const Window watched = harness::TopLevelOf(*x, windows[0]);
+    harness::XClient watcher(xvfb->display());
+    XSelectInput(watcher.dpy(), watcher.root(), SubstructureNotifyMask);
+    watcher.Sync();
+    const auto sent = std::chrono::steady_clock::now();
+    for (Window w : windows) harness::SendToRoot(*x, w, "_NET_WM_DESKTOP", 1, 2);
+    // Played one after the other, 20 moves of ten 10 ms steps held dar-od for
+    // two seconds.
+    Idle();
+    const auto answered = std::chrono::steady_clock::now() - sent;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count(), 500);
+    for (Window w : windows) {
+        int fx, fy;
+        EXPECT_TRUE(x->WaitFor([&] { return FrameAt(w, &fx, &fy) && fx == 1024 && fy == 0; }))
+            << fx << "," << fy;
+        EXPECT_EQ(Cardinal(w, "_NET_WM_DESKTOP"), 1);
+    }
+    // The watched frame went through the steps of its move, not one jump.
+    std::set<int> places;
+    XEvent ev;
+    watcher.Sync();
+    while (XPending(watcher.dpy())) {
+        XNextEvent(watcher.dpy(), &ev);
+        if (ev.type == ConfigureNotify && ev.xconfigure.window == watched &&
+            !ev.xconfigure.send_event)
+            places.insert(ev.xconfigure.x);
+    }
+    EXPECT_GE(places.size(), 9u);
+    EXPECT_EQ(wm->Problems(), "");
 }
 
 TEST_F(PagesTest, BeltsPageAfterTheResistance) {

@@ -182,6 +182,36 @@ TEST_F(SettingsWriteBackTest, ExitWritesTheRunningValuesThroughANewFile) {
     EXPECT_EQ(FilesStartingWith(UserDir(), "sessrc"), std::vector<std::string>{"sessrc"});
 }
 
+// The exit dialog's default choice that sessrc holds is read at start and
+// written back at the orderly end; a value that is no choice is logged and
+// gives way to the default.
+TEST_F(SettingsWriteBackTest, TheSessionFilesExitChoiceIsKept) {
+    struct Case {
+        const char* stored;
+        const char* written;
+        const char* log;
+    } cases[] = {{"3", "3", nullptr}, {"junk", "0", "Bad DefaultExitItem 'junk'"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteUserConfiguration();
+        // The main file leaves the choice at its default.
+        std::string main = ReadFile(UserDir() + "/en.rar-orud");
+        const size_t at = main.find("DefaultExitItem = 2\n");
+        ASSERT_NE(at, std::string::npos);
+        main.replace(at, 20, "DefaultExitItem = 0\n");
+        ASSERT_TRUE(WriteFile(UserDir() + "/en.rar-orud", main));
+        ASSERT_TRUE(
+            WriteFile(Sessrc(), std::string("[Variables]\nDefaultExitItem = ") + c.stored + "\n"));
+        StartWm();
+        ASSERT_TRUE(wm->WaitForLog("after config reading")) << wm->Log();
+        ExitThroughFifo();
+        EXPECT_NE(ReadFile(Sessrc()).find(std::string("DefaultExitItem = ") + c.written + "\n"),
+                  std::string::npos)
+            << ReadFile(Sessrc());
+        if (c.log) EXPECT_NE(wm->Log().find(c.log), std::string::npos) << wm->Log();
+    }
+}
+
 // A theme file that cannot be replaced, because its folder or the file itself
 // is read-only, is left exactly as it was; the session settings file is
 // still saved.

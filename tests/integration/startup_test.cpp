@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,29 @@ TEST(StartupDisplay, NoDisplayMeansZeroAndAClosedDisplayEndsWithOne) {
 // The session marker needs a display and a private /dev/shm per test.
 class SessionMarkerTest : public ::testing::Test {
 protected:
+    // A second session of the same user on a server of its own, once its
+    // question shows; prepare readies its tree before it starts.
+    struct Second {
+        Xvfb server;
+        TestTree tree;
+        std::unique_ptr<IsolatedDarOd> wm;
+        std::unique_ptr<XClient> client;
+    };
+    void StartSecond(Second* s, const std::function<void(TestTree&)>& prepare = {}) {
+        ASSERT_TRUE(s->server.ok());
+        if (prepare) prepare(s->tree);
+        s->wm = std::make_unique<IsolatedDarOd>(s->tree, s->server.display(), shm);
+        ASSERT_TRUE(s->wm->Start({}, {{"ZOR_MAC_LABEL", label}}));
+        s->client = std::make_unique<XClient>(s->server.display());
+        ASSERT_TRUE(s->client->ok());
+        ASSERT_NE(WaitDialog(s->client->dpy(), "Confirm").body, 0u) << s->wm->Log();
+    }
+    // The first session, on the fixture's server, once it holds the root.
+    void StartFirst(IsolatedDarOd& first) {
+        ASSERT_TRUE(first.Start());
+        ASSERT_TRUE(WaitUntil([&] { return first.Alive() && RootIsRedirected(xvfb->display()); }))
+            << first.Log();
+    }
     void SetUp() override {
         if (!PrivateNamespacesAvailable()) GTEST_SKIP() << "no private namespaces here";
         xvfb = std::make_unique<Xvfb>();
@@ -184,9 +209,7 @@ TEST_F(SessionMarkerTest, SecondWindowManagerEndsWithOneAndLeavesNothingBehind) 
 
 TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) {
     IsolatedDarOd first(*tree, xvfb->display(), shm);
-    ASSERT_TRUE(first.Start());
-    ASSERT_TRUE(WaitUntil([&] { return first.Alive() && RootIsRedirected(xvfb->display()); }))
-        << first.Log();
+    StartFirst(first);
     ASSERT_TRUE(SemaphoreExists());
 
     Xvfb otherServer;
@@ -213,27 +236,54 @@ TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) 
     EXPECT_EQ(second.Problems(), "") << second.Log();
 }
 
+// Files made in the desktop folder while the question is open get their
+// icons once it is answered.
+TEST_F(SessionMarkerTest, FilesMadeWhileTheQuestionIsOpenGetTheirIcons) {
+    IsolatedDarOd first(*tree, xvfb->display(), shm);
+    StartFirst(first);
+    Second second;
+    const std::string desktop = second.tree.home() + "/Desktop";
+    StartSecond(&second, [&](TestTree&) { mkdir(desktop.c_str(), 0700); });
+    ASSERT_TRUE(harness::WriteFile(desktop + "/made meanwhile.txt", "text\n"));
+    ASSERT_TRUE(SendKeys(second.server.display(), {"Return"}));
+    // The icon's input window carries the file's name.
+    Display* dpy = second.client->dpy();
+    auto iconShown = [&] {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        if (!XQueryTree(dpy, DefaultRootWindow(dpy), &r, &parent, &kids, &n)) return false;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            char* name = nullptr;
+            if (XGetWindowAttributes(dpy, kids[i], &a) && a.c_class == InputOnly &&
+                a.map_state == IsViewable && XFetchName(dpy, kids[i], &name) && name) {
+                found = found || std::string(name) == "made meanwhile.txt";
+                XFree(name);
+            }
+        }
+        if (kids) XFree(kids);
+        return found;
+    };
+    EXPECT_TRUE(WaitUntil(iconShown, std::chrono::seconds(5))) << second.wm->Log();
+    EXPECT_EQ(second.wm->Stop(), 0) << second.wm->Log();
+    EXPECT_EQ(first.Stop(), 0) << first.Log();
+    EXPECT_EQ(second.wm->Problems(), "") << second.wm->Log();
+}
+
 // Escape (or No) ends the second session with code 11 and leaves the first
 // one's semaphore; the countdown keeps going meanwhile.
 TEST_F(SessionMarkerTest, ConcurrentSessionRefusedEndsWithEleven) {
     IsolatedDarOd first(*tree, xvfb->display(), shm);
-    ASSERT_TRUE(first.Start());
-    ASSERT_TRUE(WaitUntil([&] { return first.Alive() && RootIsRedirected(xvfb->display()); }))
-        << first.Log();
-    Xvfb otherServer;
-    ASSERT_TRUE(otherServer.ok());
-    TestTree otherTree;
-    IsolatedDarOd second(otherTree, otherServer.display(), shm);
-    ASSERT_TRUE(second.Start({}, {{"ZOR_MAC_LABEL", label}}));
-    XClient otherClient(otherServer.display());
-    ASSERT_TRUE(otherClient.ok());
-    ASSERT_NE(WaitDialog(otherClient.dpy(), "Confirm").body, 0u) << second.Log();
-    EXPECT_NE(WaitDialog(otherClient.dpy(), "Confirm, ").body, 0u) << "no countdown";
-    ASSERT_TRUE(SendKeys(otherServer.display(), {"Escape"}));
-    EXPECT_EQ(second.WaitExit(), 11) << second.Log();
+    StartFirst(first);
+    Second second;
+    StartSecond(&second);
+    EXPECT_NE(WaitDialog(second.client->dpy(), "Confirm, ").body, 0u) << "no countdown";
+    ASSERT_TRUE(SendKeys(second.server.display(), {"Escape"}));
+    EXPECT_EQ(second.wm->WaitExit(), 11) << second.wm->Log();
     EXPECT_TRUE(SemaphoreExists());
     EXPECT_EQ(first.Stop(), 0) << first.Log();
-    EXPECT_EQ(second.Problems(), "") << second.Log();
+    EXPECT_EQ(second.wm->Problems(), "") << second.wm->Log();
 }
 
 TEST_F(SessionMarkerTest, SomeoneElsesSemaphoreIsNoConcurrentSession) {

@@ -219,6 +219,62 @@ TEST_F(WallPaperTest, EachPageShowsItsOwnFoldersWallPaper) {
     EXPECT_TRUE(RootShows({{0, 0, kGreen}}));
 }
 
+// The icons are drawn over the wallpaper of the page they are shown on:
+// after a visit to a red page, the first page's icons stand on green again.
+TEST_F(WallPaperTest, IconsStandOnTheWallPaperOfTheShownPage) {
+    for (int page : {1, 2}) {
+        const std::string folder = tree->home() + "/Desktops/Desktop" + std::to_string(page);
+        harness::Run({"mkdir", "-p", folder});
+        ASSERT_TRUE(harness::WriteFile(
+            folder + "/.directory", std::string("[Desktop Entry]\nType=Directory\n") +
+                                        "X-ZOR-WallPaper=\"" + (page == 1 ? "#00ff00" : "#aa2222") +
+                                        "\"\n"));
+        ASSERT_TRUE(harness::WriteFile(folder + "/note" + std::to_string(page) + ".txt", "text\n"));
+    }
+    Start({"WallPaper = #ff0000", "PagerMultiDesktop = true", "PagingSize = 2x2"});
+    // The corners of the icon's drawn windows: its picture and its title.
+    std::vector<Probe> corners;
+    ASSERT_TRUE(WaitUntil([&] {
+        corners.clear();
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), x->root(), &r, &parent, &kids, &n)) return false;
+        XWindowAttributes icon{};
+        bool found = false;
+        std::vector<XWindowAttributes> drawn;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable ||
+                !a.override_redirect)
+                continue;
+            char* name = nullptr;
+            if (a.c_class == InputOnly && XFetchName(x->dpy(), kids[i], &name) && name) {
+                if (std::string(name) == "note1.txt") {
+                    icon = a;
+                    found = true;
+                }
+                XFree(name);
+            } else if (a.c_class == InputOutput) {
+                drawn.push_back(a);
+            }
+        }
+        if (kids) XFree(kids);
+        if (!found) return false;
+        for (const XWindowAttributes& a : drawn)
+            if (a.x >= icon.x && a.y >= icon.y && a.x < icon.x + icon.width &&
+                a.y < icon.y + icon.height)
+                corners.push_back(Probe{a.x + 1, a.y + 1, kGreen});
+        return !corners.empty();
+    })) << wm->Log();
+    ASSERT_TRUE(RootShows(corners));
+    const harness::Env env = tree->env(xvfb->display());
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "1"}, env).code, 0);
+    ASSERT_TRUE(RootShows({{0, 0, 0xaa2222}}));
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "0"}, env).code, 0);
+    ASSERT_TRUE(RootShows({{0, 0, kGreen}}));
+    EXPECT_TRUE(RootShows(corners));
+}
+
 // Another program's background (a pixmap it keeps) is left in place:
 // dar-od takes a copy and does not put its own back. The copy is the
 // desktop's picture from then on, even when the other program frees its

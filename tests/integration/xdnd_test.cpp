@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 // clang-format on
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,7 @@
 
 #include "harness/darod.h"
 #include "harness/dialog_probe.h"
+#include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
@@ -102,6 +105,51 @@ protected:
             AwareOfSize(kids[i], size, out);
         }
         if (kids) XFree(kids);
+    }
+    // The drop-action menu waits at the drop point; its first item copies.
+    // The click waits for the menu to be shown there.
+    void ChooseCopy(int px, int py) {
+        const int cx = px + 20, cy = py + 10;
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            for (Window p : Popups()) {
+                int mx = 0, my = 0;
+                unsigned mw = 0, mh = 0;
+                if (x->RootGeometry(p, &mx, &my, &mw, &mh) && mx <= cx && my <= cy &&
+                    mx + static_cast<int>(mw) > cx && my + static_cast<int>(mh) > cy)
+                    return true;
+            }
+            return false;
+        })) << wm->Log();
+        ASSERT_TRUE(harness::WaitIdle(*x));
+        harness::Run({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"},
+                     tree->env(xvfb->display()));
+    }
+    // An XDND drop of the list at (px, py), then the menu's copy.
+    void DropAndCopy(const std::string& list, int px = 400, int py = 300) {
+        source->Offer(list);
+        source->Enter(root(), proxy, {"text/uri-list"});
+        source->Position(root(), proxy, px, py, "XdndActionCopy");
+        ASSERT_TRUE(source->Wait("XdndStatus", 5s));
+        source->Drop(root(), proxy);
+        ASSERT_TRUE(source->Wait("XdndFinished", 5s)) << wm->Log();
+        ChooseCopy(px, py);
+    }
+    // The input window of the desktop icon of that title, or 0.
+    Window IconNamed(const std::string& title) {
+        Window found = 0, r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x->dpy(), root(), &r, &parent, &kids, &n)) return 0;
+        for (unsigned i = 0; i < n; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.c_class == InputOnly && XFetchName(x->dpy(), kids[i], &name) && name) {
+                if (title == name) found = kids[i];
+                XFree(name);
+            }
+        }
+        if (kids) XFree(kids);
+        return found;
     }
     void TearDown() override {
         source.reset();
@@ -191,20 +239,7 @@ TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
     EXPECT_EQ(static_cast<Window>(finished->data.l[0]), root()) << "the window the source addressed";
     EXPECT_EQ(finished->data.l[1], 1);
     EXPECT_EQ(static_cast<Atom>(finished->data.l[2]), source->atom("XdndActionCopy"));
-    // The drop-action menu waits at the drop point; its first item copies.
-    // The click waits for the menu to be shown there.
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        for (Window p : Popups()) {
-            int px = 0, py = 0;
-            unsigned pw = 0, ph = 0;
-            if (x->RootGeometry(p, &px, &py, &pw, &ph) && px <= 420 && py <= 310 &&
-                px + static_cast<int>(pw) > 420 && py + static_cast<int>(ph) > 310)
-                return true;
-        }
-        return false;
-    })) << wm->Log();
-    ASSERT_TRUE(harness::WaitIdle(*x));
-    harness::Run({"xdotool", "mousemove", "420", "310", "click", "1"}, tree->env(xvfb->display()));
+    ChooseCopy(400, 300);
     for (const std::string& n : kFiles)
         EXPECT_TRUE(harness::WaitUntil(
             [&] { return harness::ReadFile(desktop + "/" + n) == "data of " + n; }, 10s))
@@ -351,6 +386,193 @@ TEST_F(XdndTest, ADropOnAQuickLaunchButtonGoesToTheQuickLaunchFolder) {
     EXPECT_EQ(stat((tree->root() + "/from/" + kFiles[0]).c_str(), &st), 0) << "copied, not moved";
 }
 
+// Names that would copy the destination's parent, or another file than the
+// one named, are refused: nothing is copied, no question is asked, and the
+// desktop folder keeps its mode.
+TEST_F(XdndTest, ParentsAndEscapedNulsAreRefused) {
+    Start();
+    ASSERT_EQ(chmod(desktop.c_str(), 0700), 0);
+    const std::string from = tree->root() + "/x";
+    harness::Run({"mkdir", "-p", from + "/sub"});
+    harness::WriteFile(from + "/a", "not this one");
+    harness::WriteFile(from + "/secret", "nor this");
+    DropAndCopy("file://" + from + "/sub/..\r\nfile://" + from + "/a%00bcd\r\nfile://" + from +
+                "/a%zz\r\nfile://" + desktop + "/..\r\n");
+    ASSERT_TRUE(wm->WaitForLog("holds the destination")) << wm->Log();
+    ASSERT_TRUE(wm->WaitForLog("/a%zz' isn't available!")) << wm->Log();
+    EXPECT_NE(wm->Log().find("/a%00bcd' isn't available!"), std::string::npos) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_EQ(harness::FindDialog(x->dpy(), "").body, 0u) << wm->Log();
+    for (const char* name : {"a", "secret", "sub", "x", "a%00bcd"}) {
+        struct stat st;
+        EXPECT_NE(lstat((desktop + "/" + name).c_str(), &st), 0) << name;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(desktop.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A folder copied over one of the same name fills it and leaves its mode.
+TEST_F(XdndTest, AFolderThatIsThereKeepsItsMode) {
+    Start();
+    const std::string from = tree->root() + "/from/shared";
+    harness::Run({"mkdir", "-p", from, desktop + "/shared"});
+    harness::WriteFile(from + "/inside", "inside");
+    ASSERT_EQ(chmod(from.c_str(), 0755), 0);
+    ASSERT_EQ(chmod((desktop + "/shared").c_str(), 0700), 0);
+    DropAndCopy(FileUri(from) + "\r\n");
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(desktop + "/shared/inside") == "inside";
+    })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    struct stat st;
+    ASSERT_EQ(stat((desktop + "/shared").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// The icon of a dropped file comes as soon as its copy ends, where the
+// file was dropped.
+TEST_F(XdndTest, ADroppedFileGetsItsIconAtTheDropPoint) {
+    Start({"DesktopIconSize = 48", "IconVerticalSpacing = 20"});
+    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
+    const std::string from = tree->root() + "/from";
+    mkdir(from.c_str(), 0700);
+    harness::WriteFile(from + "/dropped.txt", "dropped");
+    DropAndCopy(FileUri(from + "/dropped.txt") + "\r\n", 700, 500);
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return harness::ReadFile(desktop + "/dropped.txt") == "dropped"; }, 10s))
+        << wm->Log();
+    Window icon = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] { return (icon = IconNamed("dropped.txt")) != 0; }, 1s))
+        << wm->Log();
+    int ix = 0, iy = 0;
+    unsigned iw = 0, ih = 0;
+    ASSERT_TRUE(x->RootGeometry(icon, &ix, &iy, &iw, &ih));
+    // Stored at the drop point less the icon size; shown on the cell there.
+    EXPECT_NEAR(ix, 700 - 48, 100);
+    EXPECT_NEAR(iy, 500 - 48, 100);
+}
+
+// While a drop is being copied dar-od goes on: a new window is framed and
+// a request is answered at once. A folder of 200 MB goes first; then a
+// named pipe, whose copy lasts until the test closes the pipe.
+TEST_F(XdndTest, TheDesktopAnswersWhileADropIsCopied) {
+    Start({"DesktopIconSize = 48"});
+    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
+    const std::string big = tree->root() + "/big";
+    mkdir(big.c_str(), 0700);
+    for (int i = 0; i < 4; ++i)
+        harness::Run({"sh", "-c", "head -c 50000000 /dev/zero > \"$1\"", "sh",
+                      big + "/part" + std::to_string(i)});
+    const std::string pipe = tree->root() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    DropAndCopy(FileUri(big) + "\r\n" + FileUri(pipe) + "\r\n");
+    // The pipe's copy has begun once it has a reader.
+    int fd = -1;
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20s))
+        << wm->Log();
+    const harness::Env env = tree->env(xvfb->display());
+    pid_t term = harness::Spawn({"xterm", "-T", "during-copy", "-e", "sleep", "30"}, env, "", "");
+    const bool framed = harness::WaitUntil(
+        [&] {
+            return harness::Run({"wmctrl", "-l"}, env, "", 2s).out.find("during-copy") !=
+                   std::string::npos;
+        },
+        20s);
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const harness::RunResult r = harness::Run({"wmctrl", "-m"}, env, "", 2s);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (r.code == 0) fastest = std::min(fastest, took);
+    }
+    ASSERT_EQ(write(fd, "piped", 5), 5);
+    close(fd);
+    EXPECT_TRUE(framed) << wm->Log();
+    EXPECT_LT(fastest, 100ms);
+    EXPECT_TRUE(
+        harness::WaitUntil([&] { return harness::ReadFile(desktop + "/pipe") == "piped"; }, 20s))
+        << wm->Log();
+    for (int i = 0; i < 4; ++i) {
+        struct stat st;
+        EXPECT_EQ(stat((desktop + "/big/part" + std::to_string(i)).c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 50000000);
+    }
+    // The folder's icon, made while the copies ran, is at the drop point.
+    Window icon = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] { return (icon = IconNamed("big")) != 0; })) << wm->Log();
+    int ix = 0, iy = 0;
+    unsigned iw = 0, ih = 0;
+    ASSERT_TRUE(x->RootGeometry(icon, &ix, &iy, &iw, &ih));
+    EXPECT_NEAR(ix, 400 - 48, 100);
+    EXPECT_NEAR(iy, 300 - 48, 100);
+    kill(term, SIGTERM);
+    harness::WaitExit(term, 10s);
+}
+
+// An orderly end while a copy runs: dar-od ends at once and cleanly (the
+// tear-down checks its exit code and the sanitizers); the copy is left to
+// its child.
+TEST_F(XdndTest, AnOrderlyEndDoesNotWaitForACopy) {
+    Start();
+    const std::string pipe = tree->root() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    DropAndCopy(FileUri(pipe) + "\r\n");
+    int fd = -1;
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20s))
+        << wm->Log();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wm->Stop(), 0) << wm->Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    expectRunningAtEnd = false;
+    close(fd);
+}
+
+// Ten thousand names that are not there: one box tells of the first ones
+// and counts the rest, and the desktop is usable once it is closed.
+TEST_F(XdndTest, ManyMissingNamesShowOneBox) {
+    Start();
+    std::string list;
+    for (int i = 0; i < 10000; ++i)
+        list += "file://" + tree->root() + "/gone/n" + std::to_string(i) + "\r\n";
+    DropAndCopy(list);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    EXPECT_NE(wm->Log().find("(+9997)"), std::string::npos) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Escape"});
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
+    EXPECT_FALSE(
+        harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body != 0; }, 1s));
+    EXPECT_EQ(harness::Run({"wmctrl", "-m"}, tree->env(xvfb->display()), "", 2s).code, 0);
+    EXPECT_EQ(harness::CountInLog(wm->Log(), "Can't drop"), 1u);
+}
+
+// Names of a drop that are there already: one question for all of them.
+TEST_F(XdndTest, NamesThatAreThereAreAskedForOnce) {
+    Start();
+    const std::string from = tree->root() + "/from";
+    mkdir(from.c_str(), 0700);
+    std::string list;
+    for (const char* n : {"one", "two", "three"}) {
+        harness::WriteFile(from + "/" + n, std::string("new ") + n);
+        harness::WriteFile(desktop + "/" + n, std::string("old ") + n);
+        list += FileUri(from + "/" + n) + "\r\n";
+    }
+    DropAndCopy(list);
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
+    harness::SendKeys(xvfb->display(), {"Return"});
+    for (const char* n : {"one", "two", "three"})
+        EXPECT_TRUE(harness::WaitUntil([&] {
+            return harness::ReadFile(desktop + "/" + n) == std::string("new ") + n;
+        })) << n
+            << wm->Log();
+    EXPECT_FALSE(
+        harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body != 0; }, 1s));
+}
+
 TEST_F(XdndTest, ASourceThatNeverAnswersIsRefusedWithinTheLimit) {
     Start();
     source->Offer(MakeFiles(), false);
@@ -407,22 +629,7 @@ TEST_F(XdndTest, AGtkDragOntoAFolderIconCopiesIntoIt) {
     harness::Run({"mkdir", "-p", inbox});
     Start();
     Window icon = 0;
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        Window r, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), root(), &r, &parent, &kids, &n)) return false;
-        for (unsigned i = 0; i < n; ++i) {
-            char* name = nullptr;
-            XWindowAttributes a;
-            if (XGetWindowAttributes(x->dpy(), kids[i], &a) && a.map_state == IsViewable &&
-                a.c_class == InputOnly && XFetchName(x->dpy(), kids[i], &name) && name) {
-                if (std::string(name) == "Inbox") icon = kids[i];
-                XFree(name);
-            }
-        }
-        if (kids) XFree(kids);
-        return icon != 0;
-    })) << wm->Log();
+    ASSERT_TRUE(harness::WaitUntil([&] { return (icon = IconNamed("Inbox")) != 0; })) << wm->Log();
     int ix = 0, iy = 0;
     unsigned iw = 0, ih = 0;
     ASSERT_TRUE(x->RootGeometry(icon, &ix, &iy, &iw, &ih));

@@ -11,6 +11,7 @@
 #include "config/opacity.h"
 #include "config/rc_scanner.h"
 #include "config/set_variable.h"
+#include "config/variable_ranges.h"
 #include "config/variables.h"
 #include "functions/function.h"
 
@@ -250,6 +251,62 @@ TEST_F(SetVariableTest, StringValueIsTheSettingsOwnCopy) {
     EXPECT_STREQ(TooltipFont, "Sans-12");
     Set("TooltipFont", "Serif-9");  // the first copy is released (checked by the leak sanitizer)
     EXPECT_STREQ(TooltipFont, "Serif-9");
+}
+
+TEST(VariableRanges, EveryNumericSettingHasOneAndEveryRangeASetting) {
+    for (const VariableEntry& row : gVarTable) {
+        SCOPED_TRACE(row.name);
+        const VariableRange* r = FindVariableRange(row.name);
+        EXPECT_EQ(r != nullptr, IsNumericVariableType(row.type));
+        if (r) {
+            EXPECT_LE(r->smallest, r->largest);
+        }
+    }
+}
+
+// The values of every numeric setting at the edges: each lands in its range,
+// with one log line for each value that had to be changed.
+TEST_F(SetVariableTest, ExtremeNumbersAreBroughtIntoRange) {
+    const char* extremes[] = {"0",
+                              "-1",
+                              "99999",
+                              "2147483647",
+                              "99999999999999999999",
+                              "-99999999999999999999",
+                              "99999x99999",
+                              "0x0",
+                              "-1x-1",
+                              "99999999999x99999999999+99999999999-99999999999",
+                              "99999.5",
+                              "-99999999999999999999.99999999999999999999"};
+    for (const VariableEntry& row : gVarTable) {
+        const VariableRange* r = FindVariableRange(row.name);
+        if (!r) continue;
+        for (const char* value : extremes) {
+            SCOPED_TRACE(std::string(row.name) + " = " + value);
+            Set(row.name, value);
+            EXPECT_FALSE(ClampVariable(&row, 1));
+        }
+    }
+    EXPECT_EQ(Set("PagingSize", "99999x99999"),
+              "dar-od: 7: 'PagingSize' = 99999x99999 is out of range 0..4, 4x4 used\n");
+    EXPECT_EQ(PagingSize.first, 4);
+    EXPECT_EQ(Set("MenuDelayTime", "99999999999"),
+              "dar-od: 7: 'MenuDelayTime' = 2147483647 is out of range 0..60000, 60000 used\n");
+    EXPECT_EQ(MenuDelayTime, 60000);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ValueInRange("ThumbSize", "-5"));
+    EXPECT_TRUE(ValueInRange("ThumbSize", "100"));
+    EXPECT_FALSE(ValueInRange("IconOverEffect", "1"));  // no point: no decimal
+    EXPECT_FALSE(ValueInRange("PagerGeometry", "99999x20-0+5"));
+    EXPECT_TRUE(ValueInRange("PagerGeometry", "200x20-0+5"));
+    EXPECT_TRUE(ValueInRange("TaskbarAll3Fonts", "99999"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "dar-od: 'ThumbSize' = -5 is out of range 0..32767, not changed\n"
+              "dar-od: 'IconOverEffect' = 1 is out of range -10..10, not changed\n"
+              "dar-od: 'PagerGeometry' = 99999x20-0+5 is out of range 0..32767, not changed\n");
+    Set("PagingSize", "2x2");
+    Set("MenuDelayTime", "300");
 }
 
 TEST(ParseDecimal, FollowsThePointRules) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/folder_loaders.h"
+#include "core/child_reaper.h"
 #include "core/folder_checks.h"
 #include "harness/folder_fixture.h"
 
@@ -22,6 +23,24 @@ protected:
         struct stat st;
         return lstat(p.c_str(), &st) == 0;
     }
+    // The folders' copies and removals run as children: each call ends
+    // when the reaper has reported them.
+    static void Setup(int first, int last, bool removeOthers) {
+        SetupDesktopFolders(first, last, removeOthers);
+        for (int i = 0; i < 500 && DesktopFolderCopiesRunning(); ++i) {
+            ReapFinishedChildren();
+            usleep(10000);
+        }
+        EXPECT_FALSE(DesktopFolderCopiesRunning());
+    }
+    static bool Link(int n) {
+        const bool made = LinkDesktopFolder(n);
+        for (int i = 0; i < 500 && DesktopFolderCopiesRunning(); ++i) {
+            ReapFinishedChildren();
+            usleep(10000);
+        }
+        return made;
+    }
     static mode_t Mode(const std::string& p) {
         struct stat st;
         return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -29,7 +48,7 @@ protected:
 };
 
 TEST_F(DesktopFolders, PagesGetFoldersWithTheirDirectoryEntry) {
-    SetupDesktopFolders(1, 4, false);
+    Setup(1, 4, false);
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(Mode(page(n)), 0700u) << n;
         std::string text = harness::ReadFile(page(n) + "/.directory");
@@ -41,7 +60,7 @@ TEST_F(DesktopFolders, PagesGetFoldersWithTheirDirectoryEntry) {
     EXPECT_EQ(Mode(home + "/Desktops"), 0700u);
     // An existing folder is left as it is.
     Put(page(2) + "/mine.txt", "x");
-    SetupDesktopFolders(1, 4, false);
+    Setup(1, 4, false);
     EXPECT_TRUE(Exists(page(2) + "/mine.txt"));
 }
 
@@ -58,7 +77,7 @@ TEST_F(DesktopFolders, TemplatesCopyTheApplicationsOfTheirCategories) {
         "Entry]\nType=Directory\nName=Work\nCategories=Utility;!excluded.desktop;named.desktop;\n");
     Put(tmpl + "/readme.txt", "read me");
     Put(tmp / "system/Desktops/.directory", "[Desktop Entry]\nType=Directory\nName=Desktops\n");
-    SetupDesktopFolders(1, 2, false);
+    Setup(1, 2, false);
     for (const char* f : {"readme.txt", ".directory", "util.desktop", "named.desktop"})
         EXPECT_TRUE(Exists(page(1) + "/" + f)) << f;
     for (const char* f : {"excluded.desktop", "game.desktop", "hidden.desktop"})
@@ -70,49 +89,49 @@ TEST_F(DesktopFolders, TemplatesCopyTheApplicationsOfTheirCategories) {
 
     // Pages above the count go only when they hold what setup put there.
     Put(page(2) + "/letter.txt", "the user's");
-    SetupDesktopFolders(1, 1, true);
+    Setup(1, 1, true);
     EXPECT_TRUE(Exists(page(2) + "/letter.txt"));
     unlink((page(2) + "/letter.txt").c_str());
-    SetupDesktopFolders(1, 1, true);
+    Setup(1, 1, true);
     EXPECT_FALSE(Exists(page(2)));
     EXPECT_TRUE(Exists(page(1)));
     // A template folder left as setup made it goes too; a changed copy stays.
-    SetupDesktopFolders(1, 1, false);
+    Setup(1, 1, false);
     Put(page(1) + "/util.desktop", App("Util", "util --mine", "Categories=Utility;\n"));
-    SetupDesktopFolders(0, 0, true);  // pages from 1: nothing above page 1 exists
+    Setup(0, 0, true);  // pages from 1: nothing above page 1 exists
     EXPECT_TRUE(Exists(page(1) + "/util.desktop"));
 }
 
 TEST_F(DesktopFolders, TheDesktopFolderBecomesARelativeLink) {
     // A first start: no desktop folder at all.
-    ASSERT_TRUE(LinkDesktopFolder(1));
+    ASSERT_TRUE(Link(1));
     char text[256] = {};
     ASSERT_GT(readlink(desktop().c_str(), text, sizeof text - 1), 0);
     EXPECT_STREQ(text, "Desktops/Desktop1");
     EXPECT_TRUE(Exists(page(1) + "/.directory"));
     // Switching pages replaces the link.
-    ASSERT_TRUE(LinkDesktopFolder(3));
+    ASSERT_TRUE(Link(3));
     ASSERT_GT(readlink(desktop().c_str(), text, sizeof text - 1), 0);
     EXPECT_STREQ(text, "Desktops/Desktop3");
-    EXPECT_FALSE(LinkDesktopFolder(0));
+    EXPECT_FALSE(Link(0));
 }
 
 TEST_F(DesktopFolders, ARealDesktopFolderInTheWay) {
     // Empty: removed.
     ZorMakeDirs(desktop(), 0700);
-    EXPECT_TRUE(LinkDesktopFolder(1));
+    EXPECT_TRUE(Link(1));
     unlink(desktop().c_str());
 
     // Hidden files only: moved aside, never deleted.
     Put(desktop() + "/.positions", "kept");
-    EXPECT_TRUE(LinkDesktopFolder(1));
+    EXPECT_TRUE(Link(1));
     EXPECT_EQ(harness::ReadFile(desktop() + ".saved/.positions"), "kept");
     unlink(desktop().c_str());
 
     // A visible file: the folder stays and there is no link.
     Put(desktop() + "/report.odt", "work");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(LinkDesktopFolder(1));
+    EXPECT_FALSE(Link(1));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Can't symlink(" + page(1) + "," + desktop() + ") due to: File exists"),
               std::string::npos)
@@ -127,14 +146,14 @@ TEST_F(DesktopFolders, ADesktopOutsideTheHomeIsNeverTouched) {
     Put(outside + "/.hidden", "x");
     Put(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + outside + "\"\n");
     ResetZorDirs();
-    EXPECT_FALSE(LinkDesktopFolder(1));
+    EXPECT_FALSE(Link(1));
     EXPECT_EQ(harness::ReadFile(outside + "/.hidden"), "x");
 }
 
 TEST_F(DesktopFolders, APageChangeSwitchesTheLinkAndTheIcons) {
-    SetupDesktopFolders(1, 2, false);
+    Setup(1, 2, false);
     Put(page(2) + "/two.desktop", App("Two", "two"));
-    ASSERT_TRUE(LinkDesktopFolder(1));
+    ASSERT_TRUE(Link(1));
     PagerMultiDesktop = true;
     SwitchDesktopFolder(1, 0);
     char text[256] = {};

@@ -98,12 +98,58 @@ TEST(DropPieces, APieceBecomesItsPath) {
         EXPECT_EQ(DropPiecePath(c.piece, c.kind, c.locale, +onlyBlank), c.path) << c.piece;
 }
 
+// A broken escape or an escaped NUL would name another file: the piece is
+// refused (empty), whatever the kind.
+TEST(DropPieces, BrokenEscapesAndNulsAreRefused) {
+    auto none = [](const char*) { return false; };
+    for (const char* piece : {"file:///tmp/x/a%00bcd", "file:///tmp/x/a%zzb%20", "file:///a%20b%2",
+                              "/tmp/%20%0", "file:///tmp/50%"})
+        for (int kind : {0, 1, 3})
+            EXPECT_EQ(DropPiecePath(piece, kind, "C.UTF-8", +none), "") << piece << " " << kind;
+    // A name that is there as it stands needs no decoding.
+    auto there = [](const char* p) { return std::string(p) == "/tmp/50%"; };
+    EXPECT_EQ(DropPiecePath("file:///tmp/50%", 0, "C", +there), "/tmp/50%");
+}
+
+TEST(DropPieces, SourcesHoldingTheDestinationAreRefused) {
+    char tmpl[] = "/tmp/drop-refuse-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string t = tmpl;
+    ASSERT_EQ(system(("mkdir -p '" + t + "/x/sub' '" + t + "/Desktop/in'").c_str()), 0);
+    ASSERT_EQ(symlink((t + "/Desktop").c_str(), (t + "/x/link").c_str()), 0);
+    const std::string dest = t + "/Desktop";
+    struct Case {
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {t + "/x/sub/..", true},
+        {t + "/x/sub/.", true},
+        {t + "/x/", false},
+        {t, true},
+        {dest, true},
+        {dest + "/", true},
+        {t + "/x/link", true},
+        {"/", true},
+        {"", true},
+        {t + "/x/sub", false},
+        {dest + "/in", false},
+        {t + "/Desk", false},
+        {t + "/x/missing", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DropSourceRefused(c.path, dest), c.refused) << c.path;
+    EXPECT_EQ(system(("rm -rf '" + t + "'").c_str()), 0);
+}
+
 TEST(DropPieces, DroppedIconsGoColumnByColumn) {
     const std::vector<Point> three = {{352, 252}, {352, 320}, {352, 388}};
     EXPECT_EQ(DroppedIconPlaces(Point{400, 300}, 3, 48, 20, 20, 1000), three);
     // The work area ends below the second row: a new column at the first row.
     const std::vector<Point> wrapped = {{352, 252}, {352, 320}, {420, 252}};
     EXPECT_EQ(DroppedIconPlaces(Point{400, 300}, 3, 48, 20, 20, 380), wrapped);
+    // A drop below the work area: one icon a column.
+    const std::vector<Point> row = {{352, 252}, {420, 252}, {488, 252}};
+    EXPECT_EQ(DroppedIconPlaces(Point{400, 300}, 3, 48, 20, 20, 100), row);
+    EXPECT_EQ(DroppedIconPlace(Point{400, 300}, 2, 48, 20, 20, 380), wrapped[2]);
 }
 
 TEST(DropPieces, WorkAreaTestCountsFromItsOffset) {
@@ -164,11 +210,21 @@ protected:
         }
         return list;
     }
+    // The drop and the children it starts, until it ends.
     bool Drop(const std::string& list, Atom action, const std::string& to,
               MenuItem* item = nullptr) {
         bool r = false;
-        log = CaptureLog([&] { r = DropUris(list, action, 0, to.c_str(), item, false, true); });
+        log = CaptureLog([&] {
+            r = DropUris(list, action, 0, to.c_str(), item, false, true);
+            EndDrops();
+        });
         return r;
+    }
+    static void EndDrops() {
+        EXPECT_TRUE(WaitFor([] {
+            ReapFinishedChildren();
+            return !DropJobsRunning();
+        }));
     }
     std::string dir, src, dst, savedHome, log;
 };
@@ -212,18 +268,24 @@ TEST_F(DropFiles, ATargetLinkIsReplacedNotWrittenThrough) {
     }
 }
 
-TEST_F(DropFiles, LargeCopiesRunInTheBackground) {
+// Every copy runs as a child: the drop returns at once, and the next name
+// is copied when the reaper reports the end of the one before.
+TEST_F(DropFiles, CopiesRunAsChildrenOneAfterTheOther) {
     const std::string list = FileUri(src + "/small") + "\n" + FileUri(src + "/large") + "\n";
     Write(src + "/small", std::string(5000000, 's'));
     Write(src + "/large", std::string(5000001, 'l'));
-    EXPECT_TRUE(Drop(list, XA_XdndActionCopy, dst)) << log;
+    bool r = false;
+    log = CaptureLog(
+        [&] { r = DropUris(list, XA_XdndActionCopy, 0, dst.c_str(), nullptr, false, true); });
+    EXPECT_TRUE(r) << log;
+    EXPECT_TRUE(DropJobsRunning());
+    EXPECT_FALSE(Exists(dst + "/large")) << "its copy starts after the first one's end";
+    EndDrops();
     struct stat st;
-    ASSERT_EQ(stat((dst + "/small").c_str(), &st), 0) << "the small copy runs to completion";
+    ASSERT_EQ(stat((dst + "/small").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 5000000);
-    EXPECT_TRUE(WaitFor([&] {
-        struct stat l;
-        return stat((dst + "/large").c_str(), &l) == 0 && l.st_size == 5000001;
-    }));
+    ASSERT_EQ(stat((dst + "/large").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5000001);
 }
 
 TEST_F(DropFiles, AMoveToAnotherFileSystemArrivesWhole) {
@@ -274,6 +336,38 @@ TEST_F(DropFiles, BadDropsAreLoggedAndChangeNothing) {
     EXPECT_FALSE(Drop("\r\n\n", XA_XdndActionCopy, dst));
 }
 
+// Seeded random lists of the pieces that break paths: neither the
+// destination nor its parent goes into it, it keeps its mode, and the
+// sanitizers see nothing.
+TEST_F(DropFiles, RandomListsLeaveTheDestinationWhole) {
+    Write(src + "/f", "f");
+    ASSERT_EQ(chmod(dst.c_str(), 0700), 0);
+    const std::vector<std::string> parts = {"/",    ".",     "..",      "%",
+                                            "%00",  "%2e",   "%2F",     "%zz",
+                                            "f",    "file:", "file://", std::string(1, '\0'),
+                                            "\xff", src,     dst,       dir};
+    unsigned seed = 20261227;
+    int done = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string list;
+        for (int piece = 0; piece < 4; ++piece) {
+            const int n = static_cast<int>(rand_r(&seed) % 6) + 1;
+            for (int i = 0; i < n; ++i) list += parts[rand_r(&seed) % parts.size()];
+            list += "\r\n";
+        }
+        if (Drop(list, rand_r(&seed) % 2 ? XA_XdndActionCopy : XA_XdndActionLink, dst)) ++done;
+    }
+    EXPECT_GT(done, 20) << "the lists should name real files now and then";
+    struct stat st;
+    ASSERT_EQ(stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // Neither the destination nor its parent went into it.
+    const std::string parent = dir.substr(dir.rfind('/'));
+    for (const std::string& inside : {dst + "/dst", dst + parent}) {
+        EXPECT_NE(lstat(inside.c_str(), &st), 0) << inside;
+    }
+}
+
 TEST_F(DropFiles, AnEntryWithAFileListGetsEachFileAsOneArgument) {
     const std::string out = dir + "/args";
     const std::string recorder = dir + "/record";
@@ -321,7 +415,10 @@ TEST_F(DropFiles, ThePendingDropIsFreedAndCancelChangesNothing) {
     EXPECT_FALSE(gDndMenu->HasDrop());
     // Copy: the pending drop runs, and is gone afterwards.
     gDndMenu->SetDrop(list, XA_XdndActionCopy, 0, dst.c_str(), nullptr, 1);
-    CaptureLog([&] { gDndMenu->ExecFunction(180, -1); });
+    CaptureLog([&] {
+        gDndMenu->ExecFunction(180, -1);
+        EndDrops();
+    });
     EXPECT_EQ(Read(dst + "/pending"), "data of pending");
     EXPECT_FALSE(gDndMenu->HasDrop());
 }

@@ -13,10 +13,12 @@
 
 #include "config/menu_item.h"
 #include "config/variables.h"
+#include "core/child_reaper.h"
 #include "core/globals.h"
 #include "core/screens.h"
 #include "functions/function_numbers.h"
 #include "functions/menu_function.h"
+#include "shell/drop_uris.h"
 #include "shell/menu.h"
 #include "shell/menu_sort_order.h"
 #include "shell/pager.h"
@@ -452,6 +454,12 @@ TEST_F(StartMenuItems, SendToFolderCopiesAndAnEmptyPasteChangesNothing) {
     paths[1] = other + "/c.desktop";
     records[1].desktopFile = paths[1].data();
     EXPECT_EQ(Run(ZORWM_ICON_PASTE, 1), 1);
+    // The copy runs as a child: the paste ends when the reaper reports it.
+    for (int i = 0; i < 400 && DropJobsRunning(); ++i) {
+        ReapFinishedChildren();
+        usleep(10000);
+    }
+    EXPECT_FALSE(DropJobsRunning());
     EXPECT_TRUE(Exists(other + "/a.desktop"));
     EXPECT_TRUE(Exists(paths[0]));
 }

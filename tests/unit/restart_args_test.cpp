@@ -55,6 +55,33 @@ TEST(RestartArgs, Rewriting) {
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.in, c.noParse, c.count), c.out);
 }
 
+// The lock goes with the restart only while it holds: an old "--locked" is
+// never copied, the current state adds it after the restart's own options.
+TEST(RestartArgs, LockedStateDecidesTheLockOption) {
+    struct Case {
+        Args in;
+        bool locked;
+        Args out;
+    } cases[] = {
+        {{"dar-od"}, true, {"dar-od", "-r", "-c", "1", "--locked"}},
+        {{"dar-od", "-r", "-c", "1", "--locked"}, false, {"dar-od", "-r", "-c", "1"}},
+        {{"dar-od", "--locked", "-q", "--locked"},
+         true,
+         {"dar-od", "-q", "-r", "-c", "1", "--locked"}},
+        {{"dar-od", "--exec", "prog", "--locked"},
+         false,
+         {"dar-od", "-r", "-c", "1", "--exec", "prog", "--locked"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv;
+        for (const std::string& a : c.in) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        EXPECT_EQ(
+            BuildRestartArguments(static_cast<int>(c.in.size()), argv.data(), false, 1, c.locked),
+            c.out);
+    }
+}
+
 TEST(RestartArgs, AtMostSixteenArgumentsAreCopied) {
     Args in = {"dar-od"};
     for (int i = 0; i < 30; ++i) in.push_back("-q");

@@ -216,7 +216,8 @@ TEST_F(ScreenEffects, ModeThreeShowsADarkerBlurredCopy) {
     const XRectangle r{0, 0, 200, 200};
     ASSERT_TRUE(DimScreen(gRoot, 3, &r));
     ASSERT_NE(gDimWindow, 0u);
-    EXPECT_NE(gScreenCaptureImage, nullptr);
+    // The server makes the copy: nothing of the screen is read back.
+    EXPECT_EQ(gScreenCaptureImage, nullptr);
     XSync(gDisplay, False);
     // Inside the white half: darker. At the border: blurred between the two.
     EXPECT_TRUE(harness::WaitUntil([&] {

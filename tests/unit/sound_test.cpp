@@ -329,11 +329,13 @@ TEST_F(SoundTest, PlayingChildKeepsNoInheritedDescriptor) {
     const int ready = poll(&pfd, 1, 5000);
     char c = 0;
     const ssize_t got = ready == 1 ? read(p[0], &c, 1) : -1;
-    // Let the child end in any case: it reads a file that is not a WAV file.
-    int w = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(w, 0);
-    EXPECT_EQ(write(w, "junk", 4), 4);
-    close(w);
+    // Let a child still waiting end in any case (a FIFO is refused as a
+    // sound file, so there is mostly none: the open then finds no reader).
+    int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) {
+        EXPECT_EQ(write(w, "junk", 4), 4);
+        close(w);
+    }
     close(p[0]);
     EXPECT_EQ(ready, 1) << "the child holds the pipe";
     EXPECT_EQ(got, 0);

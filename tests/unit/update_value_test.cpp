@@ -63,7 +63,7 @@ TEST(UpdateValue, NaturalIsReadByStrtol) {
     struct Case {
         const char* value;
         int stored;
-    } cases[] = {{"42", 42}, {"  17", 17}, {"+5", 5},   {"-8", -8},
+    } cases[] = {{"42", 42}, {"  17", 17}, {"+5", 5},   {"-8", 999},
                  {"abc", 0}, {"", 0},      {"12px", 12}};
     for (const Case& c : cases) {
         MenuDelayTime = 999;
