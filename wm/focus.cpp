@@ -96,6 +96,7 @@ void FocusMgr::SetFocus(Lumo* l) {
     }
     if (l->HasFlag(WF_NO_FOCUS)) return;
     gFocusLumo = l;
+    KeepFullscreenAboveOnlyFocused(l);
     if (IsDesktop(l)) {
         gDesktop.FocusDummyWindow();
         if (gShortcutKeys && gDisplay) gShortcutKeys->GrabKeys(gRoot);

@@ -164,6 +164,9 @@ public:
     Colormap argbColormap = 0;
     int32_t keyboardGroup = 0;
     bool taskbarHiddenForFullscreen = false;
+    // Full screen, but put among the normal windows while another has the
+    // focus; its own focus lifts it above them again.
+    bool fullscreenLowered = false;
 
     // Managing and releasing the client.
     bool InitClient(bool existing);
