@@ -39,6 +39,7 @@
 #include "widgets/pixmap_ops.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
+#include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
@@ -223,6 +224,7 @@ void FreeGCs() {
 }
 
 void InitWm() {
+    const Window lastActive = ReadActiveWindow();
     BuildBuiltinMenus();
     LoadDefaultIcons(false);
     if (!gKeyboardLayout) gKeyboardLayout = new KeyboardLayout;
@@ -296,4 +298,6 @@ void InitWm() {
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
         SelectKeyEventsOnTree(gRoot, false);
     SetFocusWindow(gRoot, RevertToParent, CurrentTime, true);
+    // After a restart the window that had the focus has it again.
+    FocusActiveOfLastRun(lastActive);
 }

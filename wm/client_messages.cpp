@@ -57,22 +57,12 @@ Lumo* LumoOf(Window w) {
     return reinterpret_cast<Lumo*>(data);
 }
 
-// The window can be seen on the screen: mapped, not minimised, and on the
-// page the screen shows (or on every page).
-bool IsShownNow(const Lumo* l) {
-    if (l == gRootLumo) return true;
-    if (!l->mapped || (l->state & WS_MINIMIZED) || l->IsClientLost()) return false;
-    if (l->HasFlag(WF_STICKY) || !gPaging) return true;
-    const Rect page{gPaging->origin.x, gPaging->origin.y, gScreenRect.width, gScreenRect.height};
-    return l->IsInRect(page);
-}
-
 // An activation request: the window takes the focus where the user sees it.
 // One that is not shown is neither raised, restored nor brought to its page:
 // it is marked as demanding attention, so that keys never go where nobody
 // sees them.
 void ActivateWindow(Lumo* l) {
-    if (IsShownNow(l)) {
+    if (l->IsShownOnScreen()) {
         l->SetFocus(false);
         return;
     }

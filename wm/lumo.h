@@ -281,6 +281,9 @@ public:
     bool SaveState(int32_t index, FILE* stream);
     void GoToOwnPage();
     void SetFocus(bool force);
+    // Seen on the screen: mapped, not minimised, on the page shown (or on
+    // every page).
+    bool IsShownOnScreen() const;
     void ReadName();
     void FindWinProps();
 

@@ -16,6 +16,7 @@
 #include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/restart.h"
 
 using harness::ActiveWindow;
 using harness::StackPosition;
@@ -201,6 +202,30 @@ TEST_F(FocusTest, ActivationOfAHiddenWindowAsksForAttentionAndKeepsTheFocus) {
     EXPECT_TRUE(x->WaitFor([&] {
         return !harness::HasAtom(*x, away, "_NET_WM_STATE", "_NET_WM_STATE_DEMANDS_ATTENTION");
     }));
+}
+
+// A restart gives the focus back to the window that had it, so that keys
+// go on reaching it without a click.
+TEST_F(FocusTest, TheFocusedWindowHasTheFocusAgainAfterARestart) {
+    Start();
+    Window w1 = Open("one", {}, {}, 0, 10, 40, 250, 200);
+    Window w2 = Open("two", {}, {}, 0, 300, 40, 250, 200);
+    PointAt(w1, true);
+    ASSERT_TRUE(WaitActive(w1)) << wm->Log();
+    for (size_t n = 1; n <= 2; ++n) {
+        Function("ZORWM_RESTART");
+        ASSERT_TRUE(harness::WaitForRestart(*wm, xvfb->display(),
+                                            harness::FifoPath(*tree, xvfb->display()), n))
+            << wm->Log();
+        EXPECT_TRUE(WaitActive(w1)) << wm->Log();
+        Window focus = 0;
+        int revert = 0;
+        EXPECT_TRUE(x->WaitFor([&] {
+            XGetInputFocus(x->dpy(), &focus, &revert);
+            return focus == w1;
+        }));
+    }
+    EXPECT_NE(ActiveWindow(*x), w2);
 }
 
 }  // namespace

@@ -202,9 +202,8 @@ TEST_F(SwitcherTest, TheChoiceOverAFullScreenWindowIsShownAboveIt) {
     EXPECT_GT(harness::StackPosition(*x, term), harness::StackPosition(*x, full));
     Xdotool({"key", "alt+Tab"});
     ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == full; })) << wm->Log();
-    EXPECT_TRUE(x->WaitFor([&] {
-        return harness::StackPosition(*x, full) > harness::StackPosition(*x, term);
-    }));
+    EXPECT_TRUE(x->WaitFor(
+        [&] { return harness::StackPosition(*x, full) > harness::StackPosition(*x, term); }));
     EXPECT_TRUE(harness::HasAtom(*x, full, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"));
     EXPECT_EQ(wm->Problems(), "");
 }
