@@ -222,6 +222,29 @@ TEST_F(ShippedDesktopTest, KeysClockLayoutsAndIconMenuWorkOnTheFirstStart) {
     EXPECT_TRUE(harness::WaitUntil([&] {
         return harness::ReadFile(tree->root() + "/renamed").find("note.txt") != std::string::npos;
     })) << wm->Log();
+
+    // A window's control menu shows the shipped pictures: the yellow of the
+    // kill picture is in it.
+    Window w = x->CreateWindow(300, 200, 300, 200, "plain", "plain", "Plain");
+    x->Map(w);
+    ASSERT_TRUE(harness::WaitManaged(*x, w)) << wm->Log();
+    const Place c = Geometry(w);
+    Click(c.x + 8, c.y - 10, 1);
+    ASSERT_TRUE(MenuShown()) << Shot("no-control-menu") << wm->Log();
+    Shot("control-menu");
+    const Window menu = Shown("_NET_WM_WINDOW_TYPE_POPUP_MENU").front();
+    const Place m = Geometry(menu);
+    XImage* im = XGetImage(x->dpy(), x->root(), m.x, m.y, m.width, m.height, AllPlanes, ZPixmap);
+    ASSERT_NE(im, nullptr);
+    int yellow = 0;
+    for (unsigned yy = 0; yy < m.height; ++yy)
+        for (unsigned xx = 0; xx < m.width; ++xx)
+            yellow +=
+                (XGetPixel(im, static_cast<int>(xx), static_cast<int>(yy)) & 0xffffff) == 0xe0b020;
+    XDestroyImage(im);
+    EXPECT_GT(yellow, 10);
+    Keys({"Escape"});
+    EXPECT_TRUE(MenusClosed());
     EXPECT_EQ(wm->Problems(), "");
 }
 
