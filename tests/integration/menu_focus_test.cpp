@@ -28,20 +28,6 @@ protected:
         Start(0, {"UseStartButton = true", "NoStartButtonTitle = true", "StartMenuMapSpeed = 0",
                   "[TaskbarMenu]", "\"Nothing\" \"\" \"\" \"true\""});
     }
-    Box StartButton() {
-        Box found;
-        x->WaitFor([&] {
-            Window bar = Bar();
-            std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
-            if (inner.empty()) return false;
-            for (Window c : Children(inner[0])) {
-                Box b = Geometry(c);
-                if (b.width == 48 && b.height == 45) found = b;
-            }
-            return found.width == 48;
-        });
-        return found;
-    }
     // The menu's rows (item windows taller than a separator), top first.
     std::vector<Box> Rows(Window menu) {
         std::vector<Box> rows;
@@ -64,7 +50,7 @@ protected:
     }
     Window OpenMenu(bool startMenu) {
         if (startMenu) {
-            const Box b = StartButton();
+            const Box b = WaitStartButton();
             Click(b.x + 24, b.y + 22);
         } else {
             // Free bar space, right of the one task button.

@@ -64,23 +64,7 @@ protected:
         Tool({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path});
         return "screenshot " + path;
     }
-    // The mapped override-redirect children of the root of a window type.
-    std::vector<Window> Shown(const char* type) {
-        std::vector<Window> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), x->root(), &root, &parent, &kids, &n)) return out;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable ||
-                !a.override_redirect)
-                continue;
-            auto types = x->GetAtomNames(kids[i], "_NET_WM_WINDOW_TYPE");
-            if (types && !types->empty() && (*types)[0] == type) out.push_back(kids[i]);
-        }
-        if (kids) XFree(kids);
-        return out;
-    }
+    std::vector<Window> Shown(const char* type) { return harness::ShownOfType(*x, type); }
     // A menu is shown and has the keyboard (it opens with an animation).
     bool MenuShown() {
         return x->WaitFor([&] {
