@@ -164,6 +164,9 @@ public:
     Colormap argbColormap = 0;
     int32_t keyboardGroup = 0;
     bool taskbarHiddenForFullscreen = false;
+    // Full screen, but put among the normal windows while another has the
+    // focus; its own focus lifts it above them again.
+    bool fullscreenLowered = false;
 
     // Managing and releasing the client.
     bool InitClient(bool existing);
@@ -279,6 +282,9 @@ public:
     bool SaveState(int32_t index, FILE* stream);
     void GoToOwnPage();
     void SetFocus(bool force);
+    // Seen on the screen: mapped, not minimised, on the page shown (or on
+    // every page).
+    bool IsShownOnScreen() const;
     void ReadName();
     void FindWinProps();
 

@@ -20,13 +20,20 @@ namespace {
 // The shipped main rc file without the taskbar and the pager (unless a test
 // turns them on: the work areas, placements and stacking most tests check
 // are those of the whole screen), without the on-screen page and sleep
-// notices (they would cover the pixels tests look at) and, unless
-// keepTheme, without the decoration theme.
+// notices (they would cover the pixels tests look at), without the shipped
+// tray indicators (the tray holds what a test docks or configures) and,
+// unless keepTheme, without the decoration theme.
 std::string TestRc(bool keepTheme) {
     std::string text = ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"), kept;
+    bool indicators = false;
     for (size_t p = 0; p < text.size();) {
         size_t e = text.find('\n', p);
         e = e == std::string::npos ? text.size() : e + 1;
+        if (text[p] == '[') indicators = text.compare(p, 12, "[Indicators]") == 0;
+        if (indicators) {
+            p = e;
+            continue;
+        }
         if (text.compare(p, 10, "UseTaskbar") == 0)
             kept += "UseTaskbar = false\n";
         else if (text.compare(p, 8, "UsePager") == 0)

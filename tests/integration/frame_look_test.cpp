@@ -569,6 +569,11 @@ TEST_F(ShippedThemeTest, XtermFramesShowTheKeyColoursOfTheirLook) {
     Xdotool({"mousemove", "50", "700", "mouseup", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(FrameMapped(other));
+    // Released off the button: the face of a button the pointer is not over
+    // (the press focused the window).
+    EXPECT_EQ(ActiveWindow(), other);
+    EXPECT_TRUE(WaitPixel(b.x + b.width / 2, b.y + b.height / 2, Key(12, 'A')))
+        << std::hex << Pixel(b.x + b.width / 2, b.y + b.height / 2) << " " << Shot("released-off");
     kill(term, SIGTERM);
 }
 

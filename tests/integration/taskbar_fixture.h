@@ -68,6 +68,27 @@ protected:
         b.width = static_cast<int>(bw), b.height = static_cast<int>(bh);
         return b;
     }
+    // The start button: the first mapped 48 x 45 child of the inner window,
+    // waited for; an empty box when none shows.
+    Box WaitStartButton() {
+        Box found;
+        x->WaitFor([&] {
+            Window bar = Bar();
+            std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
+            if (inner.empty()) return false;
+            for (Window c : Children(inner[0])) {
+                Box b = Geometry(c);
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
+                    b.width == 48 && b.height == 45) {
+                    found = b;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
     std::vector<Window> Children(Window w) {
         std::vector<Window> out;
         Window root, parent, *kids = nullptr;
