@@ -7,6 +7,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 
 namespace {
@@ -61,11 +62,7 @@ void GetTextExtents(int slot, const char* text, int length, XRectangle* out) {
     if (!text || length <= 0 || !gDisplay) return;
     if (XftFont* font = SlotXft(slot)) {
         XGlyphInfo g{};
-        const auto* bytes = reinterpret_cast<const FcChar8*>(text);
-        if (gUtf8Locale)
-            XftTextExtentsUtf8(gDisplay, font, bytes, length, &g);
-        else
-            XftTextExtents8(gDisplay, font, bytes, length, &g);
+        FallbackTextExtents(gDisplay, font, text, length, gUtf8Locale, &g);
         out->x = static_cast<short>(g.width - g.xOff);
         out->y = static_cast<short>(-g.y);
         out->width = static_cast<unsigned short>(g.xOff);
@@ -144,11 +141,7 @@ void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, 
         // TrueColor pixel for the render colour; Xft draws with the
         // components, the pixel only matters for core fallbacks.
         c.pixel = color ? color->pixel : BlackPixel(gDisplay, gScreen);
-        const auto* bytes = reinterpret_cast<const FcChar8*>(text);
-        if (gUtf8Locale)
-            XftDrawStringUtf8(gTextDraw, &c, font, x, y, bytes, length);
-        else
-            XftDrawString8(gTextDraw, &c, font, x, y, bytes, length);
+        FallbackDrawString(gTextDraw, &c, font, x, y, text, length, gUtf8Locale);
         return;
     }
     XFontSet fs = SlotFontSet(slot);
