@@ -31,7 +31,7 @@ namespace {
 
 const char* const kFont = "DejaVu Sans:pixelsize=14:antialias=false:hinting=false";
 const char* const kCjk = "\xe6\xbc\xa2\xe5\xad\x97\xe6\x96\x87";  // three ideographs
-const char* const kEmoji = "\xf0\x9f\x98\x80\xf0\x9f\x8c\x8d";    // two emoji
+const char* const kEmoji = "\xf0\x9f\x8c\x8d\xf0\x9f\x9a\x80";  // two emoji
 // Two characters no installed font has (unassigned code points).
 const char* const kNoFont = "\xcd\xb8\xcd\xb9";
 
