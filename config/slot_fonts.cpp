@@ -218,7 +218,7 @@ void ReloadFonts(bool redraw) {
     if (live && gTaskbar) {
         gDesktop.RedrawFrameButtons();
         gTaskbar->RedrawBackground(1);
-        gTaskbar->DrawClock();
+        gTaskbar->FitClock();
     }
     if (UseBoldFont) {
         reload(FONT_TASKBAR_BOLD);

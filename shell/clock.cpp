@@ -106,6 +106,14 @@ void Taskbar::CalcClockSize() {
     clockHeight = ext.height;
 }
 
+void Taskbar::FitClock() {
+    CalcClockSize();
+    if (KeepClockRoom())
+        SetPosition(position, false, true);
+    else
+        LayoutTray(false);
+}
+
 void Taskbar::GetClockRect(Rect* out) const {
     if (!out) return;
     *out = Rect{};

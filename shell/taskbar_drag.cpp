@@ -197,7 +197,7 @@ void Taskbar::DragResize(const Point& p0) {
             if (position == 0) y = Hs - h;
             rows = h / rowHeight;
         } else {
-            w = std::max(6, std::min(w, Ws / 2));
+            w = std::max(std::max(6, LeastVerticalWidth()), std::min(w, Ws / 2));
             if (position == 3) x = Ws - w;
             rows = w / rowHeight;
         }

@@ -28,7 +28,7 @@ constexpr unsigned long kGray = 0xc0c0c0, kWhite = 0xffffff;
 class TaskbarTest : public WinOpsTest {
 protected:
     std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1024x768x24"}; }
-    void Start(int position, std::vector<std::string> extra = {}) {
+    void Start(int position, std::vector<std::string> extra = {}, const harness::Env& env = {}) {
         std::vector<std::string> s = {
             "UseTaskbar = true",
             "TaskbarHeight = 51",
@@ -43,7 +43,7 @@ protected:
             "DoubleClickTime = 400",
         };
         s.insert(s.end(), extra.begin(), extra.end());
-        StartWithFifo(s);
+        StartWithFifo(s, env);
     }
     // The bar's frame: the root's child of type dock that holds no client.
     Window Bar() {

@@ -1,0 +1,110 @@
+// The clock keeps its whole text in the bar after each change of its width:
+// a longer format, the bar moved to a vertical edge, the vertical bar's
+// border dragged narrow, a bigger clock font and a font taken from the Qt
+// settings. The clock's ink is read from the screen: it lies inside the
+// tray and the bar, clear of their edges, and is as wide as the whole text.
+// GoogleTest (through the harness) comes before the X headers.
+// clang-format off
+#include "integration/taskbar_fixture.h"
+// clang-format on
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "harness/managed.h"
+
+namespace {
+
+using TaskbarClockTest = TaskbarTest;
+
+constexpr unsigned long kClock = 0xffff00;
+
+TEST_F(TaskbarClockTest, TheWholeClockShowsAfterEveryChangeOfItsWidth) {
+    const std::string config = tree->home() + "/.config";
+    mkdir(config.c_str(), 0700);
+    ASSERT_TRUE(harness::WriteFile(config + "/Trolltech.conf",
+                                   "[Qt]\nfont=\"DejaVu Sans,14,-1,5,50,0,0,0,0,0\"\n"));
+    Start(0,
+          {"ClockStringColor = #ffff00", "OpaqueMove = false", "OpaqueResize = false",
+           "TaskbarClockFont = \"DejaVu Sans:pixelsize=12:antialias=false\""},
+          {{"LANG", "C.UTF-8"}});
+    Window bar = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0; }));
+    const Window tray = XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0"));
+    ASSERT_NE(tray, 0u);
+
+    // The clock's ink in root coordinates; empty without ink.
+    const auto ink = [&] {
+        const Box b = Geometry(bar);
+        XImage* im = XGetImage(x->dpy(), x->root(), b.x, b.y, static_cast<unsigned>(b.width),
+                               static_cast<unsigned>(b.height), AllPlanes, ZPixmap);
+        if (!im) return Box{};
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+        for (int yy = 0; yy < b.height; ++yy)
+            for (int xx = 0; xx < b.width; ++xx)
+                if ((XGetPixel(im, xx, yy) & 0xffffff) == kClock) {
+                    x0 = std::min(x0, xx), x1 = std::max(x1, xx);
+                    y0 = std::min(y0, yy), y1 = std::max(y1, yy);
+                }
+        XDestroyImage(im);
+        if (x1 < 0) return Box{};
+        return Box{b.x + x0, b.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+    };
+    // The ink is clear of the tray's and the bar's sides (a cut text runs
+    // into the side that cuts it) and at least least wide.
+    std::string last;
+    const auto whole = [&](int least) {
+        const Box i = ink(), t = Geometry(tray), b = Geometry(bar);
+        last = "ink " + harness::ToString(i) + " tray " + harness::ToString(t) + " bar " +
+               harness::ToString(b);
+        return i.width >= least && i.x > t.x && i.x + i.width < t.x + t.width - 1 && i.x > b.x &&
+               i.x + i.width < b.x + b.width - 1 && i.y >= b.y && i.y + i.height <= b.y + b.height;
+    };
+
+    // A longer format on the bottom bar: the tray grows with it. Its ink
+    // width is the measure for the same font on the other edges.
+    Send("ZORWM_UPDATE_VAL ClockFormat %a %d %b %H:%M:%S");
+    ASSERT_TRUE(x->WaitFor([&] { return whole(100); })) << last << " " << Shot("clock-format");
+    const int measured = ink().width;
+
+    // The bar moved to the left edge: as wide as the clock needs.
+    Xdo({"mousemove", "500", "745", "mousedown", "1", "mousemove", "400", "500", "mousemove", "5",
+         "384", "mouseup", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar).height == 768 && Geometry(bar).x == 0; }))
+        << harness::ToString(Geometry(bar)) << " " << Shot("clock-left");
+    EXPECT_TRUE(x->WaitFor([&] { return whole(measured - 4); }))
+        << last << " " << Shot("clock-left");
+    EXPECT_GE(Geometry(bar).width, measured + 10);
+
+    // Its border dragged far to the left: the bar stays as wide as the clock.
+    const Box left = Geometry(bar);
+    Xdo({"mousemove", std::to_string(left.width - 2), "300", "mousedown", "1", "mousemove",
+         std::to_string(left.width - 30), "300", "mousemove", "10", "300", "mouseup", "1"});
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(x->WaitFor([&] { return whole(measured - 4); }))
+        << last << " " << Shot("clock-thin");
+    EXPECT_TRUE(x->WaitFor([&] { return WorkArea().x == Geometry(bar).width; }))
+        << harness::ToString(WorkArea());
+
+    // A bigger clock font widens the vertical bar.
+    Send("ZORWM_UPDATE_VAL TaskbarClockFont DejaVu Sans:pixelsize=19:antialias=false");
+    EXPECT_TRUE(x->WaitFor([&] { return whole(measured * 4 / 3); }))
+        << last << " " << Shot("clock-font");
+
+    // The 14-point font of the Qt settings, on a bottom bar again.
+    Xdo({"mousemove", "100", "384", "mousedown", "1", "mousemove", "300", "500", "mousemove", "500",
+         "760", "mouseup", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar).width == 1024; }))
+        << harness::ToString(Geometry(bar)) << " " << Shot("clock-bottom");
+    Send("ZORWM_UPDATE_VAL TaskbarClockFont DejaVu Sans:pixelsize=12:antialias=false");
+    ASSERT_TRUE(x->WaitFor([&] { return whole(measured - 4) && ink().width < measured + 5; }))
+        << last << " " << Shot("clock-small");
+    Send("ZORWM_UPDATE_VAL UseQtFont 4");
+    EXPECT_TRUE(x->WaitFor([&] { return whole(measured + 10); }))
+        << last << " " << Shot("clock-qt");
+}
+
+}  // namespace
