@@ -77,8 +77,8 @@ protected:
         if (kids) XFree(kids);
         return out;
     }
-    // The mapped task buttons of that height, left to right (then top to
-    // bottom).
+    // The mapped task buttons of that height (any with -1), left to right
+    // (then top to bottom).
     std::vector<Box> Buttons(int height = 45) {
         std::vector<Box> out;
         Window bar = Bar();
@@ -90,7 +90,7 @@ protected:
             XWindowAttributes a;
             if (c == tray) continue;  // the tray with the clock
             if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
-            if (a.height != height) continue;  // the tray and the drop marker
+            if (height >= 0 ? a.height != height : a.height <= 8) continue;  // the drop marker
             if (a.width <= 8) continue;    // the empty tray
             if (a.x <= 4 && a.y <= 4) continue;  // the start button
             out.push_back(Geometry(c));

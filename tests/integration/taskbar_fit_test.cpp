@@ -1,8 +1,10 @@
-// The clock keeps its whole text in the bar after each change of its width:
-// a longer format, the bar moved to a vertical edge, the vertical bar's
-// border dragged narrow, a bigger clock font and a font taken from the Qt
-// settings. The clock's ink is read from the screen: it lies inside the
-// tray and the bar, clear of their edges, and is as wide as the whole text.
+// What the bar holds fits it. The clock keeps its whole text after each
+// change of its width: a longer format, the bar moved to a vertical edge,
+// the vertical bar's border dragged narrow, a bigger clock font and a font
+// taken from the Qt settings (its ink, read from the screen, lies inside the
+// tray and the bar, clear of their edges, and is as wide as the whole text).
+// Narrow task buttons show a shortened title or the icon alone, never dots
+// after dots, and a bar of several rows dragged thin keeps its buttons.
 // GoogleTest (through the harness) comes before the X headers.
 // clang-format off
 #include "integration/taskbar_fixture.h"
@@ -18,11 +20,11 @@
 
 namespace {
 
-using TaskbarClockTest = TaskbarTest;
+using TaskbarFitTest = TaskbarTest;
 
 constexpr unsigned long kClock = 0xffff00;
 
-TEST_F(TaskbarClockTest, TheWholeClockShowsAfterEveryChangeOfItsWidth) {
+TEST_F(TaskbarFitTest, TheWholeClockShowsAfterEveryChangeOfItsWidth) {
     const std::string config = tree->home() + "/.config";
     mkdir(config.c_str(), 0700);
     ASSERT_TRUE(harness::WriteFile(config + "/Trolltech.conf",
@@ -105,6 +107,85 @@ TEST_F(TaskbarClockTest, TheWholeClockShowsAfterEveryChangeOfItsWidth) {
     Send("ZORWM_UPDATE_VAL UseQtFont 4");
     EXPECT_TRUE(x->WaitFor([&] { return whole(measured + 10); }))
         << last << " " << Shot("clock-qt");
+}
+
+// The columns of a root rectangle that hold the colour, as runs of
+// neighbouring columns: their widths, left to right.
+std::vector<int> ColourRuns(Display* d, const Box& b, unsigned long colour) {
+    std::vector<int> runs;
+    XImage* im = XGetImage(d, DefaultRootWindow(d), b.x, b.y, static_cast<unsigned>(b.width),
+                           static_cast<unsigned>(b.height), AllPlanes, ZPixmap);
+    if (!im) return runs;
+    int run = 0;
+    for (int xx = 0; xx < b.width; ++xx) {
+        bool any = false;
+        for (int yy = 0; yy < b.height && !any; ++yy)
+            any = (XGetPixel(im, xx, yy) & 0xffffff) == colour;
+        if (any) {
+            ++run;
+        } else if (run) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run) runs.push_back(run);
+    XDestroyImage(im);
+    return runs;
+}
+
+TEST_F(TaskbarFitTest, NarrowButtonsShowAShortTitleOrTheIconAlone) {
+    Start(2, {"TaskbarStringColor = #ffff00", "ClockFormat = \"%H\""});
+    Window bar = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0; }));
+    for (int i = 0; i < 2; ++i) MapWindow(300, 100 + 150 * i, 200, 100, "Wide Window Title");
+    std::vector<Box> buttons;
+    ASSERT_TRUE(WaitButtons(2, &buttons)) << Shot("vertical");
+    // Bars of a range of widths give task buttons whose title room passes
+    // the widths where only the dots would fit.
+    int shown = 0;
+    for (int width = 40; width <= 124; width += 4) {
+        SCOPED_TRACE(width);
+        Send("ZORWM_UPDATE_VAL TaskbarHeight " + std::to_string(width));
+        // A new row height builds the bar again, with its frame's 4 pixels.
+        ASSERT_TRUE(x->WaitFor([&] { return Geometry(Bar()).width == width + 4; }))
+            << harness::ToString(Geometry(Bar()));
+        ASSERT_TRUE(harness::WaitIdle(*x));
+        for (const Box& b : Buttons(-1)) {
+            const std::vector<int> runs = ColourRuns(x->dpy(), b, 0xffff00);
+            // Dots alone (runs of at most 3 columns): no letter of the
+            // title, which begins with a wide W.
+            const bool dotsOnly = !runs.empty() && std::all_of(runs.begin(), runs.end(),
+                                                               [](int r) { return r <= 3; });
+            EXPECT_FALSE(dotsOnly) << runs.size() << " dots in " << harness::ToString(b) << " "
+                                   << Shot("vertical-" + std::to_string(width));
+            shown += !runs.empty();
+        }
+    }
+    EXPECT_GT(shown, 0) << "no title was shown at any width " << Shot("vertical");
+}
+
+TEST_F(TaskbarFitTest, ABarOfSeveralRowsDraggedThinKeepsItsButtonsInside) {
+    Start(0, {"OpaqueResize = false", "TaskbarRows = 3"});
+    Window bar = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0 && Geometry(bar).height > 100; }));
+    for (int i = 0; i < 3; ++i) MapWindow(100 + 40 * i, 100, 200, 100, "w");
+    std::vector<Box> buttons;
+    ASSERT_TRUE(WaitButtons(3, &buttons)) << Shot("rows");
+    // The top border dragged down to 17 pixels above the screen's bottom.
+    const Box tall = Geometry(bar);
+    Xdo({"mousemove", "500", std::to_string(tall.y + 1), "mousedown", "1", "mousemove", "500",
+         std::to_string(tall.y + 40), "mousemove", "500", "751", "mouseup", "1"});
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar).height < tall.height; }))
+        << harness::ToString(Geometry(bar)) << Shot("thin");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    const Box thin = Geometry(bar);
+    EXPECT_GE(thin.height, 45 + 6) << Shot("thin");
+    ASSERT_TRUE(WaitButtons(3, &buttons)) << Shot("thin");
+    for (const Box& b : buttons)
+        EXPECT_TRUE(b.y >= thin.y && b.y + b.height <= thin.y + thin.height)
+            << harness::ToString(b) << " in " << harness::ToString(thin) << " " << Shot("thin");
+    EXPECT_TRUE(x->WaitFor([&] { return WorkArea().height == 768 - thin.height; }))
+        << harness::ToString(WorkArea());
 }
 
 }  // namespace
