@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,45 @@ TEST_F(TaskbarFitTest, ABarOfSeveralRowsDraggedThinKeepsItsButtonsInside) {
             << harness::ToString(b) << " in " << harness::ToString(thin) << " " << Shot("thin");
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea().height == 768 - thin.height; }))
         << harness::ToString(WorkArea());
+}
+
+// Task buttons draw CJK and emoji titles from the fonts that have them:
+// their text differs from the boxes of a title whose characters no font has.
+TEST_F(TaskbarFitTest, TaskButtonsShowTitlesInOtherScripts) {
+    Start(0, {"TaskbarStringColor = #ffff00"}, {{"LANG", "C.UTF-8"}});
+    const char* const titles[] = {
+        "\xcd\xb8\xcd\xb9\xcd\xb8",                          // unassigned
+        "\xe6\xbc\xa2\xe5\xad\x97\xe6\x96\x87",              // ideographs
+        "\xf0\x9f\x8c\x8d\xf0\x9f\x9a\x80\xf0\x9f\x8e\x89",  // emoji
+    };
+    for (const char* title : titles) {
+        Window w = MapWindow(100, 100, 200, 100, "x");
+        XChangeProperty(x->dpy(), w, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+                        static_cast<int>(std::strlen(title)));
+    }
+    MapWindow(400, 100, 200, 100, "focused");  // the others' buttons are released
+    std::vector<Box> buttons;
+    ASSERT_TRUE(WaitButtons(4, &buttons)) << Shot("scripts");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    // Yellow text and its blends over the blue buttons.
+    const auto text = [&](const Box& b) {
+        XImage* im = XGetImage(x->dpy(), x->root(), b.x, b.y, static_cast<unsigned>(b.width),
+                               static_cast<unsigned>(b.height), AllPlanes, ZPixmap);
+        int n = 0;
+        for (int yy = 0; im && yy < b.height; ++yy)
+            for (int xx = 0; xx < b.width; ++xx) {
+                const unsigned long p = XGetPixel(im, xx, yy) & 0xffffff;
+                n += (p >> 16) >= 0x40 && (p & 0xff) <= 0x40;
+            }
+        if (im) XDestroyImage(im);
+        return n;
+    };
+    const int boxes = text(buttons[0]), cjk = text(buttons[1]), emoji = text(buttons[2]);
+    const std::string shot = Shot("scripts");
+    EXPECT_GT(boxes, 10) << shot;
+    EXPECT_NE(cjk, boxes) << "the ideographs drawn as boxes " << shot;
+    EXPECT_NE(emoji, boxes) << "the emoji drawn as boxes " << shot;
 }
 
 }  // namespace
