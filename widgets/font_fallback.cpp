@@ -1,6 +1,7 @@
 #include "widgets/font_fallback.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,22 @@ namespace {
 // characters remembered per font and the fallback fonts opened for it.
 constexpr size_t kMaxRememberedChars = 4096;
 constexpr size_t kMaxFallbackFonts = 24;
+// Matches against the installed fonts cost about a millisecond each: a
+// text of many characters that no font opened yet has (a hostile title)
+// may ask for that many per second; the others take the font's own glyph
+// until a later drawing.
+constexpr int kMatchesPerSecond = 100;
+
+bool TakeMatch() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point start;
+    static int taken = 0;
+    const Clock::time_point now = Clock::now();
+    if (now - start >= std::chrono::seconds(1)) start = now, taken = 0;
+    if (taken >= kMatchesPerSecond) return false;
+    ++taken;
+    return true;
+}
 
 struct Fallbacks {
     Display* display = nullptr;
@@ -65,6 +82,7 @@ XftFont* Lookup(Display* display, XftFont* font, FcChar32 c) {
             break;
         }
     if (!found && f.fonts.size() < kMaxFallbackFonts) {
+        if (!TakeMatch()) return font;
         if (FcPattern* p = FallbackPattern(font, c)) {
             FcResult result = FcResultNoMatch;
             FcPattern* match = XftFontMatch(display, DefaultScreen(display), p, &result);
