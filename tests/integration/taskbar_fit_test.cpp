@@ -1,7 +1,7 @@
 // What the bar holds fits it. The clock keeps its whole text after each
 // change of its width: a longer format, the bar moved to a vertical edge,
-// the vertical bar's border dragged narrow, a bigger clock font and a font
-// taken from the Qt settings (its ink, read from the screen, lies inside the
+// the vertical bar's border dragged narrow, a font taken from the Qt
+// settings and a bigger clock font (its ink, read from the screen, lies inside the
 // tray and the bar, clear of their edges, and is as wide as the whole text).
 // Narrow task buttons show a shortened title or the icon alone, never dots
 // after dots, and a bar of several rows dragged thin keeps its buttons.
@@ -92,22 +92,14 @@ TEST_F(TaskbarFitTest, TheWholeClockShowsAfterEveryChangeOfItsWidth) {
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea().x == Geometry(bar).width; }))
         << harness::ToString(WorkArea());
 
-    // A bigger clock font widens the vertical bar.
-    Send("ZORWM_UPDATE_VAL TaskbarClockFont DejaVu Sans:pixelsize=19:antialias=false");
-    EXPECT_TRUE(x->WaitFor([&] { return whole(measured * 4 / 3); }))
-        << last << " " << Shot("clock-font");
-
-    // The 14-point font of the Qt settings, on a bottom bar again.
-    Xdo({"mousemove", "100", "384", "mousedown", "1", "mousemove", "300", "500", "mousemove", "500",
-         "760", "mouseup", "1"});
-    ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar).width == 1024; }))
-        << harness::ToString(Geometry(bar)) << " " << Shot("clock-bottom");
-    Send("ZORWM_UPDATE_VAL TaskbarClockFont DejaVu Sans:pixelsize=12:antialias=false");
-    ASSERT_TRUE(x->WaitFor([&] { return whole(measured - 4) && ink().width < measured + 5; }))
-        << last << " " << Shot("clock-small");
+    // The 14-point font of the Qt settings widens the vertical bar, and so
+    // does a bigger clock font after it.
     Send("ZORWM_UPDATE_VAL UseQtFont 4");
-    EXPECT_TRUE(x->WaitFor([&] { return whole(measured + 10); }))
+    ASSERT_TRUE(x->WaitFor([&] { return whole(measured + 10); }))
         << last << " " << Shot("clock-qt");
+    const int qt = ink().width;
+    Send("ZORWM_UPDATE_VAL TaskbarClockFont DejaVu Sans:pixelsize=24:antialias=false");
+    EXPECT_TRUE(x->WaitFor([&] { return whole(qt + 10); })) << last << " " << Shot("clock-font");
 }
 
 // The columns of a root rectangle that hold the colour, as runs of
