@@ -26,6 +26,7 @@
 #include "harness/fontconfig_env.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
+#include "services/locker_canvas.h"
 #include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 #include "widgets/text_draw.h"
@@ -462,6 +463,23 @@ TEST_F(FallbackTest, WidthsAndShorteningUseTheSameFonts) {
     // Joiners and variation selectors that no font has take no room.
     const std::string selector = std::string(kEmoji) + "\xef\xb8\x8f";
     EXPECT_EQ(Width(selector), Width(kEmoji));
+}
+
+TEST_F(FallbackTest, TheLockerMeasuresAndDrawsWithTheFallbackToo) {
+    Window w =
+        XCreateSimpleWindow(gDisplay, gRoot, 0, 0, 240, 60, 0, 0, WhitePixel(gDisplay, gScreen));
+    {
+        LockerCanvas canvas(gDisplay, w);
+        canvas.OpenFont(LockerFontSlot::Input, kFont);
+        EXPECT_EQ(canvas.TextWidth(LockerFontSlot::Input, kCjk), Width(kCjk));
+        const std::string mixed = std::string("Ab") + kEmoji;
+        EXPECT_EQ(canvas.TextWidth(LockerFontSlot::Input, mixed), Width(mixed));
+        XColor black{};
+        black.pixel = BlackPixel(gDisplay, gScreen);
+        canvas.DrawText(LockerFontSlot::Input, black, 10, 30, mixed);
+    }
+    XDestroyWindow(gDisplay, w);
+    XSync(gDisplay, False);
 }
 
 TEST_F(FallbackTest, BrokenTextAndManyRareCharactersStayBounded) {
