@@ -107,6 +107,14 @@ struct Run {
     int length;
 };
 
+// One list of runs for every call (no call runs inside another), so that
+// drawing allocates nothing once it has grown.
+std::vector<Run>& ReusedRuns() {
+    static std::vector<Run> runs;
+    runs.clear();
+    return runs;
+}
+
 // Splits the text into runs of one font each, in order. Like Xft, an
 // invalid UTF-8 sequence ends the text.
 void SplitRuns(Display* display, XftFont* font, const char* text, int length, bool utf8,
@@ -149,7 +157,7 @@ void FallbackTextExtents(Display* display, XftFont* font, const char* text, int 
                          XGlyphInfo* out) {
     *out = XGlyphInfo{};
     if (!display || !font || !text || length <= 0) return;
-    std::vector<Run> runs;
+    std::vector<Run>& runs = ReusedRuns();
     SplitRuns(display, font, text, length, utf8, runs);
     if (runs.size() == 1 && runs[0].font == font && runs[0].length == length) {
         RunExtents(display, runs[0], text, utf8, out);
@@ -181,7 +189,7 @@ void FallbackDrawString(XftDraw* draw, const XftColor* color, XftFont* font, int
                         const char* text, int length, bool utf8) {
     if (!draw || !color || !font || !text || length <= 0) return;
     Display* display = XftDrawDisplay(draw);
-    std::vector<Run> runs;
+    std::vector<Run>& runs = ReusedRuns();
     SplitRuns(display, font, text, length, utf8, runs);
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& run = runs[i];
