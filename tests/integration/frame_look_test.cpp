@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,10 @@ constexpr unsigned long kGray = 0xc0c0c0, kWhite = 0xffffff, kDark = 0x606060, k
 
 class FrameLookTest : public WinOpsTest {
 protected:
-    void Start(std::vector<std::string> extra = {}) {
+    void Start(std::vector<std::string> extra = {}, const harness::Env& env = {}) {
         std::vector<std::string> s = kColours;
         s.insert(s.end(), extra.begin(), extra.end());
-        StartWithFifo(s);
+        StartWithFifo(s, env);
     }
     // The colour (0xRRGGBB) of a root pixel.
     unsigned long Pixel(int px, int py) {
@@ -208,7 +209,9 @@ protected:
         EXPECT_TRUE(WaitPixel(ex, ey, 0xf0e0d0)) << std::hex << Pixel(ex, ey) << Shot("grad-end");
         EXPECT_NE(Pixel(px, py), kBlack) << Shot("grad");
     }
-    int TextPixels(Window client, unsigned long colour) {
+    // With blends, the pixels of antialiased text in that colour too (the
+    // title colours and the buttons' faces are bluer).
+    int TextPixels(Window client, unsigned long colour, bool blends = false) {
         const Box f = FrameBox(client), t = Title(client);
         XImage* im = XGetImage(x->dpy(), x->root(), f.x + t.x, f.y + t.y, t.width, t.height,
                                AllPlanes, ZPixmap);
@@ -216,7 +219,9 @@ protected:
         int n = 0;
         for (int yy = 0; yy < t.height; ++yy)
             for (int xx = 0; xx < t.width; ++xx)
-                if ((XGetPixel(im, xx, yy) & 0xffffff) == colour) ++n;
+                if (const unsigned long p = XGetPixel(im, xx, yy) & 0xffffff;
+                    p == colour || (blends && (p >> 16) >= 0x40 && (p & 0xff) <= 0x40))
+                    ++n;
         XDestroyImage(im);
         return n;
     }
@@ -274,6 +279,45 @@ TEST_F(FrameLookTest, BordersTitlesAndButtonsFollowTheFocus) {
     EXPECT_TRUE(WaitPixel(cb.x, cb.y, kWhite)) << Shot("released");
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(FrameMapped(b));
+}
+
+// Titles in scripts the title font lacks: CJK and emoji are drawn from the
+// installed fonts that have them, not as the boxes of a title whose
+// characters no font has (which all look alike).
+TEST_F(FrameLookTest, TitlesInOtherScriptsShowTheirGlyphs) {
+    Start({}, {{"LANG", "C.UTF-8"}});
+    struct Case {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"boxes", "\xcd\xb8\xcd\xb9\xcd\xb8"},                          // unassigned
+        {"cjk", "\xe6\xbc\xa2\xe5\xad\x97\xe6\x96\x87"},                // three ideographs
+        {"emoji", "\xf0\x9f\x8c\x8d\xf0\x9f\x9a\x80\xf0\x9f\x8e\x89"},  // three emoji
+    };
+    std::vector<Window> windows;
+    int y = 60;
+    for (const Case& c : cases) {
+        Window w = MapWindow(100, y, 300, 100, "x");
+        y += 160;
+        XChangeProperty(x->dpy(), w, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(c.title),
+                        static_cast<int>(std::strlen(c.title)));
+        windows.push_back(w);
+    }
+    // The last window mapped has the focus; the others show the inactive
+    // colour. A focused window of its own keeps all three inactive.
+    Window focused = MapWindow(600, 60, 200, 100, "plain");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(focused));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == focused; }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    int counts[3];
+    for (int i = 0; i < 3; ++i) {
+        counts[i] = TextPixels(windows[i], 0xffff00, true);
+        EXPECT_GT(counts[i], 10) << cases[i].name << " " << Shot(cases[i].name);
+    }
+    const std::string shot = Shot("scripts");
+    EXPECT_NE(counts[1], counts[0]) << "the ideographs drawn as boxes " << shot;
+    EXPECT_NE(counts[2], counts[0]) << "the emoji drawn as boxes " << shot;
 }
 
 // Borders exposed again are drawn again: the bevel lines come back with the

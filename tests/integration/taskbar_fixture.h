@@ -28,7 +28,7 @@ constexpr unsigned long kGray = 0xc0c0c0, kWhite = 0xffffff;
 class TaskbarTest : public WinOpsTest {
 protected:
     std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1024x768x24"}; }
-    void Start(int position, std::vector<std::string> extra = {}) {
+    void Start(int position, std::vector<std::string> extra = {}, const harness::Env& env = {}) {
         std::vector<std::string> s = {
             "UseTaskbar = true",
             "TaskbarHeight = 51",
@@ -43,7 +43,7 @@ protected:
             "DoubleClickTime = 400",
         };
         s.insert(s.end(), extra.begin(), extra.end());
-        StartWithFifo(s);
+        StartWithFifo(s, env);
     }
     // The bar's frame: the root's child of type dock that holds no client.
     Window Bar() {
@@ -98,8 +98,8 @@ protected:
         if (kids) XFree(kids);
         return out;
     }
-    // The mapped task buttons of that height, left to right (then top to
-    // bottom).
+    // The mapped task buttons of that height (any with -1), left to right
+    // (then top to bottom).
     std::vector<Box> Buttons(int height = 45) {
         std::vector<Box> out;
         Window bar = Bar();
@@ -111,7 +111,7 @@ protected:
             XWindowAttributes a;
             if (c == tray) continue;  // the tray with the clock
             if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
-            if (a.height != height) continue;  // the tray and the drop marker
+            if (height >= 0 ? a.height != height : a.height <= 8) continue;  // the drop marker
             if (a.width <= 8) continue;    // the empty tray
             if (a.x <= 4 && a.y <= 4) continue;  // the start button
             out.push_back(Geometry(c));
