@@ -18,8 +18,8 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "functions/program_spawn.h"
 #include "core/network_home.h"
+#include "functions/program_spawn.h"
 #include "services/clipboard_manager.h"
 #include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"
@@ -218,11 +218,26 @@ void CloseScript(FirstStartScript& script, bool wait) {
     script.pid = -1;
 }
 
-// Runs the script when it is on the search path. False when it answered
-// "discontinued": the preparation ends.
+// The script installed beside dar-od, else the one on the search path.
+bool FindFirstStartScript(char* path, size_t size) {
+    const char* bin = GetZorBinDir();
+    if (bin && *bin) {
+        std::string own = std::string(bin) + "/" + kFirstStartScript;
+        struct stat st;
+        if (own.size() < size && stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(own.c_str(), X_OK) == 0) {
+            std::memcpy(path, own.c_str(), own.size() + 1);
+            return true;
+        }
+    }
+    return FindFileInPATH(kFirstStartScript, path, size);
+}
+
+// Runs the script when it is found. False when it answered "discontinued":
+// the preparation ends.
 bool RunFirstStartScript(FirstStartScript& script) {
     char path[4096];
-    if (!FindFileInPATH(kFirstStartScript, path, sizeof path)) return true;
+    if (!FindFirstStartScript(path, sizeof path)) return true;
     LogMessage("the first start helper-script %s started...", path);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return true;

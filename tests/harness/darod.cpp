@@ -130,7 +130,7 @@ bool DarOd::Start(const std::vector<std::string>& args, const Env& extraEnv) {
     Env env = tree_.env(display_);
     for (const auto& [k, v] : extraEnv) env[k] = v;
     std::vector<std::string> argv = launcher_;
-    argv.push_back(DAROD_BINARY);
+    argv.push_back(binary_.empty() ? std::string(DAROD_BINARY) : binary_);
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = Spawn(argv, env, outFile_, logFile_);
     exitCode_ = -1;
