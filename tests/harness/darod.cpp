@@ -107,6 +107,9 @@ Env TestTree::env(const std::string& display) const {
     e["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
     e["UBSAN_OPTIONS"] = "print_stacktrace=1";
     e["SESSION_MANAGER"] = "";
+    // No session bus unless a test starts its own: the shipped screen lock
+    // offers its bus service, and a missing address would start a bus.
+    e["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + root() + "/no-session-bus";
     e["DESKTOP_LOCKED"] = "";
     // Each tree is its own session: the per-user semaphore is named by the
     // session's label, so parallel tests do not see each other.
