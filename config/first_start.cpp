@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/load_config.h"
 #include "core/child_reaper.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
@@ -298,8 +299,23 @@ void CopyRcFiles(const std::string& system, const std::string& config) {
     CopyInto({"-u"}, withRcDot, config);
 }
 
+// The locale whose main rc file the reader will take: the first along its
+// fallbacks that the user or the system has; the current one when none has.
+std::string MainRcLocale(const std::string& system, const std::string& config) {
+    std::string locale = gLocaleName;
+    for (int step = 0; step < 4; ++step) {
+        const std::string name = "/" + locale + ".rar-orud" + Suffix();
+        if (PathExists(config + name) || PathExists(system + name)) return locale;
+        const char* next = NextMainRcLocale(locale.c_str());
+        if (!next) break;
+        locale = next;
+    }
+    return gLocaleName;
+}
+
 void RefreshRcFiles(const std::string& system, const std::string& config) {
-    std::string name = std::string("/") + gLocaleName + ".rar-orud" + Suffix();
+    const std::string locale = MainRcLocale(system, config);
+    std::string name = "/" + locale + ".rar-orud" + Suffix();
     std::string u = config + name, s = system + name;
     struct stat st;
     if (stat(u.c_str(), &st) != 0 || st.st_size == 0) {
@@ -307,7 +323,7 @@ void RefreshRcFiles(const std::string& system, const std::string& config) {
         return;
     }
     UpdateUserFile(u, s, 254);
-    std::string misc = std::string("/") + gLocaleName + ".miscrc" + Suffix();
+    std::string misc = "/" + locale + ".miscrc" + Suffix();
     UpdateUserFile(config + misc, system + misc, 255);
 }
 
