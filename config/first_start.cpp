@@ -31,6 +31,7 @@ char* gHomeDir = nullptr;
 char* gUserConfigDir = nullptr;
 char* gXdgConfigHome = nullptr;
 char* gXdgDataHome = nullptr;
+bool gThemeFileRestored = false;
 
 namespace {
 
@@ -327,6 +328,37 @@ void RefreshRcFiles(const std::string& system, const std::string& config) {
     UpdateUserFile(config + misc, system + misc, 255);
 }
 
+// The file's last well-formed WallPaper line (a quoted value of printable
+// characters), "" when it has none.
+std::string WallPaperLine(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return "";
+    std::string found;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string l = line;
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        const std::string key = "WallPaper = \"";
+        if (l.compare(0, key.size(), key) != 0 || l.size() < key.size() + 2 || l.back() != '"')
+            continue;
+        const std::string value = l.substr(key.size(), l.size() - key.size() - 1);
+        if (std::all_of(value.begin(), value.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) >= 0x20 && ch != '"';
+            }))
+            found = l;
+    }
+    std::fclose(f);
+    return found;
+}
+
+bool AppendLine(const std::string& path, const std::string& line) {
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) return false;
+    // A blank line first: the restored file may end without a newline.
+    bool ok = std::fprintf(f, "\n%s\n", line.c_str()) > 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 void RefreshTheme(const std::string& system, const std::string& config) {
     std::string userTheme = config + "/theme";
     std::string d = userTheme + "/default.themerc" + Suffix();
@@ -344,6 +376,7 @@ void RefreshTheme(const std::string& system, const std::string& config) {
     }
     struct stat st;
     if (stat(c.c_str(), &st) == 0 && st.st_size >= kMinThemeSize) return;
+    const std::string wallPaper = WallPaperLine(c);
     if (PathExists(d)) {
         LogMessage("%s is lost or has wrong size (corrupted?), restored now!", c.c_str());
         Copy(d, c);
@@ -352,6 +385,9 @@ void RefreshTheme(const std::string& system, const std::string& config) {
         std::string themeDir = Dir(ZOR_DIR_THEME);
         if (!themeDir.empty()) CopyInto({}, {ds}, themeDir);
     }
+    // The wallpaper lives in the current theme file: the one the damaged
+    // file still names is kept, else it is chosen again.
+    if (wallPaper.empty() || !AppendLine(c, wallPaper)) gThemeFileRestored = true;
 }
 
 void CopyShellFolders(const std::string& system, const std::string& config) {
