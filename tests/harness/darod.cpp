@@ -20,7 +20,8 @@ namespace {
 // The shipped main rc file without the taskbar and the pager (unless a test
 // turns them on: the work areas, placements and stacking most tests check
 // are those of the whole screen), without the on-screen page and sleep
-// notices (they would cover the pixels tests look at) and, unless
+// notices (they would cover the pixels tests look at), without the screen
+// lock's bus service (a test that wants it gives a bus) and, unless
 // keepTheme, without the decoration theme.
 std::string TestRc(bool keepTheme) {
     std::string text = ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"), kept;
@@ -31,6 +32,9 @@ std::string TestRc(bool keepTheme) {
             kept += "UseTaskbar = false\n";
         else if (text.compare(p, 8, "UsePager") == 0)
             kept += "UsePager = false\n";
+        else if (text.compare(p, 15, "ScreenSaverDBUS") == 0)
+            // The lock's bus service only where a test gives a bus.
+            kept += "ScreenSaverDBUS = false\n";
         else if (text.compare(p, 10, "XOSDisplay") == 0)
             // A blank is a command of no words (an empty value would keep
             // the built-in command).

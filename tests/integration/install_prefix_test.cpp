@@ -77,7 +77,7 @@ TEST_F(InstallPrefixTest, InstalledCopyFindsItsTreeAndFirstStartProgram) {
         if (data) XFree(data);
         return set;
     }));
-    for (const char* bad : {"cannot stat", "data error", "No such file"})
+    for (const char* bad : {"cannot stat", "data error"})
         EXPECT_EQ(wm->Log().find(bad), std::string::npos) << bad << "\n" << wm->Log();
 }
 

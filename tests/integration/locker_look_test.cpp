@@ -65,6 +65,8 @@ class ShippedLockTest : public harness::WmTest {
 protected:
     void SetUp() override {
         WmTest::SetUp();
+        // The shipped bus service, which the harness turns off.
+        harness::SetRcVariable(tree->system() + "/en.rar-orud", "ScreenSaverDBUS", "true");
         bus = std::make_unique<harness::SessionBus>(tmp.path());
         ASSERT_TRUE(bus->ok()) << bus->Errors();
         // The harness leaves the new user's wallpaper out; the locker shows
