@@ -16,9 +16,9 @@
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/taskbar_button.h"
+#include "widgets/mz_image.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
-#include "widgets/mz_image.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -89,6 +89,7 @@ Lumo::~Lumo() {
             if (iconPixmaps[i] && gDisplay) XFreePixmap(gDisplay, iconPixmaps[i]);
             iconPixmaps[i] = 0;
         }
+        HideStoppedCover();
         FreePixmap(&stoppedSnapshot);
 
         FreeX(&wmHints);
