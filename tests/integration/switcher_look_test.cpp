@@ -216,18 +216,10 @@ TEST_F(SwitcherTest, ThumbnailCloseButtonClosesItsWindow) {
     ASSERT_TRUE(harness::WaitManaged(*x, victim));
     for (Window v : {a, victim}) Activate(v);  // order: victim, first
 
-    Xdotool({"mousemove", "100", "700"});
-    ASSERT_TRUE(
-        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCHER_TOGGLE\n"));
     Shown s;
-    ASSERT_TRUE(x->WaitFor([&] { return (s = FindSwitcher()).window != 0; })) << wm->Log();
-    // The entries: the children on the grid's first row, left to right.
-    std::vector<Shown> entries;
-    for (const Shown& c : MappedChildren(s.window))
-        if (c.y < 40 && c.width > 20) entries.push_back(c);
+    const std::vector<Shown> entries = OpenGrid(&s);
+    ASSERT_NE(s.window, 0u) << wm->Log();
     ASSERT_EQ(entries.size(), 2u);
-    std::sort(entries.begin(), entries.end(),
-              [](const Shown& l, const Shown& r) { return l.x < r.x; });
     const Shown& e = entries[0];
     // Nothing pointed at yet: no close button.
     auto button = [&]() -> Shown {
@@ -309,17 +301,10 @@ TEST_F(SwitcherTest, ThumbnailsShowTheWindowsOfTheDefaultDepth) {
         windows.push_back(w);
     }
     for (Window w : windows) Activate(w);
-    Xdotool({"mousemove", "100", "700"});
-    ASSERT_TRUE(
-        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCHER_TOGGLE\n"));
     Shown s;
-    ASSERT_TRUE(x->WaitFor([&] { return (s = FindSwitcher()).window != 0; })) << wm->Log();
-    std::vector<Shown> entries;
-    for (const Shown& c : MappedChildren(s.window))
-        if (c.width > 40 && c.height > 40) entries.push_back(c);
+    const std::vector<Shown> entries = OpenGrid(&s);
+    ASSERT_NE(s.window, 0u) << wm->Log();
     ASSERT_EQ(entries.size(), 2u);
-    std::sort(entries.begin(), entries.end(),
-              [](const Shown& l, const Shown& r) { return l.x < r.x; });
     // Focus order: the blue window first. Away from the centred icon and
     // the corner icon, the entry shows the window's own colour.
     const unsigned long want[2] = {kBlue, kRed};
