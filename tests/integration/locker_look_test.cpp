@@ -265,6 +265,36 @@ TEST_P(LockerPanelLook, TextsStandApartOnTheShippedPicture) {
     EXPECT_EQ(wm->Log().find("data error"), std::string::npos) << wm->Log();
 }
 
+// Settings that put the welcome text, the prompt and the input at one point
+// (the panel's corner) still draw them apart.
+TEST_F(ShippedLockTest, TextsAtOnePointAreMovedApart) {
+    for (const char* key : {"LockerWelcomeX", "LockerWelcomeY", "LockerPasswordX",
+                            "LockerPasswordY", "LockerInputNameX", "LockerInputNameY"})
+        harness::SetRcVariable(tree->system() + "/en.rar-orud", key, "\"30\"");
+    Start();
+    const std::string fifo = harness::FifoPath(*tree, xvfb->display());
+    ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_LOCK\n"); }));
+    ASSERT_TRUE(x->WaitFor([&] { return Locker(*x) != 0; }, std::chrono::seconds(15))) << wm->Log();
+    Xdo({"type", "--delay", "15", "abcde"});
+    const int px = 640 - kPanelW / 2, py = 1024 * 40 / 100 - kPanelH / 2;
+    std::vector<std::vector<Box>> rows;
+    auto grab = [&] {
+        // The welcome text may go above the panel's edge.
+        XImage* img =
+            XGetImage(x->dpy(), x->root(), px, py - 40, kPanelW, kPanelH + 40, AllPlanes, ZPixmap);
+        if (!img) return false;
+        rows = TextRows(img, kPanelW, kPanelH + 40);
+        XDestroyImage(img);
+        return rows.size() == 2 && rows[1].size() == 2;
+    };
+    EXPECT_TRUE(WaitUntil(grab)) << rows.size() << " rows\n" << wm->Log();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 1u) << "the welcome text";
+    ASSERT_EQ(rows[1].size(), 2u) << "the prompt and the input";
+    EXPECT_TRUE(Disjoint(rows[0][0], rows[1][0]));
+    EXPECT_TRUE(Disjoint(rows[1][0], rows[1][1]));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LockerPanelLook,
                          ::testing::Values(ScreenSize{1280, 1024}, ScreenSize{800, 600},
                                            ScreenSize{640, 480}, ScreenSize{3840, 2160}),
