@@ -3,8 +3,8 @@
 
 // Folder numbers understood by GetZorDir.
 enum ZorDirNumber {
-    ZOR_DIR_SYSTEM = 0,       // system configuration tree (ZOR_SYSTEM_DIR, else <bin>/../share/dar-od
-                              // of the running program, else the configured tree)
+    ZOR_DIR_SYSTEM = 0,       // system configuration tree: ZOR_SYSTEM_DIR, else the tree
+                              // installed beside the program, else the configured one
     ZOR_DIR_RUN = 1,          // per-user private run folder (0700, created on demand)
     ZOR_DIR_CONFIG = 2,       // per-user configuration folder (~/.zor)
     ZOR_DIR_THEME = 3,        // ~/.zor/theme
