@@ -301,7 +301,9 @@ void Switcher::CreateWindows(bool pointerMode) {
                           CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask, &a);
         entryWindows[i] = e;
         entryRects[i] = Rect{ex, ey, static_cast<uint32_t>(ew), static_cast<uint32_t>(eh)};
-        if (mode == kThumbnails && l->renderFormat) {
+        // Every window with a live picture (the compositing manager
+        // redirects it) gets its entry picture, whatever its depth.
+        if (mode == kThumbnails && l->framePicture) {
             XRenderPictureAttributes pa{};
             pa.subwindow_mode = IncludeInferiors;
             XRenderPictFormat* f =

@@ -129,6 +129,9 @@ public:
     bool remote = false;
     bool stopped = false;
     Pixmap stoppedSnapshot = 0;
+    // dar-od's window over the stopped client, showing the snapshot and the
+    // word (its background: the server repaints it after every exposure).
+    Window stoppedCover = 0;
     bool frameShapeForced = false;
     // What the frame's bounding shape was last made of (empty: made anew
     // at the next ShapeFrame).
@@ -303,6 +306,8 @@ public:
     void DrawCtrlButton();
     void OnExpose(Window w);
     void DrawStopped();
+    void ShowStoppedCover();
+    void HideStoppedCover();
     // The frame buttons, the title tooltip and the thumbnail of a new
     // frame, and their end (wm/frame_objects.cpp).
     void CreateLookObjects();

@@ -427,14 +427,28 @@ TEST_F(FrameLookTest, ControlButtonDoubleClickClosesAndWithCtrlKills) {
     EXPECT_EQ(polite.WaitExit(10000), 3) << "the server closed its connection";
 }
 
-TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
+// With and without a compositing manager; the look holds after the window
+// was covered and shown again (the frozen client repaints nothing).
+class StoppedTest : public FrameLookTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedTest, StoppedClientIsGreyWithTheWord) {
+    const bool composite = GetParam();
+    if (composite && access("/usr/bin/xcompmgr", X_OK) != 0)
+        GTEST_SKIP() << "xcompmgr is not installed";
     for (const std::string& dir : {tree->system(), tree->home() + "/.zor"}) {
         mkdir(dir.c_str(), 0700);
         std::string file = dir + "/keyshortcutrc";
         ASSERT_TRUE(harness::WriteFile(
             file, harness::ReadFile(file) + "\n[ShortCutKeys]\nCtrl|Alt|s = ZORWM_STOP_CONT\n"));
     }
-    Start();
+    if (composite) {
+        Start({"UseComposite = true", "CompositeManager = /usr/bin/xcompmgr"});
+        ASSERT_TRUE(x->WaitFor([&] {
+            return XGetSelectionOwner(x->dpy(), x->atom("_NET_WM_CM_S0")) != 0;
+        })) << wm->Log();
+    } else {
+        Start();
+    }
     pid_t term = harness::Spawn({"xterm", "-bg", "red", "-fg", "red", "-geometry", "40x12+100+100"},
                                 {{"DISPLAY", xvfb->display()}}, "/dev/null", "/dev/null");
     ASSERT_GT(term, 0);
@@ -456,21 +470,38 @@ TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
     };
     ASSERT_TRUE(harness::WaitUntil([&] { return state() == 'T'; }, std::chrono::seconds(5)))
         << wm->Log();
-    ASSERT_TRUE(x->WaitFor([&] {
+    auto grey = [&] {
         unsigned long v = Pixel(px, py);
         return (v >> 16) == ((v >> 8) & 0xff) && (v & 0xff) == ((v >> 8) & 0xff);
-    })) << std::hex
-        << Pixel(px, py) << Shot("stopped");
+    };
     // White text around the middle.
-    XImage* im = XGetImage(x->dpy(), x->root(), c.x + c.width / 2 - 45, c.y + c.height / 2 - 20,
-                           100, 25, AllPlanes, ZPixmap);
-    ASSERT_NE(im, nullptr);
-    int white = 0;
-    for (int yy = 0; yy < 25; ++yy)
-        for (int xx = 0; xx < 100; ++xx)
-            if ((XGetPixel(im, xx, yy) & 0xffffff) == 0xffffff) ++white;
-    XDestroyImage(im);
-    EXPECT_GT(white, 20) << Shot("word");
+    auto white = [&] {
+        XImage* im = XGetImage(x->dpy(), x->root(), c.x + c.width / 2 - 50, c.y + c.height / 2 - 15,
+                               100, 30, AllPlanes, ZPixmap);
+        if (!im) return 0;
+        int n = 0;
+        for (int yy = 0; yy < 30; ++yy)
+            for (int xx = 0; xx < 100; ++xx)
+                if ((XGetPixel(im, xx, yy) & 0xffffff) == 0xffffff) ++n;
+        XDestroyImage(im);
+        return n;
+    };
+    ASSERT_TRUE(x->WaitFor(grey)) << std::hex << Pixel(px, py) << Shot("stopped");
+    EXPECT_TRUE(x->WaitFor([&] { return white() > 20; })) << white() << Shot("word");
+    // Covered by another window and shown again.
+    XSetWindowAttributes oa{};
+    oa.override_redirect = True;
+    oa.background_pixel = 0x00ff00;
+    Window over = XCreateWindow(x->dpy(), x->root(), c.x - 20, c.y - 20, c.width + 40,
+                                c.height + 40, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &oa);
+    XMapRaised(x->dpy(), over);
+    x->Sync();
+    ASSERT_TRUE(WaitPixel(px, py, 0x00ff00)) << Shot("covered");
+    XDestroyWindow(x->dpy(), over);
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor(grey)) << std::hex << Pixel(px, py) << Shot("exposed");
+    EXPECT_TRUE(x->WaitFor([&] { return white() > 20; })) << white() << Shot("word exposed");
 
     Xdotool({"key", "ctrl+alt+s"});
     EXPECT_TRUE(harness::WaitUntil([&] { return state() == 'S' || state() == 'R'; },
@@ -478,6 +509,9 @@ TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
     EXPECT_TRUE(WaitPixel(px, py, 0xff0000)) << Shot("running");
     kill(term, SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositing, StoppedTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithManager" : "Plain"; });
 
 TEST_F(FrameLookTest, MissingOrCorruptTitleImagesAreSwitchedOff) {
     harness::TempDir dir;
