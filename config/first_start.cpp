@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/load_config.h"
 #include "core/child_reaper.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
@@ -31,6 +32,7 @@ char* gHomeDir = nullptr;
 char* gUserConfigDir = nullptr;
 char* gXdgConfigHome = nullptr;
 char* gXdgDataHome = nullptr;
+bool gThemeFileRestored = false;
 
 namespace {
 
@@ -219,11 +221,26 @@ void CloseScript(FirstStartScript& script, bool wait) {
     script.pid = -1;
 }
 
-// Runs the script when it is on the search path. False when it answered
-// "discontinued": the preparation ends.
+// The script installed beside dar-od, else the one on the search path.
+bool FindFirstStartScript(char* path, size_t size) {
+    const char* bin = GetZorBinDir();
+    if (bin && *bin) {
+        std::string own = std::string(bin) + "/" + kFirstStartScript;
+        struct stat st;
+        if (own.size() < size && stat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(own.c_str(), X_OK) == 0) {
+            std::memcpy(path, own.c_str(), own.size() + 1);
+            return true;
+        }
+    }
+    return FindFileInPATH(kFirstStartScript, path, size);
+}
+
+// Runs the script when it is found. False when it answered "discontinued":
+// the preparation ends.
 bool RunFirstStartScript(FirstStartScript& script) {
     char path[4096];
-    if (!FindFileInPATH(kFirstStartScript, path, sizeof path)) return true;
+    if (!FindFirstStartScript(path, sizeof path)) return true;
     LogMessage("the first start helper-script %s started...", path);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return true;
@@ -284,8 +301,23 @@ void CopyRcFiles(const std::string& system, const std::string& config) {
     CopyInto({"-u"}, withRcDot, config);
 }
 
+// The locale whose main rc file the reader will take: the first along its
+// fallbacks that the user or the system has; the current one when none has.
+std::string MainRcLocale(const std::string& system, const std::string& config) {
+    std::string locale = gLocaleName;
+    for (int step = 0; step < 4; ++step) {
+        const std::string name = "/" + locale + ".rar-orud" + Suffix();
+        if (PathExists(config + name) || PathExists(system + name)) return locale;
+        const char* next = NextMainRcLocale(locale.c_str());
+        if (!next) break;
+        locale = next;
+    }
+    return gLocaleName;
+}
+
 void RefreshRcFiles(const std::string& system, const std::string& config) {
-    std::string name = std::string("/") + gLocaleName + ".rar-orud" + Suffix();
+    const std::string locale = MainRcLocale(system, config);
+    std::string name = "/" + locale + ".rar-orud" + Suffix();
     std::string u = config + name, s = system + name;
     struct stat st;
     if (stat(u.c_str(), &st) != 0 || st.st_size == 0) {
@@ -293,8 +325,39 @@ void RefreshRcFiles(const std::string& system, const std::string& config) {
         return;
     }
     UpdateUserFile(u, s, 254);
-    std::string misc = std::string("/") + gLocaleName + ".miscrc" + Suffix();
+    std::string misc = "/" + locale + ".miscrc" + Suffix();
     UpdateUserFile(config + misc, system + misc, 255);
+}
+
+// The file's last well-formed WallPaper line (a quoted value of printable
+// characters), "" when it has none.
+std::string WallPaperLine(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return "";
+    std::string found;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string l = line;
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        const std::string key = "WallPaper = \"";
+        if (l.compare(0, key.size(), key) != 0 || l.size() < key.size() + 2 || l.back() != '"')
+            continue;
+        const std::string value = l.substr(key.size(), l.size() - key.size() - 1);
+        if (std::all_of(value.begin(), value.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) >= 0x20 && ch != '"';
+            }))
+            found = l;
+    }
+    std::fclose(f);
+    return found;
+}
+
+bool AppendLine(const std::string& path, const std::string& line) {
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) return false;
+    // A blank line first: the restored file may end without a newline.
+    bool ok = std::fprintf(f, "\n%s\n", line.c_str()) > 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 void RefreshTheme(const std::string& system, const std::string& config) {
@@ -314,6 +377,7 @@ void RefreshTheme(const std::string& system, const std::string& config) {
     }
     struct stat st;
     if (stat(c.c_str(), &st) == 0 && st.st_size >= kMinThemeSize) return;
+    const std::string wallPaper = WallPaperLine(c);
     if (PathExists(d)) {
         LogMessage("%s is lost or has wrong size (corrupted?), restored now!", c.c_str());
         Copy(d, c);
@@ -322,6 +386,9 @@ void RefreshTheme(const std::string& system, const std::string& config) {
         std::string themeDir = Dir(ZOR_DIR_THEME);
         if (!themeDir.empty()) CopyInto({}, {ds}, themeDir);
     }
+    // The wallpaper lives in the current theme file: the one the damaged
+    // file still names is kept, else it is chosen again.
+    if (wallPaper.empty() || !AppendLine(c, wallPaper)) gThemeFileRestored = true;
 }
 
 void CopyShellFolders(const std::string& system, const std::string& config) {

@@ -11,6 +11,11 @@ extern char* gUserConfigDir;  // ~/.zor ("" when none)
 extern char* gXdgConfigHome;  // $XDG_CONFIG_HOME, else home + "/.config"
 extern char* gXdgDataHome;    // $XDG_DATA_HOME, else home + "/.local/share"
 
+// Set when PrepareUserConfig restored a lost or damaged current theme file
+// without the wallpaper the user had: the wallpaper is then chosen again as
+// at a first start.
+extern bool gThemeFileRestored;
+
 // Prepares the folders and files; also sets gFirstStart and, for a home on a
 // network share, the network-home check settings. Always answers 1.
 int PrepareUserConfig();

@@ -89,12 +89,9 @@ bool ReadMainRcWithFallbacks() {
         bool opened = false;
         bool ok = ParseMainRcFile(&opened);
         if (opened) return ok;
-        if (strcasestr(gLocaleName, "ru") && strcasecmp(gLocaleName, "ru_RU.UTF-8") != 0)
-            SetLocaleName("ru_RU.UTF-8");
-        else if (std::strcmp(gLocaleName, "en") != 0)
-            SetLocaleName("en");
-        else
-            return true;  // no main file anywhere: every setting keeps its default
+        const char* next = NextMainRcLocale(gLocaleName);
+        if (!next) return true;  // no main file anywhere: every setting keeps its default
+        SetLocaleName(next);
     }
 }
 
@@ -146,6 +143,12 @@ std::string HomeFolder() {
 }
 
 }  // namespace
+
+const char* NextMainRcLocale(const char* locale) {
+    if (strcasestr(locale, "ru") && strcasecmp(locale, "ru_RU.UTF-8") != 0) return "ru_RU.UTF-8";
+    if (std::strcmp(locale, "en") != 0) return "en";
+    return nullptr;
+}
 
 bool ReadConfig(const char* file) {
     InitVariableDefaults();

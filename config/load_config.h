@@ -14,6 +14,10 @@ extern bool gShowHidden;
 // cannot be opened.
 bool ReadConfig(const char* file);
 
+// The locale whose main rc file is tried when none exists for `locale`
+// ("ru_RU.UTF-8" for another Russian locale, else "en"); null after "en".
+const char* NextMainRcLocale(const char* locale);
+
 // Parses one extra rc file ("apprc", "keyshortcutrc"): the parser's result
 // (0 accepted, 1 syntax error, 2 stack exhausted), -1 when it can't be opened.
 int ParseRcFile(const char* path);

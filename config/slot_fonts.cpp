@@ -18,6 +18,7 @@
 #include "functions/setting_changes.h"
 #include "services/exit_dialog.h"
 #include "shell/taskbar.h"
+#include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 #include "widgets/text_draw.h"
 #include "widgets/xft_settings.h"
@@ -217,7 +218,7 @@ void ReloadFonts(bool redraw) {
     if (live && gTaskbar) {
         gDesktop.RedrawFrameButtons();
         gTaskbar->RedrawBackground(1);
-        gTaskbar->DrawClock();
+        gTaskbar->FitClock();
     }
     if (UseBoldFont) {
         reload(FONT_TASKBAR_BOLD);
@@ -249,6 +250,7 @@ void FreeFonts() {
     gFontTable[0].nameOwned = 0;
     if (gDisplay) {
         FreeTextDrawContext();
+        ForgetFallbackFonts(gDisplay, nullptr);
         for (XftFont* f : OpenedXftFonts()) XftFontClose(gDisplay, f);
         for (XFontSet fs : OpenedFontSets()) XFreeFontSet(gDisplay, fs);
     }

@@ -40,6 +40,7 @@
 #include "widgets/pixmap_ops.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
+#include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
@@ -239,6 +240,7 @@ void FreeGCs() {
 }
 
 void InitWm() {
+    const Window lastActive = ReadActiveWindow();
     BuildBuiltinMenus();
     LoadDefaultIcons(false);
     if (!gKeyboardLayout) gKeyboardLayout = new KeyboardLayout;
@@ -314,6 +316,8 @@ void InitWm() {
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows)
         SelectKeyEventsOnTree(gRoot, false);
     SetFocusWindow(gRoot, RevertToParent, CurrentTime, true);
+    // After a restart the window that had the focus has it again.
+    FocusActiveOfLastRun(lastActive);
     // What start-up mapped after the handed-over lock goes below it.
     if (gScreenSaver && gScreenSaver->GetLockerWindow()) {
         XRaiseWindow(gDisplay, gScreenSaver->GetLockerWindow());

@@ -83,13 +83,12 @@ void RedrawTaskbarParts() {
     if (!gTaskbar) return;
     gDesktop.RedrawFrameButtons();
     gTaskbar->RedrawBackground(false);
-    gTaskbar->DrawClock();
-    gTaskbar->LayoutTray(false);
-    gTaskbar->DrawTray(false);
+    gTaskbar->FitClock();
 }
 
 void RedrawEverything() {
     if (gTaskbar) {
+        gTaskbar->FitClock();
         gTaskbar->RedrawBackground(false);
         gTaskbar->DrawTray(true);
         gTaskbar->DrawFrame(true);

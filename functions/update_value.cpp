@@ -314,8 +314,7 @@ int ChangeClockFormat(const char* value) {
     if (!gTaskbar) return 1;
     if (gTaskbar->clockFormat && Same(gTaskbar->clockFormat, value)) return 1;
     gTaskbar->SetClockFormat(value);
-    gTaskbar->LayoutTray(false);
-    gTaskbar->DrawTray(false);
+    gTaskbar->FitClock();
     return 1;
 }
 

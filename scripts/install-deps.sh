@@ -18,6 +18,7 @@ adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
 openbox xcompmgr python3-gi gir1.2-gtk-3.0 jwm
 x11-xkb-utils alsa-utils xclip xsel xosd-bin
 yad trayer fonts-urw-base35
+fonts-droid-fallback fonts-symbola
 "
 missing=""
 for p in $PKGS; do

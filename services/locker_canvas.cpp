@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "widgets/font_fallback.h"
 #include "widgets/xft_settings.h"
 
 // Texts are drawn with Xft in UTF-8. Where no Xft font can be opened the
@@ -49,7 +50,10 @@ LockerCanvas::~LockerCanvas() {
     if (!dpy_) return;
     if (draw_) XftDrawDestroy(draw_);
     for (XftFont*& f : xft_) {
-        if (f) XftFontClose(dpy_, f);
+        if (f) {
+            ForgetFallbackFonts(dpy_, f);
+            XftFontClose(dpy_, f);
+        }
         f = nullptr;
     }
     for (XFontStruct*& f : fonts_) {
@@ -63,7 +67,10 @@ LockerCanvas::~LockerCanvas() {
 void LockerCanvas::OpenFont(LockerFontSlot slot, const char* name) {
     if (!dpy_) return;
     XftFont*& x = xft_[static_cast<int>(slot)];
-    if (x) XftFontClose(dpy_, x);
+    if (x) {
+        ForgetFallbackFonts(dpy_, x);
+        XftFontClose(dpy_, x);
+    }
     x = name && *name && dpy_ == gDisplay ? OpenXftFont(name) : nullptr;
     XFontStruct*& f = fonts_[static_cast<int>(slot)];
     if (f && f != fixed_) XFreeFont(dpy_, f);
@@ -82,8 +89,7 @@ XFontStruct* LockerCanvas::FontOf(LockerFontSlot slot) const {
 int LockerCanvas::TextWidth(LockerFontSlot slot, const std::string& text) const {
     if (XftFont* x = XftOf(slot)) {
         XGlyphInfo g{};
-        XftTextExtentsUtf8(dpy_, x, reinterpret_cast<const FcChar8*>(text.data()),
-                           static_cast<int>(text.size()), &g);
+        FallbackTextExtents(dpy_, x, text.data(), static_cast<int>(text.size()), true, &g);
         return g.xOff;
     }
     XFontStruct* f = FontOf(slot);
@@ -115,8 +121,7 @@ void LockerCanvas::DrawText(LockerFontSlot slot, const XColor& colour, int x, in
         c.color.green = colour.green;
         c.color.blue = colour.blue;
         c.color.alpha = 0xffff;
-        XftDrawStringUtf8(draw_, &c, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
-                          static_cast<int>(text.size()));
+        FallbackDrawString(draw_, &c, font, x, y, text.data(), static_cast<int>(text.size()), true);
         return;
     }
     XFontStruct* f = FontOf(slot);

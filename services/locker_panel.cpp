@@ -28,6 +28,7 @@
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
 #include "wm/desktop.h"
+#include "zorcore/dirs.h"
 #include "zorcore/display.h"
 #include "zorcore/keysym_ucs.h"
 #include "zorcore/messages.h"
@@ -36,7 +37,9 @@ namespace {
 
 constexpr uint64_t kClockPeriodMs = 20000;
 constexpr char kDefaultBackground[] = "/usr/share/var-uv/themes/zor/background.jpg";
-constexpr char kDefaultPanelImage[] = "/usr/share/dar-od/images/locker_panel.png";
+constexpr char kPanelImageName[] = "locker_panel.png";
+// Space kept between the texts that the layout moves apart.
+constexpr int kTextGap = 8;
 
 const char* Or(const char* value, const char* fallback) {
     return value && *value ? value : fallback;
@@ -52,6 +55,19 @@ std::string HostName() {
     char buf[41] = {};
     if (gethostname(buf, 40) != 0) buf[0] = '\0';
     return buf;
+}
+
+// The panel picture shipped in the system tree's images folder.
+std::string DefaultPanelImage() {
+    const char* images = GetZorDir(ZOR_DIR_IMAGES);
+    return std::string(images ? images : "") + "/" + kPanelImageName;
+}
+
+// The background named by the setting; unset, the platform's picture when
+// it is installed (else the wallpaper stands in, without a complaint).
+const char* BackgroundImageName() {
+    if (IsSet(LockerBackgroundImage)) return LockerBackgroundImage;
+    return access(kDefaultBackground, R_OK) == 0 ? kDefaultBackground : nullptr;
 }
 
 std::string DomainName() {
@@ -109,16 +125,16 @@ Panel::Panel(class ScreenSaver* saver)
     // copied: the panel must not be drawn onto the desktop's own picture.
     MzImage* background = nullptr;
     if (!(LockerBackgroundImage && strcmp(LockerBackgroundImage, "wallpaper") == 0)) {
-        if (MzImage* file = LoadIconImage(Or(LockerBackgroundImage, kDefaultBackground), gTimer, -1,
-                                          nullptr, false)) {
+        const char* name = BackgroundImageName();
+        if (MzImage* file = name ? LoadIconImage(name, gTimer, -1, nullptr, false) : nullptr) {
             background = file->GetStretchImage(screenW, screenH, window);
             ReleaseImage(file);
         }
     }
     if (!background && gDesktop.wallpaper)
         background = gDesktop.wallpaper->GetStretchImage(screenW, screenH, window);
-    MzImage* picture =
-        LoadIconImage(Or(LockerPanelImage, kDefaultPanelImage), gTimer, -1, nullptr, false);
+    const std::string panelImage = IsSet(LockerPanelImage) ? LockerPanelImage : DefaultPanelImage();
+    MzImage* picture = LoadIconImage(panelImage.c_str(), gTimer, -1, nullptr, false);
     if (picture && picture->width > 0 && picture->height > 0) {
         panelW = picture->width;
         panelH = picture->height;
@@ -162,6 +178,7 @@ Panel::Panel(class ScreenSaver* saver)
     place(Or(LockerUsernameX, "50%"), LockerUsernameY, LockerFontSlot::User, userPrompt, &userX,
           &userY);
     place(LockerWelcomeX, LockerWelcomeY, LockerFontSlot::Welcome, welcome, &welcomeX, &welcomeY);
+    SeparateTexts();
 
     failCapsText = GetZorWMMessage(146, "Authentication failed (CapsLock is on)");
     failText = GetZorWMMessage(147, "Authentication failed");
@@ -174,6 +191,42 @@ Panel::Panel(class ScreenSaver* saver)
         clockRects[i] = LockerAreaRect(*clock[i], panelX, panelY, panelW, panelH);
     if (HasClock() && gTimer)
         gTimer->SetTimeout(kClockPeriodMs, new Callback<Panel>(this, &Panel::OnClockTimer));
+}
+
+// The row a text takes at its baseline: from its top to its bottom.
+Rect Panel::TextBox(LockerFontSlot slot, int x, int y, const std::string& text) const {
+    const int ascent = canvas->Ascent(slot), h = canvas->TextHeight(slot, text);
+    return Rect{x, y - ascent, static_cast<uint32_t>(std::max(1, canvas->TextWidth(slot, text))),
+                static_cast<uint32_t>(std::max(1, h))};
+}
+
+// Positions that would draw the texts over each other (the welcome text
+// and the prompt at one point, a long prompt running into the input) are
+// moved apart: the input goes right of the prompt, the welcome text above
+// the row of the prompt and the input.
+void Panel::SeparateTexts() {
+    if (!canvas || promptX < 0 || promptY < 0) return;
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + static_cast<int>(b.width) && b.x < a.x + static_cast<int>(a.width) &&
+               a.y < b.y + static_cast<int>(b.height) && b.y < a.y + static_cast<int>(a.height);
+    };
+    const Rect prompt = TextBox(LockerFontSlot::User, promptX, promptY, passwordPrompt);
+    // The input's row, as wide as the longest input.
+    const std::string widest(static_cast<size_t>(std::clamp(LockerPasswdMaxLength - 1, 1, 256)),
+                             LockerPassChar ? LockerPassChar : '*');
+    Rect input = TextBox(LockerFontSlot::Input, passX, passY, widest);
+    if (overlaps(prompt, input) && passX >= prompt.x) {
+        const int moved = prompt.x + static_cast<int>(prompt.width) + kTextGap;
+        if (!TwoFields()) nameX = moved;
+        passX = moved;
+        input = TextBox(LockerFontSlot::Input, passX, passY, widest);
+    }
+    if (welcome.empty() || welcomeX < 0 || welcomeY < 0) return;
+    const Rect w = TextBox(LockerFontSlot::Welcome, welcomeX, welcomeY, welcome);
+    if (!overlaps(w, prompt) && !overlaps(w, input)) return;
+    const int top = std::min(prompt.y, input.y);
+    const int descent = static_cast<int>(w.height) - canvas->Ascent(LockerFontSlot::Welcome);
+    welcomeY = std::max(canvas->Ascent(LockerFontSlot::Welcome), top - kTextGap - descent);
 }
 
 Panel::~Panel() {

@@ -62,6 +62,8 @@ private:
     void DrawClock();
     void ShowMessage(const std::string& text, const char* posX, const char* posY);
     void StartVirtualKeyboard();
+    Rect TextBox(LockerFontSlot slot, int x, int y, const std::string& text) const;
+    void SeparateTexts();
     bool TwoFields() const { return nameX != passX || nameY != passY; }
     bool HasClock() const;
     std::string MaskedText() const { return password.Mask(); }

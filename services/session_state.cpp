@@ -95,10 +95,11 @@ int MatchSavedWindow(const std::vector<SavedWindow>& records, const char* client
         if (Has(r.role) && role && *r.role == role) return static_cast<int>(i);
         if (!resClass || !resName || !Has(r.resClass) || !Has(r.resName)) continue;
         bool titlesEqual = Has(r.title) == (title != nullptr) && (!title || *r.title == title);
-        if (*r.resClass == resClass && *r.resName == resName && titlesEqual) {
-            if (Has(r.clientId)) return static_cast<int>(i);
-            continue;
-        }
+        // Class, name and title equal: the window of the record, also for a
+        // program without session support (no client id on either side),
+        // which its command brought back.
+        if (*r.resClass == resClass && *r.resName == resName && titlesEqual)
+            return static_cast<int>(i);
         if (titlesEqual) continue;
         if (Has(r.clientId)) return static_cast<int>(i);
     }

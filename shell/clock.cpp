@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,22 +89,41 @@ void Taskbar::SetClockFormat(const char* format) {
     CalcClockSize();
 }
 
+std::vector<std::string> ClockSizeTexts(const char* format, time_t now) {
+    std::vector<std::string> texts;
+    if (!format || !*format) return texts;
+    struct tm local{};
+    if (!localtime_r(&now, &local)) return texts;
+    // The widest time: 23:59:59 on the 31st.
+    local.tm_sec = 59, local.tm_min = 59, local.tm_hour = 23;
+    local.tm_mday = 31, local.tm_yday = 365;
+    for (int month = 0; month < 12; ++month)
+        for (int day = 0; day < 7; ++day) {
+            local.tm_mon = month, local.tm_wday = day;
+            char text[128];
+            if (strftime(text, sizeof text, format, &local) == 0) text[0] = '\0';
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+        }
+    return texts;
+}
+
 void Taskbar::CalcClockSize() {
     clockWidth = clockHeight = 0;
     if (!UseClock) return;
-    const time_t now = ClockNow();
-    struct tm local{};
-    localtime_r(&now, &local);
-    // The widest time of this month: 23:59:59 on the 31st.
-    local.tm_sec = 59, local.tm_min = 59, local.tm_hour = 23;
-    local.tm_mday = 31, local.tm_yday = 365;
-    char text[128];
-    text[0] = '\0';
-    if (clockFormat && strftime(text, sizeof text, clockFormat, &local) == 0) text[0] = '\0';
-    XRectangle ext{};
-    GetTextExtents(FONT_TASKBAR_CLOCK, text, static_cast<int>(std::strlen(text)), &ext);
-    clockWidth = ext.width;
-    clockHeight = ext.height;
+    for (const std::string& text : ClockSizeTexts(clockFormat, ClockNow())) {
+        XRectangle ext{};
+        GetTextExtents(FONT_TASKBAR_CLOCK, text.c_str(), static_cast<int>(text.size()), &ext);
+        clockWidth = std::max(clockWidth, static_cast<int>(ext.width));
+        clockHeight = std::max(clockHeight, static_cast<int>(ext.height));
+    }
+}
+
+void Taskbar::FitClock() {
+    CalcClockSize();
+    if (KeepClockRoom())
+        SetPosition(position, false, true);
+    else
+        LayoutTray(false);
 }
 
 void Taskbar::GetClockRect(Rect* out) const {

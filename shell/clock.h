@@ -3,6 +3,8 @@
 // its menu and the date tooltip. The members live in Taskbar.
 #pragma once
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "core/geometry.h"
 
@@ -17,6 +19,11 @@ time_t ClockNow();
 // that does not fit, or a bad format, gives an empty text, never a cut
 // multi-byte character or stale bytes.
 void FormatClockText(const char* format, time_t t, char* out, size_t size);
+
+// The texts whose widest gives the clock's size: the format at 23:59:59 on
+// the 31st of every month and weekday (the day's and month's names differ
+// in width), each once.
+std::vector<std::string> ClockSizeTexts(const char* format, time_t now);
 
 // The damping of the text position between ticks: a coordinate that moved
 // by at most one pixel from the last one drawn stays where it was. last is

@@ -2,9 +2,11 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "services/keyboard_layout.h"
 #include "shell/indicator.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
@@ -12,6 +14,25 @@
 namespace {
 
 int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : a; }
+
+// The keyboard-layout indicator has nothing to switch while at most one
+// layout is set: it then takes no place in the tray and is not shown.
+bool gKbIndicatorHidden = false;
+
+bool TakesPlace(Indicator* i) {
+    if (i != FindKbIndicator()) return true;
+    const bool hide = !gKeyboardLayout || gKeyboardLayout->GroupCount() < 2;
+    // Docking maps the frame: a hidden one is unmapped at every layout.
+    if (i->frame && gDisplay && (hide || gKbIndicatorHidden)) {
+        XErrorTrap trap;
+        if (hide)
+            XUnmapWindow(gDisplay, i->frame);
+        else
+            XMapWindow(gDisplay, i->frame);
+    }
+    gKbIndicatorHidden = hide;
+    return !hide;
+}
 
 }  // namespace
 
@@ -63,8 +84,11 @@ void IndicatorCell(const IndicatorLayoutInput& in, const IndicatorLayout& layout
 bool LayoutIndicators(int* width) {
     Taskbar* t = gTaskbar;
     if (!t || gIndicators.count == 0) return false;
+    std::vector<Indicator*> placed;
+    for (ListNode<Indicator>* n = gIndicators.head; n && n->item; n = n->next)
+        if (TakesPlace(n->item)) placed.push_back(n->item);
     IndicatorLayoutInput in;
-    in.n = gIndicators.count;
+    in.n = static_cast<int>(placed.size());
     in.iconSize = gTrayIconSize;
     in.gap = gIndicatorGap;
     in.buttonHeight = gTaskButtonHeight;
@@ -74,11 +98,10 @@ bool LayoutIndicators(int* width) {
     in.clockWidth = t->clockWidth;
     in.vertical = !t->IsHorizontal();
     const IndicatorLayout layout = ComputeIndicatorLayout(in);
-    int i = 0;
-    for (ListNode<Indicator>* n = gIndicators.head; n && n->item; n = n->next, ++i) {
+    for (size_t i = 0; i < placed.size(); ++i) {
         int x = 0, y = 0;
-        IndicatorCell(in, layout, i, &x, &y);
-        n->item->Move(x, y);
+        IndicatorCell(in, layout, static_cast<int>(i), &x, &y);
+        placed[i]->Move(x, y);
     }
     t->trayHeight = layout.trayHeight;
     if (width) *width = layout.width;

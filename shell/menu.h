@@ -121,6 +121,9 @@ public:
     Rect rect;
     Point requested{kNoRequestedPoint, kNoRequestedPoint};
     bool shown = false;
+    // A top menu of the desktop: the client that had the focus when it
+    // opened (its own focus takes it from that window's record).
+    Window focusBefore = 0;
     int32_t itemCount = 0;
     int32_t separatorCount = 0;
     int32_t selected = -1;

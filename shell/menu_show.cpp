@@ -15,6 +15,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/sound.h"
 #include "shell/menu.h"
+#include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
@@ -156,6 +157,8 @@ void Menu::Show(int x, int y, int gravity) {
                     GrabModeAsync, GrabModeAsync, None, gCursors[0]);
         ++owner->clickFocusGrabCount;
     }
+    if (!parent && owner == gRootLumo && gFocusLumo && gFocusLumo != gRootLumo)
+        focusBefore = gFocusLumo->client;
     SetFocusWindow(frame, RevertToParent, CurrentTime, true);
     if (gMenuShortcutKeys) gMenuShortcutKeys->GrabKeys(frame);
     if (!xdndMarked) {
@@ -179,6 +182,8 @@ void Menu::Hide() {
         openChild = nullptr;
     }
     if (!gDisplay || !frame) return;
+    const Window hadFocus = focusBefore;
+    focusBefore = 0;
     XErrorTrap trap;
     if (gMenuShortcutKeys) gMenuShortcutKeys->UngrabKeys(frame);
     if (wasShown && owner && owner->mapped) {
@@ -194,8 +199,13 @@ void Menu::Hide() {
             SetFocusWindow(parent->frame, RevertToParent, CurrentTime, true);
         } else if (!parent) {
             if (owner == gRootLumo) {
+                // The menu's own focus took it from the focused window:
+                // that window has it back when it is still there to see.
+                Lumo* before = hadFocus ? gDesktop.FindWindow(hadFocus, false) : nullptr;
                 if (gFocusLumo && gFocusLumo != gRootLumo)
                     gFocusLumo->SetFocus(true);
+                else if (before && before != gRootLumo && before->IsShownOnScreen())
+                    before->SetFocus(true);
                 else
                     gRootLumo->SetFocus(true);
             } else {

@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "functions/function_numbers.h"
 #include "services/keyboard_layout.h"
 #include "services/ksm_server.h"
 #include "shell/menu.h"
@@ -84,7 +85,12 @@ bool ContextPathUsable(const MenuItem* item) {
 
 }  // namespace
 
-bool Menu::IsFunctionVisible(int, int) const { return true; }
+bool Menu::IsFunctionVisible(int function, int) const {
+    // A layout item only for the layouts that are set.
+    if (function >= ZORWM_BASE_KB && function <= ZORWM_ALT3_KB && gKeyboardLayout)
+        return function - ZORWM_BASE_KB < gKeyboardLayout->GroupCount();
+    return true;
+}
 
 bool Menu::IsFunctionEnabled(int function, int index) const {
     if (!owner) AssertFailed("menu", __LINE__);

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrender.h>
 
+#include <algorithm>
+
 #include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
@@ -48,9 +50,25 @@ std::vector<Lumo*> SwitcherOrder() {
     std::vector<Lumo*> order;
     for (ListNode<Lumo>* n = gFocusMgr.mapped.head; n; n = n->next)
         if (n->item && n->item != gRootLumo) order.push_back(n->item);
+    // Windows that take no focus are in no focus list: the shown ones
+    // follow the focus history, the minimised ones the minimised list.
+    auto noFocus = [&order](bool minimised) {
+        for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
+            Lumo* l = n->item;
+            if (l == gRootLumo || !l->HasFlag(WF_NO_FOCUS)) continue;
+            if (TransientNotMinimizable && l->HasFlag(WF_TRANSIENT)) continue;
+            const bool min = (l->state & WS_MINIMIZED) != 0;
+            if (min != minimised || (!min && !l->mapped)) continue;
+            if (std::find(order.begin(), order.end(), l) == order.end()) order.push_back(l);
+        }
+    };
+    noFocus(false);
     // The minimised list runs oldest first.
     for (ListNode<Lumo>* n = gFocusMgr.unmapped.tail; n; n = n->prev)
-        if (n->item && n->item != gRootLumo) order.push_back(n->item);
+        if (n->item && n->item != gRootLumo &&
+            std::find(order.begin(), order.end(), n->item) == order.end())
+            order.push_back(n->item);
+    noFocus(true);
     return order;
 }
 
@@ -73,7 +91,7 @@ Switcher::Switcher() {
         if (item > width / 3) item = width / 3;
         if (item < 1) item = 1;
         int32_t perRow = (width - 20) / item;
-        const int64_t n = gFocusMgr.mapped.count + gFocusMgr.unmapped.count;
+        const int64_t n = static_cast<int64_t>(SwitcherOrder().size());
         while (n > static_cast<int64_t>(perRow) * dh / (item + 10)) {
             if (sw > width) {
                 width += 50;
@@ -186,7 +204,7 @@ Switcher::Mode Switcher::GetMode() const {
 
 bool Switcher::AllWindowsFit() const {
     const int64_t dh = ZorDesktopHeight > 0 ? ZorDesktopHeight : RootHeight();
-    const int64_t n = gFocusMgr.mapped.count + gFocusMgr.unmapped.count;
+    const int64_t n = static_cast<int64_t>(SwitcherOrder().size());
     return static_cast<int64_t>(itemsPerRow) * dh / (itemSize + gridTop) >= n;
 }
 
@@ -283,7 +301,9 @@ void Switcher::CreateWindows(bool pointerMode) {
                           CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask, &a);
         entryWindows[i] = e;
         entryRects[i] = Rect{ex, ey, static_cast<uint32_t>(ew), static_cast<uint32_t>(eh)};
-        if (mode == kThumbnails && l->renderFormat) {
+        // Every window with a live picture (the compositing manager
+        // redirects it) gets its entry picture, whatever its depth.
+        if (mode == kThumbnails && l->framePicture) {
             XRenderPictureAttributes pa{};
             pa.subwindow_mode = IncludeInferiors;
             XRenderPictFormat* f =

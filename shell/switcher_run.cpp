@@ -28,6 +28,7 @@
 #include "shell/taskbar_button.h"
 #include "widgets/frame_button.h"
 #include "widgets/screen_dim.h"
+#include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
@@ -108,6 +109,19 @@ void ReleasePointer(LoopState& st) {
 
 void Activate(Lumo* l, Time time) {
     if (!l) return;
+    if (l->HasFlag(WF_NO_FOCUS)) {
+        // Shown and raised; the focus stays with the focused window, and
+        // a client that takes the focus itself is offered it.
+        if (!l->mapped) {
+            l->GoToOwnPage();
+            l->RestoreWindow(false, true, false);
+        }
+        l->RaiseWindow(true);
+        l->GoToOwnPage();
+        if (l->HasFlag(WF_TAKE_FOCUS)) l->SendMessage(XA_WM_TAKE_FOCUS);
+        RestoreFocus();
+        return;
+    }
     if (!l->mapped) {
         l->GoToOwnPage();
         l->RestoreWindow(false, true, true);

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config/decor_theme.h"
@@ -166,6 +167,7 @@ Taskbar::~Taskbar() {
 
 void Taskbar::SetPosition(int p, bool, bool) {
     if (p < 0 || p > 3) p = 0;
+    KeepClockRoom();
     const Rect& r = rects[p];
     const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
     const auto u = [](int v) { return static_cast<unsigned>(v > 0 ? v : 1); };
@@ -410,6 +412,26 @@ void Taskbar::Raise() {
     UpdateWorkArea(false);
 }
 
+int Taskbar::LeastVerticalWidth() const {
+    const int screenWidth = static_cast<int>(ScreenSize().width);
+    const int least = clockWidth > 0 ? clockWidth + 10 : 1;
+    return std::max(1, screenWidth > 0 ? std::min(least, screenWidth) : least);
+}
+
+bool Taskbar::KeepClockRoom() {
+    const int least = LeastVerticalWidth();
+    const int screenWidth = static_cast<int>(ScreenSize().width);
+    bool current = false;
+    for (int p = 2; p <= 3; ++p) {
+        Rect& r = rects[p];
+        if (static_cast<int>(r.width) >= least) continue;
+        r.width = static_cast<uint32_t>(least);
+        if (p == 3) r.x = screenWidth - least;
+        current = current || p == position;
+    }
+    return current;
+}
+
 void Taskbar::SetHeight(int h) {
     Rect& r = rects[position >= 0 && position < 4 ? position : 0];
     const Rect screen = ScreenSize();
@@ -418,6 +440,8 @@ void Taskbar::SetHeight(int h) {
     const int limit = static_cast<int>(IsHorizontal() ? screen.height : screen.width);
     int t = h < 1 ? 1 : h;
     if (limit > 0 && t > limit) t = limit;
+    // A vertical bar keeps room for the whole clock.
+    if (!IsHorizontal()) t = std::max(t, LeastVerticalWidth());
     if (IsHorizontal()) {
         if (position == 0) r.y = static_cast<int>(screen.height) - t;
         r.height = static_cast<uint32_t>(t);

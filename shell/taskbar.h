@@ -112,6 +112,14 @@ public:
     void StopClock();
     void SetClockFormat(const char* format);
     void CalcClockSize();
+    // After a change of the clock's text width (format, font): measures it
+    // again, widens the vertical edges to hold it and lays the tray out.
+    void FitClock();
+    // The least width of a vertical bar: the widest clock text plus 10
+    // (within the screen); widening the vertical edges to it answers
+    // whether the current edge changed.
+    int LeastVerticalWidth() const;
+    bool KeepClockRoom();
     void GetClockRect(Rect* out) const;
     void DrawClock();
     void OnClockTimer();

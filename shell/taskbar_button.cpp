@@ -77,6 +77,13 @@ void TaskbarButton::ShortenTitle() {
     const int width = TaskButtonTitleWidth(static_cast<int>(rect.width), icon ? icon->width : 0);
     if (width < 1) return;
     shortTitle = ShortenText(UseBoldFont ? gTaskButtonFontSlot : 2, text, width);
+    // A title of which no character fits leaves the icon alone: the dots
+    // that follow a shortened title are drawn by the button itself.
+    if (shortTitle && std::strcmp(shortTitle, text) != 0 &&
+        (!*shortTitle || std::strcmp(shortTitle, "...") == 0)) {
+        std::free(shortTitle);
+        shortTitle = nullptr;
+    }
 }
 
 void TaskbarButton::UpdateIcon() {

@@ -189,10 +189,14 @@ void Taskbar::DragResize(const Point& p0) {
         int rows = 1;
         if (IsHorizontal()) {
             h = std::max(6, std::min(h, Hs / 2));
+            // Fewer rows keep their buttons' height: the bar stays thick
+            // enough for one row of them (only the one row of a one-row
+            // bar shrinks with its buttons).
+            if (rows0 > 1) h = std::max(h, std::min(gTaskButtonHeight + 6, Hs / 2));
             if (position == 0) y = Hs - h;
             rows = h / rowHeight;
         } else {
-            w = std::max(6, std::min(w, Ws / 2));
+            w = std::max(std::max(6, LeastVerticalWidth()), std::min(w, Ws / 2));
             if (position == 3) x = Ws - w;
             rows = w / rowHeight;
         }

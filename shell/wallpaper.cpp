@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/first_start.h"
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
@@ -72,8 +73,9 @@ WallPaperSource ResolveWallPaper() {
     }
     if (name.empty()) {
         // The first start of a user shows the shipped default when there
-        // is one.
-        if (!gFirstStart) return s;
+        // is one, and so does a start that had to restore the theme file
+        // holding the choice.
+        if (!gFirstStart && !gThemeFileRestored) return s;
         std::string found = LookUpWallPaper("zor-default.png");
         if (found.empty()) return s;
         AdoptFoundWallPaper(found);

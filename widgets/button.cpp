@@ -139,7 +139,9 @@ void Button::OnRelease(XButtonEvent* ev) {
         // The click may have deleted the window's owner and with it us:
         // callers of OnClick that can do so return through OnClick.
     }
-    SetHighlight(1);
+    // The face shows where the pointer is: a press dragged off and let go
+    // outside leaves no hover face behind.
+    SetHighlight(!ev || IsInside(ev) ? 1 : 0);
     Draw();
 }
 

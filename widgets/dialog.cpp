@@ -100,21 +100,6 @@ void Dialog::SetTitle(const char* text) {
     if (prop.value) XFree(prop.value);
 }
 
-static Window ReadActiveWindow() {
-    Window found = 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XErrorTrap trap;
-    if (XGetWindowProperty(gDisplay, gRoot, XA_NET_ACTIVE_WINDOW, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 1)
-        found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return found;
-}
-
 void Dialog::Show() {
     if (IsScreenLocked()) return;
     previousActive = ReadActiveWindow();

@@ -18,6 +18,7 @@
 #include "widgets/anim_image.h"
 #include "widgets/net_wm_icon.h"
 #include "widgets/pixmap_ops.h"
+#include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/paths.h"
 #include "zorcore/strings.h"
@@ -93,6 +94,8 @@ MzImage* LoadIconImage(const char* iconName, Timer* timerQueue, int size, const 
         if (n + 4 < sizeof name) std::memcpy(name + n, ".xpm", 5);
     }
     std::string search = ImagePath ? ImagePath : "";
+    // The pictures dar-od ships itself (those its menus name) come next.
+    if (const char* images = GetZorDir(ZOR_DIR_IMAGES)) search += std::string(":") + images;
     search += ":/usr/share/icons:/usr/share/pixmaps:";
     if (const char* home = std::getenv("HOME")) search += home;
     size_t start = 0;

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 
 namespace {
@@ -21,10 +23,36 @@ XftFont* SlotXft(int slot) { return ValidSlot(slot) && UseXft ? gSlotXftFonts[sl
 
 XFontSet SlotFontSet(int slot) { return ValidSlot(slot) ? gSlotFontSets[slot] : nullptr; }
 
+// Measures without the cache (the shortener tries many prefixes).
+void MeasureText(int slot, const char* text, int length, XRectangle* out);
+
 int Width(int slot, const char* text, int length) {
     XRectangle r;
     GetTextExtents(slot, text, length, &r);
     return r.width;
+}
+
+int UncachedWidth(int slot, const char* text, int length) {
+    XRectangle r;
+    MeasureText(slot, text, length, &r);
+    return r.width;
+}
+
+// The extents of the texts measured last, by font: widgets measure their
+// texts when they draw, and an expose then costs no measuring.
+struct MeasuredText {
+    const void* font = nullptr;
+    std::string text;
+    XRectangle extents{};
+};
+constexpr size_t kMeasuredTexts = 64;
+constexpr int kLongestMeasured = 1024;  // longer texts are measured each time
+MeasuredText gMeasured[kMeasuredTexts];
+size_t gNextMeasured = 0;
+
+void ForgetMeasuredTexts() {
+    for (MeasuredText& m : gMeasured) m = MeasuredText{};
+    gNextMeasured = 0;
 }
 
 // Points the shared context at the drawable. A target destroyed since the
@@ -59,13 +87,33 @@ void GetTextExtents(int slot, const char* text, int length, XRectangle* out) {
     if (!out) return;
     *out = XRectangle{};
     if (!text || length <= 0 || !gDisplay) return;
+    const void* font = SlotXft(slot);
+    if (!font) font = SlotFontSet(slot);
+    if (!font) return;
+    const std::string_view wanted(text, static_cast<size_t>(length));
+    for (const MeasuredText& m : gMeasured)
+        if (m.font == font && m.text == wanted) {
+            *out = m.extents;
+            return;
+        }
+    MeasureText(slot, text, length, out);
+    if (length > kLongestMeasured) return;
+    MeasuredText& slotEntry = gMeasured[gNextMeasured];
+    gNextMeasured = (gNextMeasured + 1) % kMeasuredTexts;
+    slotEntry.font = font;
+    slotEntry.text.assign(wanted);
+    slotEntry.extents = *out;
+}
+
+namespace {
+
+void MeasureText(int slot, const char* text, int length, XRectangle* out) {
+    if (!out) return;
+    *out = XRectangle{};
+    if (!text || length <= 0 || !gDisplay) return;
     if (XftFont* font = SlotXft(slot)) {
         XGlyphInfo g{};
-        const auto* bytes = reinterpret_cast<const FcChar8*>(text);
-        if (gUtf8Locale)
-            XftTextExtentsUtf8(gDisplay, font, bytes, length, &g);
-        else
-            XftTextExtents8(gDisplay, font, bytes, length, &g);
+        FallbackTextExtents(gDisplay, font, text, length, gUtf8Locale, &g);
         out->x = static_cast<short>(g.width - g.xOff);
         out->y = static_cast<short>(-g.y);
         out->width = static_cast<unsigned short>(g.xOff);
@@ -78,6 +126,8 @@ void GetTextExtents(int slot, const char* text, int length, XRectangle* out) {
         *out = logical;
     }
 }
+
+}  // namespace
 
 int GetTextWidth(int slot, const char* label) {
     if (!label) return 0;
@@ -95,16 +145,16 @@ char* ShortenText(int slot, const char* text, int maxWidth) {
     if (!text) return strdup("");
     const int length = static_cast<int>(std::strlen(text));
     const int E = kEllipsisWidth;
-    if (Width(slot, text, length) <= maxWidth) return strdup(text);
+    if (UncachedWidth(slot, text, length) <= maxWidth) return strdup(text);
     if (maxWidth < E - 2) return strdup("");
     if (maxWidth <= E + 2) return strdup("...");
     const int room = maxWidth - E;
     int keep = 0;
-    if (Width(slot, text, length) < 2 * room) {
+    if (UncachedWidth(slot, text, length) < 2 * room) {
         // Backward: the longest prefix that fits, cut at a character start.
         int n = length;
         while (n > 0) {
-            if (Width(slot, text, n) <= room) {
+            if (UncachedWidth(slot, text, n) <= room) {
                 keep = n;
                 break;
             }
@@ -118,7 +168,7 @@ char* ShortenText(int slot, const char* text, int maxWidth) {
         int n = 0;
         while (n < length) {
             int next = n + TextCharLength(text, n, length);
-            if (Width(slot, text, next) >= room) break;
+            if (UncachedWidth(slot, text, next) >= room) break;
             n = next;
         }
         keep = n;
@@ -144,11 +194,7 @@ void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, 
         // TrueColor pixel for the render colour; Xft draws with the
         // components, the pixel only matters for core fallbacks.
         c.pixel = color ? color->pixel : BlackPixel(gDisplay, gScreen);
-        const auto* bytes = reinterpret_cast<const FcChar8*>(text);
-        if (gUtf8Locale)
-            XftDrawStringUtf8(gTextDraw, &c, font, x, y, bytes, length);
-        else
-            XftDrawString8(gTextDraw, &c, font, x, y, bytes, length);
+        FallbackDrawString(gTextDraw, &c, font, x, y, text, length, gUtf8Locale);
         return;
     }
     XFontSet fs = SlotFontSet(slot);
@@ -191,6 +237,7 @@ void ForgetTextDrawable(Drawable drawable) {
 }
 
 void FreeTextDrawContext() {
+    ForgetMeasuredTexts();
     if (gTextDraw && gDisplay) {
         XErrorTrap trap(gDisplay);
         XftDrawDestroy(gTextDraw);

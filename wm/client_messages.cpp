@@ -13,20 +13,22 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
-#include "shell/tray_messages.h"
-#include "shell/xdnd.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/tray_messages.h"
+#include "shell/xdnd.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
+#include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "wm/move_resize.h"
 #include "wm/startup_messages.h"
@@ -53,6 +55,19 @@ Lumo* LumoOf(Window w) {
     XPointer data = nullptr;
     if (!w || !gLumoContext || XFindContext(gDisplay, w, gLumoContext, &data) != 0) return nullptr;
     return reinterpret_cast<Lumo*>(data);
+}
+
+// An activation request: the window takes the focus where the user sees it.
+// One that is not shown is neither raised, restored nor brought to its page:
+// it is marked as demanding attention, so that keys never go where nobody
+// sees them.
+void ActivateWindow(Lumo* l) {
+    if (l->IsShownOnScreen()) {
+        l->SetFocus(false);
+        return;
+    }
+    if (l == gFocusLumo) return;
+    HandleNetWmStateChange(l, 1, XA_NET_WM_STATE_DEMANDS_ATTENTION, None);
 }
 
 // The window was created on this connection.
@@ -243,7 +258,7 @@ void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
         return;
     }
     if (type == XA_NET_ACTIVE_WINDOW) {
-        if (lumo) lumo->SetFocus(false);
+        if (lumo) ActivateWindow(lumo);
         return;
     }
     if (UseTaskbar &&

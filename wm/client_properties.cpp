@@ -354,7 +354,12 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
     if (this == gRootLumo || client == gRoot) {
         if (a == XA_XKB_RULES_NAMES && gKeyboardLayout) {
             gKeyboardLayout->ReadLayoutNames();
-            if (gTaskbar) gTaskbar->LoadFlagImages();
+            if (gTaskbar) {
+                gTaskbar->LoadFlagImages();
+                // The layout indicator shows only while there is a choice.
+                gTaskbar->LayoutTray(false);
+                gTaskbar->ArrangeButtons(true, true, true);
+            }
         }
         if (a == XA_XROOTPMAP_ID) OnRootPixmapChanged();
         return;

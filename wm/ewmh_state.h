@@ -43,5 +43,10 @@ void SetStackingState(Lumo* lumo, uint32_t bits);
 void InitNetWmState(Lumo* lumo);
 void SetWmDesktop(Lumo* lumo, int64_t page);
 
+// A full-screen window stays above the others only while it has the focus:
+// when another window takes it, the full-screen windows that would cover
+// it go among the normal windows; their own focus lifts them again.
+void KeepFullscreenAboveOnlyFocused(Lumo* focused);
+
 // A client's request: action 0 remove, 1 add, 2 toggle; a2 may be 0.
 void HandleNetWmStateChange(Lumo* lumo, long action, Atom a1, Atom a2);

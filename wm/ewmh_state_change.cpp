@@ -147,6 +147,7 @@ void EnterFullscreen(Lumo* l) {
 void LeaveFullscreen(Lumo* l) {
     RemoveNetWmState(l, NET_WM_STATE_FULLSCREEN);
     l->state &= ~WS_FULLSCREEN;
+    l->fullscreenLowered = false;
     if (!IsLauncher(l) && !l->HasFlag(WF_ONBOTTOM)) {
         gDesktop.onTopWindows.Remove(l);
         l->ResetFlags(WF_ONTOP);
@@ -243,6 +244,30 @@ void ChangeAttention(Lumo* l, long action) {
 }
 
 }  // namespace
+
+void KeepFullscreenAboveOnlyFocused(Lumo* focused) {
+    if (!focused) return;
+    if (focused->fullscreenLowered) {
+        focused->fullscreenLowered = false;
+        if ((focused->state & WS_FULLSCREEN) && !focused->HasFlag(WF_ONBOTTOM)) {
+            focused->SetFlags(WF_ONTOP);
+            PutOnTopList(focused);
+            focused->RaiseWindow(true);
+        }
+        return;
+    }
+    if (focused == gRootLumo || (focused->state & WS_FULLSCREEN)) return;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
+        Lumo* l = n->item;
+        if (l == focused || l == gRootLumo || !(l->state & WS_FULLSCREEN)) continue;
+        if (!l->HasFlag(WF_ONTOP) || IsLauncher(l)) continue;
+        // Its own dialogs keep it where it is.
+        if (focused->transientOwner == l || focused->GetTopTransientOwner() == l) continue;
+        l->ResetFlags(WF_ONTOP);
+        gDesktop.onTopWindows.Remove(l);
+        l->fullscreenLowered = true;
+    }
+}
 
 void HandleNetWmStateChange(Lumo* l, long action, Atom a1, Atom a2) {
     if (!l) return;

@@ -53,8 +53,15 @@ bool Lumo::ExpandWindow(int directions, bool animate) {
         for (int i = 0; i < 4; ++i) o[i] += (i % 2 == 0) ? origin.x : origin.y;
         CalcExpandLimits(directions, o, win, limits);
     }
-    if (UsePager && gPager) {
-        RectCorners(gPager->frameRect, o);
+    if (UsePager && gPager && (!gPager->embedded || gTaskbar)) {
+        // The embedded pager's rectangle is in the taskbar's coordinates.
+        Rect pager = gPager->frameRect;
+        if (gPager->embedded) {
+            const Rect& bar = gTaskbar->CurrentRect();
+            pager.x += bar.x;
+            pager.y += bar.y;
+        }
+        RectCorners(pager, o);
         for (int i = 0; i < 4; ++i) o[i] += (i % 2 == 0) ? origin.x : origin.y;
         CalcExpandLimits(directions, o, win, limits);
     }

@@ -96,6 +96,7 @@ void FocusMgr::SetFocus(Lumo* l) {
     }
     if (l->HasFlag(WF_NO_FOCUS)) return;
     gFocusLumo = l;
+    KeepFullscreenAboveOnlyFocused(l);
     if (IsDesktop(l)) {
         gDesktop.FocusDummyWindow();
         if (gShortcutKeys && gDisplay) gShortcutKeys->GrabKeys(gRoot);
@@ -234,6 +235,27 @@ void Lumo::YieldFocus(bool takeKeyboardGroup) {
         next->RestoreWindow(true, true, true);
         next->GoToOwnPage();
     }
+}
+
+bool Lumo::IsShownOnScreen() const {
+    if (this == gRootLumo) return true;
+    if (!mapped || (state & WS_MINIMIZED) || IsClientLost()) return false;
+    if (HasFlag(WF_STICKY) || !gPaging) return true;
+    const Rect page{gPaging->origin.x, gPaging->origin.y, gScreenRect.width, gScreenRect.height};
+    return IsInRect(page);
+}
+
+Window ReadActiveWindow() {
+    long v = 0;
+    if (!gDisplay || ReadCardinals(gRoot, XA_NET_ACTIVE_WINDOW, XA_WINDOW, &v, 1) != 1) return 0;
+    return static_cast<Window>(static_cast<unsigned long>(v) & 0xFFFFFFFFul);
+}
+
+void FocusActiveOfLastRun(Window client) {
+    if (!client || client == gRoot) return;
+    Lumo* l = gDesktop.FindWindow(client, false);
+    if (!l || l == gRootLumo || l->HasFlag(WF_NO_FOCUS) || !l->IsShownOnScreen()) return;
+    l->SetFocus(true);
 }
 
 void RestoreFocus() {

@@ -1,5 +1,7 @@
 // The focus history and the focus window.
 #pragma once
+#include <X11/Xlib.h>
+
 #include "core/list.h"
 
 class Lumo;
@@ -26,3 +28,11 @@ extern Lumo* gFocusLumo;
 
 // Gives the X input focus back to gFocusLumo after a grab or a dialog.
 void RestoreFocus();
+
+// The client named by the root's _NET_ACTIVE_WINDOW (0 when none): read at
+// start-up, before anything of this run writes it, it is the window that
+// had the focus before a restart.
+Window ReadActiveWindow();
+// Gives that window the focus again when it is managed, shown and takes
+// the focus.
+void FocusActiveOfLastRun(Window client);

@@ -172,7 +172,8 @@ void Lumo::OnExpose(Window w) {
 }
 
 void Lumo::DrawStopped() {
-    if (!gDisplay || !client || clientLost || this == gRootLumo) return;
+    // The cover shows the snapshot and the word by itself.
+    if (!gDisplay || !client || clientLost || this == gRootLumo || stoppedCover) return;
     XErrorTrap trap;
     XSetSubwindowMode(gDisplay, gGC, IncludeInferiors);
     const unsigned w = clientRect.width, h = clientRect.height;

@@ -129,6 +129,9 @@ public:
     bool remote = false;
     bool stopped = false;
     Pixmap stoppedSnapshot = 0;
+    // dar-od's window over the stopped client, showing the snapshot and the
+    // word (its background: the server repaints it after every exposure).
+    Window stoppedCover = 0;
     bool frameShapeForced = false;
     // What the frame's bounding shape was last made of (empty: made anew
     // at the next ShapeFrame).
@@ -164,6 +167,9 @@ public:
     Colormap argbColormap = 0;
     int32_t keyboardGroup = 0;
     bool taskbarHiddenForFullscreen = false;
+    // Full screen, but put among the normal windows while another has the
+    // focus; its own focus lifts it above them again.
+    bool fullscreenLowered = false;
 
     // Managing and releasing the client.
     bool InitClient(bool existing);
@@ -279,6 +285,9 @@ public:
     bool SaveState(int32_t index, FILE* stream);
     void GoToOwnPage();
     void SetFocus(bool force);
+    // Seen on the screen: mapped, not minimised, on the page shown (or on
+    // every page).
+    bool IsShownOnScreen() const;
     void ReadName();
     void FindWinProps();
 
@@ -297,6 +306,8 @@ public:
     void DrawCtrlButton();
     void OnExpose(Window w);
     void DrawStopped();
+    void ShowStoppedCover();
+    void HideStoppedCover();
     // The frame buttons, the title tooltip and the thumbnail of a new
     // frame, and their end (wm/frame_objects.cpp).
     void CreateLookObjects();

@@ -91,6 +91,7 @@ Lumo::~Lumo() {
             if (iconPixmaps[i] && gDisplay) XFreePixmap(gDisplay, iconPixmaps[i]);
             iconPixmaps[i] = 0;
         }
+        HideStoppedCover();
         FreePixmap(&stoppedSnapshot);
 
         FreeX(&wmHints);

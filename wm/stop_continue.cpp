@@ -15,7 +15,10 @@
 #include "core/root_objects.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
+#include "platform/zorcore.h"
+#include "widgets/font_slots.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/text_draw.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -64,6 +67,7 @@ int32_t Lumo::SetStopped(bool stop) {
     SelectPartExposures(true);
     if (!stop) {
         XErrorTrap trap;
+        HideStoppedCover();
         if (stoppedSnapshot) XFreePixmap(gDisplay, stoppedSnapshot);
         stoppedSnapshot = 0;
         if (client && !clientLost) ClearWithInferiors(client, 4);
@@ -85,8 +89,54 @@ int32_t Lumo::SetStopped(bool stop) {
             XDestroyImage(image);
         }
         OnExpose(client);
+        ShowStoppedCover();
     }
     return 0;
+}
+
+// The frozen client cannot repaint, and what is drawn on its window is lost
+// at the next exposure: a window of dar-od's own above it shows the grey
+// snapshot (a blue area without one) with the word in its middle.
+void Lumo::ShowStoppedCover() {
+    if (!gDisplay || !client || clientLost) return;
+    XErrorTrap trap;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(gDisplay, client, &root, &parent, &kids, &n)) return;
+    if (kids) XFree(kids);
+    int cx = 0, cy = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!parent || !XGetGeometry(gDisplay, client, &root, &cx, &cy, &w, &h, &border, &depth) ||
+        !w || !h)
+        return;
+    if (!stoppedSnapshot) {
+        stoppedSnapshot = XCreatePixmap(gDisplay, gRoot, w, h, static_cast<unsigned>(gDepth));
+        XSetForeground(gDisplay, gGC, gPresetColors[kColorBlue].pixel);
+        XFillRectangle(gDisplay, stoppedSnapshot, gGC, 0, 0, w, h);
+    }
+    const char* word = GetZorWMMessage(95, "Stopped");
+    if (!word) word = "Stopped";
+    const int length = static_cast<int>(std::strlen(word));
+    XRectangle ext{};
+    GetTextExtents(FONT_TITLE, word, length, &ext);
+    const int tx = (static_cast<int>(w) - static_cast<int>(ext.width)) / 2;
+    const int ty = (static_cast<int>(h) - static_cast<int>(ext.height)) / 2 - ext.y;
+    DrawString(stoppedSnapshot, FONT_TITLE, &gWhiteColor, gGC, tx > 0 ? tx : 0, ty, word, length);
+    ForgetTextDrawable(stoppedSnapshot);
+    HideStoppedCover();
+    XSetWindowAttributes a{};
+    a.background_pixmap = stoppedSnapshot;
+    a.override_redirect = True;
+    stoppedCover = XCreateWindow(gDisplay, parent, cx, cy, w, h, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixmap | CWOverrideRedirect, &a);
+    if (stoppedCover) XMapRaised(gDisplay, stoppedCover);
+}
+
+void Lumo::HideStoppedCover() {
+    if (!stoppedCover || !gDisplay) return;
+    XErrorTrap trap;
+    XDestroyWindow(gDisplay, stoppedCover);
+    stoppedCover = 0;
 }
 
 void Lumo::ToggleStopped() {

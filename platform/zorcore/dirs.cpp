@@ -84,9 +84,42 @@ std::string UserDir(const char* key, const char* fallbackName) {
     return HomeDir() + "/" + fallbackName;
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the running program, "" when the kernel does not say.
+std::string ExecutableDir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An installed tree is found from the program's own place, so that any
+// install prefix works: <bin>/../share/dar-od beside <bin>/dar-od. The
+// configured paths are the fallback (a program run from the build tree).
 std::string SystemDir() {
     if (const char* v = EnvOrNull("ZOR_SYSTEM_DIR")) return StripSlashes(v);
+    std::string bin = ExecutableDir();
+    if (!bin.empty() && bin != "/") {
+        std::string share = bin.substr(0, bin.rfind('/')) + "/share/dar-od";
+        if (IsDirectory(share) && access((share + "/en.rar-orud").c_str(), R_OK) == 0) return share;
+    }
     return DAROD_DATADIR;
+}
+
+// dar-od's programs are installed together: the folder of the running one
+// when dar-od itself is there.
+std::string BinDir() {
+    if (const char* v = EnvOrNull("ZOR_BIN_DIR")) return StripSlashes(v);
+    std::string bin = ExecutableDir();
+    if (!bin.empty() && access((bin + "/dar-od").c_str(), X_OK) == 0) return bin;
+    return DAROD_BINDIR;
 }
 
 std::string ConfigDir() { return HomeDir() + "/.zor"; }
@@ -218,8 +251,7 @@ void ResetZorDirs() {
 
 const char* GetZorBinDir() {
     if (!gBinDirCached) {
-        const char* v = EnvOrNull("ZOR_BIN_DIR");
-        gBinDir = v ? StripSlashes(v) : std::string(DAROD_BINDIR);
+        gBinDir = BinDir();
         gBinDirCached = true;
     }
     return gBinDir.c_str();

@@ -3,7 +3,8 @@
 
 // Folder numbers understood by GetZorDir.
 enum ZorDirNumber {
-    ZOR_DIR_SYSTEM = 0,       // system configuration tree (ZOR_SYSTEM_DIR, else the installed tree)
+    ZOR_DIR_SYSTEM = 0,       // system configuration tree: ZOR_SYSTEM_DIR, else the tree
+                              // installed beside the program, else the configured one
     ZOR_DIR_RUN = 1,          // per-user private run folder (0700, created on demand)
     ZOR_DIR_CONFIG = 2,       // per-user configuration folder (~/.zor)
     ZOR_DIR_THEME = 3,        // ~/.zor/theme
@@ -38,7 +39,8 @@ const char* GetZorDir(int number);
 // Drops the cached paths: the next GetZorDir reads the environment again.
 void ResetZorDirs();
 
-// Folder of dar-od's own programs: ZOR_BIN_DIR, else the install bin folder.
+// Folder of dar-od's own programs: ZOR_BIN_DIR, else the running program's
+// folder when dar-od is installed there, else the configured bin folder.
 const char* GetZorBinDir();
 
 // Checks that `path` is a real folder (not a link) owned by the user and not

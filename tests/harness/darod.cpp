@@ -20,17 +20,28 @@ namespace {
 // The shipped main rc file without the taskbar and the pager (unless a test
 // turns them on: the work areas, placements and stacking most tests check
 // are those of the whole screen), without the on-screen page and sleep
-// notices (they would cover the pixels tests look at) and, unless
-// keepTheme, without the decoration theme.
+// notices (they would cover the pixels tests look at), without the shipped
+// tray indicators (the tray holds what a test docks or configures), without
+// the screen lock's bus service (a test that wants it gives a bus) and,
+// unless keepTheme, without the decoration theme.
 std::string TestRc(bool keepTheme) {
     std::string text = ReadFile(std::string(DAROD_SOURCE_DIR) + "/data/en.rar-orud"), kept;
+    bool indicators = false;
     for (size_t p = 0; p < text.size();) {
         size_t e = text.find('\n', p);
         e = e == std::string::npos ? text.size() : e + 1;
+        if (text[p] == '[') indicators = text.compare(p, 12, "[Indicators]") == 0;
+        if (indicators) {
+            p = e;
+            continue;
+        }
         if (text.compare(p, 10, "UseTaskbar") == 0)
             kept += "UseTaskbar = false\n";
         else if (text.compare(p, 8, "UsePager") == 0)
             kept += "UsePager = false\n";
+        else if (text.compare(p, 15, "ScreenSaverDBUS") == 0)
+            // The lock's bus service only where a test gives a bus.
+            kept += "ScreenSaverDBUS = false\n";
         else if (text.compare(p, 10, "XOSDisplay") == 0)
             // A blank is a command of no words (an empty value would keep
             // the built-in command).
@@ -107,6 +118,9 @@ Env TestTree::env(const std::string& display) const {
     e["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
     e["UBSAN_OPTIONS"] = "print_stacktrace=1";
     e["SESSION_MANAGER"] = "";
+    // No session bus unless a test starts its own: the shipped screen lock
+    // offers its bus service, and a missing address would start a bus.
+    e["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + root() + "/no-session-bus";
     e["DESKTOP_LOCKED"] = "";
     // Each tree is its own session: the per-user semaphore is named by the
     // session's label, so parallel tests do not see each other.
@@ -130,7 +144,7 @@ bool DarOd::Start(const std::vector<std::string>& args, const Env& extraEnv) {
     Env env = tree_.env(display_);
     for (const auto& [k, v] : extraEnv) env[k] = v;
     std::vector<std::string> argv = launcher_;
-    argv.push_back(DAROD_BINARY);
+    argv.push_back(binary_.empty() ? std::string(DAROD_BINARY) : binary_);
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = Spawn(argv, env, outFile_, logFile_);
     exitCode_ = -1;

@@ -54,6 +54,8 @@ public:
     // Words put in front of the binary by Start (a program that runs it,
     // such as unshare); empty: the binary runs directly.
     void SetLauncher(const std::vector<std::string>& words) { launcher_ = words; }
+    // Another dar-od binary to start (an installed copy); empty: the build's.
+    void SetBinary(const std::string& path) { binary_ = path; }
     bool Alive();
     // Waits until the log (stderr) contains the text.
     bool WaitForLog(const std::string& text,
@@ -79,6 +81,7 @@ private:
     pid_t pid_ = -1;
     int exitCode_ = -1;
     std::vector<std::string> launcher_;
+    std::string binary_;
 };
 
 // Fixture: own Xvfb, tree and dar-od. Tests call StartWm() (with options) and

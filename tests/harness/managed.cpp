@@ -122,4 +122,21 @@ std::string StopGivesClientsBack(DarOd& wm, XClient& c, const std::vector<Window
     return "";
 }
 
+std::vector<Window> ShownOfType(XClient& c, const char* type) {
+    std::vector<Window> out;
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(c.dpy(), c.root(), &root, &parent, &kids, &n)) return out;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(c.dpy(), kids[i], &a) || a.map_state != IsViewable ||
+            !a.override_redirect)
+            continue;
+        auto types = c.GetAtomNames(kids[i], "_NET_WM_WINDOW_TYPE");
+        if (types && !types->empty() && (*types)[0] == type) out.push_back(kids[i]);
+    }
+    if (kids) XFree(kids);
+    return out;
+}
+
 }  // namespace harness

@@ -33,6 +33,9 @@ bool WaitReleased(XClient& c, Window w,
 // Geometry relative to the parent; false when the window is gone.
 bool LocalGeometry(XClient& c, Window w, int* x, int* y, unsigned* width, unsigned* height,
                    unsigned* border = nullptr);
+// The mapped override-redirect children of the root whose first window
+// type is type (such as "_NET_WM_WINDOW_TYPE_POPUP_MENU"), bottom first.
+std::vector<Window> ShownOfType(XClient& c, const char* type);
 // Waits until dar-od has announced itself (_NET_SUPPORTING_WM_CHECK).
 bool WaitForWmCheck(XClient& c);
 // Waits until dar-od has handled everything sent before: asks for the frame

@@ -38,14 +38,14 @@ void WinOpsTest::TearDown() {
 
 void WinOpsTest::WaitKeymapApplied() { WmTest::WaitKeymapApplied(*x); }
 
-void WinOpsTest::StartWithFifo(const std::vector<std::string>& settings) {
+void WinOpsTest::StartWithFifo(const std::vector<std::string>& settings, const Env& extraEnv) {
     if (!settings.empty()) {
         std::string rc = tree->system() + "/en.rar-orud";
         std::string text = ReadFile(rc) + "\n[Variables]\n";
         for (const std::string& s : settings) text += s + "\n";
         ASSERT_TRUE(WriteFile(rc, text));
     }
-    StartWm();
+    StartWm({}, extraEnv);
     WaitKeymapApplied();
     fifo = FifoPath(*tree, xvfb->display());
     ASSERT_TRUE(WaitUntil([&] {

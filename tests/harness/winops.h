@@ -36,8 +36,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Starts dar-od (with rc settings added to the system tree's main file
-    // first) and waits for the FIFO.
-    void StartWithFifo(const std::vector<std::string>& settings = {});
+    // first, and the extra environment) and waits for the FIFO.
+    void StartWithFifo(const std::vector<std::string>& settings = {}, const Env& extraEnv = {});
     // Waits until start-up has applied the keyboard layout (if it does).
     using WmTest::WaitKeymapApplied;
     void WaitKeymapApplied();

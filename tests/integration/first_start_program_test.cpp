@@ -170,4 +170,45 @@ TEST_F(FirstStartProgramTest, LeavesADesktopFolderWithTheUsersFilesAlone) {
     for (const std::string& f : kToolbarFiles) EXPECT_TRUE(Exists(Toolbar() + "/" + f)) << f;
 }
 
+// A damaged current theme file is restored with the wallpaper the user had:
+// the one the damaged file still names, else the new user's default again.
+TEST_F(FirstStartProgramTest, ThemeFileRepairKeepsTheWallpaper) {
+    const std::string current = Home() + "/.zor/theme/current.themerc";
+    const std::string mine = tree->root() + "/mine.png";
+    ASSERT_EQ(harness::Run({"convert", "-size", "64x64", "xc:#20c040", mine}).code, 0);
+    struct Case {
+        std::string damaged;
+        std::string wallpaper;
+        bool green;
+    } cases[] = {{"; broken\nWallPaper = \"" + mine + "\"\nDecor", mine, true},
+                 {"; broken\n", Wallpaper(), false}};
+    // Whether the root shows the green picture anywhere on a coarse grid.
+    auto green = [&] {
+        XImage* img = XGetImage(x->dpy(), x->root(), 0, 0, 1280, 1024, AllPlanes, ZPixmap);
+        if (!img) return false;
+        bool seen = false;
+        for (int yy = 0; yy < 1024 && !seen; yy += 8)
+            for (int xx = 0; xx < 1280 && !seen; xx += 8)
+                seen = (XGetPixel(img, xx, yy) & 0xffffff) == 0x20c040;
+        XDestroyImage(img);
+        return seen;
+    };
+    Start();
+    ASSERT_TRUE(wm->WaitForLog("after config reading")) << wm->Log();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        StopAndRenew();
+        ASSERT_TRUE(WriteFile(current, c.damaged));
+        Start();
+        ASSERT_TRUE(wm->WaitForLog("restored now!")) << wm->Log();
+        EXPECT_TRUE(x->WaitFor([&] {
+            return ReadFile(current).find("\nWallPaper = \"" + c.wallpaper + "\"\n") !=
+                   std::string::npos;
+        })) << ReadFile(current);
+        // Shown on the root.
+        EXPECT_TRUE(x->WaitFor([&] { return green() == c.green; }));
+        EXPECT_GE(ReadFile(current).size(), 500u);
+    }
+}
+
 }  // namespace

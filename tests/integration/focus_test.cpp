@@ -16,6 +16,7 @@
 #include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/restart.h"
 
 using harness::ActiveWindow;
 using harness::StackPosition;
@@ -141,6 +142,90 @@ TEST_F(FocusTest, TakeFocusClientsGetTheMessageAndActiveWindowRequestsFocus) {
     Idle();
     XSync(peer.dpy(), False);
     EXPECT_EQ(takeFocusMessages(), 0);
+}
+
+// A client's own activation request (source 1) for a window the user does
+// not see, on another page or minimised: the window is marked as demanding
+// attention, and the focus, and so what is typed, stays where the user is.
+TEST_F(FocusTest, ActivationOfAHiddenWindowAsksForAttentionAndKeepsTheFocus) {
+    Start();
+    WaitKeymapApplied(*x);
+    Window away = Open("away", {}, {}, 0, 10, 40, 250, 200);
+    Window small = Open("small", {}, {}, 0, 300, 40, 250, 200);
+    Window here = Open("here", {}, {}, 0, 600, 40, 250, 200);
+    harness::SendToRoot(*x, away, "_NET_WM_DESKTOP", 3, 2);
+    ASSERT_TRUE(x->WaitFor([&] {
+        auto d = x->GetCardinals(away, "_NET_WM_DESKTOP");
+        return d && d->size() == 1 && (*d)[0] == 3;
+    })) << wm->Log();
+    XIconifyWindow(x->dpy(), small, DefaultScreen(x->dpy()));
+    ASSERT_TRUE(x->WaitFor([&] { return harness::WmState(*x, small) == IconicState; }));
+    PointAt(here, true);
+    ASSERT_TRUE(WaitActive(here)) << wm->Log();
+    // The keys are watched on a connection of their own: the waits of the
+    // test's connection take its events.
+    harness::XClient keys(xvfb->display());
+    ASSERT_TRUE(keys.ok());
+    for (Window w : {away, small, here}) XSelectInput(keys.dpy(), w, KeyPressMask);
+    keys.Sync();
+
+    for (Window hidden : {away, small}) {
+        harness::SendToRoot(*x, hidden, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
+        EXPECT_TRUE(x->WaitFor([&] {
+            return harness::HasAtom(*x, hidden, "_NET_WM_STATE", "_NET_WM_STATE_DEMANDS_ATTENTION");
+        })) << wm->Log();
+    }
+    Idle();
+    EXPECT_EQ(ActiveWindow(*x), here);
+    EXPECT_EQ(harness::WmState(*x, small), IconicState);
+    auto page = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+    EXPECT_TRUE(page && (*page)[0] == 0);
+
+    // Typed keys reach the window the user sees, none of the hidden ones.
+    harness::RunResult r = harness::Run({"xdotool", "type", "ls"}, tree->env(xvfb->display()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    int seen = 0;
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        XEvent ev;
+        keys.Sync();
+        while (XCheckTypedWindowEvent(keys.dpy(), here, KeyPress, &ev)) ++seen;
+        return seen >= 2;
+    }));
+    XEvent ev;
+    EXPECT_FALSE(XCheckTypedWindowEvent(keys.dpy(), away, KeyPress, &ev));
+    EXPECT_FALSE(XCheckTypedWindowEvent(keys.dpy(), small, KeyPress, &ev));
+
+    // Once shown, the same request focuses it and the mark goes.
+    harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", 3);
+    harness::SendToRoot(*x, away, "_NET_ACTIVE_WINDOW", 1, CurrentTime);
+    ASSERT_TRUE(WaitActive(away)) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] {
+        return !harness::HasAtom(*x, away, "_NET_WM_STATE", "_NET_WM_STATE_DEMANDS_ATTENTION");
+    }));
+}
+
+// A restart gives the focus back to the window that had it, so that keys
+// go on reaching it without a click.
+TEST_F(FocusTest, TheFocusedWindowHasTheFocusAgainAfterARestart) {
+    Start();
+    Window w1 = Open("one", {}, {}, 0, 10, 40, 250, 200);
+    Window w2 = Open("two", {}, {}, 0, 300, 40, 250, 200);
+    PointAt(w1, true);
+    ASSERT_TRUE(WaitActive(w1)) << wm->Log();
+    for (size_t n = 1; n <= 2; ++n) {
+        Function("ZORWM_RESTART");
+        ASSERT_TRUE(harness::WaitForRestart(*wm, xvfb->display(),
+                                            harness::FifoPath(*tree, xvfb->display()), n))
+            << wm->Log();
+        EXPECT_TRUE(WaitActive(w1)) << wm->Log();
+        Window focus = 0;
+        int revert = 0;
+        EXPECT_TRUE(x->WaitFor([&] {
+            XGetInputFocus(x->dpy(), &focus, &revert);
+            return focus == w1;
+        }));
+    }
+    EXPECT_NE(ActiveWindow(*x), w2);
 }
 
 }  // namespace

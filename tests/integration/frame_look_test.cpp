@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,10 @@ constexpr unsigned long kGray = 0xc0c0c0, kWhite = 0xffffff, kDark = 0x606060, k
 
 class FrameLookTest : public WinOpsTest {
 protected:
-    void Start(std::vector<std::string> extra = {}) {
+    void Start(std::vector<std::string> extra = {}, const harness::Env& env = {}) {
         std::vector<std::string> s = kColours;
         s.insert(s.end(), extra.begin(), extra.end());
-        StartWithFifo(s);
+        StartWithFifo(s, env);
     }
     // The colour (0xRRGGBB) of a root pixel.
     unsigned long Pixel(int px, int py) {
@@ -208,7 +209,9 @@ protected:
         EXPECT_TRUE(WaitPixel(ex, ey, 0xf0e0d0)) << std::hex << Pixel(ex, ey) << Shot("grad-end");
         EXPECT_NE(Pixel(px, py), kBlack) << Shot("grad");
     }
-    int TextPixels(Window client, unsigned long colour) {
+    // With blends, the pixels of antialiased text in that colour too (the
+    // title colours and the buttons' faces are bluer).
+    int TextPixels(Window client, unsigned long colour, bool blends = false) {
         const Box f = FrameBox(client), t = Title(client);
         XImage* im = XGetImage(x->dpy(), x->root(), f.x + t.x, f.y + t.y, t.width, t.height,
                                AllPlanes, ZPixmap);
@@ -216,7 +219,9 @@ protected:
         int n = 0;
         for (int yy = 0; yy < t.height; ++yy)
             for (int xx = 0; xx < t.width; ++xx)
-                if ((XGetPixel(im, xx, yy) & 0xffffff) == colour) ++n;
+                if (const unsigned long p = XGetPixel(im, xx, yy) & 0xffffff;
+                    p == colour || (blends && (p >> 16) >= 0x40 && (p & 0xff) <= 0x40))
+                    ++n;
         XDestroyImage(im);
         return n;
     }
@@ -274,6 +279,45 @@ TEST_F(FrameLookTest, BordersTitlesAndButtonsFollowTheFocus) {
     EXPECT_TRUE(WaitPixel(cb.x, cb.y, kWhite)) << Shot("released");
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(FrameMapped(b));
+}
+
+// Titles in scripts the title font lacks: CJK and emoji are drawn from the
+// installed fonts that have them, not as the boxes of a title whose
+// characters no font has (which all look alike).
+TEST_F(FrameLookTest, TitlesInOtherScriptsShowTheirGlyphs) {
+    Start({}, {{"LANG", "C.UTF-8"}});
+    struct Case {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"boxes", "\xcd\xb8\xcd\xb9\xcd\xb8"},                          // unassigned
+        {"cjk", "\xe6\xbc\xa2\xe5\xad\x97\xe6\x96\x87"},                // three ideographs
+        {"emoji", "\xf0\x9f\x8c\x8d\xf0\x9f\x9a\x80\xf0\x9f\x8e\x89"},  // three emoji
+    };
+    std::vector<Window> windows;
+    int y = 60;
+    for (const Case& c : cases) {
+        Window w = MapWindow(100, y, 300, 100, "x");
+        y += 160;
+        XChangeProperty(x->dpy(), w, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(c.title),
+                        static_cast<int>(std::strlen(c.title)));
+        windows.push_back(w);
+    }
+    // The last window mapped has the focus; the others show the inactive
+    // colour. A focused window of its own keeps all three inactive.
+    Window focused = MapWindow(600, 60, 200, 100, "plain");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(focused));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == focused; }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    int counts[3];
+    for (int i = 0; i < 3; ++i) {
+        counts[i] = TextPixels(windows[i], 0xffff00, true);
+        EXPECT_GT(counts[i], 10) << cases[i].name << " " << Shot(cases[i].name);
+    }
+    const std::string shot = Shot("scripts");
+    EXPECT_NE(counts[1], counts[0]) << "the ideographs drawn as boxes " << shot;
+    EXPECT_NE(counts[2], counts[0]) << "the emoji drawn as boxes " << shot;
 }
 
 // Borders exposed again are drawn again: the bevel lines come back with the
@@ -383,14 +427,28 @@ TEST_F(FrameLookTest, ControlButtonDoubleClickClosesAndWithCtrlKills) {
     EXPECT_EQ(polite.WaitExit(10000), 3) << "the server closed its connection";
 }
 
-TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
+// With and without a compositing manager; the look holds after the window
+// was covered and shown again (the frozen client repaints nothing).
+class StoppedTest : public FrameLookTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedTest, StoppedClientIsGreyWithTheWord) {
+    const bool composite = GetParam();
+    if (composite && access("/usr/bin/xcompmgr", X_OK) != 0)
+        GTEST_SKIP() << "xcompmgr is not installed";
     for (const std::string& dir : {tree->system(), tree->home() + "/.zor"}) {
         mkdir(dir.c_str(), 0700);
         std::string file = dir + "/keyshortcutrc";
         ASSERT_TRUE(harness::WriteFile(
             file, harness::ReadFile(file) + "\n[ShortCutKeys]\nCtrl|Alt|s = ZORWM_STOP_CONT\n"));
     }
-    Start();
+    if (composite) {
+        Start({"UseComposite = true", "CompositeManager = /usr/bin/xcompmgr"});
+        ASSERT_TRUE(x->WaitFor([&] {
+            return XGetSelectionOwner(x->dpy(), x->atom("_NET_WM_CM_S0")) != 0;
+        })) << wm->Log();
+    } else {
+        Start();
+    }
     pid_t term = harness::Spawn({"xterm", "-bg", "red", "-fg", "red", "-geometry", "40x12+100+100"},
                                 {{"DISPLAY", xvfb->display()}}, "/dev/null", "/dev/null");
     ASSERT_GT(term, 0);
@@ -412,21 +470,38 @@ TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
     };
     ASSERT_TRUE(harness::WaitUntil([&] { return state() == 'T'; }, std::chrono::seconds(5)))
         << wm->Log();
-    ASSERT_TRUE(x->WaitFor([&] {
+    auto grey = [&] {
         unsigned long v = Pixel(px, py);
         return (v >> 16) == ((v >> 8) & 0xff) && (v & 0xff) == ((v >> 8) & 0xff);
-    })) << std::hex
-        << Pixel(px, py) << Shot("stopped");
+    };
     // White text around the middle.
-    XImage* im = XGetImage(x->dpy(), x->root(), c.x + c.width / 2 - 45, c.y + c.height / 2 - 20,
-                           100, 25, AllPlanes, ZPixmap);
-    ASSERT_NE(im, nullptr);
-    int white = 0;
-    for (int yy = 0; yy < 25; ++yy)
-        for (int xx = 0; xx < 100; ++xx)
-            if ((XGetPixel(im, xx, yy) & 0xffffff) == 0xffffff) ++white;
-    XDestroyImage(im);
-    EXPECT_GT(white, 20) << Shot("word");
+    auto white = [&] {
+        XImage* im = XGetImage(x->dpy(), x->root(), c.x + c.width / 2 - 50, c.y + c.height / 2 - 15,
+                               100, 30, AllPlanes, ZPixmap);
+        if (!im) return 0;
+        int n = 0;
+        for (int yy = 0; yy < 30; ++yy)
+            for (int xx = 0; xx < 100; ++xx)
+                if ((XGetPixel(im, xx, yy) & 0xffffff) == 0xffffff) ++n;
+        XDestroyImage(im);
+        return n;
+    };
+    ASSERT_TRUE(x->WaitFor(grey)) << std::hex << Pixel(px, py) << Shot("stopped");
+    EXPECT_TRUE(x->WaitFor([&] { return white() > 20; })) << white() << Shot("word");
+    // Covered by another window and shown again.
+    XSetWindowAttributes oa{};
+    oa.override_redirect = True;
+    oa.background_pixel = 0x00ff00;
+    Window over = XCreateWindow(x->dpy(), x->root(), c.x - 20, c.y - 20, c.width + 40,
+                                c.height + 40, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &oa);
+    XMapRaised(x->dpy(), over);
+    x->Sync();
+    ASSERT_TRUE(WaitPixel(px, py, 0x00ff00)) << Shot("covered");
+    XDestroyWindow(x->dpy(), over);
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor(grey)) << std::hex << Pixel(px, py) << Shot("exposed");
+    EXPECT_TRUE(x->WaitFor([&] { return white() > 20; })) << white() << Shot("word exposed");
 
     Xdotool({"key", "ctrl+alt+s"});
     EXPECT_TRUE(harness::WaitUntil([&] { return state() == 'S' || state() == 'R'; },
@@ -434,6 +509,9 @@ TEST_F(FrameLookTest, StoppedClientIsGreyWithTheWord) {
     EXPECT_TRUE(WaitPixel(px, py, 0xff0000)) << Shot("running");
     kill(term, SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositing, StoppedTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithManager" : "Plain"; });
 
 TEST_F(FrameLookTest, MissingOrCorruptTitleImagesAreSwitchedOff) {
     harness::TempDir dir;
@@ -569,6 +647,11 @@ TEST_F(ShippedThemeTest, XtermFramesShowTheKeyColoursOfTheirLook) {
     Xdotool({"mousemove", "50", "700", "mouseup", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_TRUE(FrameMapped(other));
+    // Released off the button: the face of a button the pointer is not over
+    // (the press focused the window).
+    EXPECT_EQ(ActiveWindow(), other);
+    EXPECT_TRUE(WaitPixel(b.x + b.width / 2, b.y + b.height / 2, Key(12, 'A')))
+        << std::hex << Pixel(b.x + b.width / 2, b.y + b.height / 2) << " " << Shot("released-off");
     kill(term, SIGTERM);
 }
 

@@ -260,3 +260,51 @@ TEST_F(MaximizeTest, LeavingFullscreenRestoresThePlainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Expanding in every direction ends at the same frame whichever expansions
+// came before, and a second expansion changes nothing: a terminal's size
+// steps, alone and with the taskbar holding the pager.
+class ExpandPathTest : public WinOpsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ExpandPathTest, EveryPathEndsAtTheSameFrame) {
+    if (GetParam())
+        StartWithFifo({"UseTaskbar = true", "UsePager = true", "EmbeddedPager = true"});
+    else
+        StartWithFifo();
+    const SizeHints steps{0, 0, 6, 13, 4, 4};
+    const std::vector<std::vector<std::string>> paths = {
+        {"ZORWM_EXPAND"},
+        {"ZORWM_EXPAND_LEFT", "ZORWM_EXPAND_DOWN", "ZORWM_EXPAND"},
+        {"ZORWM_EXPAND_UP", "ZORWM_EXPAND_RIGHT", "ZORWM_EXPAND"},
+        {"ZORWM_EXPAND_DOWN", "ZORWM_EXPAND_RIGHT", "ZORWM_EXPAND"},
+    };
+    std::vector<Box> ends;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string name = "path" + std::to_string(i);
+        Window w = MapWindow(500, 400, 300, 200, name.c_str(), steps);
+        for (const std::string& f : paths[i]) {
+            const Box before = FrameBox(w);
+            Send(f + " " + name);
+            x->WaitFor([&] { return !(FrameBox(w) == before); }, std::chrono::seconds(2));
+        }
+        const Box end = FrameBox(w);
+        Send("ZORWM_EXPAND " + name);
+        // Handled once the next window is managed; the frame stays.
+        Window probe = MapWindow(10, 10, 50, 50, ("probe" + name).c_str());
+        EXPECT_EQ(FrameBox(w), end) << name;
+        ends.push_back(end);
+        XDestroyWindow(x->dpy(), probe);
+        XDestroyWindow(x->dpy(), w);
+        x->Sync();
+    }
+    for (size_t i = 1; i < ends.size(); ++i)
+        EXPECT_EQ(ends[i], ends[0])
+            << i << ": " << ToString(ends[i]) << " vs " << ToString(ends[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taskbar, ExpandPathTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shown" : "Off"; });
+
+}  // namespace

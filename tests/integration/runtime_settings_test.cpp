@@ -595,21 +595,8 @@ TEST_F(RuntimeSettingsTest, NewFontSettingsBuildTheMenusAgain) {
     ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
     ASSERT_TRUE(harness::WaitIdle(*x)) << wm->Log();
     auto ShownMenu = [&]() -> Window {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (!XQueryTree(x->dpy(), x->root(), &root, &parent, &kids, &n)) return 0;
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(x->dpy(), kids[i], &a) || a.map_state != IsViewable ||
-                !a.override_redirect)
-                continue;
-            auto types = x->GetAtomNames(kids[i], "_NET_WM_WINDOW_TYPE");
-            if (types && !types->empty() && (*types)[0] == "_NET_WM_WINDOW_TYPE_POPUP_MENU")
-                found = kids[i];
-        }
-        if (kids) XFree(kids);
-        return found;
+        std::vector<Window> menus = harness::ShownOfType(*x, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        return menus.empty() ? 0 : menus.back();
     };
     auto Xdo = [&](const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};

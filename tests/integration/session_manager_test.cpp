@@ -634,6 +634,34 @@ TEST_F(SessionTest, ClientIdOptionGivesWindowsTheirSavedPlaces) {
     })) << ReadFile(state);
 }
 
+// A program without session support, brought back by its command, gets the
+// place and size its window record holds.
+TEST_F(SessionTest, LegacyWindowComesBackAtItsSavedPlace) {
+    mkdir(Zor().c_str(), 0700);
+    std::string state = Zor() + "/1abc.ini";
+    ASSERT_TRUE(WriteFile(state,
+                          "0,wOrig=1\n0,frame=2\n0,class=Legacy\n0,rname=legacy\n"
+                          "0,name=notes - editor\n0,pos=504,324\n0,size=300,200\n"
+                          "0,flags=0\n"));
+    StartWm({"--clientId", "1abc"});
+    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
+    harness::XClient x(xvfb->display());
+    Window w = x.CreateWindow(10, 10, 50, 50, "notes - editor", "legacy", "Legacy");
+    x.Map(w);
+    Window frame = 0;
+    int fx = 0, fy = 0;
+    unsigned fw = 0, fh = 0, cw = 0, ch = 0;
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(x.WaitFor([&] {
+        if (x.Parent(w) == x.root()) return false;
+        frame = w;
+        while (x.Parent(frame) && x.Parent(frame) != x.root()) frame = x.Parent(frame);
+        return x.RootGeometry(frame, &fx, &fy, &fw, &fh) && x.RootGeometry(w, &cx, &cy, &cw, &ch) &&
+               fx == 504 && fy == 324 && cw == 300 && ch == 200;
+    })) << fx
+        << "," << fy << " client " << cw << "x" << ch;
+}
+
 // A logout asked while a restore waits for a saved client follows once the
 // restore has ended.
 TEST_F(SessionTest, LogoutDuringARestoreWaitsForIt) {

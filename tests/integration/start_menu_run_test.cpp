@@ -13,29 +13,7 @@
 
 namespace {
 
-class StartMenuRunTest : public TaskbarTest {
-protected:
-    // The start button: the first mapped 48 x 45 child of the inner window.
-    Box WaitStartButton() {
-        Box found;
-        x->WaitFor([&] {
-            Window bar = Bar();
-            std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
-            if (inner.empty()) return false;
-            for (Window c : Children(inner[0])) {
-                Box b = Geometry(c);
-                XWindowAttributes a;
-                if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
-                    b.width == 48 && b.height == 45) {
-                    found = b;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-};
+class StartMenuRunTest : public TaskbarTest {};
 
 TEST_F(StartMenuRunTest, AnEntryStartsInItsFolderAndJoinsTheRecentPrograms) {
     const std::string work = tree->root() + "/gamma-work", out = tree->root() + "/gamma-pwd";

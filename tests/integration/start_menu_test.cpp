@@ -35,26 +35,6 @@ protected:
         s.insert(s.end(), extra.begin(), extra.end());
         Start(position, s);
     }
-    // The start button: the first child of the inner window, 48 wide
-    // (16 + the 32-pixel icon) and as high as the task buttons.
-    Box StartButtonBox() {
-        Window bar = Bar();
-        std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
-        if (inner.empty()) return {};
-        for (Window c : Children(inner[0])) {
-            Box b = Geometry(c);
-            XWindowAttributes a;
-            if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
-                b.width == 48 && b.height == 45)
-                return b;
-        }
-        return {};
-    }
-    Box WaitStartButton() {
-        Box b;
-        x->WaitFor([&] { return (b = StartButtonBox()).width == 48; });
-        return b;
-    }
 };
 
 struct PlaceCase {

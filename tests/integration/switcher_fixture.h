@@ -10,10 +10,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "harness/ewmh_client.h"
+#include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
 
@@ -87,6 +89,19 @@ protected:
         }
         if (kids) XFree(kids);
         return out;
+    }
+    // Opens the thumbnail grid with the pointer away from it and gives the
+    // entries of its first row, left to right (the switcher in *shown).
+    std::vector<Shown> OpenGrid(Shown* shown) {
+        Xdotool({"mousemove", "100", "700"});
+        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCHER_TOGGLE\n");
+        std::vector<Shown> entries;
+        if (!x->WaitFor([&] { return (*shown = FindSwitcher()).window != 0; })) return entries;
+        for (const Shown& c : MappedChildren(shown->window))
+            if (c.y < 40 && c.width > 20) entries.push_back(c);
+        std::sort(entries.begin(), entries.end(),
+                  [](const Shown& l, const Shown& r) { return l.x < r.x; });
+        return entries;
     }
     // One pixel of a drawable (the screen for the root) as 24-bit RGB; a
     // 16-bit pixel's channels are widened.

@@ -216,18 +216,10 @@ TEST_F(SwitcherTest, ThumbnailCloseButtonClosesItsWindow) {
     ASSERT_TRUE(harness::WaitManaged(*x, victim));
     for (Window v : {a, victim}) Activate(v);  // order: victim, first
 
-    Xdotool({"mousemove", "100", "700"});
-    ASSERT_TRUE(
-        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_SWITCHER_TOGGLE\n"));
     Shown s;
-    ASSERT_TRUE(x->WaitFor([&] { return (s = FindSwitcher()).window != 0; })) << wm->Log();
-    // The entries: the children on the grid's first row, left to right.
-    std::vector<Shown> entries;
-    for (const Shown& c : MappedChildren(s.window))
-        if (c.y < 40 && c.width > 20) entries.push_back(c);
+    const std::vector<Shown> entries = OpenGrid(&s);
+    ASSERT_NE(s.window, 0u) << wm->Log();
     ASSERT_EQ(entries.size(), 2u);
-    std::sort(entries.begin(), entries.end(),
-              [](const Shown& l, const Shown& r) { return l.x < r.x; });
     const Shown& e = entries[0];
     // Nothing pointed at yet: no close button.
     auto button = [&]() -> Shown {
@@ -283,6 +275,46 @@ TEST_F(SwitcherTest, NoCloseButtonWithOneClickRun) {
     Xdotool({"key", "Escape"});
     EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); })) << wm->Log();
     EXPECT_EQ(wm->Problems(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// With a compositing manager, every window's entry in the thumbnail grid is
+// its live picture, ordinary 24-bit windows as well.
+TEST_F(SwitcherTest, ThumbnailsShowTheWindowsOfTheDefaultDepth) {
+    if (access("/usr/bin/xcompmgr", X_OK) != 0) GTEST_SKIP() << "xcompmgr is not installed";
+    Start({"SwitcherMapSpeed = 0", "UseComposite = true", "CompositeManager = /usr/bin/xcompmgr",
+           "ThumbSize = 250"});
+    ASSERT_TRUE(x->WaitFor([&] {
+        return XGetSelectionOwner(x->dpy(), x->atom("_NET_WM_CM_S0")) != 0;
+    })) << wm->Log();
+    constexpr unsigned long kRed = 0xd02020, kBlue = 0x2040d0;
+    std::vector<Window> windows;
+    for (auto [px, colour] : {std::pair{40, kRed}, std::pair{560, kBlue}}) {
+        Window w = x->CreateWindow(px, 60, 300, 200, "painted", "painted", "Painted");
+        XSetWindowBackground(x->dpy(), w, colour);
+        x->Map(w);
+        ASSERT_TRUE(harness::WaitManaged(*x, w));
+        XClearWindow(x->dpy(), w);
+        windows.push_back(w);
+    }
+    for (Window w : windows) Activate(w);
+    Shown s;
+    const std::vector<Shown> entries = OpenGrid(&s);
+    ASSERT_NE(s.window, 0u) << wm->Log();
+    ASSERT_EQ(entries.size(), 2u);
+    // Focus order: the blue window first. Away from the centred icon and
+    // the corner icon, the entry shows the window's own colour.
+    const unsigned long want[2] = {kBlue, kRed};
+    for (int i = 0; i < 2; ++i) {
+        const Shown& e = entries[static_cast<size_t>(i)];
+        const int px = static_cast<int>(e.width) / 5, py = static_cast<int>(e.height) * 3 / 5;
+        EXPECT_TRUE(x->WaitFor([&] { return Near(PixelOf(e.window, px, py), want[i]); }))
+            << i << ": " << Hex(PixelOf(e.window, px, py));
+    }
+    Xdotool({"key", "Escape"});
 }
 
 }  // namespace

@@ -186,4 +186,73 @@ TEST_F(SwitcherTest, PointerModeEntryThrownOutClosesItsWindow) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// Alt+Tab out of a full-screen window: the chosen window is shown above
+// it, so that what is typed goes to a window the user sees; choosing the
+// full-screen window again lifts it back over everything.
+TEST_F(SwitcherTest, TheChoiceOverAFullScreenWindowIsShownAboveIt) {
+    Start({"SwitcherMapSpeed = 0", "SwitcherVertical = true"});
+    Window term = Open("term", {}, {}, 0, 100, 100, 300, 200);
+    Window full = Open("full", {}, {"_NET_WM_STATE_FULLSCREEN"}, 0, 0, 0, 400, 300);
+    Activate(full);
+    ASSERT_GT(harness::StackPosition(*x, full), harness::StackPosition(*x, term));
+    Xdotool({"key", "alt+Tab"});
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == term; })) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] {
+        return harness::StackPosition(*x, term) > harness::StackPosition(*x, full);
+    })) << wm->Log();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x->dpy(), &focus, &revert);
+    EXPECT_EQ(focus, term);
+    // A click on the window raises it and it stays above.
+    int cx = 0, cy = 0;
+    unsigned cw = 0, ch = 0;
+    ASSERT_TRUE(x->RootGeometry(term, &cx, &cy, &cw, &ch));
+    Xdotool({"mousemove", std::to_string(cx + 20), std::to_string(cy + 20), "click", "1"});
+    Idle();
+    EXPECT_GT(harness::StackPosition(*x, term), harness::StackPosition(*x, full));
+    Xdotool({"key", "alt+Tab"});
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == full; })) << wm->Log();
+    EXPECT_TRUE(x->WaitFor(
+        [&] { return harness::StackPosition(*x, full) > harness::StackPosition(*x, term); }));
+    EXPECT_TRUE(harness::HasAtom(*x, full, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_EQ(wm->Problems(), "");
+}
+
+// A window that takes no focus (input hint false, as xeyes) is listed;
+// choosing it raises it and the keys stay with the focused window.
+TEST_F(SwitcherTest, WindowsThatTakeNoFocusAreListedAndRaised) {
+    Start({"SwitcherMapSpeed = 0", "SwitcherVertical = true"});
+    harness::XClient peer(xvfb->display());
+    ASSERT_TRUE(peer.ok());
+    Window eyes = peer.CreateWindow(150, 150, 200, 200, "eyes", "eyes", "Eyes");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(peer.dpy(), eyes, &hints);
+    peer.Map(eyes);
+    ASSERT_TRUE(harness::WaitManaged(*x, eyes)) << wm->Log();
+    // Mapped later, term is above it and has the focus.
+    Window term = Open("term", {}, {}, 0, 100, 100, 300, 200);
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == term; })) << wm->Log();
+    ASSERT_GT(harness::StackPosition(*x, term), harness::StackPosition(*x, eyes));
+    // Two entries: the list is 36 per entry + 12 high.
+    Xdotool({"keydown", "alt", "key", "Tab"});
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return SwitcherShown(&width, &height); })) << wm->Log();
+    EXPECT_EQ(height, 2u * 36 + 12);
+    Xdotool({"keyup", "alt"});
+    EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown(); }));
+    EXPECT_TRUE(x->WaitFor([&] {
+        return harness::StackPosition(*x, eyes) > harness::StackPosition(*x, term);
+    })) << wm->Log();
+    Idle();
+    EXPECT_EQ(harness::ActiveWindow(*x), term);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x->dpy(), &focus, &revert);
+    EXPECT_EQ(focus, term);
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 }  // namespace

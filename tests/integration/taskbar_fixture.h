@@ -28,7 +28,7 @@ constexpr unsigned long kGray = 0xc0c0c0, kWhite = 0xffffff;
 class TaskbarTest : public WinOpsTest {
 protected:
     std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1024x768x24"}; }
-    void Start(int position, std::vector<std::string> extra = {}) {
+    void Start(int position, std::vector<std::string> extra = {}, const harness::Env& env = {}) {
         std::vector<std::string> s = {
             "UseTaskbar = true",
             "TaskbarHeight = 51",
@@ -43,7 +43,7 @@ protected:
             "DoubleClickTime = 400",
         };
         s.insert(s.end(), extra.begin(), extra.end());
-        StartWithFifo(s);
+        StartWithFifo(s, env);
     }
     // The bar's frame: the root's child of type dock that holds no client.
     Window Bar() {
@@ -68,6 +68,27 @@ protected:
         b.width = static_cast<int>(bw), b.height = static_cast<int>(bh);
         return b;
     }
+    // The start button: the first mapped 48 x 45 child of the inner window,
+    // waited for; an empty box when none shows.
+    Box WaitStartButton() {
+        Box found;
+        x->WaitFor([&] {
+            Window bar = Bar();
+            std::vector<Window> inner = bar ? Children(bar) : std::vector<Window>{};
+            if (inner.empty()) return false;
+            for (Window c : Children(inner[0])) {
+                Box b = Geometry(c);
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x->dpy(), c, &a) && a.map_state == IsViewable &&
+                    b.width == 48 && b.height == 45) {
+                    found = b;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
     std::vector<Window> Children(Window w) {
         std::vector<Window> out;
         Window root, parent, *kids = nullptr;
@@ -77,8 +98,8 @@ protected:
         if (kids) XFree(kids);
         return out;
     }
-    // The mapped task buttons of that height, left to right (then top to
-    // bottom).
+    // The mapped task buttons of that height (any with -1), left to right
+    // (then top to bottom).
     std::vector<Box> Buttons(int height = 45) {
         std::vector<Box> out;
         Window bar = Bar();
@@ -90,7 +111,7 @@ protected:
             XWindowAttributes a;
             if (c == tray) continue;  // the tray with the clock
             if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
-            if (a.height != height) continue;  // the tray and the drop marker
+            if (height >= 0 ? a.height != height : a.height <= 8) continue;  // the drop marker
             if (a.width <= 8) continue;    // the empty tray
             if (a.x <= 4 && a.y <= 4) continue;  // the start button
             out.push_back(Geometry(c));

@@ -5,8 +5,10 @@
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/variables.h"
 #include "core/callback.h"
@@ -111,6 +113,19 @@ TEST(ClockText, TooLongOrEmptyFormatsGiveNoGarbage) {
     EXPECT_STREQ(out, "");
     FormatClockText(nullptr, 0, out, sizeof out);
     EXPECT_STREQ(out, "");
+}
+
+TEST(ClockText, TheSizeIsTakenFromEveryDayAndMonthName) {
+    const time_t now = 1798368384;  // a Sunday in December
+    EXPECT_EQ(ClockSizeTexts("%R", now), std::vector<std::string>{"23:59"});
+    const std::vector<std::string> days = ClockSizeTexts("%a", now);
+    EXPECT_EQ(days.size(), 7u);
+    EXPECT_NE(std::find(days.begin(), days.end(), "Wed"), days.end());
+    const std::vector<std::string> both = ClockSizeTexts("%A %d %B", now);
+    EXPECT_EQ(both.size(), 84u);
+    EXPECT_NE(std::find(both.begin(), both.end(), "Wednesday 31 September"), both.end());
+    EXPECT_TRUE(ClockSizeTexts("", now).empty());
+    EXPECT_TRUE(ClockSizeTexts(nullptr, now).empty());
 }
 
 TEST_F(ClockTest, ConstructionArmsOneTick) {

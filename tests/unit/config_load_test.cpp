@@ -15,9 +15,11 @@
 #include "config/variables.h"
 #include "core/command_line.h"
 #include "core/globals.h"
+#include "functions/function_table.h"
 #include "functions/shortcut_keys.h"
 #include "harness/process.h"
 #include "platform/zorcore.h"
+#include "shell/indicator.h"
 
 namespace {
 
@@ -317,7 +319,12 @@ TEST_F(LoadConfigTest, ShippedTreeParsesCleanly) {
     setenv("ZOR_SYSTEM_DIR", data.c_str(), 1);
     ResetZorDirs();
     SetLocale("de_DE.UTF-8");
+    // The function names are known before the configuration is read, as at
+    // start-up (the shipped tray indicator names one).
+    if (!gFuncNameHash) BuildFunctionHash();
     EXPECT_TRUE(Read());
+    // The indicators the file made go with the test.
+    while (gIndicators.head && gIndicators.head->item) delete gIndicators.head->item;
     EXPECT_STREQ(gLocaleName, "en");
     // Only the includes of the (missing) user files may be reported.
     std::string rest;

@@ -163,14 +163,23 @@ TEST_F(FirstStart, OlderUserFilesAreUpdatedOnlyWhenTheSystemAsks) {
         int userAge;  // seconds relative to the system copy
         bool marked;
         bool replaced;
+        // The main rc file of "en" is the one of every locale without its own.
+        const char* locale = "en";
     } cases[] = {
-        {"en.rar-orud", -100, true, true},           {"en.rar-orud", -100, false, false},
-        {"en.rar-orud", +100, true, false},          {"en.rar-orud", +100, false, false},
-        {"theme/default.themerc", -100, true, true}, {"theme/default.themerc", +100, true, false},
+        {"en.rar-orud", -100, true, true},
+        {"en.rar-orud", -100, false, false},
+        {"en.rar-orud", +100, true, false},
+        {"en.rar-orud", +100, false, false},
+        {"en.rar-orud", -100, true, true, "C.UTF-8"},
+        {"en.rar-orud", -100, true, true, "de_DE.UTF-8"},
+        {"en.rar-orud", +100, true, false, "C.UTF-8"},
+        {"theme/default.themerc", -100, true, true},
+        {"theme/default.themerc", +100, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " age " + std::to_string(c.userAge) +
-                     (c.marked ? " marked" : ""));
+                     (c.marked ? " marked " : " ") + c.locale);
+        std::strcpy(gLocaleName, c.locale);
         Use("home");
         ASSERT_EQ(PrepareUserConfig(), 1);
         const std::string user = User(c.file), sys = Sys(c.file);

@@ -158,7 +158,10 @@ TEST(StateFile, MatchingCases) {
         "2,id=S\n2,class=C\n2,rname=c\n2,name=Old\n");   // id S, other class
     // A record without id matches a window without id by its role alone.
     EXPECT_EQ(MatchSavedWindow(r, nullptr, "main", "X", "x", "other"), 0);
-    EXPECT_EQ(MatchSavedWindow(r, nullptr, nullptr, "A", "a", "T"), -1);
+    // Without ids on both sides, equal class, name and title match: a program
+    // without session support restarted by its command.
+    EXPECT_EQ(MatchSavedWindow(r, nullptr, nullptr, "A", "a", "T"), 0);
+    EXPECT_EQ(MatchSavedWindow(r, nullptr, nullptr, "A", "a", "other"), -1);
     EXPECT_EQ(MatchSavedWindow(r, "S", "main", "A", "a", "T"), 1);  // roles: record 0 has no id
     // Equal ids: class, name and title equal match.
     EXPECT_EQ(MatchSavedWindow(r, "S", nullptr, "B", "b", "Same"), 1);
@@ -293,9 +296,9 @@ TEST(ExitDialogLayout, IconItemsAskTheirSizeAndContext) {
     Chain(items);
     gIconAsks.clear();
     ExitDialogLayout L = LayOutExitDialog(items.data(), 0, true, 0, false, RecordIconAsk);
-    EXPECT_EQ(gIconAsks, (std::vector<std::string>{"system-log-out|48|Apps",
-                                                   "system-log-out|48|Actions", "a.png|-1|-",
-                                                   "plain|-1|-"}));
+    EXPECT_EQ(gIconAsks,
+              (std::vector<std::string>{"system-log-out|48|Apps", "system-log-out|48|Actions",
+                                        "a.png|-1|-", "plain|-1|-"}));
     EXPECT_TRUE(L.images.empty());
     EXPECT_EQ(L.firstRadioId, 100) << "a missing icon takes no identifier";
     EXPECT_EQ(L.y, 12 + 9 + 21);

@@ -1,7 +1,9 @@
 // Fonts and text on a private X server with DejaVu Sans at a fixed pixel
 // size and without antialiasing, so that drawn text can be compared pixel
 // by pixel: the start-up Xft defaults, the slot fonts and their sharing,
-// the label markers, shortening and wrapping, and the core font sets.
+// the label markers, shortening and wrapping, the core font sets, and the
+// characters DejaVu lacks, drawn and measured from the CJK and the symbol
+// font that fontconfig knows besides.
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
@@ -21,8 +23,11 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "harness/fontconfig_env.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
+#include "services/locker_canvas.h"
+#include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 #include "widgets/text_draw.h"
 #include "widgets/text_wrap.h"
@@ -35,23 +40,10 @@ const char* const kBigFont = "DejaVu Sans:pixelsize=20:antialias=false:hinting=f
 
 int gUntrappedErrors = 0;
 
-// A fontconfig configuration of DejaVu alone, without the system's
-// rendering rules; fontconfig is finished when the program ends.
-class FontconfigEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        harness::WriteFile(dir_ / "fonts.conf",
-                           "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                           "<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>" +
-                               (dir_ / "cache") + "</cachedir>\n</fontconfig>\n");
-        setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
-    }
-    void TearDown() override { FinishFontconfig(); }
-
-private:
-    harness::TempDir dir_;
-};
-const auto* const gFontconfig = ::testing::AddGlobalTestEnvironment(new FontconfigEnvironment);
+const auto* const gFontconfig =
+    ::testing::AddGlobalTestEnvironment(new harness::FontconfigEnvironment(
+        {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/droid",
+         "/usr/share/fonts/truetype/ancient-scripts"}));
 
 using Pixels = std::set<std::pair<int, int>>;
 
@@ -384,6 +376,131 @@ TEST_F(TextTest, CoreFontSetsInTheCLocale) {
     EXPECT_GT(r.height, 0);
     EXPECT_FALSE(Draw("Open").empty());
     EXPECT_EQ(gUntrappedErrors, 0);
+}
+
+const char* const kCjk = "\xe6\xbc\xa2\xe5\xad\x97\xe6\x96\x87";  // three ideographs
+const char* const kEmoji = "\xf0\x9f\x8c\x8d\xf0\x9f\x9a\x80";    // two emoji
+// Two characters no installed font has (unassigned code points).
+const char* const kNoFont = "\xcd\xb8\xcd\xb9";
+
+// The default slot in DejaVu; Draw of raw text draws it with Xft in that
+// font alone, as without the fallback.
+class FallbackTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        SetOwnedText(&DefaultFont, kFont);
+        CreateFonts();
+        ASSERT_NE(gSlotXftFonts[0], nullptr);
+    }
+    Pixels Draw(const std::string& text, bool raw = false) {
+        if (!raw) return TextTest::Draw(text.c_str(), false);
+        Pixmap pm = XCreatePixmap(gDisplay, gRoot, 240, 60, static_cast<unsigned>(gDepth));
+        XftDraw* d = XftDrawCreate(gDisplay, pm, DefaultVisual(gDisplay, gScreen),
+                                   DefaultColormap(gDisplay, gScreen));
+        XftColor white{}, black{};
+        white.color = XRenderColor{0xffff, 0xffff, 0xffff, 0xffff};
+        black.color.alpha = 0xffff;
+        XftDrawRect(d, &white, 0, 0, 240, 60);
+        XftDrawStringUtf8(d, &black, gSlotXftFonts[0], 10, 30,
+                          reinterpret_cast<const FcChar8*>(text.data()),
+                          static_cast<int>(text.size()));
+        XftDrawDestroy(d);
+        XImage* im = XGetImage(gDisplay, pm, 0, 0, 240, 60, AllPlanes, ZPixmap);
+        Pixels px;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (XGetPixel(im, x, y) == BlackPixel(gDisplay, gScreen)) px.insert({x, y});
+        XDestroyImage(im);
+        XFreePixmap(gDisplay, pm);
+        return px;
+    }
+    int Width(const std::string& text) { return GetTextWidth(0, text.c_str()); }
+};
+
+TEST_F(FallbackTest, MissingGlyphsAreDrawnFromAFontThatHasThem) {
+    // Without the fallback every such character is DejaVu's empty box, one
+    // pattern whatever the character: two texts of two boxes look alike.
+    const Pixels boxes = Draw(kNoFont, true);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(Draw(kNoFont), boxes);  // no font has them: the boxes stay
+    for (const char* text : {kCjk, kEmoji}) {
+        SCOPED_TRACE(text);
+        const Pixels raw = Draw(text, true), drawn = Draw(text);
+        EXPECT_FALSE(drawn.empty());
+        EXPECT_NE(drawn, raw);
+        EXPECT_NE(drawn.size(), raw.size());
+    }
+    // Latin stays in the slot's font, also beside the fallback's text.
+    EXPECT_EQ(Draw("Abc"), Draw("Abc", true));
+    const std::string mixed = std::string("Abc") + kCjk;
+    Pixels latin;
+    for (const auto& p : Draw(mixed))
+        if (p.first < 10 + Width("Abc")) latin.insert(p);
+    EXPECT_EQ(latin, Draw("Abc"));
+}
+
+TEST_F(FallbackTest, WidthsAndShorteningUseTheSameFonts) {
+    // The ideographs are wider than DejaVu's boxes and measured so.
+    XGlyphInfo raw{};
+    XftTextExtentsUtf8(gDisplay, gSlotXftFonts[0], reinterpret_cast<const FcChar8*>(kCjk),
+                       static_cast<int>(std::strlen(kCjk)), &raw);
+    const int w = Width(kCjk);
+    EXPECT_GT(w, raw.xOff);
+    const std::string mixed = std::string("Abc") + kCjk + "def";
+    EXPECT_EQ(Width(mixed), Width("Abc") + w + Width("def"));
+    // The ink of the drawn text lies within its measured width.
+    const Pixels drawn = Draw(mixed);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LE(drawn.rbegin()->first, 10 + Width(mixed));
+    // A shortened text with its dots fits the room it was shortened to.
+    for (int room = 20; room < Width(mixed); room += 7) {
+        char* s = ShortenText(0, mixed.c_str(), room);
+        ASSERT_NE(s, nullptr);
+        EXPECT_LE(Width(s) + kEllipsisWidth, room) << room << " " << s;
+        std::free(s);
+    }
+    // Joiners and variation selectors that no font has take no room.
+    const std::string selector = std::string(kEmoji) + "\xef\xb8\x8f";
+    EXPECT_EQ(Width(selector), Width(kEmoji));
+}
+
+TEST_F(FallbackTest, TheLockerMeasuresAndDrawsWithTheFallbackToo) {
+    Window w =
+        XCreateSimpleWindow(gDisplay, gRoot, 0, 0, 240, 60, 0, 0, WhitePixel(gDisplay, gScreen));
+    {
+        LockerCanvas canvas(gDisplay, w);
+        canvas.OpenFont(LockerFontSlot::Input, kFont);
+        EXPECT_EQ(canvas.TextWidth(LockerFontSlot::Input, kCjk), Width(kCjk));
+        const std::string mixed = std::string("Ab") + kEmoji;
+        EXPECT_EQ(canvas.TextWidth(LockerFontSlot::Input, mixed), Width(mixed));
+        XColor black{};
+        black.pixel = BlackPixel(gDisplay, gScreen);
+        canvas.DrawText(LockerFontSlot::Input, black, 10, 30, mixed);
+    }
+    XDestroyWindow(gDisplay, w);
+    XSync(gDisplay, False);
+}
+
+TEST_F(FallbackTest, BrokenTextAndManyRareCharactersStayBounded) {
+    // Invalid UTF-8 ends the text, as in Xft; a long run of different
+    // unassigned code points is measured and drawn without growing the
+    // cache beyond its bounds.
+    EXPECT_EQ(Width("Ab\xff\xfe"), Width("Ab"));
+    std::string many;
+    for (unsigned c = 0x40000; c < 0x40000 + 600; ++c) {
+        many += static_cast<char>(0xF0 | (c >> 18));
+        many += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        many += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    for (int i = 0; i < 3; ++i) {
+        XRectangle r;
+        GetTextExtents(0, many.c_str(), static_cast<int>(many.size()), &r);
+        Draw(many);
+    }
+    ForgetFallbackFonts(gDisplay, gSlotXftFonts[0]);
+    EXPECT_GT(Width(kCjk), 0);
 }
 
 }  // namespace
