@@ -48,21 +48,26 @@ protected:
     }
 };
 
-// A child of the process that runs the same program without exec: the one
-// that plays a sound. 0 when none.
+// The command name in /proc/<pid>/stat, readable also while the process is
+// a zombie; "" when gone.
+std::string CommandName(pid_t pid) {
+    const std::string stat = harness::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    return open == std::string::npos || close == std::string::npos || close < open
+               ? ""
+               : stat.substr(open + 1, close - open - 1);
+}
+
+// A child of the process that runs the same program without exec (the one
+// that plays a sound), also one not yet reaped. 0 when none.
 pid_t ForkedChildOf(pid_t parent) {
-    const std::string exe = "/proc/" + std::to_string(parent) + "/exe";
-    char own[4096] = {0};
-    if (readlink(exe.c_str(), own, sizeof own - 1) <= 0) return 0;
+    const std::string own = CommandName(parent);
+    if (own.empty()) return 0;
     std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
                            "/children");
     pid_t pid = 0;
-    while (children >> pid) {
-        char path[4096] = {0};
-        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-        if (readlink(link.c_str(), path, sizeof path - 1) > 0 && std::string(path) == own)
-            return pid;
-    }
+    while (children >> pid)
+        if (CommandName(pid) == own) return pid;
     return 0;
 }
 
