@@ -80,7 +80,12 @@ void ClientRootPosition(Lumo* lumo, int* x, int* y) {
 // border width it had before it was framed; then deletes the records.
 void ReleaseClients() {
     GrabServer(gDisplay);
-    void (*oldChld)(int) = signal(SIGCHLD, ReapChildren);
+    // The reaper's own handler (SA_SIGINFO, SA_NOCLDSTOP) comes back after.
+    struct sigaction reap {}, oldChld {};
+    reap.sa_handler = ReapChildren;
+    reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&reap.sa_mask);
+    sigaction(SIGCHLD, &reap, &oldChld);
     int rootWidth =
         gRootLumo ? static_cast<int>(gRootLumo->frameRect.width) : DisplayWidth(gDisplay, gScreen);
     int rootHeight = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
@@ -119,7 +124,7 @@ void ReleaseClients() {
         if (lumo && lumo != gRootLumo) delete lumo;
     }
     UngrabServer(gDisplay);
-    signal(SIGCHLD, oldChld);
+    sigaction(SIGCHLD, &oldChld, nullptr);
 }
 
 // Deletes the root objects and services, clearing each global.

@@ -79,7 +79,12 @@ void Icon::DragLoop(const Point& press) {
     auto served = [](void* f) { (*static_cast<decltype(followAnswer)*>(f))(); };
     while (!done) {
         XEvent ev;
-        NextDragEvent(kLoopMask, &ev, served, &followAnswer);
+        if (!NextDragEvent(kLoopMask, &ev, served, &followAnswer)) {
+            // A termination request cancels the drag, as Escape does.
+            leaveDropTarget();
+            dropAllowed = 0;
+            break;
+        }
         switch (ev.type) {
             case KeyPress:
             case KeyRelease:

@@ -9,7 +9,6 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <strings.h>
-#include <sys/select.h>
 
 #include <algorithm>
 #include <vector>
@@ -18,9 +17,9 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/modal_wait.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
-#include "core/signals.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
@@ -259,25 +258,16 @@ Bool IsTakenEvent(Display*, XEvent* ev, XPointer arg) {
 // go to `left`; *waited tells whether the loop had to wait for the event.
 bool NextLoopEvent(XEvent* ev, bool opaque, LeftEvents* left, bool* waited) {
     *waited = false;
-    const int xfd = ConnectionNumber(gDisplay);
-    bool watchSignals = SignalPipeFd() >= 0;
     LoopFilter filter{opaque};
     for (;;) {
-        if (TerminationPending()) return false;
+        if (ModalLoopMustEnd()) return false;
         if (XCheckIfEvent(gDisplay, ev, IsTakenEvent, reinterpret_cast<XPointer>(&filter))) {
             if (IsLoopEvent(ev, opaque)) return true;
             left->Keep(*ev);
             continue;
         }
-        fd_set rd;
-        FD_ZERO(&rd);
-        FD_SET(xfd, &rd);
-        if (watchSignals) FD_SET(SignalPipeFd(), &rd);
-        const int maxFd = watchSignals ? std::max(xfd, SignalPipeFd()) : xfd;
         *waited = true;
-        if (select(maxFd + 1, &rd, nullptr, nullptr, nullptr) > 0 && watchSignals &&
-            FD_ISSET(SignalPipeFd(), &rd) && !TerminationPending())
-            watchSignals = false;
+        if (!WaitForModalInput()) return false;
     }
 }
 

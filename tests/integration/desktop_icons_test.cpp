@@ -21,11 +21,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 #include "harness/cursor_probe.h"
+#include "harness/managed.h"
 #include "harness/xclient.h"
 #include "helpers/xdnd_peer.h"
-#include <X11/cursorfont.h>
 
 using namespace harness;
 
@@ -327,6 +328,32 @@ TEST_F(DesktopIconsTest, DragLandsOnTheGridAndShortMovesAreClicks) {
     x->Sync();
     EXPECT_EQ(Icons()["Folder"].x, g.x);
     EXPECT_EQ(Icons()["Folder"].y, g.y);
+}
+
+// SIGTERM during an icon drag ends dar-od in order at once.
+TEST_F(DesktopIconsTest, TerminationEndsAnIconDrag) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Folder"));
+    const Window client = x->CreateWindow(900, 500, 200, 100, "kept");
+    x->Map(client);
+    ASSERT_TRUE(WaitManaged(*x, client)) << wm->Log();
+    const Box f = Icons()["Folder"];
+    auto mapped = [&] {
+        int n = 0;
+        for (const Box& b : Windows()) n += b.mapped;
+        return n;
+    };
+    const int before = mapped();
+    Xdotool({"mousemove", std::to_string(f.x + 40), std::to_string(f.y + 20)});
+    Xdotool({"mousedown", "1"});
+    Xdotool({"mousemove", std::to_string(f.x + 200), std::to_string(f.y + 200)});
+    Xdotool({"mousemove", std::to_string(f.x + 400), std::to_string(f.y + 300)});
+    // The drag window shows: the loop runs.
+    ASSERT_TRUE(x->WaitFor([&] { return mapped() > before; })) << Shot("icon-drag");
+    EXPECT_EQ(StopGivesClientsBack(*wm, *x, {client}), "");
+    Xdotool({"mouseup", "1"});
+    expectRunningAtEnd = false;
 }
 
 // A GTK 3 window that takes dropped files and prints each path's bytes.

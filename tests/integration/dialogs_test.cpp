@@ -213,6 +213,17 @@ TEST_F(DialogsTest, NoSessionManagerOffersTheSettings) {
     EXPECT_TRUE(wm->Alive());
 }
 
+// SIGTERM while an error box waits ends dar-od in order at once.
+TEST_F(DialogsTest, TerminationEndsAnOpenErrorBox) {
+    Start();
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_SAVE_SESSION\n"));
+    ASSERT_NE(WaitDialog("Confirm").body, 0u) << wm->Log();
+    Keys({"Return"});
+    ASSERT_NE(WaitDialog("Error").body, 0u) << wm->Log();
+    EXPECT_EQ(StopGivesClientsBack(*wm, *x, {client}), "");
+    expectRunningAtEnd = false;
+}
+
 // The power choices with only StandbyCmd set: Shift+Tab from Lock passes the
 // disabled items and reaches Standby; Return runs the command.
 TEST_F(DialogsTest, PostponeChoosesStandbyPastDisabledItems) {

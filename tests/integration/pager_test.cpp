@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/dialog_probe.h"
 #include "harness/ewmh_client.h"
 #include "harness/process.h"
 
@@ -385,6 +386,29 @@ TEST_F(PagerTest, EmbeddedPagerSitsInTheTaskbar) {
     EXPECT_EQ(Local(pagerWindow).height, 44);
     std::string shot = Shot("embedded");
     SUCCEED() << shot;
+}
+
+// A question asked over the maximised pager takes the keys; once it is
+// answered the main loop frames new windows and the pager has the keyboard
+// again.
+TEST_F(PagerTest, AQuestionOverTheMaximisedPagerTakesTheKeys) {
+    Start({"UseSM = false", "UseExitDialog = false"});
+    ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
+    MapWindow(300, 300, 200, 100, "still-running");  // the question asks about it
+    const Box before = Geometry(Frame());
+    Send("ZORWM_MAXIMIZE_PAGER");
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(Frame()).width == 1024; })) << wm->Log();
+    Send("ZORWM_EXIT");
+    ASSERT_TRUE(x->WaitFor([&] { return harness::FindDialog(x->dpy(), "Confirm").body != 0; }))
+        << wm->Log() << Shot("question-over-pager");
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::FindDialog(x->dpy(), "").body == 0; }))
+        << Shot("question-over-pager");
+    MapWindow(100, 100, 200, 100, "after-the-question");
+    EXPECT_EQ(Geometry(Frame()).width, 1024);
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(Frame()) == before; }))
+        << harness::ToString(Geometry(Frame())) << Shot("pager-after-question");
 }
 
 TEST_F(PagerTest, MaximisedPagerShowsTheWindowsContents) {

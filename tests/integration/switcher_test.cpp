@@ -81,6 +81,17 @@ TEST_F(SwitcherTest, ShiftTabEscapeAndOtherClientsMeanwhile) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// SIGTERM while the switcher is open ends dar-od in order at once.
+TEST_F(SwitcherTest, TerminationEndsTheOpenSwitcher) {
+    Start({"SwitcherMapSpeed = 0"});
+    std::vector<Window> w = Three();
+    Xdotool({"keydown", "alt", "key", "Tab"});
+    ASSERT_TRUE(x->WaitFor([&] { return SwitcherShown(); })) << wm->Log();
+    EXPECT_EQ(harness::StopGivesClientsBack(*wm, *x, w), "");
+    Xdotool({"keyup", "alt"});
+    expectRunningAtEnd = false;
+}
+
 TEST_F(SwitcherTest, LoneWindowMinimisedChoiceAndScrolledList) {
     Start({"SwitcherMapSpeed = 0", "SwitcherVertical = true"});
     // A lone minimised window is restored at once, with no switcher.
