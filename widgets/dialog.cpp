@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/set_variable.h"
 #include "config/variables.h"
@@ -92,7 +93,11 @@ void Dialog::SetTitle(const char* text) {
     std::free(title);
     title = copy;
     XTextProperty prop{};
-    char* list[1] = {title};
+    // The window's name as far as a screen could show it.
+    std::string shown(
+        title, static_cast<size_t>(TextBytesForWidth(title, static_cast<int>(std::strlen(title)),
+                                                     DisplayWidth(gDisplay, gScreen))));
+    char* list[1] = {shown.data()};
     if (XmbTextListToTextProperty(gDisplay, list, 1, XCompoundTextStyle, &prop) < Success) return;
     XSetWMName(gDisplay, window, &prop);
     if (prop.value) XFree(prop.value);
