@@ -175,7 +175,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                             : static_cast<uint32_t>((itemCount - separatorCount) * itemHeight +
                                                     separatorCount * kSeparatorHeight + 6);
     // The frame is sized again when it shows, no taller than its screen.
-    rect.height = std::min<uint32_t>(height, kMaxMenuSide);
+    rect.height = std::min<uint32_t>(height, kMaxXSize);
 
     if (!gDisplay) return;
     XSetWindowAttributes a{};
@@ -202,7 +202,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                    EnterWindowMask | PointerMotionMask | ExposureMask | OwnerGrabButtonMask);
         int h = sep ? 8 : itemHeight - 1;
         // Items past X's 16-bit positions wait at the top until they show.
-        items[i].placedY = items[i].contentY + h <= kMaxMenuSide ? items[i].contentY : 3;
+        items[i].placedY = items[i].contentY + h <= kMaxXSize ? items[i].contentY : 3;
         items[i].window = XCreateWindow(
             gDisplay, frame, 3, items[i].placedY, std::max<int>(1, rect.width - 6), h, 0,
             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &ia);

@@ -22,8 +22,6 @@ enum : int { kGrowFromLeft = 1, kGrowFromRight = 2, kGrowFromTop = 4, kGrowFromB
 constexpr int kNoPosition = -2147483647;
 constexpr int kNoRequestedPoint = 2147483647;
 constexpr int kSeparatorHeight = 9;
-// Largest position or size of a menu's windows: X keeps them in 16 bits.
-constexpr int kMaxMenuSide = 32767;
 
 // One item's drawing state (the arrays of the menu, one element per item).
 struct MenuItemSlot {

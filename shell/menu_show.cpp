@@ -82,8 +82,8 @@ void Menu::Show(int x, int y, int gravity) {
     // sizes); a taller column of items scrolls in it.
     int sw = 0, sh = 0;
     ScreenSize(Point{x, y}, &sw, &sh);
-    if (sh <= 0) sh = kMaxMenuSide;
-    rect.height = static_cast<uint32_t>(std::min({shownHeight, sh, kMaxMenuSide}));
+    if (sh <= 0) sh = kMaxXSize;
+    rect.height = static_cast<uint32_t>(std::min({shownHeight, sh, kMaxXSize}));
     scroll = 0;
     const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
 

@@ -14,6 +14,7 @@
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/event.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/signals.h"
 #include "core/timer.h"
@@ -83,8 +84,9 @@ Dialog::~Dialog() {
 }
 
 void Dialog::MoveResize(const Rect& r) {
-    rect = r;
-    XMoveResizeWindow(gDisplay, window, r.x, r.y, std::max(1u, r.width), std::max(1u, r.height));
+    // A dialog of a very long text stays inside X's 16-bit range.
+    rect = ClampXRect(r.x, r.y, r.width, r.height);
+    XMoveResizeWindow(gDisplay, window, rect.x, rect.y, rect.width, rect.height);
 }
 
 void Dialog::SetTitle(const char* text) {
