@@ -1,9 +1,13 @@
 #include "widgets/picture_decode.h"
 
 #include <Imlib2.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "widgets/image_file.h"
@@ -117,15 +121,29 @@ bool GifSize(const unsigned char* d, size_t n, long long* w, long long* h) {
     return false;
 }
 
-bool BmpSize(const unsigned char* d, size_t n, long long* w, long long* h) {
-    if (n < 26) return false;
-    uint32_t header = Le32(d + 14);
-    if (header == 12) {
-        *w = Le16(d + 18), *h = Le16(d + 20);
-        return true;
+// Every picture of the directory lies in the file, and the size in its
+// own header (the decoder allocates that one, not the directory's) is in
+// range.
+bool IcoSize(const unsigned char* d, size_t n, long long* w, long long* h) {
+    if (n < 6) return false;
+    const size_t count = Le16(d + 4);
+    if (count == 0 || (n - 6) / 16 < count) return false;
+    *w = *h = 1;
+    for (size_t k = 0; k < count; ++k) {
+        const unsigned char* e = d + 6 + 16 * k;
+        const size_t size = Le32(e + 8), at = Le32(e + 12);
+        if (at > n || size > n - at || size < 40) return false;
+        long long iw = 0, ih = 0;
+        if (size >= 8 && std::memcmp(d + at, "\x89PNG\r\n\x1A\n", 8) == 0) {
+            if (!PngSize(d + at, size, &iw, &ih)) return false;
+        } else {
+            const int32_t sw = static_cast<int32_t>(Le32(d + at + 4));
+            const int32_t sh = static_cast<int32_t>(Le32(d + at + 8));
+            iw = sw < 0 ? -static_cast<long long>(sw) : sw;
+            ih = sh < 0 ? -static_cast<long long>(sh) : sh;
+        }
+        if (!SizeOk(iw, ih)) return false;
     }
-    int32_t sw = static_cast<int32_t>(Le32(d + 18)), sh = static_cast<int32_t>(Le32(d + 22));
-    *w = sw, *h = sh < 0 ? -static_cast<long long>(sh) : sh;
     return true;
 }
 
@@ -199,8 +217,6 @@ const char* HintName(PictureFormat f) {
             return "picture.jpg";
         case PICTURE_GIF:
             return "picture.gif";
-        case PICTURE_BMP:
-            return "picture.bmp";
         case PICTURE_ICO:
             return "picture.ico";
         case PICTURE_TIFF:
@@ -232,7 +248,55 @@ void* DecodeXpm(const unsigned char* data, size_t size, XpmColourLookup lookup) 
     return picture;
 }
 
+// Loaders of the formats that DecodePicture lets through.
+const char* const kLoaders[] = {"png", "jpeg", "gif", "ico", "tiff", "webp", "svg", "pnm"};
+
+// A 1 x 1 PNG: its loading makes Imlib2 read the loader folder.
+const unsigned char kTinyPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99,
+    0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
 }  // namespace
+
+bool RestrictImlibLoaders(const char* systemLoaders, const char* privateDir) {
+    if (!systemLoaders || !privateDir || !*privateDir) return false;
+    mkdir(privateDir, 0700);
+    struct stat st;
+    if (lstat(privateDir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077))
+        return false;
+    const std::string dir = privateDir;
+    if (DIR* d = opendir(privateDir)) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    int linked = 0;
+    for (const char* name : kLoaders) {
+        const std::string from = std::string(systemLoaders) + "/" + name + ".so";
+        if (access(from.c_str(), R_OK) == 0 &&
+            symlink(from.c_str(), (dir + "/" + name + ".so").c_str()) == 0)
+            ++linked;
+    }
+    if (linked == 0) return false;
+    // Imlib2 reads the folder once, at its first load; the variable is put
+    // back at once so that programs started later see the usual loaders.
+    const char* before = getenv("IMLIB2_LOADER_PATH");
+    const std::string saved = before ? before : "";
+    setenv("IMLIB2_LOADER_PATH", privateDir, 1);
+    Imlib_Image probe = imlib_load_image_mem("probe.png", kTinyPng, sizeof kTinyPng);
+    if (before)
+        setenv("IMLIB2_LOADER_PATH", saved.c_str(), 1);
+    else
+        unsetenv("IMLIB2_LOADER_PATH");
+    if (!probe) return false;
+    imlib_context_set_image(probe);
+    imlib_free_image();
+    return true;
+}
 
 PictureFormat SniffPicture(const unsigned char* d, size_t n) {
     if (!d) return PICTURE_REFUSED;
@@ -270,7 +334,12 @@ void* DecodePicture(const unsigned char* data, size_t size, XpmColourLookup look
             known = GifSize(data, size, &w, &h);
             break;
         case PICTURE_BMP:
-            known = BmpSize(data, size, &w, &h);
+            // Imlib2's BMP reader divides by zero on some bit-field headers:
+            // BMP is not decoded.
+            known = false;
+            break;
+        case PICTURE_ICO:
+            known = IcoSize(data, size, &w, &h);
             break;
         case PICTURE_TIFF:
             known = TiffSize(data, size, &w, &h);
@@ -282,7 +351,7 @@ void* DecodePicture(const unsigned char* data, size_t size, XpmColourLookup look
             known = PnmSize(data, size, &w, &h);
             break;
         default:
-            break;  // icons are at most 256 pixels a side; SVG is checked after
+            break;  // SVG is checked once it is drawn
     }
     if (!known || !SizeOk(w, h)) return nullptr;
     Imlib_Image picture = imlib_load_image_mem(HintName(format), data, size);

@@ -14,7 +14,7 @@ enum PictureFormat {
     PICTURE_PNG,
     PICTURE_JPEG,
     PICTURE_GIF,
-    PICTURE_BMP,
+    PICTURE_BMP,  // recognised, not decoded
     PICTURE_ICO,
     PICTURE_TIFF,
     PICTURE_WEBP,
@@ -29,3 +29,11 @@ PictureFormat SniffPicture(const unsigned char* data, size_t size);
 // The picture (an Imlib_Image) or null: refused content, a header whose
 // size is out of range, or a decoder failure.
 void* DecodePicture(const unsigned char* data, size_t size, XpmColourLookup lookup);
+
+// Imlib2 tries every loader it has on bytes that the loader of their format
+// refuses, including loaders of formats never let through (whose readers
+// fault on hostile bytes). This makes the loaders of the decoded formats
+// the only ones it knows: links to them from systemLoaders in privateDir
+// (made with mode 0700, refused unless it is the user's own folder), read
+// before anything else is loaded. False when that could not be done.
+bool RestrictImlibLoaders(const char* systemLoaders, const char* privateDir);

@@ -11,6 +11,14 @@
 #include "widgets/picture_decode.h"
 #include "widgets/pixmap_ops.h"
 
+// Imlib2 with the loaders dar-od keeps (see RestrictImlibLoaders), in a
+// private folder of this run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/picture-fuzz-XXXXXX";
+    if (!mkdtemp(dir) || !RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, dir)) std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Imlib_Image picture = static_cast<Imlib_Image>(DecodePicture(data, size, nullptr));
     if (!picture) return 0;

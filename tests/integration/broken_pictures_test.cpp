@@ -57,6 +57,8 @@ TEST_F(BrokenPicturesTest, ACutThemePictureChosenAtRunTimeIsRefused) {
     EXPECT_TRUE(wm->WaitForLog("Can't load decorations item frameAT.xpm")) << wm->Log();
     ASSERT_TRUE(wm->Alive()) << wm->Log();
     EXPECT_TRUE(WaitFramed(MapWindow(100, 100, 200, 100, "after-theme"))) << wm->Log();
+    // Imlib2 was limited to the loaders of the decoded formats.
+    EXPECT_EQ(wm->Log().find("loaders could not be limited"), std::string::npos) << wm->Log();
 }
 
 TEST_F(BrokenPicturesTest, ACutThemePictureNamedInTheRcLetsEveryStartFrame) {

@@ -7,12 +7,16 @@
 #include <Imlib2.h>
 // clang-format on
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "harness/anim_writer.h"
+#include "harness/process.h"
 #include "widgets/anim_format.h"
 #include "widgets/net_wm_icon.h"
 #include "widgets/picture_decode.h"
@@ -157,6 +161,22 @@ TEST(PictureDecode, SniffedFormatAndRefusals) {
             imlib_free_image();
         }
     }
+}
+
+// After the restriction Imlib2 knows only the loaders of the decoded
+// formats: XPM text and a truncated PNG find no other loader to try.
+TEST(PictureDecode, ImlibKnowsOnlyTheLoadersOfTheDecodedFormats) {
+    harness::TempDir dir;
+    ASSERT_TRUE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, (dir / "loaders").c_str()));
+    EXPECT_EQ(getenv("IMLIB2_LOADER_PATH"), nullptr);
+    const std::string xpm =
+        "/* XPM */\nstatic char *p[] = {\"2 2 1 1\",\". c #ff0000\","
+        "\"..\",\"..\"};\n";
+    EXPECT_EQ(imlib_load_image_mem("p.xpm", xpm.data(), xpm.size()), nullptr);
+    // A folder open to others is refused.
+    ASSERT_EQ(mkdir((dir / "open").c_str(), 0777), 0);
+    chmod((dir / "open").c_str(), 0777);
+    EXPECT_FALSE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, (dir / "open").c_str()));
 }
 
 TEST(AnimFormat, SectionsPaddingAndReferences) {
