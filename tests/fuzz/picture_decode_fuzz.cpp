@@ -7,15 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 #include "widgets/picture_decode.h"
 #include "widgets/pixmap_ops.h"
 
 // Imlib2 with the loaders dar-od keeps (see RestrictImlibLoaders), in a
 // private folder of this run.
+char gLoaderDir[] = "/tmp/picture-fuzz-XXXXXX";
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/picture-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || !RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, dir)) std::abort();
+    if (!mkdtemp(gLoaderDir) || !RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, gLoaderDir))
+        std::abort();
+    // Imlib2 has read the folder: it can go at the end.
+    std::atexit([] { std::filesystem::remove_all(gLoaderDir); });
     return 0;
 }
 
