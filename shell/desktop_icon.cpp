@@ -226,7 +226,15 @@ void Icon::CreateWindows() {
                            ExposureMask | KeyPressMask | KeyReleaseMask, DragPixel());
     for (Window w : {imageWindow, titleWindow, window, dragWindow})
         XSaveContext(gDisplay, w, gIconContext, reinterpret_cast<XPointer>(this));
-    if (title) XStoreName(gDisplay, window, tooltip && tooltip->text ? tooltip->text : title);
+    if (title) {
+        // The name as far as a screen could show it.
+        const char* name = tooltip && tooltip->text ? tooltip->text : title;
+        const int n = static_cast<int>(std::strlen(name));
+        XStoreName(gDisplay, window,
+                   std::string(name, static_cast<size_t>(TextBytesForWidth(
+                                         name, n, DisplayWidth(gDisplay, gScreen))))
+                       .c_str());
+    }
     if (xdndAware) SetXdndAware(window);
 }
 

@@ -1,7 +1,5 @@
 #include "shell/menu.h"
 
-#include "shell/toolbar_menu.h"
-
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
@@ -21,6 +19,7 @@
 #include "shell/dnd_menu.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
+#include "shell/toolbar_menu.h"
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -175,7 +174,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     height = itemCount == 0 ? static_cast<uint32_t>(itemHeight + 6)
                             : static_cast<uint32_t>((itemCount - separatorCount) * itemHeight +
                                                     separatorCount * kSeparatorHeight + 6);
-    rect.height = height;
+    // The frame is sized again when it shows, no taller than its screen.
+    rect.height = std::min<uint32_t>(height, kMaxXSize);
 
     if (!gDisplay) return;
     XSetWindowAttributes a{};
@@ -184,13 +184,16 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | ExposureMask;
     a.override_redirect = True;
-    frame = XCreateWindow(gDisplay, gRoot, 0, 0, rect.width, height, 0, CopyFromParent, InputOutput,
-                          CopyFromParent,
+    frame = XCreateWindow(gDisplay, gRoot, 0, 0, rect.width, rect.height, 0, CopyFromParent,
+                          InputOutput, CopyFromParent,
                           CWBackPixel | CWSaveUnder | CWEventMask | CWOverrideRedirect, &a);
     SetMenuFrameHints(frame);
     if (gMenuImage) gMenuImage->SetBackground(frame);
+    int column = 3;
     for (int i = 0; i < itemCount; ++i) {
         bool sep = items[i].function == 91;
+        items[i].contentY = column;
+        column += sep ? kSeparatorHeight : itemHeight;
         XSetWindowAttributes ia{};
         ia.background_pixel = MenuColor.pixel;
         ia.event_mask =
@@ -198,7 +201,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                 : (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | PointerMotionMask | ExposureMask | OwnerGrabButtonMask);
         int h = sep ? 8 : itemHeight - 1;
-        items[i].placedY = ItemY(i);
+        // Items past X's 16-bit positions wait at the top until they show.
+        items[i].placedY = items[i].contentY + h <= kMaxXSize ? items[i].contentY : 3;
         items[i].window = XCreateWindow(
             gDisplay, frame, 3, items[i].placedY, std::max<int>(1, rect.width - 6), h, 0,
             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &ia);
@@ -227,6 +231,8 @@ Menu::~Menu() {
             delete s.submenu;
         }
     }
+    for (Window& w : scrollAreas)
+        if (gDisplay && w) XDeleteContext(gDisplay, w, gMenuContext);
     FreeBackground();
     delete[] items;
     ReleaseImage(&defaultFolderImage);

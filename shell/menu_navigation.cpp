@@ -20,11 +20,10 @@
 #include "core/timer.h"
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
-#include "shell/menu.h"
 #include "platform/zorcore/files.h"
 #include "shell/indicator.h"
-#include "shell/taskbar.h"
 #include "shell/menu.h"
+#include "shell/taskbar.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -182,6 +181,14 @@ void Menu::OnMotion(Window w, int x, int y, int rootX, int rootY) {
 
 void Menu::OnButtonPress(Window w, int x, int y, int rootX, int rootY) {
     if (w == frame) return;
+    // A press on a scroll area moves the column by most of what shows.
+    for (int k = 0; k < 2; ++k)
+        if (w && w == scrollAreas[k]) {
+            const int page =
+                std::max(itemHeight, static_cast<int>(rect.height) - 2 * ScrollBand() - itemHeight);
+            ScrollTo(scroll + (k == 0 ? -page : page));
+            return;
+        }
     const int i = FindItem(w);
     if (i < 0 || items[i].function != 92 || !gTimer) return;
     Callback<Menu> pattern(this, &Menu::OnSubmenuTimer);
@@ -247,10 +254,12 @@ void Menu::OpenSubmenu(int index) {
     } else {
         AssertFailed("menu", __LINE__);
     }
-    int y = rect.y + ItemY(index) - 3;
+    int y = rect.y + ItemTop(index) - 3;
     const int rootH = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
                                 : static_cast<int>(gScreenRect.height);
-    if (y + static_cast<int>(sub->height) >= rootH) y = rootH - static_cast<int>(sub->height) - 6;
+    // A sub-menu taller than the screen shows from the top, scrolled.
+    const int subH = std::min(static_cast<int>(sub->height), rootH);
+    if (y + subH >= rootH) y = rootH - subH - 6;
     openChild = sub;
     sub->SetOwner(owner);
     sub->Show(x, y, gravity);

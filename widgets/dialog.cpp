@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/event.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/lock_state.h"
@@ -84,8 +86,9 @@ Dialog::~Dialog() {
 }
 
 void Dialog::MoveResize(const Rect& r) {
-    rect = r;
-    XMoveResizeWindow(gDisplay, window, r.x, r.y, std::max(1u, r.width), std::max(1u, r.height));
+    // A dialog of a very long text stays inside X's 16-bit range.
+    rect = ClampXRect(r.x, r.y, r.width, r.height);
+    XMoveResizeWindow(gDisplay, window, rect.x, rect.y, rect.width, rect.height);
 }
 
 void Dialog::SetTitle(const char* text) {
@@ -94,7 +97,11 @@ void Dialog::SetTitle(const char* text) {
     std::free(title);
     title = copy;
     XTextProperty prop{};
-    char* list[1] = {title};
+    // The window's name as far as a screen could show it.
+    std::string shown(
+        title, static_cast<size_t>(TextBytesForWidth(title, static_cast<int>(std::strlen(title)),
+                                                     DisplayWidth(gDisplay, gScreen))));
+    char* list[1] = {shown.data()};
     if (XmbTextListToTextProperty(gDisplay, list, 1, XCompoundTextStyle, &prop) < Success) return;
     XSetWMName(gDisplay, window, &prop);
     if (prop.value) XFree(prop.value);
