@@ -586,3 +586,31 @@ TEST_F(ShippedThemeTest, ExposedPartsShowTheirPicturesAgain) {
 }
 
 }  // namespace
+
+// A client that renames its window sees the new name in its title bar: the
+// text is drawn again after each change of WM_NAME and of _NET_WM_NAME.
+TEST_F(FrameLookTest, ARenamedWindowShowsItsNewTitle) {
+    Start();
+    Window a = MapWindow(100, 100, 500, 150, "ab");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    int shortText = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (shortText = TextPixels(a, 0x00ff00)) > 10; }))
+        << Shot("rename-short");
+    XStoreName(x->dpy(), a, "a much longer title than the one before");
+    x->Sync();
+    int longText = 0;
+    EXPECT_TRUE(x->WaitFor([&] { return (longText = TextPixels(a, 0x00ff00)) > shortText * 4; }))
+        << shortText << " " << longText << " " << Shot("rename-wm-name");
+    const std::string utf8 = "ab";
+    XChangeProperty(x->dpy(), a, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor([&] {
+        const int n = TextPixels(a, 0x00ff00);
+        return n > 10 && n < longText / 2;
+    })) << longText
+        << " " << TextPixels(a, 0x00ff00) << " " << Shot("rename-net-wm-name");
+}
