@@ -25,12 +25,6 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/files.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/desktop_refresh.h"
 #include "shell/dnd_menu.h"
@@ -42,6 +36,12 @@
 #include "shell/xdnd.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
+#include "zorcore/dirs.h"
+#include "zorcore/files.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/messages.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
 
 namespace {
 

@@ -18,10 +18,6 @@
 #include "core/log.h"
 #include "core/window_query.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/mounts.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/icon_menu_functions.h"
@@ -30,6 +26,10 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
 #include "wm/desktop.h"
+#include "zorcore/dirs.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/messages.h"
+#include "zorcore/mounts.h"
 
 namespace {
 

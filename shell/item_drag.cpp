@@ -16,14 +16,14 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/paths.h"
 #include "shell/drop_uris.h"
-#include "shell/xdnd_targets.h"
 #include "shell/selections.h"
 #include "shell/xdnd.h"
+#include "shell/xdnd_targets.h"
 #include "widgets/mz_image.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
+#include "zorcore/paths.h"
 
 namespace {
 

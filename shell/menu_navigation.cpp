@@ -20,12 +20,11 @@
 #include "core/timer.h"
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
-#include "shell/menu.h"
-#include "platform/zorcore/files.h"
 #include "shell/indicator.h"
-#include "shell/taskbar.h"
 #include "shell/menu.h"
+#include "shell/taskbar.h"
 #include "wm/lumo.h"
+#include "zorcore/files.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "functions/shortcut_keys.h"
 #include "harness/process.h"
-#include "platform/zorcore.h"
+#include "zorcore.h"
 
 namespace {
 
