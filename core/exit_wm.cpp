@@ -25,7 +25,6 @@
 #include "functions/function.h"
 #include "functions/program_spawn.h"
 #include "functions/remote_command.h"
-#include "platform/zordbus.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver.h"
 #include "services/session.h"
@@ -43,6 +42,7 @@
 #include "wm/lumo.h"
 #include "wm/window_gravity.h"
 #include "zorcore/session.h"
+#include "zordbus.h"
 
 bool gRootObjectsReady = false;
 

@@ -23,7 +23,6 @@
 #include "core/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "platform/zordbus.h"
 #include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
@@ -34,6 +33,7 @@
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/strings.h"
+#include "zordbus.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "core/shell_word.h"
 #include "core/window_query.h"
 #include "functions/window_ops.h"
-#include "platform/zordbus.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "zordbus.h"
 
 namespace {
 
