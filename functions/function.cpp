@@ -59,7 +59,7 @@ void RestoreSession() {
         NoSessionManager();
         return;
     }
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     gKSMServer->RestoreSession(kUserSessionName);
     ClearBusyState();
 }

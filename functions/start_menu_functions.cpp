@@ -79,7 +79,7 @@ bool ToggleStartPanel() {
             std::snprintf(arg, sizeof arg, "toggle %d %d %d", place.x, place.y, place.code);
         const char* text = arg;
         DBusMessage* reply = nullptr;
-        SetRootCursor(9);
+        SetRootCursor(kBusyCursor);
         const int rc = liblazy_dbus_session_send_method_call(
             kStartPanelBusName, "/Panel", "local.Panel", "PanelCall", &reply, 500, DBUS_TYPE_STRING,
             &text, DBUS_TYPE_INVALID);

@@ -179,7 +179,7 @@ void NestedSession(Target target, int ownDisplay) {
     pid_t pid = SpawnProgram(argv.data());
     gLastLaunchPid = pid > 0 ? pid : 0;
     if (pid >= 1) ++gNestedSessionCounter;
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ void Session::SaveYourselfPhase2CB(SmcConn, SmPointer data) {
 }
 
 void Session::ShutdownCancelledCB(SmcConn, SmPointer data) {
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (Session* s = Self(data)) s->ReportSaveDone(false);
 }
 

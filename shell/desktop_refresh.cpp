@@ -159,7 +159,7 @@ void Incremental() {
 void RefreshDesktopIcons(bool force) {
     if (!UseDesktop || gDesktopReloading) return;
     gDesktopReloading = true;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     RemoveInotifyWatch(gDesktopWatch);
     gDesktopWatch = -1;
     gDesktop.SaveIconPositions(false);
@@ -168,7 +168,7 @@ void RefreshDesktopIcons(bool force) {
     else
         Incremental();
     gDesktop.RepositionIcons();
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     gDesktopReloading = false;
     if (gDesktopWatch < 0) gDesktopWatch = AddInotifyWatch(DesktopDir().c_str(), kFolderWatchMask);
 }

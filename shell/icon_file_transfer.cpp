@@ -157,9 +157,9 @@ void TransferIcons(int function, const std::vector<Icon*>& targets, bool shift, 
         }
         const std::string target = dest + "/" + LastComponent(source);
         if (function != ZORWM_DELETE_ICON && function != ZORWM_ICON_SEND_TO_TRASH) {
-            SetRootCursor(0);
+            SetRootCursor(kArrowCursor);
             const bool go = ConfirmOverwrite(target.c_str());
-            SetRootCursor(9);
+            SetRootCursor(kBusyCursor);
             if (!go) continue;
         }
         if (function == ZORWM_DELETE_ICON) {

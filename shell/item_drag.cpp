@@ -92,7 +92,7 @@ struct DragState {
 
 void SetCursor(DragState& s, bool allowed) {
     s.allowed = allowed;
-    SetRootCursor(allowed ? 0 : 10);
+    SetRootCursor(allowed ? kArrowCursor : kNoDropCursor);
 }
 
 Window CreateDragWindow(MzImage* image) {
@@ -220,7 +220,7 @@ bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
             SendXdndLeave(s.target, s.sendTo);
         }
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     return true;
 }
 

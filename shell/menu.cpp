@@ -18,6 +18,7 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
@@ -113,7 +114,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
       itemList(list) {
     iconSize = iconSizeArg > 0 ? iconSizeArg : 16;
     verticalMargin = vertical >= 1 ? vertical : std::max(2, MenuVerticalMargin);
-    if (parent && parent->frame && gDisplay) XDefineCursor(gDisplay, parent->frame, gCursors[9]);
+    if (parent && parent->frame && gDisplay)
+        XDefineCursor(gDisplay, parent->frame, gCursors[kBusyCursor]);
 
     itemCount = CountMenuItems(list);
     if (itemCount > 0) items = new MenuItemSlot[itemCount];
@@ -127,17 +129,17 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
         s.function = item->function;
         s.command = item->exec;
         s.hotKey = HotKeyOf(item->name);
-        if (item->function == 91) ++separatorCount;
-        if (item->function == 92) s.children = item->children;
-        if (gDisplay && item->function != 91) {
+        if (item->function == ZORWM_SEPARATOR) ++separatorCount;
+        if (item->function == kMenuItemSubmenu) s.children = item->children;
+        if (gDisplay && item->function != ZORWM_SEPARATOR) {
             if (HasOwnIcon(item))
                 s.icon = LoadIconImage(
                     item->icon, gTimer, iconSize,
                     item->iconContext && *item->iconContext ? item->iconContext : nullptr, false);
             if (!s.icon && !CanCarryMark(item) && item->function != 0) {
-                MzImage* param = item->function == 92 ? folderImage : itemImage;
+                MzImage* param = item->function == kMenuItemSubmenu ? folderImage : itemImage;
                 MzImage* builtin =
-                    item->function == 92
+                    item->function == kMenuItemSubmenu
                         ? (iconSize == 32 && gFolderLargeIcon ? gFolderLargeIcon : gFolderSmallIcon)
                         : gDefaultSmallIcon;
                 MzImage* use = param && param->height <= iconSize + 2 ? param : builtin;
@@ -148,7 +150,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
             }
         }
         widest = std::max(widest, gDisplay ? GetTextWidth(fontSlot, s.label) : 0);
-        if (s.icon && item->function != 91) {
+        if (s.icon && item->function != ZORWM_SEPARATOR) {
             anyIcon = true;
             widestIcon = std::max(widestIcon, s.icon->width);
             tallestIcon = std::max(tallestIcon, s.icon->height);
@@ -190,7 +192,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     SetMenuFrameHints(frame);
     if (gMenuImage) gMenuImage->SetBackground(frame);
     for (int i = 0; i < itemCount; ++i) {
-        bool sep = items[i].function == 91;
+        bool sep = items[i].function == ZORWM_SEPARATOR;
         XSetWindowAttributes ia{};
         ia.background_pixel = MenuColor.pixel;
         ia.event_mask =
@@ -243,7 +245,8 @@ Menu::~Menu() {
 int Menu::ItemY(int index) const {
     int y = 3;
     for (int i = 0; i < index && i < itemCount; ++i)
-        if (!items[i].hidden) y += items[i].function == 91 ? kSeparatorHeight : itemHeight;
+        if (!items[i].hidden)
+            y += items[i].function == ZORWM_SEPARATOR ? kSeparatorHeight : itemHeight;
     return y;
 }
 
@@ -303,7 +306,8 @@ bool Menu::InStartMenuTree() { return gStartMenu && GetTopMenu() == gStartMenu; 
 
 bool Menu::HasShowableItems() const {
     if (itemCount == 0) return false;
-    if (itemCount == 1 && (items[0].function == 0 || items[0].function == 91)) return false;
+    if (itemCount == 1 && (items[0].function == 0 || items[0].function == ZORWM_SEPARATOR))
+        return false;
     return true;
 }
 

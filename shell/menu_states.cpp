@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "functions/function_numbers.h"
 #include "services/keyboard_layout.h"
 #include "services/ksm_server.h"
 #include "shell/menu.h"
@@ -123,7 +124,7 @@ bool Menu::IsFunctionEnabled(int function, int index) const {
             int i = index;
             if (i < 0)
                 for (int k = 0; k < itemCount && i < 0; ++k)
-                    if (items[k].function == 51) i = k;
+                    if (items[k].function == ZORWM_STOP_CONT) i = k;
             if (i < 0 || i >= itemCount) {
                 LogMessage("Cant find function LM_STOP_CONT in menu");
                 return true;

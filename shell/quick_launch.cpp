@@ -659,7 +659,7 @@ int UpdateToolbar() {
     RemoveInotifyWatch(gToolbarWatch);
     gToolbarWatch = -1;
     gTaskbarRebuilding = true;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     ZorIconTheme::current(false);
     UnmapToolbarButtons(gTaskbar);
     DeleteToolbarButtons(gTaskbar);
@@ -671,7 +671,7 @@ int UpdateToolbar() {
     MapToolbarButtons(gTaskbar);
     gTaskbarRebuilding = false;
     gTaskbar->ArrangeButtons(true, true, true);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (UseInotify && GetZorDir(ZOR_DIR_TOOLBAR))
         gToolbarWatch = AddInotifyWatch(GetZorDir(ZOR_DIR_TOOLBAR), kFolderWatchMask);
     return 1;

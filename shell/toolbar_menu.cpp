@@ -40,9 +40,6 @@
 
 namespace {
 
-constexpr int kBusyCursor = 9;
-constexpr int kArrowCursor = 0;
-
 bool IsIconFunction(int f) { return f >= 136 && f <= 161; }
 
 bool ShiftHeld() {
