@@ -20,6 +20,7 @@
 
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 using harness::Box;
 using harness::ChildClient;
@@ -62,19 +63,10 @@ protected:
         StartWithFifo(s);
     }
     // The colour (0xRRGGBB) of a root pixel.
-    unsigned long Pixel(int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return ~0ul;
-        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    }
+    unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
     // The screen as a PNG next to the test's output, named in the failure.
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-frame-look-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "frame-look-" + name);
     }
     bool WaitPixel(int px, int py, unsigned long want) {
         return x->WaitFor([&] { return Pixel(px, py) == want; }, std::chrono::seconds(5));

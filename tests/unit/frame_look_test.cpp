@@ -21,6 +21,7 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "harness/fontconfig_env.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "widgets/button.h"
@@ -36,21 +37,9 @@ namespace {
 
 const char* const kFont = "DejaVu Sans:pixelsize=14:antialias=false:hinting=false";
 
-class FontconfigEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        harness::WriteFile(dir_ / "fonts.conf",
-                           "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                           "<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>" +
-                               (dir_ / "cache") + "</cachedir>\n</fontconfig>\n");
-        setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
-    }
-    void TearDown() override { FinishFontconfig(); }
-
-private:
-    harness::TempDir dir_;
-};
-const auto* const gFontconfig = ::testing::AddGlobalTestEnvironment(new FontconfigEnvironment);
+// Fontconfig reads only DejaVu, and is finished at the end.
+const auto* const gFontconfig =
+    ::testing::AddGlobalTestEnvironment(new harness::FontconfigEnvironment);
 
 class FrameLookUnit : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
+#include "harness/fontconfig_env.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "widgets/font_slots.h"
@@ -35,23 +36,9 @@ const char* const kBigFont = "DejaVu Sans:pixelsize=20:antialias=false:hinting=f
 
 int gUntrappedErrors = 0;
 
-// A fontconfig configuration of DejaVu alone, without the system's
-// rendering rules; fontconfig is finished when the program ends.
-class FontconfigEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        harness::WriteFile(dir_ / "fonts.conf",
-                           "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                           "<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>" +
-                               (dir_ / "cache") + "</cachedir>\n</fontconfig>\n");
-        setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
-    }
-    void TearDown() override { FinishFontconfig(); }
-
-private:
-    harness::TempDir dir_;
-};
-const auto* const gFontconfig = ::testing::AddGlobalTestEnvironment(new FontconfigEnvironment);
+// Fontconfig reads only DejaVu, and is finished at the end.
+const auto* const gFontconfig =
+    ::testing::AddGlobalTestEnvironment(new harness::FontconfigEnvironment);
 
 using Pixels = std::set<std::pair<int, int>>;
 

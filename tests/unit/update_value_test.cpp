@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "functions/setting_changes.h"
 #include "functions/update_value.h"
+#include "harness/fontconfig_env.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "services/screen_saver.h"
@@ -297,23 +298,9 @@ TEST(DropIconPositions, OnlyThePositionSectionsGoThroughARename) {
     EXPECT_EQ(again.st_ino, after.st_ino);
 }
 
-// Fontconfig reads only the fonts the tests name, and is finished at the
-// end so that the leak check sees none of its data.
-class FontconfigEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        harness::WriteFile(dir_ / "fonts.conf",
-                           "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                           "<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>" +
-                               (dir_ / "cache") + "</cachedir>\n</fontconfig>\n");
-        setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
-    }
-    void TearDown() override { FinishFontconfig(); }
-
-private:
-    harness::TempDir dir_;
-};
-const auto* const gFontconfig = ::testing::AddGlobalTestEnvironment(new FontconfigEnvironment);
+// Fontconfig reads only DejaVu, and is finished at the end.
+const auto* const gFontconfig =
+    ::testing::AddGlobalTestEnvironment(new harness::FontconfigEnvironment);
 
 // Font keys need a server for the slots.
 class FontKeys : public ::testing::Test {
