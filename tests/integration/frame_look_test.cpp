@@ -342,12 +342,12 @@ TEST_F(FrameLookTest, ButtonsActAndTheMaximiseFaceFollows) {
                       ty = std::to_string(f.y + t.y + 10);
     Xdotool({"mousemove", tx, ty, "click", "--repeat", "2", "--delay", "100", "1"});
     ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).width == area.width; })) << Shot("dbl");
-    usleep(500 * 1000);
+    usleep(500 * 1000);  // past the double-click time: the next click starts a new pair
     const Box ft = FrameBox(w), tt = Title(w);
     Xdotool({"mousemove", std::to_string(ft.x + tt.x + tt.width / 2),
              std::to_string(ft.y + tt.y + 10), "click", "--repeat", "2", "--delay", "100", "1"});
     EXPECT_TRUE(WaitFrameBox(w, before, &last)) << last;
-    usleep(500 * 1000);
+    usleep(500 * 1000);  // past the double-click time, as above
     Xdotool({"mousemove", tx, ty, "click", "--repeat", "2", "--delay", "600", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_EQ(FrameBox(w), before);

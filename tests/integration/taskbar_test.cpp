@@ -161,7 +161,7 @@ TEST_F(TaskbarTest, AClickActivatesTheSecondMinimisesTheThirdRestores) {
     harness::Run({"sleep", "0.5"});  // the next press is no double click
     Click(first.x + 80, first.y + 20);
     EXPECT_TRUE(x->WaitFor([&] { return WmState(a) == IconicState; })) << wm->Log();
-    harness::Run({"sleep", "0.5"});
+    harness::Run({"sleep", "0.5"});  // again past the double-click time
     Click(first.x + 80, first.y + 20);
     EXPECT_TRUE(x->WaitFor([&] { return WmState(a) == NormalState; })) << wm->Log();
 }
@@ -209,6 +209,7 @@ TEST_F(TaskbarTest, AutoHideLeavesAStripAndThePointerBringsTheBarBack) {
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 717}; }));
     // Moving within the bar keeps it; leaving it into the screen hides it.
     harness::Run({"xdotool", "mousemove", "500", "740"}, env);
+    // Nothing may happen for longer than the hide delay.
     harness::Run({"sleep", "0.6"});
     EXPECT_EQ(Geometry(bar), (Box{0, 717, 1024, 51}));
     harness::Run({"xdotool", "mousemove", "500", "300"}, env);
