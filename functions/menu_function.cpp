@@ -246,10 +246,10 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
     const std::string folder = path.substr(0, path.find_last_of('/'));
     const bool shift = IsEitherKeyDown(XK_Shift_L, XK_Shift_R);
     if (number == ZORWM_ICON_SEND_TO_TRASH && shift) number = ZORWM_DELETE_ICON;
-    if (number < 139 || number > 156 || number == ZORWM_ICON_TXT_CREATE ||
-        number == ZORWM_ICON_SESSION_CREATE || number == ZORWM_ICON_SEND_TO_HOME ||
-        number == ZORWM_ICON_SEND_TO_MYDOC || number == ZORWM_ICON_SEND_TO_FLOPPY ||
-        number == ZORWM_ICON_SEND_TO_PAGE)
+    if (number < ZORWM_DELETE_ICON || number > ZORWM_ICON_PASTE ||
+        number == ZORWM_ICON_TXT_CREATE || number == ZORWM_ICON_SESSION_CREATE ||
+        number == ZORWM_ICON_SEND_TO_HOME || number == ZORWM_ICON_SEND_TO_MYDOC ||
+        number == ZORWM_ICON_SEND_TO_FLOPPY || number == ZORWM_ICON_SEND_TO_PAGE)
         return 0;
     SetRootCursor(kBusyCursor);
     // The entry itself is acted on: a link is deleted or trashed as a link,
@@ -374,7 +374,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             break;
     }
     if (number == ZORWM_DELETE_ICON || number == ZORWM_ICON_SEND_TO_TRASH ||
-        (number >= 148 && number <= 152)) {
+        (number >= ZORWM_ICON_SEND_TO_STARTMENU && number <= ZORWM_ICON_SEND_TO_FOLDER)) {
         const char* start = GetZorDir(ZOR_DIR_STARTMENU);
         if (start && *start) TouchFileLater(start, 0);
     }

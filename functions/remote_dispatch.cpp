@@ -169,7 +169,8 @@ bool DispatchRemoteFunction(uint32_t number, char* arg) {
         ExecFunction(number);
         return true;
     }
-    if ((number >= 22 && number <= 29) || (number >= 32 && number <= 38)) {
+    if ((number >= ZORWM_MINIMIZE && number <= ZORWM_EXPAND_DOWN) ||
+        (number >= ZORWM_RAISE && number <= ZORWM_TOGGLE_STICKY)) {
         WindowFunction(number, arg);
         return true;
     }

@@ -62,10 +62,13 @@ char HotKeyOf(const char* label) {
 // mark has the icon column to itself.
 bool CanCarryMark(const MenuItem* item) {
     uint32_t f = item->function;
-    if (f == 36 || f == 37 || f == 38 || f == 48 || f == 82 || f == 104 || f == 109 || f == 112 ||
-        f == 117 || f == 118 || f == 121 || (f >= 100 && f <= 103) || (f >= 162 && f <= 165))
+    if (f == ZORWM_TOGGLE_ONTOP || f == ZORWM_TOGGLE_ONBOTTOM || f == ZORWM_TOGGLE_STICKY ||
+        f == ZORWM_TOGGLE_DECOR || f == ZORWM_TOGGLE_START_MENU || f == ZORWM_TOGGLE_TASKBAR ||
+        f == ZORWM_TOGGLE_AUTOHIDE || f == ZORWM_TOGGLE_ONTOP_TASKBAR ||
+        f == ZORWM_TOGGLE_FIX_TASKBAR || f == ZORWM_TOGGLE_PAGER || f == ZORWM_TOGGLE_ONTOP_PAGER ||
+        (f >= ZORWM_BOTTOM && f <= ZORWM_RIGHT) || (f >= ZORWM_BASE_KB && f <= ZORWM_ALT3_KB))
         return true;
-    if (f == 93 && item->exec)
+    if (f == kMenuItemCommand && item->exec)
         for (const char* p : kPagePrefixes)
             if (std::strncmp(item->exec, p, std::strlen(p)) == 0) return true;
     return false;
