@@ -18,10 +18,10 @@
 #include "functions/program_spawn.h"
 #include "functions/remote_command.h"
 #include "functions/session_functions.h"
-#include "platform/zorcore/dirs.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
 #include "services/session.h"
+#include "zorcore/dirs.h"
 
 namespace {
 

@@ -22,8 +22,6 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/paths.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -35,6 +33,8 @@
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/paths.h"
 
 XContext gIconContext = 0;
 List<Icon> gSelectedIcons;

@@ -17,7 +17,6 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/paths.h"
 #include "shell/drop_uris.h"
 #include "shell/selections.h"
 #include "shell/xdnd.h"
@@ -25,6 +24,7 @@
 #include "widgets/mz_image.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
+#include "zorcore/paths.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ struct DragState {
 
 void SetCursor(DragState& s, bool allowed) {
     s.allowed = allowed;
-    SetRootCursor(allowed ? 0 : 10);
+    SetRootCursor(allowed ? kArrowCursor : kNoDropCursor);
 }
 
 Window CreateDragWindow(MzImage* image) {
@@ -206,7 +206,7 @@ bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
             SendXdndLeave(s.target, s.sendTo);
         }
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     return true;
 }
 

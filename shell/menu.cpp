@@ -16,6 +16,7 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
@@ -60,10 +61,13 @@ char HotKeyOf(const char* label) {
 // mark has the icon column to itself.
 bool CanCarryMark(const MenuItem* item) {
     uint32_t f = item->function;
-    if (f == 36 || f == 37 || f == 38 || f == 48 || f == 82 || f == 104 || f == 109 || f == 112 ||
-        f == 117 || f == 118 || f == 121 || (f >= 100 && f <= 103) || (f >= 162 && f <= 165))
+    if (f == ZORWM_TOGGLE_ONTOP || f == ZORWM_TOGGLE_ONBOTTOM || f == ZORWM_TOGGLE_STICKY ||
+        f == ZORWM_TOGGLE_DECOR || f == ZORWM_TOGGLE_START_MENU || f == ZORWM_TOGGLE_TASKBAR ||
+        f == ZORWM_TOGGLE_AUTOHIDE || f == ZORWM_TOGGLE_ONTOP_TASKBAR ||
+        f == ZORWM_TOGGLE_FIX_TASKBAR || f == ZORWM_TOGGLE_PAGER || f == ZORWM_TOGGLE_ONTOP_PAGER ||
+        (f >= ZORWM_BOTTOM && f <= ZORWM_RIGHT) || (f >= ZORWM_BASE_KB && f <= ZORWM_ALT3_KB))
         return true;
-    if (f == 93 && item->exec)
+    if (f == kMenuItemCommand && item->exec)
         for (const char* p : kPagePrefixes)
             if (std::strncmp(item->exec, p, std::strlen(p)) == 0) return true;
     return false;
@@ -112,7 +116,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
       itemList(list) {
     iconSize = iconSizeArg > 0 ? iconSizeArg : 16;
     verticalMargin = vertical >= 1 ? vertical : std::max(2, MenuVerticalMargin);
-    if (parent && parent->frame && gDisplay) XDefineCursor(gDisplay, parent->frame, gCursors[9]);
+    if (parent && parent->frame && gDisplay)
+        XDefineCursor(gDisplay, parent->frame, gCursors[kBusyCursor]);
 
     itemCount = CountMenuItems(list);
     if (itemCount > 0) items = new MenuItemSlot[itemCount];
@@ -126,17 +131,17 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
         s.function = item->function;
         s.command = item->exec;
         s.hotKey = HotKeyOf(item->name);
-        if (item->function == 91) ++separatorCount;
-        if (item->function == 92) s.children = item->children;
-        if (gDisplay && item->function != 91) {
+        if (item->function == ZORWM_SEPARATOR) ++separatorCount;
+        if (item->function == kMenuItemSubmenu) s.children = item->children;
+        if (gDisplay && item->function != ZORWM_SEPARATOR) {
             if (HasOwnIcon(item))
                 s.icon = LoadIconImage(
                     item->icon, gTimer, iconSize,
                     item->iconContext && *item->iconContext ? item->iconContext : nullptr, false);
             if (!s.icon && !CanCarryMark(item) && item->function != 0) {
-                MzImage* param = item->function == 92 ? folderImage : itemImage;
+                MzImage* param = item->function == kMenuItemSubmenu ? folderImage : itemImage;
                 MzImage* builtin =
-                    item->function == 92
+                    item->function == kMenuItemSubmenu
                         ? (iconSize == 32 && gFolderLargeIcon ? gFolderLargeIcon : gFolderSmallIcon)
                         : gDefaultSmallIcon;
                 MzImage* use = param && param->height <= iconSize + 2 ? param : builtin;
@@ -147,7 +152,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
             }
         }
         widest = std::max(widest, gDisplay ? GetTextWidth(fontSlot, s.label) : 0);
-        if (s.icon && item->function != 91) {
+        if (s.icon && item->function != ZORWM_SEPARATOR) {
             anyIcon = true;
             widestIcon = std::max(widestIcon, s.icon->width);
             tallestIcon = std::max(tallestIcon, s.icon->height);
@@ -191,7 +196,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     if (gMenuImage) gMenuImage->SetBackground(frame);
     int column = 3;
     for (int i = 0; i < itemCount; ++i) {
-        bool sep = items[i].function == 91;
+        bool sep = items[i].function == ZORWM_SEPARATOR;
         items[i].contentY = column;
         column += sep ? kSeparatorHeight : itemHeight;
         XSetWindowAttributes ia{};
@@ -249,7 +254,8 @@ Menu::~Menu() {
 int Menu::ItemY(int index) const {
     int y = 3;
     for (int i = 0; i < index && i < itemCount; ++i)
-        if (!items[i].hidden) y += items[i].function == 91 ? kSeparatorHeight : itemHeight;
+        if (!items[i].hidden)
+            y += items[i].function == ZORWM_SEPARATOR ? kSeparatorHeight : itemHeight;
     return y;
 }
 
@@ -309,7 +315,8 @@ bool Menu::InStartMenuTree() { return gStartMenu && GetTopMenu() == gStartMenu; 
 
 bool Menu::HasShowableItems() const {
     if (itemCount == 0) return false;
-    if (itemCount == 1 && (items[0].function == 0 || items[0].function == 91)) return false;
+    if (itemCount == 1 && (items[0].function == 0 || items[0].function == ZORWM_SEPARATOR))
+        return false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/root_objects.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/pixmap_ops.h"
@@ -106,7 +107,8 @@ void Menu::PrepareBackground(int x, int y) {
     for (int i = 0; i < itemCount; ++i) {
         MenuItemSlot& s = items[i];
         if (!s.window) continue;
-        const unsigned ih = s.function == 91 ? 8u : static_cast<unsigned>(itemHeight - 1);
+        const unsigned ih =
+            s.function == ZORWM_SEPARATOR ? 8u : static_cast<unsigned>(itemHeight - 1);
         if (s.pixmap) XFreePixmap(gDisplay, s.pixmap);
         s.pixmap = XCreatePixmap(gDisplay, frame, iw, ih, static_cast<unsigned>(gDepth));
         if (!s.pixmap) continue;

@@ -15,12 +15,12 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/menu_function.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
 #include "shell/item_drag.h"
 #include "shell/menu.h"
 #include "shell/menu_sort_order.h"
 #include "widgets/confirm_dialog.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/root_objects.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"
@@ -41,7 +42,7 @@ void Menu::OnExpose(Window w) {
         }
     int i = FindItem(w);
     if (i < 0) return;
-    if (items[i].function == 91)
+    if (items[i].function == ZORWM_SEPARATOR)
         DrawSeparator(i);
     else
         DrawItem(i, false, kNoPosition, kNoPosition, kNoPosition, kNoPosition);
@@ -73,7 +74,7 @@ void Menu::DrawItem(int index, bool track, int x, int y, int rootX, int rootY) {
     }
     if (!gDisplay || !items[index].window) return;
     MenuItemSlot& s = items[index];
-    if (s.function == 91) {
+    if (s.function == ZORWM_SEPARATOR) {
         DrawSeparator(index);
         return;
     }
@@ -140,7 +141,7 @@ void Menu::DrawItemContents(int index, bool active) {
             DrawDotMark(s.window, gGC, labelOffset / 2 - kDotSize / 2,
                         itemHeight / 2 - kDotSize / 2, mark);
     }
-    if (s.function == 92)
+    if (s.function == kMenuItemSubmenu)
         DrawArrowMark(s.window, gGC, static_cast<int>(rect.width) - kArrowWidth - 10,
                       itemHeight / 2 - kArrowHeight / 2, mark);
     if (s.icon && s.function != 0)

@@ -18,13 +18,14 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
+#include "functions/function_numbers.h"
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
-#include "platform/zorcore/files.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "wm/lumo.h"
+#include "zorcore/files.h"
 
 namespace {
 
@@ -141,12 +142,12 @@ void Menu::EnterItem(Window w, int x, int y, int rootX, int rootY) {
     const int candidate = FindItem(w);
     if (candidate < 0 || candidate == selected) return;
     ClearSelection();
-    if (items[candidate].function != 91) {
+    if (items[candidate].function != ZORWM_SEPARATOR) {
         selected = candidate;
         DrawItem(candidate, true, x, y, rootX, rootY);
     }
     CancelSubmenuTimer(this);
-    if (items[candidate].function == 92) {
+    if (items[candidate].function == kMenuItemSubmenu) {
         pendingSubmenu = candidate;
         if (openChild) CancelCloseTimer(openChild);
         SetSubmenuTimer(this, openChild ? MenuDelayTime2 : MenuDelayTime);
@@ -176,7 +177,7 @@ void Menu::OnMotion(Window w, int x, int y, int rootX, int rootY) {
     if (selected < 0) return;
     const int i = FindItem(w);
     if (i < 0) return;
-    if (i != selected && items[i].function != 91) OnEnter(w, x, y, rootX, rootY);
+    if (i != selected && items[i].function != ZORWM_SEPARATOR) OnEnter(w, x, y, rootX, rootY);
 }
 
 void Menu::OnButtonPress(Window w, int x, int y, int rootX, int rootY) {
@@ -190,7 +191,7 @@ void Menu::OnButtonPress(Window w, int x, int y, int rootX, int rootY) {
             return;
         }
     const int i = FindItem(w);
-    if (i < 0 || items[i].function != 92 || !gTimer) return;
+    if (i < 0 || items[i].function != kMenuItemSubmenu || !gTimer) return;
     Callback<Menu> pattern(this, &Menu::OnSubmenuTimer);
     gTimer->ForceTimeout(&pattern);
     if (!openChild || openChild != items[i].submenu) {
@@ -213,7 +214,7 @@ void Menu::OnButtonRelease(XButtonEvent* ev) {
 
 void Menu::OnSubmenuTimer() {
     if (openChild) openChild->Hide();
-    if (pendingSubmenu >= 0) ExecFunction(92, pendingSubmenu);
+    if (pendingSubmenu >= 0) ExecFunction(kMenuItemSubmenu, pendingSubmenu);
 }
 
 void Menu::OpenSubmenu(int index) {
@@ -272,7 +273,7 @@ void Menu::SelectNextItem() {
     int i = selected;
     for (int n = 0; n < itemCount; ++n) {
         i = (i + 1) % itemCount;
-        if (items[i].function != 91 && !items[i].hidden) break;
+        if (items[i].function != ZORWM_SEPARATOR && !items[i].hidden) break;
         if (n == itemCount - 1) return;  // separators only
     }
     selected = i;
@@ -286,7 +287,7 @@ void Menu::SelectPrevItem() {
     int i = selected < 0 ? itemCount : selected;
     for (int n = 0; n < itemCount; ++n) {
         i = (i - 1 + itemCount) % itemCount;
-        if (items[i].function != 91 && !items[i].hidden) break;
+        if (items[i].function != ZORWM_SEPARATOR && !items[i].hidden) break;
         if (n == itemCount - 1) return;
     }
     selected = i;
@@ -296,8 +297,8 @@ void Menu::SelectPrevItem() {
 
 void Menu::MoveRight() {
     if (gSubmenuToLeft == 0) {
-        if (selected >= 0 && selected < itemCount && items[selected].function == 92) {
-            ExecMenuItemFunction(92, this, selected);
+        if (selected >= 0 && selected < itemCount && items[selected].function == kMenuItemSubmenu) {
+            ExecMenuItemFunction(kMenuItemSubmenu, this, selected);
             if (openChild) openChild->SelectNextItem();
         }
     } else if (parent) {
@@ -307,8 +308,8 @@ void Menu::MoveRight() {
 
 void Menu::MoveLeft() {
     if (gSubmenuToLeft == 1) {
-        if (selected >= 0 && selected < itemCount && items[selected].function == 92) {
-            ExecMenuItemFunction(92, this, selected);
+        if (selected >= 0 && selected < itemCount && items[selected].function == kMenuItemSubmenu) {
+            ExecMenuItemFunction(kMenuItemSubmenu, this, selected);
             if (openChild) openChild->SelectNextItem();
         }
     } else if (parent) {

@@ -72,7 +72,7 @@ void Menu::LayOutItems() {
     const int top = Band(*this), bottom = static_cast<int>(rect.height) - Band(*this);
     for (int i = 0; i < itemCount; ++i) {
         MenuItemSlot& s = items[i];
-        const int h = s.function == 91 ? kSeparatorHeight : itemHeight;
+        const int h = s.function == ZORWM_SEPARATOR ? kSeparatorHeight : itemHeight;
         const int y = ItemTop(i);
         const bool show = !s.hidden && (!scrolls || (y + h > top && y < bottom));
         if (!show) {

@@ -12,6 +12,7 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "functions/shortcut_keys.h"
 #include "services/sound.h"
 #include "shell/menu.h"
@@ -75,7 +76,7 @@ void Menu::Show(int x, int y, int gravity) {
     // Items the menu leaves out take no room: the shown ones close up.
     int shownHeight = 6;
     for (int i = 0; i < itemCount; ++i) {
-        bool sep = items[i].function == 91;
+        bool sep = items[i].function == ZORWM_SEPARATOR;
         items[i].hidden = !sep && !IsFunctionVisible(static_cast<int>(items[i].function), -1);
         items[i].contentY = shownHeight - 3;
         if (!items[i].hidden) shownHeight += sep ? kSeparatorHeight : itemHeight;
@@ -153,7 +154,7 @@ void Menu::Show(int x, int y, int gravity) {
     XErrorTrap trap;
     if (owner && owner != gRootLumo && owner->mapped && owner->client && !owner->IsClientLost()) {
         XGrabButton(gDisplay, AnyButton, AnyModifier, owner->client, True, ButtonPressMask,
-                    GrabModeAsync, GrabModeAsync, None, gCursors[0]);
+                    GrabModeAsync, GrabModeAsync, None, gCursors[kArrowCursor]);
         ++owner->clickFocusGrabCount;
     }
     if (!parent && owner == gRootLumo && gFocusLumo && gFocusLumo != gRootLumo)

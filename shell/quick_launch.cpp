@@ -662,7 +662,7 @@ int UpdateToolbar() {
     RemoveInotifyWatch(gToolbarWatch);
     gToolbarWatch = -1;
     gTaskbarRebuilding = true;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     ZorIconTheme::current(false);
     UnmapToolbarButtons(gTaskbar);
     DeleteToolbarButtons(gTaskbar);
@@ -674,7 +674,7 @@ int UpdateToolbar() {
     MapToolbarButtons(gTaskbar);
     gTaskbarRebuilding = false;
     gTaskbar->ArrangeButtons(true, true, true);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (UseInotify && GetZorDir(ZOR_DIR_TOOLBAR))
         gToolbarWatch = AddInotifyWatch(GetZorDir(ZOR_DIR_TOOLBAR), kFolderWatchMask);
     return 1;

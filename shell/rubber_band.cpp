@@ -105,7 +105,7 @@ bool SelectIconsByRubberBand(const Point& s) {
                 break;
         }
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     Outline(r);
     XFlush(gDisplay);
     if (UsePager && gPager && !changed && !cancelled && gSelectedIcons.count == 0 &&

@@ -22,6 +22,7 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/start_button.h"
 #include "shell/taskbar.h"
@@ -104,7 +105,7 @@ StartMenu* CreateStartMenu() {
 
 void RenewStartMenu() {
     if (gStartMenuReloading) return;
-    SetRootCursor(9);  // busy while the folders are read
+    SetRootCursor(kBusyCursor);  // busy while the folders are read
     const bool existed = gStartMenu != nullptr;
     if (gStartMenu) {
         StartMenu* old = gStartMenu;
@@ -114,7 +115,7 @@ void RenewStartMenu() {
     }
     ReloadStartMenu();
     if (existed) CreateStartMenu();
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 }
 
 StartMenu::StartMenu(MenuItem* list, int size)
@@ -134,7 +135,7 @@ StartMenu::StartMenu(MenuItem* list, int size)
     }
     if (itemCount > 0) inputWindows = new Window[itemCount]();
     for (int i = 0; i < itemCount; ++i) {
-        const bool sep = items[i].function == 91;
+        const bool sep = items[i].function == ZORWM_SEPARATOR;
         XSetWindowAttributes a{};
         a.event_mask = ButtonPressMask | ButtonReleaseMask | OwnerGrabButtonMask |
                        (sep ? 0 : EnterWindowMask | PointerMotionMask);
@@ -211,7 +212,7 @@ void StartMenu::OnExpose(Window w) {
 }
 
 int StartMenu::ExecFunction(int function, int index) {
-    if (function == 92) {
+    if (function == kMenuItemSubmenu) {
         if (index < 0 || index >= itemCount) {
             AssertFailed("startmenu", __LINE__);
         } else if (!items[index].submenu) {

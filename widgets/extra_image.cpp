@@ -279,11 +279,11 @@ MzImage* ExtraImage::GetStretchImage(int W, int H, Window window) {
     if (!imlibImage) return MzImage::GetStretchImage(W, H, window);
     WindowSize(window, &W, &H);
     if (!PixmapSizeOk(W, H)) return nullptr;
-    SetCursors(window, 9);
+    SetCursors(window, kBusyCursor);
     imlib_context_set_image(Img(imlibImage));
     Imlib_Image scaled = imlib_create_cropped_scaled_image(0, 0, imlib_image_get_width(),
                                                            imlib_image_get_height(), W, H);
-    SetCursors(window, 0);
+    SetCursors(window, kArrowCursor);
     return FromPicture(scaled);
 }
 
@@ -297,11 +297,11 @@ MzImage* ExtraImage::GetCropImage(int W, int H, Window window) {
     double r = static_cast<double>(w) / W;
     if (r * H > h) r = static_cast<double>(h) / H;
     int cw = static_cast<int>(W * r), ch = static_cast<int>(H * r);
-    SetCursors(window, 9);
+    SetCursors(window, kBusyCursor);
     imlib_context_set_image(Img(imlibImage));
     Imlib_Image scaled =
         imlib_create_cropped_scaled_image((w - cw) / 2, (h - ch) / 2, cw, ch, W, H);
-    SetCursors(window, 0);
+    SetCursors(window, kArrowCursor);
     return FromPicture(scaled);
 }
 

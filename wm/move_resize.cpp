@@ -313,7 +313,7 @@ void RaiseBars() {
 // The part of a loop's end that needs no window: cursor, outline, display,
 // focus and grabs.
 void EndLoop(bool outline, const Rect& shown, InfoDisplay* info, bool rootCursor) {
-    if (rootCursor) SetRootCursor(0);
+    if (rootCursor) SetRootCursor(kArrowCursor);
     if (outline) DrawOutline(shown);
     if (info) info->Hide();
     if (ClickToFocus) RestoreFocus();
@@ -445,16 +445,16 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 // The first key takes the pointer over: from now on the
                 // window follows the keys and the pointer without a button.
                 keyUsed = true;
-                SetRootCursor(0);
+                SetRootCursor(kArrowCursor);
                 if (watching) {
                     XChangeActivePointerGrab(
                         gDisplay, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                        CursorAt(8), CurrentTime);
+                        CursorAt(kMoveCursor), CurrentTime);
                     grabbed = true;
                 } else {
                     GrabLoopPointer(&grabbed, gRoot, True,
                                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                    CursorAt(8));
+                                    CursorAt(kMoveCursor));
                 }
             }
             double ratio = 1.0;
@@ -496,7 +496,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
             } else {
                 GrabLoopPointer(&grabbed, gRoot, True,
                                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                CursorAt(8));
+                                CursorAt(kMoveCursor));
             }
         } else if (ev.type == Expose) {
             HandleLoopExpose(&ev, info);
@@ -508,7 +508,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 const unsigned mods = EventState(ev);
                 if (!grabbed && !(mods & (Button1Mask | Button2Mask))) break;
                 if (!moved) {
-                    SetRootCursor(0);
+                    SetRootCursor(kArrowCursor);
                     moved = true;
                 }
                 if (outline) DrawOutline(S);

@@ -25,6 +25,7 @@
 
 #include "harness/cursor_probe.h"
 #include "harness/managed.h"
+#include "harness/screen_probe.h"
 #include "harness/xclient.h"
 #include "helpers/xdnd_peer.h"
 
@@ -203,18 +204,9 @@ protected:
         Xdotool({"mousemove", std::to_string(b.x + b.width / 2), std::to_string(b.y + 10)});
         Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", button});
     }
-    unsigned long Pixel(int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return ~0ul;
-        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    }
+    unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-desktop-icons-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "desktop-icons-" + name);
     }
     void TearDown() override {
         x.reset();

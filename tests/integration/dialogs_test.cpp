@@ -184,6 +184,7 @@ TEST_F(DialogsTest, WindowsArrivingDuringAQuestionAreManagedAfterIt) {
     XResizeWindow(x->dpy(), client, 260, 140);
     x->Sync();
     const long before = CpuTicks(wm->pid());
+    // The CPU a waiting dialog uses can only be measured over a time.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long after = CpuTicks(wm->pid());
     EXPECT_LT(after - before, 40) << "ticks used while the dialog waited";

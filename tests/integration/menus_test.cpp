@@ -21,6 +21,7 @@
 #include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 namespace {
 
@@ -89,13 +90,7 @@ public:
             if (it->window == w && it->mapped == mapped) return it->at;
         return {};
     }
-    unsigned long Pixel(Window w, int x, int y) {
-        XImage* img = XGetImage(c.dpy(), w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return ~0ul;
-        unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-        XDestroyImage(img);
-        return p;
-    }
+    unsigned long Pixel(Window w, int x, int y) { return harness::PixelAt(c, w, x, y); }
     // Number of pixels of the colour in a row band of the window.
     int CountColour(Window w, int y0, int y1, unsigned long colour) {
         int x = 0, y = 0;

@@ -70,7 +70,7 @@ TEST_F(SwitcherTest, ShiftTabEscapeAndOtherClientsMeanwhile) {
     other.Map(late);
     XDestroyWindow(x->dpy(), w[0]);
     x->Sync();
-    usleep(200 * 1000);
+    usleep(200 * 1000);  // what the clients did must not end the run meanwhile
     EXPECT_TRUE(SwitcherShown());
 
     // Escape closes it; then the main loop handles what was left queued.
