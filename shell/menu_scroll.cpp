@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/root_objects.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 
 namespace {
