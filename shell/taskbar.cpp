@@ -10,16 +10,16 @@
 #include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/timer.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
-#include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "shell/menu_builders.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "shell/menu_builders.h"
 #include "shell/quick_launch.h"
 #include "shell/start_button.h"
 #include "shell/taskbar_button.h"
@@ -122,10 +122,10 @@ Taskbar::Taskbar(int rows) {
         XSetWindowAttributes ma{};
         ma.background_pixel = gPresetColors[kColorRed].pixel;
         const bool horizontal = IsHorizontal();
-        dropMarker = XCreateWindow(gDisplay, inner, 0, 0,
-                                   horizontal ? 1 : static_cast<unsigned>(gTaskButtonHeight),
-                                   horizontal ? static_cast<unsigned>(gTaskButtonHeight) : 1, 0,
-                                   CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &ma);
+        dropMarker = XCreateWindow(
+            gDisplay, inner, 0, 0, horizontal ? 1 : static_cast<unsigned>(gTaskButtonHeight),
+            horizontal ? static_cast<unsigned>(gTaskButtonHeight) : 1, 0, CopyFromParent,
+            InputOutput, CopyFromParent, CWBackPixel, &ma);
     }
 }
 
@@ -262,8 +262,7 @@ void Taskbar::LayoutTray(bool) {
                          : (startButton ? gTaskButtonRect.y + gTaskButtonHeight : 0) + quickHeight);
     if (gDisplay && tray) {
         XErrorTrap trap;
-        XMoveResizeWindow(gDisplay, tray, trayX, trayY,
-                          static_cast<unsigned>(trayWidth > 0 ? trayWidth : 1),
+        XMoveResizeWindow(gDisplay, tray, trayX, trayY, static_cast<unsigned>(trayWidth > 0 ? trayWidth : 1),
                           static_cast<unsigned>(trayHeight > 0 ? trayHeight : 1));
         ReleaseImage(&trayBackground);
         trayBackground = MakeTrayBackground(this, trayX, trayY);
@@ -428,6 +427,7 @@ void Taskbar::SetHeight(int h) {
     }
     ApplyTaskbarHeight(h);
 }
+
 
 void RecreateTaskbar() {
     CalcTaskbarSizes();

@@ -14,6 +14,7 @@
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
 #include "shell/icon.h"
+#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
@@ -210,8 +211,7 @@ void TaskbarButton::DrawTitle() {
         XSetForeground(gDisplay, gGC, c.pixel);
         const int base = iw + 4 + ext.width + 4;
         const unsigned size = down ? 2 : 1;
-        for (int dx : {0, 3, 6})
-            XFillRectangle(gDisplay, window, gGC, base + dx, drawY - 2, size, 2);
+        for (int dx : {0, 3, 6}) XFillRectangle(gDisplay, window, gGC, base + dx, drawY - 2, size, 2);
     }
 }
 
