@@ -121,32 +121,6 @@ bool GifSize(const unsigned char* d, size_t n, long long* w, long long* h) {
     return false;
 }
 
-// Every picture of the directory lies in the file, and the size in its
-// own header (the decoder allocates that one, not the directory's) is in
-// range.
-bool IcoSize(const unsigned char* d, size_t n, long long* w, long long* h) {
-    if (n < 6) return false;
-    const size_t count = Le16(d + 4);
-    if (count == 0 || (n - 6) / 16 < count) return false;
-    *w = *h = 1;
-    for (size_t k = 0; k < count; ++k) {
-        const unsigned char* e = d + 6 + 16 * k;
-        const size_t size = Le32(e + 8), at = Le32(e + 12);
-        if (at > n || size > n - at || size < 40) return false;
-        long long iw = 0, ih = 0;
-        if (size >= 8 && std::memcmp(d + at, "\x89PNG\r\n\x1A\n", 8) == 0) {
-            if (!PngSize(d + at, size, &iw, &ih)) return false;
-        } else {
-            const int32_t sw = static_cast<int32_t>(Le32(d + at + 4));
-            const int32_t sh = static_cast<int32_t>(Le32(d + at + 8));
-            iw = sw < 0 ? -static_cast<long long>(sw) : sw;
-            ih = sh < 0 ? -static_cast<long long>(sh) : sh;
-        }
-        if (!SizeOk(iw, ih)) return false;
-    }
-    return true;
-}
-
 bool WebpSize(const unsigned char* d, size_t n, long long* w, long long* h) {
     if (n < 30) return false;
     if (std::memcmp(d + 12, "VP8X", 4) == 0) {
@@ -249,7 +223,7 @@ void* DecodeXpm(const unsigned char* data, size_t size, XpmColourLookup lookup) 
 }
 
 // Loaders of the formats that DecodePicture lets through.
-const char* const kLoaders[] = {"png", "jpeg", "gif", "ico", "tiff", "webp", "svg", "pnm"};
+const char* const kLoaders[] = {"png", "jpeg", "gif", "tiff", "webp", "svg", "pnm"};
 
 // A 1 x 1 PNG: its loading makes Imlib2 read the loader folder.
 const unsigned char kTinyPng[] = {
@@ -339,7 +313,10 @@ void* DecodePicture(const unsigned char* data, size_t size, XpmColourLookup look
             known = false;
             break;
         case PICTURE_ICO:
-            known = IcoSize(data, size, &w, &h);
+            // Imlib2's ICO reader allocates from fields no header check
+            // bounds (2 GB for a few hundred fuzzed bytes): ICO is not
+            // decoded.
+            known = false;
             break;
         case PICTURE_TIFF:
             known = TiffSize(data, size, &w, &h);
