@@ -13,13 +13,13 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "shell/tray_messages.h"
@@ -164,8 +164,8 @@ void StartMoveResize(Lumo* l, const long* d) {
 
 // Pages run from 0 to columns x rows - 1; -1 is every page.
 bool PageInGrid(long page, bool allowAll) {
-    int columns = gPaging && gPaging->columns > 0 ? gPaging->columns : 1;
-    int rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
+    int columns = CurrentPageGrid() && CurrentPageGrid()->columns > 0 ? CurrentPageGrid()->columns : 1;
+    int rows = CurrentPageGrid() && CurrentPageGrid()->rows > 0 ? CurrentPageGrid()->rows : 1;
     if (allowAll && page == -1) return true;
     return page >= 0 && page < static_cast<long>(columns) * rows;
 }
@@ -250,8 +250,8 @@ void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
     }
     if (type == XA_NET_CURRENT_DESKTOP) {
         long page = static_cast<int32_t>(static_cast<uint32_t>(d[0]));
-        if (gPaging && PageInGrid(page, false)) {
-            gPaging->GotoPage(static_cast<int>(page));
+        if (CurrentPageGrid() && PageInGrid(page, false)) {
+            CurrentPageGrid()->GotoPage(static_cast<int>(page));
             SetCurrentDesktopProperty(static_cast<int>(page));
             gDesktop.FocusUnderPointer(false);
         }

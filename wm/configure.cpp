@@ -9,9 +9,9 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/configure_request.h"
@@ -54,7 +54,7 @@ void Lumo::GetFrameBorders(uint32_t* top, uint32_t* bottom, uint32_t* left, uint
 }
 
 namespace {
-Point VisiblePageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point VisiblePageOrigin() { return ShownPageOrigin(); }
 }  // namespace
 
 void Lumo::SetFrameRect(const Rect& r, bool noNotify, bool currentPage) {
@@ -96,7 +96,7 @@ void Lumo::SendConfigureNotify() {
     if (!gDisplay || !client || client == gRoot) return;
     uint32_t top, bottom, left, right, title, edge;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
-    if (!gPaging) AssertFailed("configure", 315);
+    if (!CurrentPageGrid()) AssertFailed("configure", 315);
     const Point o = VisiblePageOrigin();
     XEvent e{};
     e.xconfigure.type = ConfigureNotify;
@@ -189,7 +189,7 @@ void Lumo::HandleConfigureRequest(const XConfigureRequestEvent* e, const Gravity
 
     uint32_t top, bottom, left, right, title, edge;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
-    if (!gPaging) AssertFailed("configure", 114);
+    if (!CurrentPageGrid()) AssertFailed("configure", 114);
     const Point o = VisiblePageOrigin();
     Rect fr = frameRect;
     ApplyConfigureRequestGeometry(e, *g, origBorderWidth, top, bottom, left, right, title + edge,

@@ -16,6 +16,7 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/window_title.h"
@@ -24,7 +25,6 @@
 #include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -68,9 +68,9 @@ Lumo* Desktop::FindWindow(Window client, bool reapply) {
         if (l->client != client) continue;
         if (reapply) {
             Point origin{gWorkArea.x, gWorkArea.y};
-            if (gPaging) {
-                origin.x += gPaging->origin.x;
-                origin.y += gPaging->origin.y;
+            if (CurrentPageGrid()) {
+                origin.x += CurrentPageGrid()->origin.x;
+                origin.y += CurrentPageGrid()->origin.y;
             }
             l->CalcFrameRect(&l->frameRect, origin);
         }
@@ -160,9 +160,9 @@ void Desktop::PlaceWindow(Point* result, const Point& frameSize, const Point& pa
 
 void Desktop::FocusUnderPointer(bool usePointer) {
     Rect page{0, 0, gScreenRect.width, gScreenRect.height};
-    if (gPaging) {
-        page.x = gPaging->origin.x;
-        page.y = gPaging->origin.y;
+    if (CurrentPageGrid()) {
+        page.x = CurrentPageGrid()->origin.x;
+        page.y = CurrentPageGrid()->origin.y;
     }
     if (usePointer && gDisplay) {
         Window child = GetWindowUnderPointer();
@@ -337,7 +337,7 @@ void Desktop::KeepWindowsOnScreen(bool currentPage) {
         Rect r = l->frameRect;
         Point origin{};
         if (currentPage) {
-            if (gPaging) origin = gPaging->origin;
+            if (CurrentPageGrid()) origin = CurrentPageGrid()->origin;
         } else {
             SnapToPage(&origin, ReferencePoint(r), static_cast<int>(gScreenRect.width),
                        static_cast<int>(gScreenRect.height));
@@ -391,9 +391,9 @@ int Desktop::CountWindowsOnPage() {
     bool pager = UsePager && gPager;
     if (pager) {
         page = Rect{0, 0, gScreenRect.width, gScreenRect.height};
-        if (gPaging) {
-            page.x = gPaging->origin.x;
-            page.y = gPaging->origin.y;
+        if (CurrentPageGrid()) {
+            page.x = CurrentPageGrid()->origin.x;
+            page.y = CurrentPageGrid()->origin.y;
         }
     }
     int count = 0;

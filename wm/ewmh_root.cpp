@@ -12,12 +12,12 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "wm/property_reader.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"
@@ -78,8 +78,8 @@ void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n) {
 }
 
 void PagingGrid(int* columns, int* rows) {
-    *columns = gPaging && gPaging->columns > 0 ? gPaging->columns : 1;
-    *rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
+    *columns = CurrentPageGrid() && CurrentPageGrid()->columns > 0 ? CurrentPageGrid()->columns : 1;
+    *rows = CurrentPageGrid() && CurrentPageGrid()->rows > 0 ? CurrentPageGrid()->rows : 1;
 }
 }  // namespace
 
@@ -111,7 +111,7 @@ void InitDesktopProperties() {
     UpdateWorkArea(false);
     long viewport[2] = {0, 0};
     SetCardinals(gRoot, XA_NET_DESKTOP_VIEWPORT, viewport, 2);
-    long current = gPaging ? gPaging->PageNumberAt(nullptr) : 0;
+    long current = CurrentPageGrid() ? CurrentPageGrid()->PageNumberAt(nullptr) : 0;
     SetCardinals(gRoot, XA_NET_CURRENT_DESKTOP, &current, 1);
     long showing = 0;
     SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &showing, 1);
@@ -356,7 +356,7 @@ void UpdateWorkArea(bool force) {
         gWorkArea = a;
         gDesktop.KeepWindowsOnScreen(true);
         if (UsePager && gPager) gPager->Move();
-        if (gTaskbar && !gTaskbar->hidden && gPaging) gPaging->RaiseBelts();
+        if (gTaskbar && !gTaskbar->hidden && CurrentPageGrid()) CurrentPageGrid()->RaiseBelts();
         gDesktop.RepositionIcons();
     }
     long v[4] = {a.x, a.y, static_cast<long>(a.width), static_cast<long>(a.height)};

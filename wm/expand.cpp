@@ -6,9 +6,9 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
@@ -33,7 +33,7 @@ bool Lumo::ExpandWindow(int directions, bool animate) {
         limit = area;
     }
     WindowOpGrab grab;
-    if (!gPaging) AssertFailed("resize_sp", 483);
+    if (!CurrentPageGrid()) AssertFailed("resize_sp", 483);
     int32_t win[4], a[4];
     RectCorners(frameRect, win);
     RectCorners(area, a);

@@ -11,6 +11,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
@@ -20,7 +21,6 @@
 #include "services/keyboard_layout.h"
 #include "shell/icon.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -240,8 +240,8 @@ void Lumo::YieldFocus(bool takeKeyboardGroup) {
 bool Lumo::IsShownOnScreen() const {
     if (this == gRootLumo) return true;
     if (!mapped || (state & WS_MINIMIZED) || IsClientLost()) return false;
-    if (HasFlag(WF_STICKY) || !gPaging) return true;
-    const Rect page{gPaging->origin.x, gPaging->origin.y, gScreenRect.width, gScreenRect.height};
+    if (HasFlag(WF_STICKY) || !CurrentPageGrid()) return true;
+    const Rect page{CurrentPageGrid()->origin.x, CurrentPageGrid()->origin.y, gScreenRect.width, gScreenRect.height};
     return IsInRect(page);
 }
 
@@ -282,9 +282,9 @@ void FocusMgr::RotateFocus(bool forward) {
 
 void FocusMgr::RotateFocusInScreen(bool forward) {
     Rect page{0, 0, gWorkArea.width, gWorkArea.height};
-    if (gPaging) {
-        page.x = gPaging->origin.x;
-        page.y = gPaging->origin.y;
+    if (CurrentPageGrid()) {
+        page.x = CurrentPageGrid()->origin.x;
+        page.y = CurrentPageGrid()->origin.y;
     }
     auto qualifies = [page](Lumo* l) {
         return l != gRootLumo && !l->HasFlag(WF_STICKY) && RectsOverlap(l->frameRect, page);

@@ -10,10 +10,10 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "wm/frame_metrics.h"
 #include "widgets/frame_button.h"
@@ -42,7 +42,7 @@ Rect MakeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     return Rect{x, y, static_cast<uint32_t>(w < 1 ? 1 : w), static_cast<uint32_t>(h < 1 ? 1 : h)};
 }
 
-Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point VisibleOrigin() { return ShownPageOrigin(); }
 
 // Where the part windows of a frame that was just created sit.
 struct CreatedParts {
@@ -279,21 +279,21 @@ void Lumo::ConfigureFrame(bool withClient) {
 }
 
 void Lumo::KeepOnScreen(bool currentPage) {
-    if (!gPaging) {
+    if (!CurrentPageGrid()) {
         AssertFailed("frame", 1097);
         return;
     }
-    Point o = gPaging->origin;
+    Point o = CurrentPageGrid()->origin;
     const bool bigState = (state & (WS_MAXIMIZED | WS_FULLSCREEN)) != 0;
     if (currentPage) {
         if (!bigState) {
             Point corner{frameRect.x - o.x, frameRect.y - o.y};
             if (!OneClickRun && PointInRect(corner, gWorkArea)) return;
             const Rect before = frameRect;
-            const Point pageBefore = gPaging->origin;
+            const Point pageBefore = CurrentPageGrid()->origin;
             CalcFrameRect(clientRect, true, OneClickRun, true);
             SendConfigureNotify();
-            if (frameRect != before && gPaging->origin == pageBefore && frame && gDisplay) {
+            if (frameRect != before && CurrentPageGrid()->origin == pageBefore && frame && gDisplay) {
                 XMoveWindow(gDisplay, frame, frameRect.x - o.x, frameRect.y - o.y);
                 if (UsePager && gPager && miniature) {
                     Rect pr;

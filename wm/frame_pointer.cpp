@@ -17,7 +17,6 @@
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/rubber_band.h"
 #include "shell/taskbar.h"
 #include "widgets/tooltip.h"

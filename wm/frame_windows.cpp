@@ -10,11 +10,11 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/root_objects.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "wm/lumo.h"
@@ -82,8 +82,8 @@ Window CreatePart(Lumo* lumo, Window parent, const Rect& r, long events, unsigne
 void Lumo::CreateFrame(const Rect& r) {
     if (!gDisplay) return;
     Point o{};
-    if (gPaging)
-        o = gPaging->origin;
+    if (CurrentPageGrid())
+        o = CurrentPageGrid()->origin;
     else
         AssertFailed("frame", 48);
     XSetWindowAttributes a{};

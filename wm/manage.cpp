@@ -19,6 +19,7 @@
 #include "core/grabs.h"
 #include "core/launch_record.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "functions/shortcut_keys.h"
@@ -28,7 +29,6 @@
 #include "wm/icccm_readers.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "wm/property_reader.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -42,7 +42,7 @@
 namespace {
 constexpr int32_t kNotGiven = static_cast<int32_t>(0x80000001u);
 
-Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point VisibleOrigin() { return ShownPageOrigin(); }
 }  // namespace
 
 Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {

@@ -18,6 +18,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/page_grid.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
 #include "core/signals.h"
@@ -25,7 +26,6 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/client_messages.h"
@@ -60,7 +60,7 @@ bool StillManaged(const Lumo* l) {
     return false;
 }
 
-Point PageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point PageOrigin() { return ShownPageOrigin(); }
 
 Rect Shifted(const Rect& r, const Point& o) {
     return Rect{r.x + o.x, r.y + o.y, r.width, r.height};
@@ -524,8 +524,8 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 if (outline) DrawOutline(S);
                 outline = false;
                 if (!(fromKey && ev.type == KeyPress)) P = EventRoot(ev);
-                if (gPaging) {
-                    const Point shift = gPaging->BeltEntered(P);
+                if (CurrentPageGrid()) {
+                    const Point shift = CurrentPageGrid()->BeltEntered(P);
                     P.x -= shift.x;
                     P.y -= shift.y;
                 }
@@ -704,8 +704,8 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
                 }
                 if (outline) DrawOutline(F);
                 outline = false;
-                if (gPaging) {
-                    const Point shift = gPaging->BeltEntered(P);
+                if (CurrentPageGrid()) {
+                    const Point shift = CurrentPageGrid()->BeltEntered(P);
                     P.x -= shift.x;
                     P.y -= shift.y;
                     A.x -= shift.x;

@@ -4,17 +4,17 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
-#include "shell/paging.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
 #include "wm/stacking_effects.h"
 
 bool Lumo::MoveToPage(int64_t newPage) {
-    if (!gPaging || this == gRootLumo) return false;
+    if (!CurrentPageGrid() || this == gRootLumo) return false;
     if (newPage < 0) {
         if (!HasFlag(WF_STICKY)) {
             BringOntoVisiblePage(this);
@@ -37,9 +37,9 @@ bool Lumo::MoveToPage(int64_t newPage) {
         // The page's origin counts from the top-left page; frames count from
         // page (0, 0).
         const int page =
-            newPage < gPaging->PageCount() ? static_cast<int>(newPage) : gPaging->PageCount() - 1;
-        const Point o = gPaging->PageOrigin(page);
-        const Point first = gPaging->FirstOrigin();
+            newPage < CurrentPageGrid()->PageCount() ? static_cast<int>(newPage) : CurrentPageGrid()->PageCount() - 1;
+        const Point o = CurrentPageGrid()->PageOrigin(page);
+        const Point first = CurrentPageGrid()->FirstOrigin();
         Rect target = frameRect;
         target.x = gWorkArea.x + o.x + first.x;
         target.y = gWorkArea.y + o.y + first.y;
@@ -48,8 +48,8 @@ bool Lumo::MoveToPage(int64_t newPage) {
         // A running move puts the frame at its target when its steps end.
         if (gDisplay && frame && !FrameEffectRuns(frame)) {
             XErrorTrap trap;
-            XMoveWindow(gDisplay, frame, target.x - gPaging->origin.x,
-                        target.y - gPaging->origin.y);
+            XMoveWindow(gDisplay, frame, target.x - CurrentPageGrid()->origin.x,
+                        target.y - CurrentPageGrid()->origin.y);
         }
         SetFrameRect(target, false, true);
         if (UsePager && gPager && miniature) {

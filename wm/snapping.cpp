@@ -6,8 +6,8 @@
 
 #include "config/variables.h"
 #include "core/list.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
@@ -100,7 +100,7 @@ void SnapToEdges(const Lumo* moving, Rect* r) {
     if (!r) return;
     std::vector<Rect> obstacles;
     if (SnappingMove != 0) {
-        const Point o = gPaging ? gPaging->origin : Point{};
+        const Point o = ShownPageOrigin();
         for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
             const Lumo* l = n->item;
             if (l == moving || l == gRootLumo) continue;

@@ -12,9 +12,9 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "shell/paging.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/lumo.h"
@@ -136,7 +136,7 @@ constexpr uint64_t kStepMs = 10;
 std::vector<RunningEffect> gRunning;
 bool gTickQueued = false;
 
-Point PageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point PageOrigin() { return ShownPageOrigin(); }
 
 void ApplyStep(const RunningEffect& e, const Rect& r) {
     if (e.resizeOnly)
@@ -288,9 +288,9 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
         style = 1;
     }
     Rect screen = frameRect;
-    if (gPaging) {
-        screen.x -= gPaging->origin.x;
-        screen.y -= gPaging->origin.y;
+    if (CurrentPageGrid()) {
+        screen.x -= CurrentPageGrid()->origin.x;
+        screen.y -= CurrentPageGrid()->origin.y;
     }
     Point from{0, 0}, offset{0, 0};
     Rect src = source;
