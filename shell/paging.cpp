@@ -27,7 +27,8 @@ Paging* gPaging = nullptr;
 
 namespace {
 // The window code reads the grid through its record.
-[[maybe_unused]] const bool kPageGridSourceSet = (gPageGridSource = []() -> PageGrid* { return gPaging; }, true);
+[[maybe_unused]] const bool kPageGridSourceSet = (
+    gPageGridSource = []() -> PageGrid* { return gPaging; }, true);
 }  // namespace
 
 namespace {

@@ -19,9 +19,6 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "shell/tray_messages.h"
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
@@ -164,7 +161,8 @@ void StartMoveResize(Lumo* l, const long* d) {
 
 // Pages run from 0 to columns x rows - 1; -1 is every page.
 bool PageInGrid(long page, bool allowAll) {
-    int columns = CurrentPageGrid() && CurrentPageGrid()->columns > 0 ? CurrentPageGrid()->columns : 1;
+    int columns =
+        CurrentPageGrid() && CurrentPageGrid()->columns > 0 ? CurrentPageGrid()->columns : 1;
     int rows = CurrentPageGrid() && CurrentPageGrid()->rows > 0 ? CurrentPageGrid()->rows : 1;
     if (allowAll && page == -1) return true;
     return page >= 0 && page < static_cast<long>(columns) * rows;

@@ -24,15 +24,14 @@
 #include "shell/accessory.h"
 #include "shell/icon.h"
 #include "shell/indicator.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "wm/manage.h"
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 #include "zorcore/dirs.h"
 
 Desktop gDesktop;
@@ -248,7 +247,7 @@ void Desktop::AdoptWindow(Lumo* l, int wmState) {
         }
         if (gDisplay) SendDeleteWindow(l->client);
         windows.Remove(l);
-        if (l->taskbarButton) l->taskbarButton->Unmap();
+        NotifyWindowChanged(l, WindowChange::Dropped);
         delete l;
         return;
     }
@@ -265,7 +264,7 @@ void Desktop::AdoptWindow(Lumo* l, int wmState) {
         l->MaximizeWindow(false, false, false);
     else
         l->ShowWindow(false);
-    if (l->taskbarButton) l->taskbarButton->Map();
+    NotifyWindowChanged(l, WindowChange::Listed);
     if (l->state & WS_MINIMIZED) {
         gFocusMgr.unmapped.Remove(l);
         gFocusMgr.unmapped.InsertTail(l);
@@ -349,20 +348,18 @@ void Desktop::KeepWindowsOnScreen(bool currentPage) {
 }
 
 void Desktop::UpdateMiniatures() {
-    if (!UsePager || !gPager) return;
+    if (!UsePager || !CurrentPager()) return;
     for (ListNode<Lumo>* n = windows.head; n && n->item; n = n->next) {
         Lumo* l = n->item;
         if (!l->miniature) continue;
-        Rect r;
-        gPager->RealToPagerRect(&r, l->frameRect);
-        l->miniature->MoveResize(r);
+        NotifyWindowMoved(l, l->frameRect, true);
     }
 }
 
 void Desktop::RedrawFrameButtons() {
     // The frame buttons draw themselves once they exist; the taskbar is laid
     // out again in any case.
-    if (gTaskbar) gTaskbar->ArrangeButtons(true, true, true);
+    NotifyDesktopChanged(DesktopChange::Looks);
 }
 
 void Desktop::RedrawFrames(bool flag) {
@@ -388,7 +385,7 @@ void Desktop::StartAccessories() {
 
 int Desktop::CountWindowsOnPage() {
     Rect page{};
-    bool pager = UsePager && gPager;
+    bool pager = UsePager && CurrentPager();
     if (pager) {
         page = Rect{0, 0, gScreenRect.width, gScreenRect.height};
         if (CurrentPageGrid()) {

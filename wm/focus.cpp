@@ -20,9 +20,6 @@
 #include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "shell/icon.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
@@ -31,6 +28,7 @@
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
+#include "wm/window_observer.h"
 
 FocusMgr gFocusMgr;
 Lumo* gFocusLumo = nullptr;
@@ -45,16 +43,6 @@ void ApplyKeyboardGroup(int32_t group) {
 }
 
 bool IsDesktop(const Lumo* l) { return l == gRootLumo; }
-
-// The task button that shows the window's focus: its own, or for windows
-// without one that of its topmost transient owner.
-TaskbarButton* FocusTaskButton(Lumo* l) {
-    bool own = !l->HasFlag(WF_NO_TBUTTON) &&
-               !(l->HasFlag(WF_TRANSIENT) && TransientNotMinimizable) && l->taskbarButton;
-    if (own) return l->taskbarButton;
-    Lumo* owner = l->GetTopTransientOwner();
-    return owner ? owner->taskbarButton : nullptr;
-}
 
 void DrawFrameFocus(Lumo* l, bool) {
     l->DrawTitle(true, false);
@@ -79,8 +67,7 @@ void Lumo::SetFocus(bool force) {
         gFocusMgr.SetFocus(this);
     }
     if (this != gRootLumo) {
-        if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-        if (UsePager && OnTopPager && gPager) gPager->Raise();
+        NotifyDesktopChanged(DesktopChange::Raised);
     }
     if (refocus && gKeyboardLayout)
         keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
@@ -118,16 +105,7 @@ void FocusMgr::SetFocus(Lumo* l) {
         l->InstallWindowColormaps();
         DrawFrameFocus(l, true);
     }
-    TaskbarButton* button = FocusTaskButton(l);
-    if (button) {
-        button->active = true;
-        button->pressed = true;
-        button->Draw();
-    }
-    if (UsePager && l->miniature) {
-        l->miniature->active = true;
-        l->miniature->UpdateThumbnail();
-    }
+    NotifyWindowChanged(l, WindowChange::Focused);
     mapped.Remove(l);
     mapped.InsertHead(l);
     if (l->HasFlag(WF_TAKE_FOCUS)) l->SendMessage(XA_WM_TAKE_FOCUS);
@@ -145,7 +123,7 @@ void FocusMgr::SetFocus(Lumo* l) {
                         reinterpret_cast<unsigned char*>(&v), 1);
     }
     RemoveNetWmState(l, 0x800);
-    if (button && button->blinking) button->SetBlinking(false);
+    NotifyWindowChanged(l, WindowChange::FocusSettled);
 }
 
 void FocusMgr::ResetFocus(Lumo* l) {
@@ -168,15 +146,7 @@ void FocusMgr::ResetFocus(Lumo* l) {
         ++l->clickFocusGrabCount;
     }
     DrawFrameFocus(l, false);
-    if (TaskbarButton* button = FocusTaskButton(l)) {
-        button->active = false;
-        button->pressed = false;
-        button->Draw();
-    }
-    if (UsePager && l->miniature) {
-        l->miniature->active = false;
-        l->miniature->UpdateThumbnail();
-    }
+    NotifyWindowChanged(l, WindowChange::Unfocused);
     if (gDisplay && l->frame && l->frame != gRoot) {
         if (l->shadow == -1)
             l->DeleteFrameShadow();
@@ -241,7 +211,8 @@ bool Lumo::IsShownOnScreen() const {
     if (this == gRootLumo) return true;
     if (!mapped || (state & WS_MINIMIZED) || IsClientLost()) return false;
     if (HasFlag(WF_STICKY) || !CurrentPageGrid()) return true;
-    const Rect page{CurrentPageGrid()->origin.x, CurrentPageGrid()->origin.y, gScreenRect.width, gScreenRect.height};
+    const Rect page{CurrentPageGrid()->origin.x, CurrentPageGrid()->origin.y, gScreenRect.width,
+                    gScreenRect.height};
     return IsInRect(page);
 }
 

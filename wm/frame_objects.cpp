@@ -11,7 +11,6 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/window_function.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/frame_button.h"

@@ -16,13 +16,12 @@
 #include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "shell/pager.h"
 #include "shell/rubber_band.h"
-#include "shell/taskbar.h"
 #include "widgets/tooltip.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 #include "wm/stacking.h"
 
 extern bool gCloseMenuOnRelease;
@@ -62,7 +61,8 @@ void RaiseFocusedForAutoRaise() {
 
 void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modifiers) {
     if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
-    if (UseTaskbar && TaskbarAutoHide && gTaskbar && !gTaskbar->hidden) gTaskbar->Hide();
+    if (UseTaskbar && TaskbarAutoHide && CurrentTaskbar() && !CurrentTaskbar()->hidden)
+        CurrentTaskbar()->Hide();
     bool raised = false;
     const bool onCtrl = ctrlButton && w == ctrlButton;
     if (onCtrl) {
@@ -93,7 +93,7 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         lastClientClick = time;
         lastClientPoint = p;
         if (twice) {
-            if (UsePager && gPager) ExecFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
+            if (UsePager && CurrentPager()) ExecFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
         } else {
             SelectIconsByRubberBand(p);
         }

@@ -14,12 +14,12 @@
 #include "core/root_objects.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking_effects.h"
+#include "wm/window_observer.h"
 
 namespace {
 constexpr long kFrameEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
@@ -277,7 +277,7 @@ void Lumo::UnmapFrame(bool withTransients) {
             UnmapFrameWindow();
         }
     }
-    if (UsePager && miniature) miniature->Unmap();
+    NotifyWindowChanged(this, WindowChange::Unmapped);
     if (previewWindow && gDisplay) {
         XUnmapWindow(gDisplay, previewWindow);
         previewShown = false;

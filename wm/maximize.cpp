@@ -12,11 +12,11 @@
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/maximize_geometry.h"
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 
 Rect LessOrigin(const Rect& r, const Point& o) {
     return Rect{r.x - o.x, r.y - o.y, r.width, r.height};
@@ -87,9 +87,9 @@ Rect MaximizedFrameIn(const Lumo* lumo, const Rect& area, const Rect* limit) {
 }
 
 bool TaskButtonScreenRect(const Lumo* lumo, Rect* out) {
-    if (!UseTaskbar || !gTaskbar || !lumo->taskbarButton) return false;
-    const Rect& bar = gTaskbar->CurrentRect();
-    *out = lumo->taskbarButton->rect;
+    const TaskbarPanel* taskbar = UseTaskbar ? CurrentTaskbar() : nullptr;
+    if (!taskbar || !lumo->taskbarButton || !FindTaskButton(lumo, nullptr, out)) return false;
+    const Rect& bar = taskbar->CurrentRect();
     out->x += bar.x;
     out->y += bar.y;
     return true;

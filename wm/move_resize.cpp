@@ -25,8 +25,6 @@
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/client_messages.h"
 #include "wm/desktop.h"
@@ -36,6 +34,7 @@
 #include "wm/property_reader.h"
 #include "wm/resize_increments.h"
 #include "wm/snapping.h"
+#include "wm/window_observer.h"
 
 XEvent* gDragStartMotion = nullptr;
 
@@ -309,16 +308,10 @@ bool AfterEvent(Lumo* l, bool* gone) {
 }
 
 void MoveMiniature(Lumo* l, const Point& virtualPos) {
-    if (!UsePager || !gPager || !l->miniature) return;
-    Point p;
-    gPager->RealToPagerPoint(&p, virtualPos);
-    l->miniature->Move(p);
+    NotifyWindowMoved(l, Rect{virtualPos.x, virtualPos.y, 0, 0}, false);
 }
 
-void RaiseBars() {
-    if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-    if (UsePager && OnTopPager && gPager) gPager->Raise();
-}
+void RaiseBars() { NotifyDesktopChanged(DesktopChange::Raised); }
 
 // The part of a loop's end that needs no window: cursor, outline, display,
 // focus and grabs.

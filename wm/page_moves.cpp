@@ -7,11 +7,11 @@
 #include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
 #include "wm/stacking_effects.h"
+#include "wm/window_observer.h"
 
 bool Lumo::MoveToPage(int64_t newPage) {
     if (!CurrentPageGrid() || this == gRootLumo) return false;
@@ -36,8 +36,9 @@ bool Lumo::MoveToPage(int64_t newPage) {
         }
         // The page's origin counts from the top-left page; frames count from
         // page (0, 0).
-        const int page =
-            newPage < CurrentPageGrid()->PageCount() ? static_cast<int>(newPage) : CurrentPageGrid()->PageCount() - 1;
+        const int page = newPage < CurrentPageGrid()->PageCount()
+                             ? static_cast<int>(newPage)
+                             : CurrentPageGrid()->PageCount() - 1;
         const Point o = CurrentPageGrid()->PageOrigin(page);
         const Point first = CurrentPageGrid()->FirstOrigin();
         Rect target = frameRect;
@@ -52,11 +53,7 @@ bool Lumo::MoveToPage(int64_t newPage) {
                         target.y - CurrentPageGrid()->origin.y);
         }
         SetFrameRect(target, false, true);
-        if (UsePager && gPager && miniature) {
-            Point pp;
-            gPager->RealToPagerPoint(&pp, Point{target.x, target.y});
-            miniature->Move(pp);
-        }
+        NotifyWindowMoved(this, target, false);
     }
     SetWmDesktop(this, newPage < 0 ? kAllPages : newPage);
     return true;
