@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "functions/program_spawn.h"
+#include "core/function_numbers.h"
 #include "core/log.h"
 #include "core/shell_word.h"
-#include "functions/function_numbers.h"
+#include "functions/program_spawn.h"
 #include "platform/zorcore/desktop_entry.h"
 #include "platform/zorcore/dirs.h"
 

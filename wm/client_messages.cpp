@@ -10,6 +10,7 @@
 
 #include "config/variables.h"
 #include "core/busy_state.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -17,8 +18,6 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
 #include "shell/tray_messages.h"
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
@@ -26,6 +25,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/move_resize.h"
 #include "wm/startup_messages.h"
@@ -223,7 +223,7 @@ void HandleWindowClientMessage(Lumo* l, Atom type, const long* d) {
         long page = static_cast<int32_t>(static_cast<uint32_t>(d[0]));
         if (l != gRootLumo && PageInGrid(page, true)) l->MoveToPage(page);
     } else if (type == XA_NET_CLOSE_WINDOW) {
-        if (l != gRootLumo) ExecWindowFunction(ZORWM_CLOSE, l);
+        if (l != gRootLumo) RunWindowFunction(ZORWM_CLOSE, l);
     } else if (type == XA_NET_MOVERESIZE_WINDOW) {
         if (l != gRootLumo) MoveResizeWindow(l, d);
     } else if (type == XA_NET_WM_MOVERESIZE) {

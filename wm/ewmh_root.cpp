@@ -10,15 +10,15 @@
 
 #include "config/app_attributes.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/panels.h"
 #include "wm/property_reader.h"
@@ -294,7 +294,7 @@ void SetShowingDesktop(long value) {
     long current = 0;
     if (!GetCardinalProperty(gRoot, XA_NET_SHOWING_DESKTOP, &current)) return;
     if (current == value) return;
-    ExecFunction(value ? ZORWM_MINIMIZE_ALL : ZORWM_RESTORE_ALL);
+    RunFunction(value ? ZORWM_MINIMIZE_ALL : ZORWM_RESTORE_ALL);
     SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &value, 1);
 }
 

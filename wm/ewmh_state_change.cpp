@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
 #include "widgets/frame_button.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
 #include "wm/window_observer.h"
@@ -121,7 +121,7 @@ void ChangeHidden(Lumo* l, long action) {
 void EnterFullscreen(Lumo* l) {
     l->stateBeforeFullscreen = l->state;
     if (l->GetScreenArea() == 0 && OnTopTaskbar) {
-        ExecFunction(ZORWM_DISABLE_ONTOP_TASKBAR);
+        RunFunction(ZORWM_DISABLE_ONTOP_TASKBAR);
         l->taskbarHiddenForFullscreen = true;
     } else {
         l->taskbarHiddenForFullscreen = false;
@@ -151,7 +151,7 @@ void LeaveFullscreen(Lumo* l) {
         l->ResetFlags(WF_ONTOP);
         ClearStackingState(l);
     }
-    if (!OnTopTaskbar && l->taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
+    if (!OnTopTaskbar && l->taskbarHiddenForFullscreen) RunFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     l->taskbarHiddenForFullscreen = false;
     const Rect before = l->rectBeforeMaximize;
     if (!(l->stateBeforeFullscreen & WS_MAXIMIZED)) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -15,9 +16,6 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "shell/icon.h"
 #include "wm/atoms.h"
@@ -25,6 +23,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/focus_history.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
@@ -39,7 +38,7 @@ namespace {
 void ApplyKeyboardGroup(int32_t group) {
     static const uint32_t kGroupFunctions[4] = {ZORWM_BASE_KB, ZORWM_ALT_KB, ZORWM_ALT2_KB,
                                                 ZORWM_ALT3_KB};
-    if (group >= 0 && group < 4) ExecFunction(kGroupFunctions[group]);
+    if (group >= 0 && group < 4) RunFunction(kGroupFunctions[group]);
 }
 
 bool IsDesktop(const Lumo* l) { return l == gRootLumo; }
@@ -86,7 +85,7 @@ void FocusMgr::SetFocus(Lumo* l) {
     KeepFullscreenAboveOnlyFocused(l);
     if (IsDesktop(l)) {
         gDesktop.FocusDummyWindow();
-        if (gShortcutKeys && gDisplay) gShortcutKeys->GrabKeys(gRoot);
+        if (gDisplay) GrabShortcutKeys(gRoot, true);
         l->InstallWindowColormaps();
         return;
     }
@@ -134,7 +133,7 @@ void FocusMgr::ResetFocus(Lumo* l) {
     if (gKeyboardLayout) l->keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
     gFocusLumo = nullptr;
     if (IsDesktop(l)) {
-        if (gShortcutKeys && gDisplay) gShortcutKeys->UngrabKeys(gRoot);
+        if (gDisplay) GrabShortcutKeys(gRoot, false);
         return;
     }
     if (Usable(l) && gDisplay) {

@@ -4,19 +4,19 @@
 #include <X11/Xlib.h>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/page_grid.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "widgets/tooltip.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 
 bool gCloseMenuOnRelease = false;
@@ -86,7 +86,7 @@ void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) 
         lastCtrlButtonPoint = p;
         // Closing asks the client; killing ends its connection: the record
         // goes with the DestroyNotify that follows, not here.
-        ExecWindowFunction((modifiers & ControlMask) ? ZORWM_KILL : ZORWM_CLOSE, this);
+        RunWindowFunction((modifiers & ControlMask) ? ZORWM_KILL : ZORWM_CLOSE, this);
         return;
     }
     // A single press opens the control menu under the title bar (above the

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -11,8 +12,6 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
 #include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
@@ -20,6 +19,7 @@
 #include "widgets/tooltip.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/panels.h"
 #include "wm/stacking.h"
@@ -93,7 +93,7 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         lastClientClick = time;
         lastClientPoint = p;
         if (twice) {
-            if (UsePager && CurrentPager()) ExecFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
+            if (UsePager && CurrentPager()) RunFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
         } else {
             SelectIconsByRubberBand(p);
         }

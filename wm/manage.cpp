@@ -22,7 +22,6 @@
 #include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
 #include "shell/menu.h"
@@ -31,6 +30,7 @@
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/frame_geometry.h"
+#include "wm/function_hooks.h"
 #include "wm/icccm_readers.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
@@ -104,7 +104,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
 
     ReparentClient();
     NotifyWindowChanged(this, WindowChange::Framed);
-    if (gShortcutKeys && client) gShortcutKeys->GrabKeys(client);
+    if (client) GrabShortcutKeys(client, true);
     AdoptTransients();
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows) {
         SelectKeyEventsOnTree(client, false);

@@ -8,15 +8,15 @@
 #include <initializer_list>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "widgets/mz_image.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/stacking_effects.h"
 #include "wm/window_observer.h"
@@ -44,7 +44,7 @@ Lumo::~Lumo() {
         if (t) t->CancelBoundTo<Lumo>(this);
     StopFrameEffectsOf(this);
 
-    if (!OnTopTaskbar && taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
+    if (!OnTopTaskbar && taskbarHiddenForFullscreen) RunFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     if (colormapWindowCount != 0 && colormapWindows) XFree(colormapWindows);
     colormapWindows = nullptr;
     colormapWindowCount = 0;

@@ -12,18 +12,18 @@
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
 #include "services/screen_saver.h"
 #include "shell/menu.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/panels.h"
 #include "wm/property_reader.h"
@@ -145,7 +145,7 @@ void Lumo::CollectRestackWindows(Window* restack, Miniature** miniatures, int* c
 
 void Lumo::RestoreAndRaise(bool restore) {
     if (!restore) {
-        ExecWindowFunction(ZORWM_RESTORE, this);
+        RunWindowFunction(ZORWM_RESTORE, this);
         return;
     }
     if ((state & WS_MAXIMIZED) && !(state & WS_MINIMIZED)) {
