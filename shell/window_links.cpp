@@ -4,10 +4,13 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/window_query.h"
+#include "shell/icon.h"
 #include "shell/miniature.h"
 #include "shell/pager.h"
+#include "shell/rubber_band.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/wallpaper.h"
 #include "wm/lumo.h"
 #include "wm/window_observer.h"
 
@@ -233,12 +236,27 @@ private:
     }
 };
 
+// The desktop's icons and its picture.
+class DesktopLink : public WindowObserver {
+public:
+    void DesktopChanged(DesktopChange change) override {
+        if (change == DesktopChange::SelectionEnds && gSelectedIcons.count > 0)
+            Icon::UnselectAll();
+        else if (change == DesktopChange::RootPixmap)
+            OnRootPixmapChanged();
+    }
+
+    void DesktopPressed(const Point& p) override { SelectIconsByRubberBand(p); }
+};
+
 TaskbarLink gTaskbarLink;
 PagerLink gPagerLink;
+DesktopLink gDesktopLink;
 
 }  // namespace
 
 void SubscribeShellToWindows() {
     SubscribeWindowObserver(&gTaskbarLink);
     SubscribeWindowObserver(&gPagerLink);
+    SubscribeWindowObserver(&gDesktopLink);
 }

@@ -2,5 +2,5 @@
 // code's observer list.
 #pragma once
 
-// Subscribes the taskbar's and then the pager's observer (once).
+// Subscribes the taskbar's, the pager's and the desktop's observers (once).
 void SubscribeShellToWindows();

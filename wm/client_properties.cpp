@@ -19,7 +19,6 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
-#include "shell/wallpaper.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -356,7 +355,7 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
             gKeyboardLayout->ReadLayoutNames();
             NotifyDesktopChanged(DesktopChange::KeyboardLayout);
         }
-        if (a == XA_XROOTPMAP_ID) OnRootPixmapChanged();
+        if (a == XA_XROOTPMAP_ID) NotifyDesktopChanged(DesktopChange::RootPixmap);
         return;
     }
     if (clientLost) return;

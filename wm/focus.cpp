@@ -17,7 +17,6 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
-#include "shell/icon.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
@@ -56,7 +55,7 @@ int PageOf(const Lumo* l) { return GetPageAtPoint(l->frameRect); }
 }  // namespace
 
 void Lumo::SetFocus(bool force) {
-    if (this != gRootLumo && gSelectedIcons.count > 0) Icon::UnselectAll();
+    if (this != gRootLumo) NotifyDesktopChanged(DesktopChange::SelectionEnds);
     if (!force && gFocusLumo == this) return;
     // A window focused again keeps the group in force: its saved group is
     // only what it had when it last lost the focus.

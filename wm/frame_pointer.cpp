@@ -12,10 +12,8 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "shell/rubber_band.h"
 #include "widgets/tooltip.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
@@ -23,6 +21,7 @@
 #include "wm/lumo.h"
 #include "wm/panels.h"
 #include "wm/stacking.h"
+#include "wm/window_observer.h"
 
 extern bool gCloseMenuOnRelease;
 
@@ -85,7 +84,7 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         }
         SetFocusWindow(client, RevertToParent, CurrentTime, true);
     }
-    if (gSelectedIcons.count > 0) Icon::UnselectAll();
+    NotifyDesktopChanged(DesktopChange::SelectionEnds);
     if (this == gRootLumo) {
         // A double click on the free desktop toggles the full-screen pager,
         // a single one starts the rubber band.
@@ -95,7 +94,7 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         if (twice) {
             if (UsePager && CurrentPager()) RunFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
         } else {
-            SelectIconsByRubberBand(p);
+            NotifyDesktopPressed(p);
         }
         return;
     }
@@ -147,7 +146,7 @@ void Lumo::OnMenuButtonPress(Window w, Time, const Point& p, unsigned int) {
     if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
     RaiseFocusedForAutoRaise();
     if (this == gRootLumo) {
-        if (gSelectedIcons.count > 0) Icon::UnselectAll();
+        NotifyDesktopChanged(DesktopChange::SelectionEnds);
         if (gFocusLumo != this) SetFocus(true);
     } else {
         if (gFocusLumo != this) SetFocus(true);

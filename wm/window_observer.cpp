@@ -54,6 +54,10 @@ void NotifyDesktopChanged(DesktopChange change) {
     Each([&](WindowObserver* o) { o->DesktopChanged(change); });
 }
 
+void NotifyDesktopPressed(const Point& p) {
+    Each([&](WindowObserver* o) { o->DesktopPressed(p); });
+}
+
 bool FindTaskButton(const Lumo* l, Window* window, Rect* rect) {
     for (WindowObserver* o : Observers())
         if (o->FindTaskButton(l, window, rect)) return true;

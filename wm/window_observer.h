@@ -6,6 +6,7 @@
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/geometry.h"
 #include "core/rect.h"
 
 class Lumo;
@@ -44,6 +45,8 @@ enum class DesktopChange {
     Looks,           // the frames' looks changed
     KeyboardLayout,  // the keyboard's layout names changed
     GroupRestored,   // a group of windows was restored
+    SelectionEnds,   // a click or focus elsewhere ends the desktop icons' selection
+    RootPixmap,      // another program set the root window's picture
 };
 
 class WindowObserver {
@@ -60,6 +63,8 @@ public:
     // (null for a window without one).
     virtual void WindowsRestacked(Miniature** /*order*/, int /*count*/) {}
     virtual void DesktopChanged(DesktopChange) {}
+    // A single press of button 1 on the free desktop, at a root point.
+    virtual void DesktopPressed(const Point&) {}
     // The window and screen rectangle of a window's task button.
     virtual bool FindTaskButton(const Lumo*, Window*, Rect*) { return false; }
 };
@@ -74,5 +79,6 @@ void NotifyWindowMoved(Lumo* l, const Rect& rect, bool resized);
 void NotifyWindowChanged(Lumo* l, WindowChange change);
 void NotifyWindowsRestacked(Miniature** order, int count);
 void NotifyDesktopChanged(DesktopChange change);
+void NotifyDesktopPressed(const Point& p);
 // The first answer of the observers.
 bool FindTaskButton(const Lumo* l, Window* window, Rect* rect);
