@@ -10,7 +10,9 @@
 #include "shell/rubber_band.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/tray_messages.h"
 #include "shell/wallpaper.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/window_observer.h"
 
@@ -256,6 +258,7 @@ DesktopLink gDesktopLink;
 }  // namespace
 
 void SubscribeShellToWindows() {
+    gTrayMessageHook = HandleTrayClientMessage;
     SubscribeWindowObserver(&gTaskbarLink);
     SubscribeWindowObserver(&gPagerLink);
     SubscribeWindowObserver(&gDesktopLink);

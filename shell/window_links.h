@@ -2,5 +2,6 @@
 // code's observer list.
 #pragma once
 
-// Subscribes the taskbar's, the pager's and the desktop's observers (once).
+// Subscribes the taskbar's, the pager's and the desktop's observers (once)
+// and lets the tray's client messages through to the tray.
 void SubscribeShellToWindows();

@@ -15,18 +15,18 @@
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/messages.h"
 #include "shell/drop_uris.h"
-#include "shell/menu.h"
-#include "shell/pager.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "shell/xdnd_targets.h"
+#include "shell/pager.h"
 #include "shell/selections.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/xdnd_targets.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/lumo_flags.h"
 #include "wm/property_reader.h"
@@ -219,6 +219,11 @@ void ForgetXdndTarget() {
     gDndAcceptedType = None;
     if (gTaskbar) gTaskbar->DndMotionOverButtons(0, false, 0, 0);
 }
+
+namespace {
+// The window code passes every client message to the peer first.
+[[maybe_unused]] const bool kDropMessageHookSet = (gDropMessageHook = HandleXdndMessage, true);
+}  // namespace
 
 bool HandleXdndMessage(XClientMessageEvent* ev) {
     if (!ev || !gDisplay || ev->format != 32 || !IsXdndType(ev->message_type)) return false;

@@ -18,8 +18,6 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/tray_messages.h"
-#include "shell/xdnd.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -186,7 +184,9 @@ void WriteFrameExtents(Window w, Lumo* l) {
                     reinterpret_cast<unsigned char*>(v), 4);
 }
 
-void HandleTray(XClientMessageEvent* ev) { HandleTrayClientMessage(ev); }
+void HandleTray(XClientMessageEvent* ev) {
+    if (gTrayMessageHook) gTrayMessageHook(ev);
+}
 
 bool IsWindowRequest(Atom t) {
     return t == XA_NET_WM_STATE || t == XA_NET_SHOWING_DESKTOP || t == XA_NET_WM_DESKTOP ||
@@ -238,7 +238,7 @@ void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
     const Atom type = ev->message_type;
     const long* d = ev->data.l;
     if (type == None) return;
-    if (HandleXdndMessage(ev)) return;
+    if (HandleDropMessage(ev)) return;
     if (IsWindowRequest(type)) {
         if (lumo) HandleWindowClientMessage(lumo, type, d);
         return;
