@@ -14,8 +14,8 @@
 #include "core/log.h"
 #include "core/shell_word.h"
 #include "functions/program_spawn.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/dirs.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/dirs.h"
 
 namespace {
 

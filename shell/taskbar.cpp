@@ -101,7 +101,7 @@ Taskbar::Taskbar(int rows) {
         XSetWindowAttributes ia{};
         ia.background_pixel = TaskbarColor.pixel;
         ia.event_mask = ExposureMask | Button1MotionMask | ButtonPressMask | ButtonReleaseMask;
-        ia.cursor = gCursors[0];
+        ia.cursor = gCursors[kArrowCursor];
         inner = XCreateWindow(gDisplay, frame, 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
                               CopyFromParent, CWBackPixel | CWEventMask | CWCursor, &ia);
         XSetWindowAttributes ta{};
@@ -399,10 +399,10 @@ void Taskbar::RedrawBackground(bool reset) {
 }
 
 void Taskbar::OnExpose(Window w) {
+    // The inner area holds only its background colour, which the server
+    // paints into what a moved or resized task button uncovered.
     if (w == frame)
         DrawFrame(false);
-    else if (w == inner)
-        RedrawBackground(false);
     else if (w == tray)
         DrawTray(false);
 }

@@ -12,8 +12,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
 #include "shell/drop_uris.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
@@ -31,6 +29,8 @@
 #include "wm/lumo_flags.h"
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
 
 Window gDndSource = 0;
 std::vector<Atom> gDndOfferedTypes;

@@ -1,8 +1,10 @@
 // The window code's observer list: the parts are called in the order they
 // subscribed, once each, and the first answer about a task button counts.
-#include "wm/window_observer.h"
-
+// gtest goes before Xlib, whose None macro would break gtest's.
+// clang-format off
 #include <gtest/gtest.h>
+#include "wm/window_observer.h"
+// clang-format on
 
 #include <string>
 #include <vector>
