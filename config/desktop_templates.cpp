@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/function_numbers.h"
 #include "core/log.h"
 #include "core/shell_word.h"
-#include "functions/function_numbers.h"
 #include "functions/program_spawn.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"

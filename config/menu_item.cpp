@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "zorcore/strings.h"
 
 char* DupMenuText(const char* text) { return ZorStrDup(text); }

@@ -5,8 +5,8 @@
 
 #include "config/desktop_templates.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/log.h"
-#include "functions/function_numbers.h"
 #include "functions/function_table.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "config/menu_item.h"
 #include "config/named_menus.h"
 #include "config/variables.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "zorcore/messages.h"

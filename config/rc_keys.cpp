@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "functions/function_numbers.h"
 #include "functions/function_table.h"
 #include "functions/shortcut_keys.h"
 

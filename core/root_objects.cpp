@@ -32,6 +32,7 @@
 #include "shell/menu_builders.h"
 #include "shell/switcher.h"
 #include "shell/taskbar.h"
+#include "shell/window_links.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"
 #include "shell/desktop_icon.h"
@@ -256,6 +257,8 @@ void InitWm() {
         GradTitlebar = false;
     if (gDepth <= 8) MenuTransparency = MenuTransparency2 = 0;
 
+    // The taskbar and the pager follow every window from the first one on.
+    SubscribeShellToWindows();
     if (!gRootLumo) {
         int rootPid = 0;
         GetWindowPid(gRoot, &rootPid);

@@ -24,6 +24,7 @@
 #include "shell/quick_launch.h"
 #include "shell/start_menu.h"
 #include "widgets/confirm_dialog.h"
+#include "wm/function_hooks.h"
 #include "zorcore/messages.h"
 
 int32_t gAfterLockFunction = 0;
@@ -84,6 +85,11 @@ bool RefusedWhileLocked(uint32_t n) {
            (n >= ZORWM_TOGGLE_TASKBAR && n <= ZORWM_TOGGLE_FULLSCREEN_PAGER);
 }
 
+}  // namespace
+
+namespace {
+// The window code runs functions through its hook.
+[[maybe_unused]] const bool kRunFunctionHookSet = (gRunFunctionHook = ExecFunction, true);
 }  // namespace
 
 int ExecFunction(uint32_t number) {

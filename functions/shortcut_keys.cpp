@@ -13,10 +13,24 @@
 #include "services/sound.h"
 #include "shell/desktop_icon.h"
 #include "shell/menu.h"
+#include "wm/function_hooks.h"
 
 ShortCutKeyList* gShortcutKeys = nullptr;
 ShortCutKeyList* gMenuShortcutKeys = nullptr;
 ShortCutKeyList* gPagerShortcutKeys = nullptr;
+
+namespace {
+void GrabOrUngrabKeys(Window w, bool grab) {
+    if (!gShortcutKeys) return;
+    if (grab)
+        gShortcutKeys->GrabKeys(w);
+    else
+        gShortcutKeys->UngrabKeys(w);
+}
+// The window code grabs the keys on its windows through its hook.
+[[maybe_unused]] const bool kShortcutKeysHookSet = (gShortcutKeysHook = GrabOrUngrabKeys, true);
+}  // namespace
+
 uint32_t gSwitcherKeycode = 0;
 uint32_t gSwitcherKeyState = 0;
 

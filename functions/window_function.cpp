@@ -3,6 +3,13 @@
 #include "core/log.h"
 #include "functions/function.h"
 #include "functions/window_ops.h"
+#include "wm/function_hooks.h"
+
+namespace {
+// The window code runs window functions through its hook.
+[[maybe_unused]] const bool kRunWindowFunctionHookSet =
+    (gRunWindowFunctionHook = ExecWindowFunction, true);
+}  // namespace
 
 int ExecWindowFunction(uint32_t number, Lumo* lumo) {
     if (!lumo) {

@@ -32,6 +32,12 @@
 Pager* gPager = nullptr;
 
 namespace {
+// The window code reads the pager through its panel record.
+[[maybe_unused]] const bool kPagerPanelSourceSet = (
+    gPagerPanelSource = []() -> PagerPanel* { return gPager; }, true);
+}  // namespace
+
+namespace {
 
 constexpr long kFrameEvents = KeyPressMask | KeyReleaseMask | ExposureMask | VisibilityChangeMask;
 constexpr long kTitleEvents =

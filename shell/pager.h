@@ -11,25 +11,22 @@
 #include "core/rect.h"
 #include "shell/miniature.h"
 #include "shell/pager_geometry.h"
+#include "wm/panels.h"
 
 class Lumo;
 class MzImage;
 class FrameButton3;
 
-class Pager {
+class Pager : public PagerPanel {
 public:
     // A pager without windows (the settings writer's tests).
     Pager() = default;
     explicit Pager(const GeometrySpec& geometry);
-    ~Pager();
+    ~Pager() override;
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
-    Window frameWindow = 0;
     Window titleWindow = 0;
-    Window pageAreaWindow = 0;
-    Window visibleAreaWindow = 0;
-    Rect frameRect;           // screen coordinates (the taskbar's for the embedded one)
     GeometrySpec geometry{};  // of the page area
     int32_t pageWidth = 1;
     int32_t pageHeight = 1;
@@ -41,10 +38,6 @@ public:
     FrameButton3* closeButton = nullptr;
     int visibility = VisibilityUnobscured;
     bool mapped = false;
-    bool maximized = false;
-
-    // Built inside the taskbar's pager window.
-    bool embedded = false;
 
     void Destroy();
     void Map();
@@ -52,7 +45,6 @@ public:
     void Raise();
     void Lower();
     void Move();
-    bool IsMaximized() const { return maximized; }
     bool IsPagerWindow(Window w) const;
 
     void OnExpose(Window w);

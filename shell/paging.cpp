@@ -26,6 +26,12 @@
 Paging* gPaging = nullptr;
 
 namespace {
+// The window code reads the grid through its record.
+[[maybe_unused]] const bool kPageGridSourceSet = (
+    gPageGridSource = []() -> PageGrid* { return gPaging; }, true);
+}  // namespace
+
+namespace {
 
 int ScreenW() { return static_cast<int>(gScreenRect.width); }
 int ScreenH() { return static_cast<int>(gScreenRect.height); }
@@ -45,8 +51,10 @@ int CellOf(int v, int offset, int size) {
 
 }  // namespace
 
-Paging::Paging(IntPair topLeft, IntPair gridSize)
-    : topLeftPage(topLeft), columns(gridSize.first), rows(gridSize.second) {
+Paging::Paging(IntPair topLeft, IntPair gridSize) {
+    topLeftPage = topLeft;
+    columns = gridSize.first;
+    rows = gridSize.second;
     // A grid without columns or rows is a grid of one page: paging is off
     // and one desktop is announced, never none.
     if (columns < 1) {
@@ -303,14 +311,6 @@ void Paging::PageByDirection(int direction) {
     const int n = PageNumberAt(nullptr);
     origin = old;
     GotoPage(n);
-}
-
-void SnapToPage(Point* out, const Point& p, int pageWidth, int pageHeight) {
-    if (!out) return;
-    if (pageWidth < 1) pageWidth = ScreenW();
-    if (pageHeight < 1) pageHeight = ScreenH();
-    out->x = pageWidth > 0 ? p.x / pageWidth * pageWidth : 0;
-    out->y = pageHeight > 0 ? p.y / pageHeight * pageHeight : 0;
 }
 
 void RebuildPaging(IntPair topLeft, IntPair gridSize) {

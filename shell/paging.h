@@ -10,9 +10,10 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "core/page_grid.h"
 #include "core/rect.h"
 
-class Paging {
+class Paging : public PageGrid {
 public:
     // Belt indexes.
     enum { kBottom, kTop, kLeft, kRight, kBottomLeft, kBottomRight, kTopLeft, kTopRight,
@@ -24,20 +25,13 @@ public:
     // page (0, 0), is logged and corrected; the belts are made when
     // PagingBeltSize is above 0 and the grid has more than one page.
     Paging(IntPair topLeftPage, IntPair gridSize);
-    ~Paging();
+    ~Paging() override;
     Paging(const Paging&) = delete;
     Paging& operator=(const Paging&) = delete;
 
     Window belt[kBeltCount] = {};
     bool beltActive[kBeltCount] = {};
-    Point origin;         // desktop coordinates of the screen's top-left corner
-    IntPair topLeftPage;  // column and row of the top-left page, each 0 or below
-    int32_t columns = 1;
-    int32_t rows = 1;
-
-    // A grid of one page: every operation returns at once.
-    bool IsOff() const { return columns < 2 && rows < 2; }
-    int PageCount() const { return IsOff() ? 1 : columns * rows; }
+    // origin, topLeftPage, columns and rows: the page-grid record.
 
     // Belts (shell/page_belts.cpp).
     void DestroyBelts();
@@ -48,22 +42,22 @@ public:
     bool IsBeltWindow(Window w) const;
     // Clamps the origin into the grid and maps the belts that lead somewhere.
     void UpdateBelts();
-    void RaiseBelts();
+    void RaiseBelts() override;
     // Pages by PagingMovement percent towards the belt and warps the
     // pointer back inside; the amount paged.
     Point PageByBelt(Window w, bool hideTaskbar);
     // The resistance wait on a belt, then the page and the pointer push;
     // the pointer's total shift (zero when nothing paged).
-    Point BeltEntered(const Point& pointer);
+    Point BeltEntered(const Point& pointer) override;
 
     // Page arithmetic.
-    int PageNumber(int column, int row) const;
+    int PageNumber(int column, int row) const override;
     // The page of a desktop point; null: the page nearest to the origin.
-    int PageNumberAt(const Point* p) const;
+    int PageNumberAt(const Point* p) const override;
     // The origin of a page relative to the top-left page.
-    Point PageOrigin(int page) const;
+    Point PageOrigin(int page) const override;
     // The desktop origins of the first and the last page.
-    Point FirstOrigin() const;
+    Point FirstOrigin() const override;
     Point LastOrigin() const;
     // Where one step in a direction leads from the current origin, wrapping
     // in reading order; wrapped tells whether the step left the grid.
@@ -71,8 +65,8 @@ public:
 
     // Switching.
     void SwitchTo(const Point& oldOrigin, bool hideTaskbar);
-    void MoveTo(const Point& target, bool hideTaskbar);
-    void GotoPage(int page);
+    void MoveTo(const Point& target, bool hideTaskbar) override;
+    void GotoPage(int page) override;
     void PageByDirection(int direction);
     // The on-screen display of a page number (shell/page_osd.cpp).
     void ShowPageOsd(int page);
@@ -87,10 +81,6 @@ private:
 };
 
 extern Paging* gPaging;
-
-// The origin of the page that holds the point; a page size below 1 stands
-// for the screen's width or height.
-void SnapToPage(Point* out, const Point& p, int pageWidth, int pageHeight);
 
 // Builds the grid anew (after a change of PagingSize or TopLeftPage): the
 // old belts go, the new grid's EWMH properties are written, and the view

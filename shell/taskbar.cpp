@@ -36,7 +36,12 @@
 #include "wm/lumo.h"
 
 Taskbar* gTaskbar = nullptr;
-bool gTaskbarLayoutInProgress = false;
+
+namespace {
+// The window code reads the bar through its panel record.
+[[maybe_unused]] const bool kTaskbarPanelSourceSet = (
+    gTaskbarPanelSource = []() -> TaskbarPanel* { return gTaskbar; }, true);
+}  // namespace
 bool gTaskbarHeightChanged = false;
 
 namespace {
@@ -305,6 +310,42 @@ void Taskbar::GetAutoHideWorkArea(Rect* out) const {
     }
     *out = TaskbarWorkArea(position, static_cast<int>(screen.width),
                            static_cast<int>(screen.height), 2);
+}
+
+bool Taskbar::ReservedArea(Rect* area) {
+    // The tray's orientation follows the bar's edge.
+    if (tray) {
+        long orientation = (position == 0 || position == 1) ? 0 : 1;
+        SetCardinalsIfChanged(tray, XA_NET_SYSTEM_TRAY_ORIENTATION, &orientation, 1);
+    }
+    if (!OnTopTaskbar) return false;
+    if (hidden)
+        GetAutoHideWorkArea(area);
+    else
+        GetWorkArea(area);
+    if (frame) {
+        long strut[12] = {};
+        const Rect& r = CurrentRect();
+        long w = hidden ? 2 : static_cast<long>(r.width);
+        long h = hidden ? 2 : static_cast<long>(r.height);
+        switch (position) {
+            case 0:
+                strut[3] = h, strut[11] = w;
+                break;
+            case 1:
+                strut[2] = h, strut[9] = w;
+                break;
+            case 2:
+                strut[0] = w, strut[5] = h;
+                break;
+            case 3:
+                strut[1] = w, strut[7] = h;
+                break;
+        }
+        SetCardinalsIfChanged(frame, XA_NET_WM_STRUT, strut, 4);
+        SetCardinalsIfChanged(frame, XA_NET_WM_STRUT_PARTIAL, strut, 12);
+    }
+    return true;
 }
 
 bool Taskbar::IsTaskbarWindow(Window w) const {

@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/rect.h"
+#include "wm/panels.h"
 
 class Menu;
 class MzImage;
@@ -13,10 +14,10 @@ class Button;
 class Tooltip;
 class TaskbarButton;
 
-class Taskbar {
+class Taskbar : public TaskbarPanel {
 public:
     explicit Taskbar(int rows = 1);
-    ~Taskbar();
+    ~Taskbar() override;
     Taskbar(const Taskbar&) = delete;
     Taskbar& operator=(const Taskbar&) = delete;
 
@@ -25,16 +26,11 @@ public:
     Menu* kbMenu = nullptr;
     Menu* securityMenu = nullptr;
     Window inner = 0;
-    Window frame = 0;
-    Rect rects[4];  // frame geometry per position, screen coordinates
     int taskAreaLength = 0;
-    int position = 0;  // 0 bottom, 1 top, 2 left, 3 right
-    bool hidden = false;
     MzImage* frameBackground = nullptr;
     MzImage* innerBackground = nullptr;
     MzImage* trayBackground = nullptr;
     Window tray = 0;
-    Window pagerWindow = 0;
     int trayWidth = 0, trayHeight = 0;
     int naturalTrayWidth = 0, naturalTrayHeight = 0;
     int quickWidth = 0, quickHeight = 0;
@@ -58,8 +54,6 @@ public:
     bool mapped = false;
     Window dropMarker = 0;
 
-    bool IsHorizontal() const { return position == 0 || position == 1; }
-    const Rect& CurrentRect() const { return rects[position >= 0 && position < 4 ? position : 0]; }
     // Moves the bar to an edge and lays it out.
     void SetPosition(int newPosition, bool forceBackground = false, bool pagerRecreated = false);
     void Map();
@@ -67,7 +61,7 @@ public:
     void Raise();
     void Lower();
     // Auto-hide: slides the bar to its 2-pixel strip, and back.
-    void Hide();
+    void Hide() override;
     void Show();
     // The pointer crossings and presses on the bar's windows.
     void OnEnter(Window w, int mode);
@@ -92,6 +86,7 @@ public:
     bool layoutPending = false;
     void GetWorkArea(Rect* out) const;
     void GetAutoHideWorkArea(Rect* out) const;
+    bool ReservedArea(Rect* area) override;
     bool IsTaskbarWindow(Window w) const;
     void LayoutTray(bool applyCollapsed);
     // The window the embedded pager is built in (taskbar_pager_window.cpp).
@@ -149,7 +144,6 @@ private:
 };
 
 extern Taskbar* gTaskbar;
-extern bool gTaskbarLayoutInProgress;
 extern bool gTaskbarHeightChanged;
 
 void CreateTaskbar();

@@ -24,6 +24,7 @@
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/lumo_flags.h"
 #include "wm/property_reader.h"
@@ -218,6 +219,11 @@ void ForgetXdndTarget() {
     gDndAcceptedType = None;
     if (gTaskbar) gTaskbar->DndMotionOverButtons(0, false, 0, 0);
 }
+
+namespace {
+// The window code passes every client message to the peer first.
+[[maybe_unused]] const bool kDropMessageHookSet = (gDropMessageHook = HandleXdndMessage, true);
+}  // namespace
 
 bool HandleXdndMessage(XClientMessageEvent* ev) {
     if (!ev || !gDisplay || ev->format != 32 || !IsXdndType(ev->message_type)) return false;

@@ -2,9 +2,9 @@
 
 #include <X11/Xatom.h>
 
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"

@@ -6,12 +6,11 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
 #include "wm/arrange.h"
 #include "wm/arrange_geometry.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
+#include "wm/window_observer.h"
 
 bool IsOnPage(const Lumo* l, bool all, const Rect& page) {
     if (!l || l == gRootLumo) return false;
@@ -22,10 +21,7 @@ bool IsArrangeable(const Lumo* l, bool all, const Rect& page) {
     return l && l->mapped && !l->HasStrut() && IsOnPage(l, all, page);
 }
 
-void RaiseOnTopBars() {
-    if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-    if (UsePager && OnTopPager && gPager) gPager->Raise();
-}
+void RaiseOnTopBars() { NotifyDesktopChanged(DesktopChange::Raised); }
 
 void OverlapWindows(List<Lumo>* windows, bool all, const Rect& page) {
     if (!windows) return;
@@ -46,11 +42,7 @@ void OverlapWindows(List<Lumo>* windows, bool all, const Rect& page) {
         }
         l->SetFrameRect(Rect{target.x + page.x, target.y + page.y, target.width, target.height},
                         false, true);
-        if (UsePager && gPager && l->miniature) {
-            Point p;
-            gPager->RealToPagerPoint(&p, Point{l->frameRect.x, l->frameRect.y});
-            l->miniature->Move(p);
-        }
+        NotifyWindowMoved(l, l->frameRect, false);
         NextCascadePosition(&c, step, gWorkArea);
     }
     // The last placed ends on top.

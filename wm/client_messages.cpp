@@ -10,25 +10,20 @@
 
 #include "config/variables.h"
 #include "core/busy_state.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
-#include "shell/tray_messages.h"
-#include "shell/xdnd.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/move_resize.h"
 #include "wm/startup_messages.h"
@@ -164,8 +159,9 @@ void StartMoveResize(Lumo* l, const long* d) {
 
 // Pages run from 0 to columns x rows - 1; -1 is every page.
 bool PageInGrid(long page, bool allowAll) {
-    int columns = gPaging && gPaging->columns > 0 ? gPaging->columns : 1;
-    int rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
+    int columns =
+        CurrentPageGrid() && CurrentPageGrid()->columns > 0 ? CurrentPageGrid()->columns : 1;
+    int rows = CurrentPageGrid() && CurrentPageGrid()->rows > 0 ? CurrentPageGrid()->rows : 1;
     if (allowAll && page == -1) return true;
     return page >= 0 && page < static_cast<long>(columns) * rows;
 }
@@ -188,7 +184,9 @@ void WriteFrameExtents(Window w, Lumo* l) {
                     reinterpret_cast<unsigned char*>(v), 4);
 }
 
-void HandleTray(XClientMessageEvent* ev) { HandleTrayClientMessage(ev); }
+void HandleTray(XClientMessageEvent* ev) {
+    if (gTrayMessageHook) gTrayMessageHook(ev);
+}
 
 bool IsWindowRequest(Atom t) {
     return t == XA_NET_WM_STATE || t == XA_NET_SHOWING_DESKTOP || t == XA_NET_WM_DESKTOP ||
@@ -225,7 +223,7 @@ void HandleWindowClientMessage(Lumo* l, Atom type, const long* d) {
         long page = static_cast<int32_t>(static_cast<uint32_t>(d[0]));
         if (l != gRootLumo && PageInGrid(page, true)) l->MoveToPage(page);
     } else if (type == XA_NET_CLOSE_WINDOW) {
-        if (l != gRootLumo) ExecWindowFunction(ZORWM_CLOSE, l);
+        if (l != gRootLumo) RunWindowFunction(ZORWM_CLOSE, l);
     } else if (type == XA_NET_MOVERESIZE_WINDOW) {
         if (l != gRootLumo) MoveResizeWindow(l, d);
     } else if (type == XA_NET_WM_MOVERESIZE) {
@@ -240,7 +238,7 @@ void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
     const Atom type = ev->message_type;
     const long* d = ev->data.l;
     if (type == None) return;
-    if (HandleXdndMessage(ev)) return;
+    if (HandleDropMessage(ev)) return;
     if (IsWindowRequest(type)) {
         if (lumo) HandleWindowClientMessage(lumo, type, d);
         return;
@@ -250,8 +248,8 @@ void HandleClientMessage(Lumo* lumo, XClientMessageEvent* ev) {
     }
     if (type == XA_NET_CURRENT_DESKTOP) {
         long page = static_cast<int32_t>(static_cast<uint32_t>(d[0]));
-        if (gPaging && PageInGrid(page, false)) {
-            gPaging->GotoPage(static_cast<int>(page));
+        if (CurrentPageGrid() && PageInGrid(page, false)) {
+            CurrentPageGrid()->GotoPage(static_cast<int>(page));
             SetCurrentDesktopProperty(static_cast<int>(page));
             gDesktop.FocusUnderPointer(false);
         }

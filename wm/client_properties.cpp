@@ -19,18 +19,16 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
-#include "wm/icccm_readers.h"
-#include "shell/pager.h"
-#include "wm/property_reader.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
-#include "shell/wallpaper.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
+#include "wm/icccm_readers.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
+#include "wm/property_reader.h"
 #include "wm/window_attributes.h"
+#include "wm/window_observer.h"
 
 // The gravity flags of an attribute geometry (-2 far side, 0 given, -1
 // absent) are the codes of a gravity pair.
@@ -303,8 +301,9 @@ void Lumo::SetWMState(long wmState) {
     if (!gDisplay || !client || clientLost) return;
     withdrawn = wmState == WithdrawnState;
     long data[2] = {wmState, None};
-    if (taskbarButton)
-        data[1] = static_cast<long>(taskbarButton->window);
+    Window button = None;
+    if (taskbarButton && FindTaskButton(this, &button, nullptr))
+        data[1] = static_cast<long>(button);
     else
         AssertFailed("property", 1006);
     XErrorTrap trap;
@@ -354,14 +353,9 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
     if (this == gRootLumo || client == gRoot) {
         if (a == XA_XKB_RULES_NAMES && gKeyboardLayout) {
             gKeyboardLayout->ReadLayoutNames();
-            if (gTaskbar) {
-                gTaskbar->LoadFlagImages();
-                // The layout indicator shows only while there is a choice.
-                gTaskbar->LayoutTray(false);
-                gTaskbar->ArrangeButtons(true, true, true);
-            }
+            NotifyDesktopChanged(DesktopChange::KeyboardLayout);
         }
-        if (a == XA_XROOTPMAP_ID) OnRootPixmapChanged();
+        if (a == XA_XROOTPMAP_ID) NotifyDesktopChanged(DesktopChange::RootPixmap);
         return;
     }
     if (clientLost) return;
@@ -369,16 +363,9 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
         ReadName();
         MakeShortTitle();
         DrawTitle(false, false);
-        if (taskbarButton &&
-            !(taskbarButton->text && *taskbarButton->text && taskbarButton->textFromIconName)) {
-            taskbarButton->UpdateTitle();
-            taskbarButton->Draw();
-        }
+        NotifyWindowChanged(this, WindowChange::Title);
     } else if (a == XA_WM_ICON_NAME || a == XA_NET_WM_ICON_NAME) {
-        if (taskbarButton) {
-            taskbarButton->UpdateTitle();
-            taskbarButton->Draw();
-        }
+        NotifyWindowChanged(this, WindowChange::IconName);
     } else if (a == XA_WM_CLASS) {
         FindWinProps();
     } else if (a == XA_WM_HINTS) {
@@ -402,7 +389,7 @@ void Lumo::HandlePropertyNotify(const XPropertyEvent* e) {
     } else if (a == XA_WM_CLIENT_LEADER || a == XA_SM_CLIENT_ID) {
         GetSMClientId();
     } else if (a == XA_NET_WM_STRUT || a == XA_NET_WM_STRUT_PARTIAL) {
-        if (gTaskbar && e->window == gTaskbar->frame) return;
+        if (CurrentTaskbar() && e->window == CurrentTaskbar()->frame) return;
         if (ReadStrut(None)) UpdateWorkArea(false);
         if (HasStrut()) {
             SetFlags(WF_STICKY);

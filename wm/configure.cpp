@@ -9,16 +9,17 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/configure_request.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 
 void Lumo::GetFrameBorders(uint32_t* top, uint32_t* bottom, uint32_t* left, uint32_t* right,
                            uint32_t* title, uint32_t* edge) const {
@@ -54,7 +55,7 @@ void Lumo::GetFrameBorders(uint32_t* top, uint32_t* bottom, uint32_t* left, uint
 }
 
 namespace {
-Point VisiblePageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point VisiblePageOrigin() { return ShownPageOrigin(); }
 }  // namespace
 
 void Lumo::SetFrameRect(const Rect& r, bool noNotify, bool currentPage) {
@@ -76,11 +77,12 @@ void Lumo::SetFrameRect(const Rect& r, bool noNotify, bool currentPage) {
     int32_t cy = r.y - gWorkArea.y - (sticky ? origin.y : 0);
     if (g->y == -1) cy += T - bw;
     if (g->y == -2) cy += T + B - 2 * bw;
-    if (UseTaskbar && gTaskbar && RectsOverlap(r, gWorkArea)) {
-        const Rect& tr = gTaskbar->CurrentRect();
-        if ((gTaskbar->position == 0 || gTaskbar->position == 1) && g->y == -2)
+    if (const TaskbarPanel* bar = UseTaskbar ? CurrentTaskbar() : nullptr;
+        bar && RectsOverlap(r, gWorkArea)) {
+        const Rect& tr = bar->CurrentRect();
+        if ((bar->position == 0 || bar->position == 1) && g->y == -2)
             cy += static_cast<int32_t>(tr.height);
-        if ((gTaskbar->position == 2 || gTaskbar->position == 3) && g->x == -2)
+        if ((bar->position == 2 || bar->position == 3) && g->x == -2)
             cx += static_cast<int32_t>(tr.width);
     }
     clientRect.x = cx;
@@ -96,7 +98,7 @@ void Lumo::SendConfigureNotify() {
     if (!gDisplay || !client || client == gRoot) return;
     uint32_t top, bottom, left, right, title, edge;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
-    if (!gPaging) AssertFailed("configure", 315);
+    if (!CurrentPageGrid()) AssertFailed("configure", 315);
     const Point o = VisiblePageOrigin();
     XEvent e{};
     e.xconfigure.type = ConfigureNotify;
@@ -115,7 +117,7 @@ void Lumo::SendConfigureNotify() {
     }
     int64_t newPage = HasFlag(WF_STICKY) ? kAllPages : GetPageAtPoint(frameRect);
     if (newPage != page) {
-        if (UseTaskbar && gTaskbar) gTaskbar->ArrangeButtonsSoon();
+        NotifyWindowChanged(this, WindowChange::Page);
         SetWmDesktop(this, newPage);
     }
     if (!clientLost) {
@@ -189,7 +191,7 @@ void Lumo::HandleConfigureRequest(const XConfigureRequestEvent* e, const Gravity
 
     uint32_t top, bottom, left, right, title, edge;
     GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
-    if (!gPaging) AssertFailed("configure", 114);
+    if (!CurrentPageGrid()) AssertFailed("configure", 114);
     const Point o = VisiblePageOrigin();
     Rect fr = frameRect;
     ApplyConfigureRequestGeometry(e, *g, origBorderWidth, top, bottom, left, right, title + edge,

@@ -16,6 +16,7 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/window_title.h"
@@ -23,16 +24,14 @@
 #include "shell/accessory.h"
 #include "shell/icon.h"
 #include "shell/indicator.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "wm/manage.h"
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 #include "zorcore/dirs.h"
 
 Desktop gDesktop;
@@ -68,9 +67,9 @@ Lumo* Desktop::FindWindow(Window client, bool reapply) {
         if (l->client != client) continue;
         if (reapply) {
             Point origin{gWorkArea.x, gWorkArea.y};
-            if (gPaging) {
-                origin.x += gPaging->origin.x;
-                origin.y += gPaging->origin.y;
+            if (CurrentPageGrid()) {
+                origin.x += CurrentPageGrid()->origin.x;
+                origin.y += CurrentPageGrid()->origin.y;
             }
             l->CalcFrameRect(&l->frameRect, origin);
         }
@@ -160,9 +159,9 @@ void Desktop::PlaceWindow(Point* result, const Point& frameSize, const Point& pa
 
 void Desktop::FocusUnderPointer(bool usePointer) {
     Rect page{0, 0, gScreenRect.width, gScreenRect.height};
-    if (gPaging) {
-        page.x = gPaging->origin.x;
-        page.y = gPaging->origin.y;
+    if (CurrentPageGrid()) {
+        page.x = CurrentPageGrid()->origin.x;
+        page.y = CurrentPageGrid()->origin.y;
     }
     if (usePointer && gDisplay) {
         Window child = GetWindowUnderPointer();
@@ -248,7 +247,7 @@ void Desktop::AdoptWindow(Lumo* l, int wmState) {
         }
         if (gDisplay) SendDeleteWindow(l->client);
         windows.Remove(l);
-        if (l->taskbarButton) l->taskbarButton->Unmap();
+        NotifyWindowChanged(l, WindowChange::Dropped);
         delete l;
         return;
     }
@@ -265,7 +264,7 @@ void Desktop::AdoptWindow(Lumo* l, int wmState) {
         l->MaximizeWindow(false, false, false);
     else
         l->ShowWindow(false);
-    if (l->taskbarButton) l->taskbarButton->Map();
+    NotifyWindowChanged(l, WindowChange::Listed);
     if (l->state & WS_MINIMIZED) {
         gFocusMgr.unmapped.Remove(l);
         gFocusMgr.unmapped.InsertTail(l);
@@ -337,7 +336,7 @@ void Desktop::KeepWindowsOnScreen(bool currentPage) {
         Rect r = l->frameRect;
         Point origin{};
         if (currentPage) {
-            if (gPaging) origin = gPaging->origin;
+            if (CurrentPageGrid()) origin = CurrentPageGrid()->origin;
         } else {
             SnapToPage(&origin, ReferencePoint(r), static_cast<int>(gScreenRect.width),
                        static_cast<int>(gScreenRect.height));
@@ -349,20 +348,18 @@ void Desktop::KeepWindowsOnScreen(bool currentPage) {
 }
 
 void Desktop::UpdateMiniatures() {
-    if (!UsePager || !gPager) return;
+    if (!UsePager || !CurrentPager()) return;
     for (ListNode<Lumo>* n = windows.head; n && n->item; n = n->next) {
         Lumo* l = n->item;
         if (!l->miniature) continue;
-        Rect r;
-        gPager->RealToPagerRect(&r, l->frameRect);
-        l->miniature->MoveResize(r);
+        NotifyWindowMoved(l, l->frameRect, true);
     }
 }
 
 void Desktop::RedrawFrameButtons() {
     // The frame buttons draw themselves once they exist; the taskbar is laid
     // out again in any case.
-    if (gTaskbar) gTaskbar->ArrangeButtons(true, true, true);
+    NotifyDesktopChanged(DesktopChange::Looks);
 }
 
 void Desktop::RedrawFrames(bool flag) {
@@ -388,12 +385,12 @@ void Desktop::StartAccessories() {
 
 int Desktop::CountWindowsOnPage() {
     Rect page{};
-    bool pager = UsePager && gPager;
+    bool pager = UsePager && CurrentPager();
     if (pager) {
         page = Rect{0, 0, gScreenRect.width, gScreenRect.height};
-        if (gPaging) {
-            page.x = gPaging->origin.x;
-            page.y = gPaging->origin.y;
+        if (CurrentPageGrid()) {
+            page.x = CurrentPageGrid()->origin.x;
+            page.y = CurrentPageGrid()->origin.y;
         }
     }
     int count = 0;

@@ -10,20 +10,20 @@
 
 #include "config/app_attributes.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "wm/property_reader.h"
-#include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
+#include "wm/property_reader.h"
 #include "wm/struts.h"
+#include "wm/window_observer.h"
 
 Window gDndProxyWindow = 0;
 
@@ -60,7 +60,8 @@ void Remember(Window w, Atom property, const long* values, int n) {
     k->values.assign(values, values + n);
 }
 
-// Writes the CARDINAL values unless the window holds exactly these already.
+}  // namespace
+
 void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n) {
     if (const KnownCardinals* k = FindKnown(w, property))
         if (k->values.size() == static_cast<size_t>(n) &&
@@ -77,9 +78,11 @@ void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n) {
     Remember(w, property, values, n);
 }
 
+namespace {
+
 void PagingGrid(int* columns, int* rows) {
-    *columns = gPaging && gPaging->columns > 0 ? gPaging->columns : 1;
-    *rows = gPaging && gPaging->rows > 0 ? gPaging->rows : 1;
+    *columns = CurrentPageGrid() && CurrentPageGrid()->columns > 0 ? CurrentPageGrid()->columns : 1;
+    *rows = CurrentPageGrid() && CurrentPageGrid()->rows > 0 ? CurrentPageGrid()->rows : 1;
 }
 }  // namespace
 
@@ -111,7 +114,7 @@ void InitDesktopProperties() {
     UpdateWorkArea(false);
     long viewport[2] = {0, 0};
     SetCardinals(gRoot, XA_NET_DESKTOP_VIEWPORT, viewport, 2);
-    long current = gPaging ? gPaging->PageNumberAt(nullptr) : 0;
+    long current = CurrentPageGrid() ? CurrentPageGrid()->PageNumberAt(nullptr) : 0;
     SetCardinals(gRoot, XA_NET_CURRENT_DESKTOP, &current, 1);
     long showing = 0;
     SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &showing, 1);
@@ -291,7 +294,7 @@ void SetShowingDesktop(long value) {
     long current = 0;
     if (!GetCardinalProperty(gRoot, XA_NET_SHOWING_DESKTOP, &current)) return;
     if (current == value) return;
-    ExecFunction(value ? ZORWM_MINIMIZE_ALL : ZORWM_RESTORE_ALL);
+    RunFunction(value ? ZORWM_MINIMIZE_ALL : ZORWM_RESTORE_ALL);
     SetCardinals(gRoot, XA_NET_SHOWING_DESKTOP, &value, 1);
 }
 
@@ -306,57 +309,18 @@ Rect ComputeWorkArea(const Rect& candidate, List<Lumo>& windows, int width, int 
     return a;
 }
 
-namespace {
-// The taskbar's own strut and the tray orientation; the work area it leaves
-// in *area. False when the taskbar is not considered.
-bool TaskbarArea(Rect* area) {
-    if (!UseTaskbar || !gTaskbar) return false;
-    Taskbar* t = gTaskbar;
-    if (t->tray) {
-        long orientation = (t->position == 0 || t->position == 1) ? 0 : 1;
-        SetCardinalsIfChanged(t->tray, XA_NET_SYSTEM_TRAY_ORIENTATION, &orientation, 1);
-    }
-    if (!OnTopTaskbar) return false;
-    if (t->hidden)
-        t->GetAutoHideWorkArea(area);
-    else
-        t->GetWorkArea(area);
-    if (t->frame) {
-        long strut[12] = {};
-        const Rect& r = t->CurrentRect();
-        long w = t->hidden ? 2 : static_cast<long>(r.width);
-        long h = t->hidden ? 2 : static_cast<long>(r.height);
-        switch (t->position) {
-            case 0:
-                strut[3] = h, strut[11] = w;
-                break;
-            case 1:
-                strut[2] = h, strut[9] = w;
-                break;
-            case 2:
-                strut[0] = w, strut[5] = h;
-                break;
-            case 3:
-                strut[1] = w, strut[7] = h;
-                break;
-        }
-        SetCardinalsIfChanged(t->frame, XA_NET_WM_STRUT, strut, 4);
-        SetCardinalsIfChanged(t->frame, XA_NET_WM_STRUT_PARTIAL, strut, 12);
-    }
-    return true;
-}
-}  // namespace
-
 void UpdateWorkArea(bool force) {
     if (gTaskbarLayoutInProgress || !gDisplay) return;
     Rect a;
-    if (!TaskbarArea(&a)) a = gRootLumo ? gRootLumo->frameRect : gScreenRect;
+    TaskbarPanel* bar = UseTaskbar ? CurrentTaskbar() : nullptr;
+    if (!bar || !bar->ReservedArea(&a)) a = gRootLumo ? gRootLumo->frameRect : gScreenRect;
     a = ComputeWorkArea(a, gDesktop.windows, DesktopWidth(), DesktopHeight());
     if (force || a != gWorkArea) {
         gWorkArea = a;
         gDesktop.KeepWindowsOnScreen(true);
-        if (UsePager && gPager) gPager->Move();
-        if (gTaskbar && !gTaskbar->hidden && gPaging) gPaging->RaiseBelts();
+        NotifyDesktopChanged(DesktopChange::WorkArea);
+        if (TaskbarPanel* t = CurrentTaskbar(); t && !t->hidden && CurrentPageGrid())
+            CurrentPageGrid()->RaiseBelts();
         gDesktop.RepositionIcons();
     }
     long v[4] = {a.x, a.y, static_cast<long>(a.width), static_cast<long>(a.height)};

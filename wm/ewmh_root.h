@@ -40,6 +40,8 @@ void SetShowingDesktop(long value);
 // the next write of the work area, the taskbar's strut or the tray
 // orientation reads it again.
 void ForgetKnownCardinals(Window w, Atom property);
+// Writes the CARDINAL values unless the window holds exactly these already.
+void SetCardinalsIfChanged(Window w, Atom property, const long* values, int n);
 // Recomputes the work area from the taskbar and the struts of the managed
 // windows and mirrors it in _NET_WORKAREA.
 void UpdateWorkArea(bool force);

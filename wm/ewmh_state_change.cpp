@@ -3,20 +3,18 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "widgets/frame_button.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
+#include "wm/window_observer.h"
 
 namespace {
 
@@ -80,13 +78,13 @@ void ChangeSkipTaskbar(Lumo* l, long action) {
     if (want == on) return;
     if (want) {
         l->SetFlags(WF_NO_TBUTTON);
-        if (l->taskbarButton) l->taskbarButton->Unmap();
+        NotifyWindowChanged(l, WindowChange::TaskbarSkipOn);
     } else {
         l->ResetFlags(WF_NO_TBUTTON);
-        if (l->taskbarButton) l->taskbarButton->Map();
+        NotifyWindowChanged(l, WindowChange::TaskbarSkipOff);
     }
     WriteStateBit(l, NET_WM_STATE_SKIP_TASKBAR, want);
-    if (UseTaskbar && gTaskbar) gTaskbar->ArrangeButtons(true, false, false);
+    NotifyDesktopChanged(DesktopChange::TaskList);
 }
 
 void ChangeSkipPager(Lumo* l, long action) {
@@ -102,11 +100,11 @@ void ChangeSkipPager(Lumo* l, long action) {
     }
     if (action == kAdd && !on) {
         l->SetFlags(WF_NO_PAGER);
-        if (l->miniature) l->miniature->Unmap();
+        NotifyWindowChanged(l, WindowChange::PagerSkipOn);
         WriteStateBit(l, NET_WM_STATE_SKIP_PAGER, true);
     } else if (action == kRemove && on) {
         l->ResetFlags(WF_NO_PAGER);
-        if (l->miniature) l->miniature->Map();
+        NotifyWindowChanged(l, WindowChange::PagerSkipOff);
         WriteStateBit(l, NET_WM_STATE_SKIP_PAGER, false);
     }
 }
@@ -123,7 +121,7 @@ void ChangeHidden(Lumo* l, long action) {
 void EnterFullscreen(Lumo* l) {
     l->stateBeforeFullscreen = l->state;
     if (l->GetScreenArea() == 0 && OnTopTaskbar) {
-        ExecFunction(ZORWM_DISABLE_ONTOP_TASKBAR);
+        RunFunction(ZORWM_DISABLE_ONTOP_TASKBAR);
         l->taskbarHiddenForFullscreen = true;
     } else {
         l->taskbarHiddenForFullscreen = false;
@@ -153,7 +151,7 @@ void LeaveFullscreen(Lumo* l) {
         l->ResetFlags(WF_ONTOP);
         ClearStackingState(l);
     }
-    if (!OnTopTaskbar && l->taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
+    if (!OnTopTaskbar && l->taskbarHiddenForFullscreen) RunFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     l->taskbarHiddenForFullscreen = false;
     const Rect before = l->rectBeforeMaximize;
     if (!(l->stateBeforeFullscreen & WS_MAXIMIZED)) {
@@ -229,17 +227,14 @@ void ChangeBelow(Lumo* l, long action) {
 }
 
 void ChangeAttention(Lumo* l, long action) {
-    TaskbarButton* button = nullptr;
-    if (!l->HasFlag(WF_NO_TBUTTON) && !(l->HasFlag(WF_TRANSIENT) && TransientNotMinimizable))
-        button = l->taskbarButton;
     bool on = (GetNetWmState(l->client) & NET_WM_STATE_DEMANDS_ATTENTION) != 0;
     if (Wanted(action, on)) {
         if (on || l == gFocusLumo) return;
         AddNetWmState(l, NET_WM_STATE_DEMANDS_ATTENTION);
-        if (button && !button->blinking) button->SetBlinking(true);
+        NotifyWindowChanged(l, WindowChange::AttentionOn);
     } else if (on) {
         RemoveNetWmState(l, NET_WM_STATE_DEMANDS_ATTENTION);
-        if (button && button->blinking) button->SetBlinking(false);
+        NotifyWindowChanged(l, WindowChange::AttentionOff);
     }
 }
 

@@ -6,14 +6,13 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 #include "wm/maximize.h"
 #include "wm/maximize_geometry.h"
+#include "wm/panels.h"
 
 bool Lumo::ExpandWindow(int directions, bool animate) {
     if (this == gRootLumo) return false;
@@ -33,7 +32,7 @@ bool Lumo::ExpandWindow(int directions, bool animate) {
         limit = area;
     }
     WindowOpGrab grab;
-    if (!gPaging) AssertFailed("resize_sp", 483);
+    if (!CurrentPageGrid()) AssertFailed("resize_sp", 483);
     int32_t win[4], a[4];
     RectCorners(frameRect, win);
     RectCorners(area, a);
@@ -48,16 +47,16 @@ bool Lumo::ExpandWindow(int directions, bool animate) {
         RectCorners(other->frameRect, o);
         CalcExpandLimits(directions, o, win, limits);
     }
-    if (UseTaskbar && gTaskbar) {
-        RectCorners(gTaskbar->CurrentRect(), o);
+    if (UseTaskbar && CurrentTaskbar()) {
+        RectCorners(CurrentTaskbar()->CurrentRect(), o);
         for (int i = 0; i < 4; ++i) o[i] += (i % 2 == 0) ? origin.x : origin.y;
         CalcExpandLimits(directions, o, win, limits);
     }
-    if (UsePager && gPager && (!gPager->embedded || gTaskbar)) {
+    if (UsePager && CurrentPager() && (!CurrentPager()->embedded || CurrentTaskbar())) {
         // The embedded pager's rectangle is in the taskbar's coordinates.
-        Rect pager = gPager->frameRect;
-        if (gPager->embedded) {
-            const Rect& bar = gTaskbar->CurrentRect();
+        Rect pager = CurrentPager()->frameRect;
+        if (CurrentPager()->embedded) {
+            const Rect& bar = CurrentTaskbar()->CurrentRect();
             pager.x += bar.x;
             pager.y += bar.y;
         }

@@ -8,29 +8,25 @@
 #include <cstdio>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
-#include "shell/icon.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_history.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
+#include "wm/window_observer.h"
 
 FocusMgr gFocusMgr;
 Lumo* gFocusLumo = nullptr;
@@ -41,20 +37,10 @@ namespace {
 void ApplyKeyboardGroup(int32_t group) {
     static const uint32_t kGroupFunctions[4] = {ZORWM_BASE_KB, ZORWM_ALT_KB, ZORWM_ALT2_KB,
                                                 ZORWM_ALT3_KB};
-    if (group >= 0 && group < 4) ExecFunction(kGroupFunctions[group]);
+    if (group >= 0 && group < 4) RunFunction(kGroupFunctions[group]);
 }
 
 bool IsDesktop(const Lumo* l) { return l == gRootLumo; }
-
-// The task button that shows the window's focus: its own, or for windows
-// without one that of its topmost transient owner.
-TaskbarButton* FocusTaskButton(Lumo* l) {
-    bool own = !l->HasFlag(WF_NO_TBUTTON) &&
-               !(l->HasFlag(WF_TRANSIENT) && TransientNotMinimizable) && l->taskbarButton;
-    if (own) return l->taskbarButton;
-    Lumo* owner = l->GetTopTransientOwner();
-    return owner ? owner->taskbarButton : nullptr;
-}
 
 void DrawFrameFocus(Lumo* l, bool) {
     l->DrawTitle(true, false);
@@ -69,7 +55,7 @@ int PageOf(const Lumo* l) { return GetPageAtPoint(l->frameRect); }
 }  // namespace
 
 void Lumo::SetFocus(bool force) {
-    if (this != gRootLumo && gSelectedIcons.count > 0) Icon::UnselectAll();
+    if (this != gRootLumo) NotifyDesktopChanged(DesktopChange::SelectionEnds);
     if (!force && gFocusLumo == this) return;
     // A window focused again keeps the group in force: its saved group is
     // only what it had when it last lost the focus.
@@ -79,8 +65,7 @@ void Lumo::SetFocus(bool force) {
         gFocusMgr.SetFocus(this);
     }
     if (this != gRootLumo) {
-        if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-        if (UsePager && OnTopPager && gPager) gPager->Raise();
+        NotifyDesktopChanged(DesktopChange::Raised);
     }
     if (refocus && gKeyboardLayout)
         keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
@@ -99,7 +84,7 @@ void FocusMgr::SetFocus(Lumo* l) {
     KeepFullscreenAboveOnlyFocused(l);
     if (IsDesktop(l)) {
         gDesktop.FocusDummyWindow();
-        if (gShortcutKeys && gDisplay) gShortcutKeys->GrabKeys(gRoot);
+        if (gDisplay) GrabShortcutKeys(gRoot, true);
         l->InstallWindowColormaps();
         return;
     }
@@ -118,16 +103,7 @@ void FocusMgr::SetFocus(Lumo* l) {
         l->InstallWindowColormaps();
         DrawFrameFocus(l, true);
     }
-    TaskbarButton* button = FocusTaskButton(l);
-    if (button) {
-        button->active = true;
-        button->pressed = true;
-        button->Draw();
-    }
-    if (UsePager && l->miniature) {
-        l->miniature->active = true;
-        l->miniature->UpdateThumbnail();
-    }
+    NotifyWindowChanged(l, WindowChange::Focused);
     mapped.Remove(l);
     mapped.InsertHead(l);
     if (l->HasFlag(WF_TAKE_FOCUS)) l->SendMessage(XA_WM_TAKE_FOCUS);
@@ -145,7 +121,7 @@ void FocusMgr::SetFocus(Lumo* l) {
                         reinterpret_cast<unsigned char*>(&v), 1);
     }
     RemoveNetWmState(l, 0x800);
-    if (button && button->blinking) button->SetBlinking(false);
+    NotifyWindowChanged(l, WindowChange::FocusSettled);
 }
 
 void FocusMgr::ResetFocus(Lumo* l) {
@@ -156,7 +132,7 @@ void FocusMgr::ResetFocus(Lumo* l) {
     if (gKeyboardLayout) l->keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
     gFocusLumo = nullptr;
     if (IsDesktop(l)) {
-        if (gShortcutKeys && gDisplay) gShortcutKeys->UngrabKeys(gRoot);
+        if (gDisplay) GrabShortcutKeys(gRoot, false);
         return;
     }
     if (Usable(l) && gDisplay) {
@@ -168,15 +144,7 @@ void FocusMgr::ResetFocus(Lumo* l) {
         ++l->clickFocusGrabCount;
     }
     DrawFrameFocus(l, false);
-    if (TaskbarButton* button = FocusTaskButton(l)) {
-        button->active = false;
-        button->pressed = false;
-        button->Draw();
-    }
-    if (UsePager && l->miniature) {
-        l->miniature->active = false;
-        l->miniature->UpdateThumbnail();
-    }
+    NotifyWindowChanged(l, WindowChange::Unfocused);
     if (gDisplay && l->frame && l->frame != gRoot) {
         if (l->shadow == -1)
             l->DeleteFrameShadow();
@@ -240,8 +208,9 @@ void Lumo::YieldFocus(bool takeKeyboardGroup) {
 bool Lumo::IsShownOnScreen() const {
     if (this == gRootLumo) return true;
     if (!mapped || (state & WS_MINIMIZED) || IsClientLost()) return false;
-    if (HasFlag(WF_STICKY) || !gPaging) return true;
-    const Rect page{gPaging->origin.x, gPaging->origin.y, gScreenRect.width, gScreenRect.height};
+    if (HasFlag(WF_STICKY) || !CurrentPageGrid()) return true;
+    const Rect page{CurrentPageGrid()->origin.x, CurrentPageGrid()->origin.y, gScreenRect.width,
+                    gScreenRect.height};
     return IsInRect(page);
 }
 
@@ -282,9 +251,9 @@ void FocusMgr::RotateFocus(bool forward) {
 
 void FocusMgr::RotateFocusInScreen(bool forward) {
     Rect page{0, 0, gWorkArea.width, gWorkArea.height};
-    if (gPaging) {
-        page.x = gPaging->origin.x;
-        page.y = gPaging->origin.y;
+    if (CurrentPageGrid()) {
+        page.x = CurrentPageGrid()->origin.x;
+        page.y = CurrentPageGrid()->origin.y;
     }
     auto qualifies = [page](Lumo* l) {
         return l != gRootLumo && !l->HasFlag(WF_STICKY) && RectsOverlap(l->frameRect, page);

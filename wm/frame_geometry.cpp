@@ -10,15 +10,15 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
-#include "wm/frame_metrics.h"
 #include "widgets/frame_button.h"
+#include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "wm/maximize.h"
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 
 int gTitleBarHeight = 0;
 int gFrameTopHeight = 0;
@@ -42,7 +42,7 @@ Rect MakeRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     return Rect{x, y, static_cast<uint32_t>(w < 1 ? 1 : w), static_cast<uint32_t>(h < 1 ? 1 : h)};
 }
 
-Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point VisibleOrigin() { return ShownPageOrigin(); }
 
 // Where the part windows of a frame that was just created sit.
 struct CreatedParts {
@@ -176,11 +176,11 @@ void Lumo::CalcFrameRect(const Rect& r, bool addWorkArea, bool constrain, bool n
     int32_t fy = (addWorkArea ? gWorkArea.y : 0) + r.y + (sticky ? o.y : 0);
     if (g->y == -1) fy += bw - T;
     if (g->y == -2) fy += 2 * bw - (T + Bo);
-    if (UseTaskbar && gTaskbar) {
-        const Rect& tr = gTaskbar->CurrentRect();
-        if ((gTaskbar->position == 0 || gTaskbar->position == 1) && g->y == -2)
+    if (const TaskbarPanel* bar = UseTaskbar ? CurrentTaskbar() : nullptr) {
+        const Rect& tr = bar->CurrentRect();
+        if ((bar->position == 0 || bar->position == 1) && g->y == -2)
             fy -= static_cast<int32_t>(tr.height);
-        if ((gTaskbar->position == 2 || gTaskbar->position == 3) && g->x == -2)
+        if ((bar->position == 2 || bar->position == 3) && g->x == -2)
             fx -= static_cast<int32_t>(tr.width);
     }
     if (fx < o.x) fx = o.x;
@@ -270,36 +270,29 @@ void Lumo::ConfigureFrame(bool withClient) {
     // frame follows its new size here rather than at the client's next
     // ShapeNotify.
     ShapeFrame(frameShapeForced);
-    if (UsePager && gPager && miniature) {
-        Rect pr;
-        gPager->RealToPagerRect(&pr, frameRect);
-        miniature->MoveResize(pr);
-    }
+    NotifyWindowMoved(this, frameRect, true);
     UpdateDecoHash(0);
 }
 
 void Lumo::KeepOnScreen(bool currentPage) {
-    if (!gPaging) {
+    if (!CurrentPageGrid()) {
         AssertFailed("frame", 1097);
         return;
     }
-    Point o = gPaging->origin;
+    Point o = CurrentPageGrid()->origin;
     const bool bigState = (state & (WS_MAXIMIZED | WS_FULLSCREEN)) != 0;
     if (currentPage) {
         if (!bigState) {
             Point corner{frameRect.x - o.x, frameRect.y - o.y};
             if (!OneClickRun && PointInRect(corner, gWorkArea)) return;
             const Rect before = frameRect;
-            const Point pageBefore = gPaging->origin;
+            const Point pageBefore = CurrentPageGrid()->origin;
             CalcFrameRect(clientRect, true, OneClickRun, true);
             SendConfigureNotify();
-            if (frameRect != before && gPaging->origin == pageBefore && frame && gDisplay) {
+            if (frameRect != before && CurrentPageGrid()->origin == pageBefore && frame &&
+                gDisplay) {
                 XMoveWindow(gDisplay, frame, frameRect.x - o.x, frameRect.y - o.y);
-                if (UsePager && gPager && miniature) {
-                    Rect pr;
-                    gPager->RealToPagerRect(&pr, frameRect);
-                    miniature->MoveResize(pr);
-                }
+                NotifyWindowMoved(this, frameRect, true);
             }
             return;
         }

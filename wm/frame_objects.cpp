@@ -4,20 +4,19 @@
 #include <X11/Xlib.h>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
-#include "shell/menu.h"
-#include "shell/paging.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "widgets/tooltip.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 
 bool gCloseMenuOnRelease = false;
@@ -87,7 +86,7 @@ void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) 
         lastCtrlButtonPoint = p;
         // Closing asks the client; killing ends its connection: the record
         // goes with the DestroyNotify that follows, not here.
-        ExecWindowFunction((modifiers & ControlMask) ? ZORWM_KILL : ZORWM_CLOSE, this);
+        RunWindowFunction((modifiers & ControlMask) ? ZORWM_KILL : ZORWM_CLOSE, this);
         return;
     }
     // A single press opens the control menu under the title bar (above the
@@ -104,8 +103,8 @@ void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) 
             uint32_t top = 0, bottom = 0, left = 0, right = 0, title = 0, edge = 0;
             GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
             ctrlMenu->SetOwner(this);
-            if (!gPaging) AssertFailed("ctrl_button", 146);
-            const Point o = gPaging ? gPaging->origin : Point{};
+            if (!CurrentPageGrid()) AssertFailed("ctrl_button", 146);
+            const Point o = ShownPageOrigin();
             const int fx = frameRect.x - o.x, fy = frameRect.y - o.y;
             Point at;
             int gravity = 0;

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -11,20 +12,16 @@
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "shell/icon.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/rubber_band.h"
-#include "shell/taskbar.h"
 #include "widgets/tooltip.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 #include "wm/stacking.h"
+#include "wm/window_observer.h"
 
 extern bool gCloseMenuOnRelease;
 
@@ -63,7 +60,8 @@ void RaiseFocusedForAutoRaise() {
 
 void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modifiers) {
     if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
-    if (UseTaskbar && TaskbarAutoHide && gTaskbar && !gTaskbar->hidden) gTaskbar->Hide();
+    if (UseTaskbar && TaskbarAutoHide && CurrentTaskbar() && !CurrentTaskbar()->hidden)
+        CurrentTaskbar()->Hide();
     bool raised = false;
     const bool onCtrl = ctrlButton && w == ctrlButton;
     if (onCtrl) {
@@ -86,7 +84,7 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         }
         SetFocusWindow(client, RevertToParent, CurrentTime, true);
     }
-    if (gSelectedIcons.count > 0) Icon::UnselectAll();
+    NotifyDesktopChanged(DesktopChange::SelectionEnds);
     if (this == gRootLumo) {
         // A double click on the free desktop toggles the full-screen pager,
         // a single one starts the rubber band.
@@ -94,9 +92,9 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         lastClientClick = time;
         lastClientPoint = p;
         if (twice) {
-            if (UsePager && gPager) ExecFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
+            if (UsePager && CurrentPager()) RunFunction(ZORWM_TOGGLE_FULLSCREEN_PAGER);
         } else {
-            SelectIconsByRubberBand(p);
+            NotifyDesktopPressed(p);
         }
         return;
     }
@@ -148,7 +146,7 @@ void Lumo::OnMenuButtonPress(Window w, Time, const Point& p, unsigned int) {
     if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
     RaiseFocusedForAutoRaise();
     if (this == gRootLumo) {
-        if (gSelectedIcons.count > 0) Icon::UnselectAll();
+        NotifyDesktopChanged(DesktopChange::SelectionEnds);
         if (gFocusLumo != this) SetFocus(true);
     } else {
         if (gFocusLumo != this) SetFocus(true);

@@ -10,16 +10,16 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/root_objects.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking_effects.h"
+#include "wm/window_observer.h"
 
 namespace {
 constexpr long kFrameEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
@@ -82,8 +82,8 @@ Window CreatePart(Lumo* lumo, Window parent, const Rect& r, long events, unsigne
 void Lumo::CreateFrame(const Rect& r) {
     if (!gDisplay) return;
     Point o{};
-    if (gPaging)
-        o = gPaging->origin;
+    if (CurrentPageGrid())
+        o = CurrentPageGrid()->origin;
     else
         AssertFailed("frame", 48);
     XSetWindowAttributes a{};
@@ -278,7 +278,7 @@ void Lumo::UnmapFrame(bool withTransients) {
             UnmapFrameWindow();
         }
     }
-    if (UsePager && miniature) miniature->Unmap();
+    NotifyWindowChanged(this, WindowChange::Unmapped);
     if (previewWindow && gDisplay) {
         XUnmapWindow(gDisplay, previewWindow);
         previewShown = false;

@@ -4,11 +4,10 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
 #include "wm/arrange.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
+#include "wm/window_observer.h"
 
 Window* gMinimizeAllStack = nullptr;
 unsigned int gMinimizeAllStackCount = 0;
@@ -57,9 +56,7 @@ bool RestoreAllWindows(List<Lumo>* windows, bool all, const Rect& page) {
         }
     }
     FreeStack();
-    if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-    if (UsePager && OnTopPager && gPager) gPager->Raise();
-    if (gPager) gPager->HideCloseButton();
+    NotifyDesktopChanged(DesktopChange::GroupRestored);
     return any;
 }
 

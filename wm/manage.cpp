@@ -19,30 +19,29 @@
 #include "core/grabs.h"
 #include "core/launch_record.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
-#include "widgets/image_factory.h"
-#include "wm/icccm_readers.h"
 #include "shell/menu.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "wm/property_reader.h"
-#include "shell/taskbar_button.h"
+#include "widgets/image_factory.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/frame_geometry.h"
+#include "wm/function_hooks.h"
+#include "wm/icccm_readers.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 #include "wm/window_gravity.h"
+#include "wm/window_observer.h"
 #include "wm/window_type.h"
 
 namespace {
 constexpr int32_t kNotGiven = static_cast<int32_t>(0x80000001u);
 
-Point VisibleOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point VisibleOrigin() { return ShownPageOrigin(); }
 }  // namespace
 
 Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
@@ -94,8 +93,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     CreateLookObjects();
 
     InitShape(false);
-    taskbarButton = new TaskbarButton(this, Rect{-50, -50, 50, 50}, nullptr, true);
-    taskbarButton->UpdateIcon();
+    NotifyWindowAdded(this);
 
     if (HasFlag(WF_SHADOW) && frame) SetFrameShadow(shadow);
     // The attribute opacity (WF_OPACITY) wins over the client's own.
@@ -105,8 +103,8 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
         SetFrameOpacity(ownOpacity);
 
     ReparentClient();
-    if (UsePager && gPager && !HasFlag(WF_NO_PAGER)) miniature = new Miniature(this, frameRect);
-    if (gShortcutKeys && client) gShortcutKeys->GrabKeys(client);
+    NotifyWindowChanged(this, WindowChange::Framed);
+    if (client) GrabShortcutKeys(client, true);
     AdoptTransients();
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows) {
         SelectKeyEventsOnTree(client, false);

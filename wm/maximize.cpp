@@ -8,17 +8,15 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/maximize_geometry.h"
-
-Point ShownPageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 
 Rect LessOrigin(const Rect& r, const Point& o) {
     return Rect{r.x - o.x, r.y - o.y, r.width, r.height};
@@ -89,9 +87,9 @@ Rect MaximizedFrameIn(const Lumo* lumo, const Rect& area, const Rect* limit) {
 }
 
 bool TaskButtonScreenRect(const Lumo* lumo, Rect* out) {
-    if (!UseTaskbar || !gTaskbar || !lumo->taskbarButton) return false;
-    const Rect& bar = gTaskbar->CurrentRect();
-    *out = lumo->taskbarButton->rect;
+    const TaskbarPanel* taskbar = UseTaskbar ? CurrentTaskbar() : nullptr;
+    if (!taskbar || !lumo->taskbarButton || !FindTaskButton(lumo, nullptr, out)) return false;
+    const Rect& bar = taskbar->CurrentRect();
     out->x += bar.x;
     out->y += bar.y;
     return true;
@@ -122,7 +120,7 @@ bool Lumo::MaximizeWindow(bool animate, bool withTransients, bool wholeScreen) {
     if (this == gRootLumo || (state & WS_MAXIMIZED) || HasStrut()) return false;
     const int which = MaximizeAreaOf(this);
     WindowOpGrab grab;
-    if (!gPaging) AssertFailed("resize_sp", 96);
+    if (!CurrentPageGrid()) AssertFailed("resize_sp", 96);
     const Point origin = ShownPageOrigin();
     const bool wasMinimized = (state & WS_MINIMIZED) != 0;
     Rect source = LessOrigin(frameRect, origin);

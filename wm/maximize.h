@@ -2,12 +2,10 @@
 // screen area of a window, its maximised frame and the frame animation.
 #pragma once
 #include "core/geometry.h"
+#include "core/page_grid.h"
 #include "core/rect.h"
 
 class Lumo;
-
-// The origin of the visible page; (0, 0) without a page grid.
-Point ShownPageOrigin();
 
 // The area a window is maximised in: 0 the primary screen, 1 the screen
 // right of it, 2 the screen below it.

@@ -8,10 +8,10 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
-#include "shell/paging.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
@@ -48,7 +48,7 @@ bool Lumo::MinimizeWindow(bool animate, bool withTransients, bool takeKeyboardGr
     if (state & WS_MAXIMIZED) {
         source = MaximizedFrameIn(this, gWorkArea, nullptr);
     } else {
-        if (!gPaging) AssertFailed("resize_sp", 233);
+        if (!CurrentPageGrid()) AssertFailed("resize_sp", 233);
         source = LessOrigin(frameRect, ShownPageOrigin());
         flagsBeforeMaximize = flags;
     }

@@ -18,14 +18,12 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/modal_wait.h"
+#include "core/page_grid.h"
 #include "core/root_objects.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/client_messages.h"
 #include "wm/desktop.h"
@@ -35,6 +33,7 @@
 #include "wm/property_reader.h"
 #include "wm/resize_increments.h"
 #include "wm/snapping.h"
+#include "wm/window_observer.h"
 
 XEvent* gDragStartMotion = nullptr;
 
@@ -59,7 +58,7 @@ bool StillManaged(const Lumo* l) {
     return false;
 }
 
-Point PageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point PageOrigin() { return ShownPageOrigin(); }
 
 Rect Shifted(const Rect& r, const Point& o) {
     return Rect{r.x + o.x, r.y + o.y, r.width, r.height};
@@ -299,16 +298,10 @@ bool AfterEvent(Lumo* l, bool* gone) {
 }
 
 void MoveMiniature(Lumo* l, const Point& virtualPos) {
-    if (!UsePager || !gPager || !l->miniature) return;
-    Point p;
-    gPager->RealToPagerPoint(&p, virtualPos);
-    l->miniature->Move(p);
+    NotifyWindowMoved(l, Rect{virtualPos.x, virtualPos.y, 0, 0}, false);
 }
 
-void RaiseBars() {
-    if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-    if (UsePager && OnTopPager && gPager) gPager->Raise();
-}
+void RaiseBars() { NotifyDesktopChanged(DesktopChange::Raised); }
 
 // The part of a loop's end that needs no window: cursor, outline, display,
 // focus and grabs.
@@ -514,8 +507,8 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 if (outline) DrawOutline(S);
                 outline = false;
                 if (!(fromKey && ev.type == KeyPress)) P = EventRoot(ev);
-                if (gPaging) {
-                    const Point shift = gPaging->BeltEntered(P);
+                if (CurrentPageGrid()) {
+                    const Point shift = CurrentPageGrid()->BeltEntered(P);
                     P.x -= shift.x;
                     P.y -= shift.y;
                 }
@@ -694,8 +687,8 @@ void Lumo::ResizeWindow(const Point& start, int directions, bool pointerOnly) {
                 }
                 if (outline) DrawOutline(F);
                 outline = false;
-                if (gPaging) {
-                    const Point shift = gPaging->BeltEntered(P);
+                if (CurrentPageGrid()) {
+                    const Point shift = CurrentPageGrid()->BeltEntered(P);
                     P.x -= shift.x;
                     P.y -= shift.y;
                     A.x -= shift.x;

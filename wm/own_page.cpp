@@ -4,11 +4,12 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
+#include "wm/window_observer.h"
 
 int32_t PageOriginOf(int32_t coordinate, int32_t pageSize) {
     if (pageSize < 1) return 0;
@@ -18,32 +19,32 @@ int32_t PageOriginOf(int32_t coordinate, int32_t pageSize) {
 }
 
 void Lumo::GoToOwnPage() {
-    if (this == gRootLumo || !gPaging || !UsePager || !gPager || HasFlag(WF_STICKY)) return;
+    if (this == gRootLumo || !CurrentPageGrid() || !UsePager || !CurrentPager() ||
+        HasFlag(WF_STICKY))
+        return;
     const Point p = ReferencePoint(frameRect);
     const Point origin{PageOriginOf(p.x, static_cast<int32_t>(gScreenRect.width)),
                        PageOriginOf(p.y, static_cast<int32_t>(gScreenRect.height))};
-    gPaging->MoveTo(origin, false);
+    CurrentPageGrid()->MoveTo(origin, false);
 }
 
 void BringOntoVisiblePage(Lumo* l) {
-    if (!l || l == gRootLumo || !gPaging) return;
+    if (!l || l == gRootLumo || !CurrentPageGrid()) return;
     const Point p = ReferencePoint(l->frameRect);
     const int32_t w = static_cast<int32_t>(gScreenRect.width),
                   h = static_cast<int32_t>(gScreenRect.height);
     const Point own{PageOriginOf(p.x, w), PageOriginOf(p.y, h)};
-    const Point shown{PageOriginOf(gPaging->origin.x, w), PageOriginOf(gPaging->origin.y, h)};
+    const Point shown{PageOriginOf(CurrentPageGrid()->origin.x, w),
+                      PageOriginOf(CurrentPageGrid()->origin.y, h)};
     if (own == shown) return;
     Rect r = l->frameRect;
     r.x = r.x - own.x + shown.x;
     r.y = r.y - own.y + shown.y;
     if (gDisplay && l->frame) {
         XErrorTrap trap;
-        XMoveWindow(gDisplay, l->frame, r.x - gPaging->origin.x, r.y - gPaging->origin.y);
+        XMoveWindow(gDisplay, l->frame, r.x - CurrentPageGrid()->origin.x,
+                    r.y - CurrentPageGrid()->origin.y);
     }
     l->SetFrameRect(r, false, true);
-    if (UsePager && gPager && l->miniature) {
-        Point pp;
-        gPager->RealToPagerPoint(&pp, Point{r.x, r.y});
-        l->miniature->Move(pp);
-    }
+    NotifyWindowMoved(l, r, false);
 }

@@ -4,17 +4,17 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
 #include "wm/stacking_effects.h"
+#include "wm/window_observer.h"
 
 bool Lumo::MoveToPage(int64_t newPage) {
-    if (!gPaging || this == gRootLumo) return false;
+    if (!CurrentPageGrid() || this == gRootLumo) return false;
     if (newPage < 0) {
         if (!HasFlag(WF_STICKY)) {
             BringOntoVisiblePage(this);
@@ -36,10 +36,11 @@ bool Lumo::MoveToPage(int64_t newPage) {
         }
         // The page's origin counts from the top-left page; frames count from
         // page (0, 0).
-        const int page =
-            newPage < gPaging->PageCount() ? static_cast<int>(newPage) : gPaging->PageCount() - 1;
-        const Point o = gPaging->PageOrigin(page);
-        const Point first = gPaging->FirstOrigin();
+        const int page = newPage < CurrentPageGrid()->PageCount()
+                             ? static_cast<int>(newPage)
+                             : CurrentPageGrid()->PageCount() - 1;
+        const Point o = CurrentPageGrid()->PageOrigin(page);
+        const Point first = CurrentPageGrid()->FirstOrigin();
         Rect target = frameRect;
         target.x = gWorkArea.x + o.x + first.x;
         target.y = gWorkArea.y + o.y + first.y;
@@ -48,15 +49,11 @@ bool Lumo::MoveToPage(int64_t newPage) {
         // A running move puts the frame at its target when its steps end.
         if (gDisplay && frame && !FrameEffectRuns(frame)) {
             XErrorTrap trap;
-            XMoveWindow(gDisplay, frame, target.x - gPaging->origin.x,
-                        target.y - gPaging->origin.y);
+            XMoveWindow(gDisplay, frame, target.x - CurrentPageGrid()->origin.x,
+                        target.y - CurrentPageGrid()->origin.y);
         }
         SetFrameRect(target, false, true);
-        if (UsePager && gPager && miniature) {
-            Point pp;
-            gPager->RealToPagerPoint(&pp, Point{target.x, target.y});
-            miniature->Move(pp);
-        }
+        NotifyWindowMoved(this, target, false);
     }
     SetWmDesktop(this, newPage < 0 ? kAllPages : newPage);
     return true;

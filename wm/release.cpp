@@ -8,19 +8,18 @@
 #include <initializer_list>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
 #include "shell/menu.h"
-#include "shell/pager.h"
-#include "shell/taskbar_button.h"
 #include "widgets/mz_image.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/stacking_effects.h"
+#include "wm/window_observer.h"
 
 namespace {
 void ForgetContext(Window w) {
@@ -45,7 +44,7 @@ Lumo::~Lumo() {
         if (t) t->CancelBoundTo<Lumo>(this);
     StopFrameEffectsOf(this);
 
-    if (!OnTopTaskbar && taskbarHiddenForFullscreen) ExecFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
+    if (!OnTopTaskbar && taskbarHiddenForFullscreen) RunFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     if (colormapWindowCount != 0 && colormapWindows) XFree(colormapWindows);
     colormapWindows = nullptr;
     colormapWindowCount = 0;
@@ -53,14 +52,12 @@ Lumo::~Lumo() {
     if (this == gRootLumo) {
         if (ctrlMenu && ctrlMenu != gCtrlMenu) delete ctrlMenu;
         ctrlMenu = nullptr;
-        delete taskbarButton;
-        taskbarButton = nullptr;
+        NotifyWindowRemoved(this);
         if (gDisplay && gLumoContext && client) XDeleteContext(gDisplay, client, gLumoContext);
         if (gFocusLumo == this) gFocusLumo = nullptr;
         gRootLumo = nullptr;
     } else {
-        delete miniature;
-        miniature = nullptr;
+        NotifyWindowChanged(this, WindowChange::Releasing);
         if (!clientLost && gDisplay && client) {
             XErrorTrap trap;
             XUngrabButton(gDisplay, AnyButton, AnyModifier, client);
@@ -100,8 +97,7 @@ Lumo::~Lumo() {
         FreeX(&role);
         FreeX(&smClientId);
 
-        delete taskbarButton;
-        taskbarButton = nullptr;
+        NotifyWindowRemoved(this);
 
         if (transientOwner) transientOwner->transients.Remove(this);
         transientOwner = nullptr;

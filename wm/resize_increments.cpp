@@ -6,8 +6,8 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/screens.h"
-#include "shell/taskbar.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 
 namespace {
 
@@ -134,11 +134,11 @@ void Lumo::RoundToIncrements(Rect* out, int directions, const Point& anchor, con
                              const Point& deco) const {
     TaskbarClearance tb;
     // A taskbar without a size (not laid out yet) is no limit.
-    if (UseTaskbar && NoResizeOverTaskbar && gTaskbar && gTaskbar->CurrentRect().width &&
-        gTaskbar->CurrentRect().height) {
+    if (UseTaskbar && NoResizeOverTaskbar && CurrentTaskbar() &&
+        CurrentTaskbar()->CurrentRect().width && CurrentTaskbar()->CurrentRect().height) {
         tb.active = true;
-        tb.position = gTaskbar->position;
-        tb.taskbar = gTaskbar->CurrentRect();
+        tb.position = CurrentTaskbar()->position;
+        tb.taskbar = CurrentTaskbar()->CurrentRect();
         tb.workArea = gWorkArea;
     }
     RoundResizeRect(out, directions, anchor, pointer, deco, ResizeLimitsFromHints(sizeHints), &tb);

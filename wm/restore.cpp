@@ -8,10 +8,10 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
-#include "shell/paging.h"
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/maximize.h"
@@ -49,7 +49,7 @@ bool Lumo::RestoreWindow(bool animate, bool withTransients, bool focus) {
     const bool minimized = (state & WS_MINIMIZED) != 0;
     const bool maximized = (state & WS_MAXIMIZED) != 0;
     if (minimized) ShowClientIconWindow(this, false);
-    if (!gPaging) AssertFailed("resize_sp", 305);
+    if (!CurrentPageGrid()) AssertFailed("resize_sp", 305);
     const Point origin = ShownPageOrigin();
     uint32_t toRemove = 0;
     Rect from;

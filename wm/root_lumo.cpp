@@ -9,13 +9,13 @@
 #include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "functions/shortcut_keys.h"
 #include "services/keyboard_layout.h"
 #include "widgets/button.h"
 #include "widgets/frame_button.h"
 #include "widgets/tooltip.h"
 #include "wm/focus_manager.h"
 #include "wm/frame_metrics.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
 
@@ -56,7 +56,7 @@ Lumo::Lumo(Window root, int32_t rootPid) {
         return;
     }
     if (gLumoContext) XSaveContext(gDisplay, root, gLumoContext, reinterpret_cast<XPointer>(this));
-    if (gShortcutKeys) gShortcutKeys->GrabKeys(root);
+    GrabShortcutKeys(root, true);
     XWindowAttributes a;
     if (XGetWindowAttributes(gDisplay, root, &a))
         XSelectInput(gDisplay, root,

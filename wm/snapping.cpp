@@ -6,11 +6,11 @@
 
 #include "config/variables.h"
 #include "core/list.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void SnapToEdges(const Lumo* moving, Rect* r) {
     if (!r) return;
     std::vector<Rect> obstacles;
     if (SnappingMove != 0) {
-        const Point o = gPaging ? gPaging->origin : Point{};
+        const Point o = ShownPageOrigin();
         for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
             const Lumo* l = n->item;
             if (l == moving || l == gRootLumo) continue;
@@ -112,9 +112,9 @@ void SnapToEdges(const Lumo* moving, Rect* r) {
         }
         // The taskbar is not in the window list: it counts as one more
         // window, once it has a size.
-        if (UseTaskbar && gTaskbar && gTaskbar->CurrentRect().width &&
-            gTaskbar->CurrentRect().height)
-            obstacles.push_back(gTaskbar->CurrentRect());
+        if (UseTaskbar && CurrentTaskbar() && CurrentTaskbar()->CurrentRect().width &&
+            CurrentTaskbar()->CurrentRect().height)
+            obstacles.push_back(CurrentTaskbar()->CurrentRect());
     }
     SnapRect(r, obstacles.data(), static_cast<int>(obstacles.size()), gWorkArea,
              SnapDistances{SnappingMove, SnappingEdges, EdgeResistance});

@@ -12,23 +12,23 @@
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
 #include "services/screen_saver.h"
 #include "shell/menu.h"
-#include "shell/pager.h"
-#include "shell/taskbar.h"
 #include "widgets/frame_button.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 #include "wm/property_reader.h"
 #include "wm/stacking_effects.h"
+#include "wm/window_observer.h"
 
 Lumo* gAutoRaiseLumo = nullptr;
 
@@ -48,37 +48,17 @@ bool ScreenLocked() { return gScreenSaver && gScreenSaver->GetLocker(); }
 
 // Windows the taskbar and pager keep above the managed frames.
 void AppendShellPrefix(Window* restack, int* count) {
-    if (UsePager && OnTopPager && gPager) {
-        bool embedded =
-            !gPager->IsMaximized() && EmbeddedPager && gTaskbar && gTaskbar->pagerWindow;
-        if (!embedded && gPager->frameWindow) restack[(*count)++] = gPager->frameWindow;
+    if (UsePager && OnTopPager && CurrentPager()) {
+        bool embedded = !CurrentPager()->IsMaximized() && EmbeddedPager && CurrentTaskbar() &&
+                        CurrentTaskbar()->pagerWindow;
+        if (!embedded && CurrentPager()->frameWindow)
+            restack[(*count)++] = CurrentPager()->frameWindow;
     }
-    if (UseTaskbar && OnTopTaskbar && gTaskbar && gTaskbar->frame)
-        restack[(*count)++] = gTaskbar->frame;
+    if (UseTaskbar && OnTopTaskbar && CurrentTaskbar() && CurrentTaskbar()->frame)
+        restack[(*count)++] = CurrentTaskbar()->frame;
 }
 
-// Sinks the window's miniature to just above the pager's background.
-void LowerMiniature(Lumo* l) {
-    if (!UsePager || !l->miniature || !gPager || !gPager->pageAreaWindow) return;
-    Window rootRet = 0, parentRet = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(gDisplay, gPager->pageAreaWindow, &rootRet, &parentRet, &children, &count))
-        return;
-    if (count < 2) {
-        AssertFailed("window", 534);
-    } else {
-        if (children[0] != gPager->visibleAreaWindow) AssertFailed("window", 537);
-        Window order[2] = {children[1], l->miniature->window};
-        if (order[1]) RestackWindows(gDisplay, order, 2);
-    }
-    if (children) XFree(children);
-}
-
-void RaiseShell() {
-    if (UseTaskbar && OnTopTaskbar && gTaskbar) gTaskbar->Raise();
-    if (UsePager && OnTopPager && gPager) gPager->Raise();
-}
+void RaiseShell() { NotifyDesktopChanged(DesktopChange::Raised); }
 
 }  // namespace
 
@@ -128,10 +108,7 @@ void Lumo::RaiseWindow(bool immediately) {
         XRaiseWindow(gDisplay, restack[static_cast<size_t>(total - 1)]);
         RestackWindows(gDisplay, restack.data(), total);
     }
-    if (UsePager && minis && minis[0]) {
-        minis[0]->Raise();
-        RestackMiniatures(minis, collected);
-    }
+    if (UsePager && minis && minis[0]) NotifyWindowsRestacked(minis, collected);
     RaiseShell();
     gAutoRaiseLumo = this;
 }
@@ -168,7 +145,7 @@ void Lumo::CollectRestackWindows(Window* restack, Miniature** miniatures, int* c
 
 void Lumo::RestoreAndRaise(bool restore) {
     if (!restore) {
-        ExecWindowFunction(ZORWM_RESTORE, this);
+        RunWindowFunction(ZORWM_RESTORE, this);
         return;
     }
     if ((state & WS_MAXIMIZED) && !(state & WS_MINIMIZED)) {
@@ -205,7 +182,7 @@ void Lumo::LowerWindow() {
     }
     Window pair[2] = {lowest->frame, frame};
     RestackWindows(gDisplay, pair, 2);
-    LowerMiniature(this);
+    NotifyWindowChanged(this, WindowChange::Lowered);
 }
 
 void Lumo::MapWindow(bool withTransients) {
@@ -267,7 +244,7 @@ void Lumo::MapWindow(bool withTransients) {
         }
     }
     SetWMState(NormalState);
-    if (UsePager && miniature) miniature->Map();
+    NotifyWindowChanged(this, WindowChange::Mapped);
     if (!withTransients) return;
     for (ListNode<Lumo>* n = transients.head; n && n->item; n = n->next)
         if (n->item != this && n->item->shown) n->item->MapWindow(true);

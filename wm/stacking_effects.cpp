@@ -12,13 +12,13 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/globals.h"
+#include "core/page_grid.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "shell/paging.h"
-#include "shell/taskbar.h"
-#include "shell/taskbar_button.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 #include "wm/stacking.h"
+#include "wm/window_observer.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ constexpr size_t kMaxRunning = 16;
 std::vector<RunningEffect> gRunning;
 bool gTickQueued = false;
 
-Point PageOrigin() { return gPaging ? gPaging->origin : Point{}; }
+Point PageOrigin() { return ShownPageOrigin(); }
 
 void ApplyStep(const RunningEffect& e, const Rect& r) {
     if (e.resizeOnly)
@@ -300,9 +300,9 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
         style = 1;
     }
     Rect screen = frameRect;
-    if (gPaging) {
-        screen.x -= gPaging->origin.x;
-        screen.y -= gPaging->origin.y;
+    if (CurrentPageGrid()) {
+        screen.x -= CurrentPageGrid()->origin.x;
+        screen.y -= CurrentPageGrid()->origin.y;
     }
     Point from{0, 0}, offset{0, 0};
     Rect src = source;
@@ -310,11 +310,11 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
         Window ref = 0;
         const bool startPanel = IsStartPanelWindow(this);
         if (startPanel && gRootLumo && gRootLumo->taskbarButton)
-            ref = gRootLumo->taskbarButton->window;
-        else if (startPanel && gTaskbar)
-            ref = gTaskbar->frame;
+            FindTaskButton(gRootLumo, &ref, nullptr);
+        else if (startPanel && CurrentTaskbar())
+            ref = CurrentTaskbar()->frame;
         else if (taskbarButton)
-            ref = taskbarButton->window;
+            FindTaskButton(this, &ref, nullptr);
         bool haveRef = RootCorner(ref, &from);
         if (!haveRef) {
             Window r = 0, c = 0;
@@ -325,10 +325,10 @@ void Lumo::AnimateMoveResize(Window w, bool growing, int style, int steps, const
         }
         if (from.x < 0 || from.y < 0) {
             style = 5;
-        } else if (haveRef && gTaskbar) {
-            const Rect& tr = gTaskbar->CurrentRect();
+        } else if (haveRef && CurrentTaskbar()) {
+            const Rect& tr = CurrentTaskbar()->CurrentRect();
             const int n = steps;
-            switch (gTaskbar->position) {
+            switch (CurrentTaskbar()->position) {
                 case 0:
                     offset.y = -static_cast<int>(tr.height + screen.height / n);
                     break;

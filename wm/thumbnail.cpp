@@ -12,10 +12,10 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 
 void Lumo::CreateThumbnail() {
     if (!gDisplay || !gCompositeEnabled || ThumbSize == 0 || !frame || this == gRootLumo ||
@@ -150,8 +150,8 @@ void Lumo::RenderThumbnail(Picture destination, bool force) {
     if (!gDisplay || !framePicture || !destination) return;
     if (!force) {
         if (destination == previewPicture && !previewShown) return;
-        if (UsePager && gPager && miniature && destination != previewPicture &&
-            destination != switcherPicture && !gPager->IsMaximized())
+        if (UsePager && CurrentPager() && miniature && destination != previewPicture &&
+            destination != switcherPicture && !CurrentPager()->IsMaximized())
             return;
     }
     const Picture source = (state & WS_MINIMIZED) ? minimizedPicture : framePicture;

@@ -4,8 +4,8 @@
 
 #include <X11/Xutil.h>
 
+#include "core/page_grid.h"
 #include "core/screens.h"
-#include "shell/paging.h"
 #include "wm/frame_geometry.h"
 #include "wm/lumo.h"
 
@@ -44,7 +44,7 @@ void PlaceAdoptedFrame(Lumo* lumo, int32_t x, int32_t y, uint32_t width, uint32_
     lumo->GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
     const int32_t frameBorder = lumo->HasFlag(WF_THIN_BORDER) ? 1 : 0;
     const Point shift = FrameGravityShift(lumo, lumo->origBorderWidth, frameBorder);
-    const Point o = gPaging ? gPaging->origin : Point{};
+    const Point o = ShownPageOrigin();
     int32_t fx = x + o.x + shift.x;
     int32_t fy = y + o.y + shift.y;
     // A title bar pushed off the top or left of the page could not be

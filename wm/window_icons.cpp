@@ -7,12 +7,11 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
-#include "shell/pager.h"
-#include "shell/taskbar_button.h"
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/pixmap_ops.h"
 #include "wm/lumo.h"
+#include "wm/window_observer.h"
 
 namespace {
 
@@ -99,9 +98,8 @@ void Lumo::RefreshIcons() {
     if (!largeFixed) rebuild(&largeImage, IconSize, icons);
     if (!smallFixed) rebuild(&smallImage, IconSizeSmall, icons);
     if (taskbarButton) {
-        taskbarButton->UpdateIcon();
-        taskbarButton->Draw();
+        NotifyWindowChanged(this, WindowChange::Icon);
         DrawCtrlButton();
-        if (miniature) miniature->UpdateThumbnail();
+        NotifyWindowChanged(this, WindowChange::Thumbnail);
     }
 }

@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "wm/icccm_readers.h"
-#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
+#include "wm/function_hooks.h"
+#include "wm/icccm_readers.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 
 WindowTypeEffect WindowTypeFlags(Atom type) {
     WindowTypeEffect e;
@@ -71,7 +71,7 @@ void ApplyInitialState(Lumo* l, bool* dialog) {
     if (s & NET_WM_STATE_FULLSCREEN) {
         Set(l, WF_INIT_MAXIMIZE);
         if (l->GetScreenArea() == 0 && OnTopTaskbar) {
-            ExecFunction(ZORWM_DISABLE_ONTOP_TASKBAR);
+            RunFunction(ZORWM_DISABLE_ONTOP_TASKBAR);
             l->taskbarHiddenForFullscreen = true;
         } else {
             l->taskbarHiddenForFullscreen = false;

@@ -1,0 +1,5 @@
+#include "wm/panels.h"
+
+TaskbarPanel* (*gTaskbarPanelSource)() = nullptr;
+PagerPanel* (*gPagerPanelSource)() = nullptr;
+bool gTaskbarLayoutInProgress = false;
