@@ -1,6 +1,6 @@
 // The built-in colours and graphics contexts, the three built-in menus and
 // the root objects of the window manager in their fixed order.
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "shell/pager_background.h"
 #include "shell/wallpaper_pager.h"
 

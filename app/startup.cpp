@@ -2,7 +2,7 @@
 // main loop. Later steps read what earlier ones set (the configuration needs
 // the screen, the root objects need the configuration, the start-up
 // programs need the root objects).
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xcomposite.h>
@@ -38,7 +38,7 @@
 #include "core/log.h"
 #include "core/network_home.h"
 #include "core/restart.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/screens.h"
 #include "core/session_env.h"
 #include "core/session_marker.h"

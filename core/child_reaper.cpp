@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/list.h"
 #include "core/signals.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "functions/update_value.h"
 #include "services/screen_saver.h"
 #include "shell/indicator.h"

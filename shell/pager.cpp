@@ -8,7 +8,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "shell/menu.h"

@@ -14,7 +14,7 @@
 #include "core/launch_helpers.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"

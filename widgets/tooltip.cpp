@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/window_query.h"

@@ -11,7 +11,7 @@
 #include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore.h"

@@ -10,7 +10,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"

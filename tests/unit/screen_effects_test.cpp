@@ -19,7 +19,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "harness/process.h"
