@@ -39,6 +39,7 @@
 #include "core/network_home.h"
 #include "core/restart.h"
 #include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/session_env.h"
 #include "core/session_marker.h"

@@ -15,7 +15,7 @@
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/rect.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "platform/zorcore.h"
 #include "shell/indicator.h"
 #include "widgets/colors.h"

@@ -11,7 +11,7 @@
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "services/keyboard_layout.h"

@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"

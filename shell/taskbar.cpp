@@ -12,7 +12,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"

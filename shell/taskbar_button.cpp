@@ -8,7 +8,7 @@
 #include "core/callback.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "core/window_title.h"

@@ -14,7 +14,7 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/window_query.h"

@@ -10,7 +10,7 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"

@@ -9,7 +9,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/colors.h"
 #include "widgets/dialog.h"

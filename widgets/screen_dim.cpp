@@ -14,7 +14,7 @@
 #include "core/launch_helpers.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"

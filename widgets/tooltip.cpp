@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/window_query.h"

@@ -11,7 +11,7 @@
 #include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/window_title.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore.h"

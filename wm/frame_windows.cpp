@@ -10,7 +10,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"

@@ -18,7 +18,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/signals.h"
 #include "core/timer.h"

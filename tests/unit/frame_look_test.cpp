@@ -17,7 +17,7 @@
 #include "config/slot_fonts.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "core/x_error_trap.h"

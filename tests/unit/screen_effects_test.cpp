@@ -19,7 +19,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/window_query.h"
 #include "harness/process.h"
