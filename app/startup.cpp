@@ -73,6 +73,16 @@
 
 pid_t gExecOnlyPid = 0;
 
+// The end of the --execOnly program ends the session, however it was
+// started (a program run through the shell is watched by the launcher).
+static bool EndSessionAfterExecOnly(pid_t pid) {
+    if (gExecOnlyPid <= 0 || pid != gExecOnlyPid) return false;
+    if (gScreenSaver) gScreenSaver->StopDBusListener();
+    SendFunctionToSelf("ZORWM_EXIT");
+    return true;
+}
+static const bool kExecOnlyClaimed = AddChildClaimer(EndSessionAfterExecOnly, true);
+
 // Yes, or the countdown's end, goes on.
 static bool AskGoOn(const char* text) { return AskConfirmDialog(text, nullptr, nullptr, -1, 0) == 0; }
 ConcurrentSessionQuestion gConcurrentSessionQuestion = AskGoOn;

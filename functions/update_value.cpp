@@ -37,7 +37,6 @@ time_t gKeysFileTime = 0;
 bool gScreenSaverOwned = false;
 bool gWallPaperPosOwned = false;
 bool gClockMessageFormatChanged = false;
-bool gCompositorRunning = false;
 
 bool ReadBoolValue(const char* value) { return value && std::strstr(value, "rue") != nullptr; }
 

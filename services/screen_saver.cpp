@@ -8,6 +8,7 @@
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/child_reaper.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -186,6 +187,13 @@ void ScreenSaver::StartOutsideSaver() {
     }
     saverPid = pid;
 }
+
+// The saver's program and the locker's password check are the screen
+// saver's children.
+namespace {
+const bool kScreenSaverClaimsChildren = AddChildClaimer(
+    [](pid_t pid) { return gScreenSaver && gScreenSaver->OnChildExit(pid); }, false);
+}  // namespace
 
 bool ScreenSaver::OnChildExit(pid_t pid) {
     if (pid <= 0) return false;

@@ -259,6 +259,9 @@ bool RemoveIndicatorByPid(pid_t pid) {
     return false;
 }
 
+// An indicator's program that ended leaves the tray.
+const bool kIndicatorsClaimChildren = AddChildClaimer(RemoveIndicatorByPid, true);
+
 void DetachAllIndicators() {
     for (ListNode<Indicator>* n = gIndicators.head; n && n->item; n = n->next)
         n->item->DetachFromTray();
