@@ -16,6 +16,7 @@
 #include "config/recreate_menus.h"
 #include "config/variables.h"
 #include "core/command_line.h"
+#include "core/command_prefix.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
@@ -222,6 +223,7 @@ void InitWm() {
     gDesktop.ManageExistingWindows();
     Icon::Initialize();
     gLaunchSelectionProvider = GetSelectedIconUris;
+    gLaunchPageOrigin = [] { return gPaging ? gPaging->origin : Point{0, 0}; };
     gDesktop.CreateIcons(nullptr);
     gDesktop.RepositionIcons();
     gDesktop.StartAccessories();
