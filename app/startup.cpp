@@ -36,7 +36,7 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/network_home.h"
+#include "services/network_home.h"
 #include "core/restart.h"
 #include "app/root_objects.h"
 #include "widgets/preset_colors.h"

@@ -22,7 +22,7 @@
 #include "core/inotify_watch.h"
 #include "core/log.h"
 #include "core/main_loop.h"
-#include "core/network_home.h"
+#include "services/network_home.h"
 #include "core/timer.h"
 #include "core/window_query.h"
 #include "functions/function_numbers.h"

@@ -1,4 +1,4 @@
-#include "core/network_home.h"
+#include "services/network_home.h"
 
 #include <fcntl.h>
 #include <setjmp.h>
