@@ -22,7 +22,7 @@
 #include "core/screens.h"
 #include "core/signals.h"
 #include "core/window_query.h"
-#include "core/window_title.h"
+#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore/display.h"
 #include "services/screen_saver.h"

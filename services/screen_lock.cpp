@@ -12,7 +12,7 @@
 #include "core/lock_state.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/vt_block.h"
+#include "services/vt_block.h"
 #include "core/window_query.h"
 #include "functions/function.h"
 #include "functions/remote_command.h"

@@ -11,7 +11,7 @@
 #include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/window_query.h"
-#include "core/window_title.h"
+#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "shell/icon.h"
 #include "shell/menu.h"

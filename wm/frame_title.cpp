@@ -12,7 +12,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
-#include "core/window_title.h"
+#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore.h"
 #include "widgets/font_slots.h"

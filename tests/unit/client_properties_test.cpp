@@ -20,7 +20,7 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/window_query.h"
-#include "core/window_title.h"
+#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "harness/xclient.h"
 #include "harness/xvfb.h"
