@@ -11,6 +11,7 @@
 #include "core/child_reaper.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "widgets/preset_colors.h"
 #include "core/timer.h"
@@ -193,6 +194,9 @@ void ScreenSaver::StartOutsideSaver() {
 namespace {
 const bool kScreenSaverClaimsChildren = AddChildClaimer(
     [](pid_t pid) { return gScreenSaver && gScreenSaver->OnChildExit(pid); }, false);
+// The lock state asks whether the locker is up.
+const bool kScreenSaverAnswersLock = (
+    gLockerUpQuery = [] { return gScreenSaver && gScreenSaver->GetLocker() != nullptr; }, true);
 }  // namespace
 
 bool ScreenSaver::OnChildExit(pid_t pid) {
