@@ -38,6 +38,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/messages.h"

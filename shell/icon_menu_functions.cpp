@@ -46,6 +46,7 @@
 #include "widgets/file_prompts.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 
 const char* gSavedTrashItemLabel = nullptr;
 int gSavedTrashItemIndex = -1;

@@ -27,6 +27,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 
 Pager* gPager = nullptr;
 

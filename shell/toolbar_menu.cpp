@@ -34,6 +34,7 @@
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/paths.h"

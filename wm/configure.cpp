@@ -19,6 +19,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 
 void Lumo::GetFrameBorders(uint32_t* top, uint32_t* bottom, uint32_t* left, uint32_t* right,
                            uint32_t* title, uint32_t* edge) const {

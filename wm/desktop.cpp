@@ -33,6 +33,7 @@
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "wm/manage.h"
+#include "wm/placement.h"
 #include "zorcore/dirs.h"
 
 Desktop gDesktop;

@@ -29,6 +29,7 @@
 #include "wm/focus_history.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
 

@@ -19,6 +19,7 @@
 #include "widgets/frame_button.h"
 #include "wm/lumo.h"
 #include "wm/maximize.h"
+#include "wm/placement.h"
 
 int gTitleBarHeight = 0;
 int gFrameTopHeight = 0;

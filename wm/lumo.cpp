@@ -14,6 +14,7 @@
 #include "core/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/icccm_readers.h"
+#include "wm/placement.h"
 
 // Window gravity 0 to 10: ForgetGravity, NorthWest, North, NorthEast, West,
 // Center, East, SouthWest, South, SouthEast, Static.

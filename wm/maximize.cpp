@@ -17,6 +17,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/maximize_geometry.h"
+#include "wm/placement.h"
 
 Point ShownPageOrigin() { return gPaging ? gPaging->origin : Point{}; }
 

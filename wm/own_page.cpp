@@ -9,6 +9,7 @@
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 
 int32_t PageOriginOf(int32_t coordinate, int32_t pageSize) {
     if (pageSize < 1) return 0;

@@ -11,6 +11,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
+#include "wm/placement.h"
 #include "wm/stacking_effects.h"
 
 bool Lumo::MoveToPage(int64_t newPage) {
