@@ -21,7 +21,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/signals.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore/display.h"

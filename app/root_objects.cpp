@@ -21,7 +21,7 @@
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/remote_command.h"
 #include "services/keyboard_layout.h"
 #include "services/ksm_server.h"

@@ -47,7 +47,7 @@
 #include "core/signals.h"
 #include "core/startup_steps.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_table.h"
 #include "functions/modifier_masks.h"

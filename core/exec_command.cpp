@@ -26,7 +26,7 @@
 #include "core/shell_word.h"
 #include "core/startup_notify.h"
 #include "core/text.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"

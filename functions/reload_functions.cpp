@@ -24,7 +24,7 @@
 #include "core/main_loop.h"
 #include "services/network_home.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function_numbers.h"
 #include "services/screen_saver.h"
 #include "shell/menu.h"

@@ -13,7 +13,7 @@
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog.h"
 #include "zorcore/dirs.h"

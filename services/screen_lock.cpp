@@ -13,7 +13,7 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "services/vt_block.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/remote_command.h"
 #include "services/password_check.h"

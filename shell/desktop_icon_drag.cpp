@@ -14,7 +14,7 @@
 #include "core/grabs.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "shell/desktop_icon.h"
 #include "shell/item_drag.h"
 #include "shell/selections.h"

@@ -17,7 +17,7 @@
 #include "config/variables.h"
 #include "core/folder_checks.h"
 #include "core/inotify_watch.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/icon_theme.h"
 #include "platform/zorcore/paths.h"

@@ -16,7 +16,7 @@
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function_numbers.h"
 #include "platform/zorcore/dirs.h"
 #include "platform/zorcore/icon_theme.h"

@@ -24,7 +24,7 @@
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "platform/zorcore/dirs.h"

@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore/paths.h"
 #include "shell/drop_uris.h"

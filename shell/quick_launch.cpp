@@ -19,7 +19,7 @@
 #include "core/log.h"
 #include "widgets/preset_colors.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"

@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "shell/desktop_icon.h"
 #include "shell/pager.h"

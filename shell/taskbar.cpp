@@ -14,7 +14,7 @@
 #include "core/timer.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"

@@ -17,7 +17,7 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_rebuild.h"

@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "services/sound.h"
 #include "widgets/button.h"
 #include "widgets/dialog.h"

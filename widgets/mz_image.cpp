@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "widgets/preset_colors.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "widgets/pixmap_ops.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "core/x_error_trap.h"
 #include "widgets/composite_hints.h"
 #include "widgets/font_slots.h"

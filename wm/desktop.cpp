@@ -17,7 +17,7 @@
 #include "core/busy_state.h"
 #include "core/globals.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "shell/accessory.h"

@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "widgets/preset_colors.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"

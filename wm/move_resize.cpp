@@ -22,7 +22,7 @@
 #include "core/screens.h"
 #include "core/signals.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"
 #include "shell/paging.h"

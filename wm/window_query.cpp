@@ -1,4 +1,4 @@
-#include "core/window_query.h"
+#include "wm/window_query.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -21,26 +21,6 @@
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "zorcore/display.h"
-
-Cursor gCursors[kCursorCount] = {};
-int gCursorSize = 16;
-
-void CreateCursors() {
-    if (!gDisplay) return;
-    static const unsigned kShapes[kCursorCount] = {XC_left_ptr,
-                                                   XC_sb_h_double_arrow,
-                                                   XC_sb_v_double_arrow,
-                                                   XC_top_left_corner,
-                                                   XC_top_right_corner,
-                                                   XC_bottom_left_corner,
-                                                   XC_bottom_right_corner,
-                                                   XC_watch,
-                                                   XC_fleur,
-                                                   XC_watch,
-                                                   XC_circle};
-    for (int i = 0; i < kCursorCount; ++i)
-        if (!gCursors[i]) gCursors[i] = XCreateFontCursor(gDisplay, kShapes[i]);
-}
 
 namespace {
 // The children of a window, bottom-most first; false when they cannot be
@@ -216,16 +196,14 @@ bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded,
     return false;
 }
 
-void SetRootCursor(int index) {
-    if (!gDisplay || index < 0 || index >= kCursorCount) return;
-    XDefineCursor(gDisplay, gRoot, gCursors[index]);
+// The focused client shows the cursor of the root too.
+static Window FocusedClientForCursor() {
     if (gFocusLumo && gFocusLumo != gRootLumo && gFocusLumo->client &&
-        gFocusLumo->client != gRoot && !gFocusLumo->clientLost) {
-        XErrorTrap trap;
-        XDefineCursor(gDisplay, gFocusLumo->client, gCursors[index]);
-    }
-    XFlush(gDisplay);
+        gFocusLumo->client != gRoot && !gFocusLumo->clientLost)
+        return gFocusLumo->client;
+    return 0;
 }
+static const bool kCursorFollowsFocus = (gCursorClientQuery = FocusedClientForCursor, true);
 
 namespace {
 unsigned long gFocusRequestSerial = 0;

@@ -1,22 +1,13 @@
 // Small operations on X windows and properties shared by many parts: window
 // tree searches, pid, user time and client leader, the manageable-window
-// test, drop targets, cursors, focus and the windows kept above all others.
+// test, drop targets, focus and the windows kept above all others.
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/cursors.h"
 #include "core/geometry.h"
 
 class Icon;
-
-// Cursors: 0 left_ptr, 1 sb_h_double_arrow, 2 sb_v_double_arrow, 3 to 6 the
-// corners top-left, top-right, bottom-left, bottom-right, 7 watch, 8 fleur,
-// 9 watch (busy), 10 circle (dragging).
-constexpr int kCursorCount = 11;
-extern Cursor gCursors[kCursorCount];
-// Size of the pointer cursors in pixels (the font cursors are 16).
-extern int gCursorSize;
-// Creates the cursor table (start-up).
-void CreateCursors();
 
 Window FindWindowWithProperty(Window w, Atom property);
 Window FindWindowAtPoint(const Point& p, Window w, int depth, Window e1 = 0, Window e2 = 0,
@@ -33,7 +24,6 @@ bool IsOtherClientLeader(Window w, Window other, Window* leader);
 bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded, Window e1 = 0,
                     Window e2 = 0, Window e3 = 0, Window e4 = 0);
 
-void SetRootCursor(int index);
 void SetFocusWindow(Window w, int revertTo, Time time, bool announce);
 // Whether a focus event was sent before the server saw the last focus
 // change asked for through SetFocusWindow: what it tells is out of date.

@@ -19,7 +19,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "harness/xclient.h"

@@ -19,7 +19,7 @@
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "harness/fontconfig_env.h"
 #include "harness/process.h"

@@ -21,7 +21,7 @@
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 #include "harness/xvfb.h"
