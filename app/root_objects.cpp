@@ -48,6 +48,10 @@
 
 namespace {
 
+// PAGECUR[...] launches on the page shown when the program starts.
+Point ShownPageOrigin() { return gPaging ? gPaging->origin : Point{0, 0}; }
+const bool kLaunchesOnShownPage = (gLaunchPageOrigin = ShownPageOrigin, true);
+
 // The three built-in menus: static chains, their labels from the message
 // catalogue.
 struct BuiltinItem {
@@ -223,7 +227,6 @@ void InitWm() {
     gDesktop.ManageExistingWindows();
     Icon::Initialize();
     gLaunchSelectionProvider = GetSelectedIconUris;
-    gLaunchPageOrigin = [] { return gPaging ? gPaging->origin : Point{0, 0}; };
     gDesktop.CreateIcons(nullptr);
     gDesktop.RepositionIcons();
     gDesktop.StartAccessories();

@@ -44,7 +44,7 @@ void ExecReplacingWm(const char* rest);
 // A path as a "file://" URI (reserved characters %-encoded).
 std::string PathToFileUri(const char* path);
 
-// The origin of the page shown now, for PAGECUR[...]; set by the wiring
-// once the pages exist. Null: the top-left page (0, 0).
+// The origin of the page shown now, for PAGECUR[...]; set by the root
+// objects' module. Null: the top-left page (0, 0).
 using PageOriginFunc = Point (*)();
 extern PageOriginFunc gLaunchPageOrigin;
