@@ -20,6 +20,7 @@
 #include "services/screen_saver_dbus.h"
 #include "services/sound.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 class ScreenSaver* gScreenSaver = nullptr;
 
@@ -194,6 +195,9 @@ void ScreenSaver::StartOutsideSaver() {
 namespace {
 const bool kScreenSaverClaimsChildren = AddChildClaimer(
     [](pid_t pid) { return gScreenSaver && gScreenSaver->OnChildExit(pid); }, false);
+// The window queries keep the locker's window on top.
+Window LockerWindow() { return gScreenSaver ? gScreenSaver->GetLockerWindow() : Window{0}; }
+const bool kScreenSaverNamesLocker = (gLockerWindowQuery = LockerWindow, true);
 // The lock state asks whether the locker is up.
 const bool kScreenSaverAnswersLock = (
     gLockerUpQuery = [] { return gScreenSaver && gScreenSaver->GetLocker() != nullptr; }, true);

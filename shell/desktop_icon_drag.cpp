@@ -16,6 +16,7 @@
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "shell/desktop_icon.h"
+#include "shell/drop_target.h"
 #include "shell/item_drag.h"
 #include "shell/selections.h"
 #include "shell/xdnd.h"

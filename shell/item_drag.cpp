@@ -17,6 +17,7 @@
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "platform/zorcore/paths.h"
+#include "shell/drop_target.h"
 #include "shell/drop_uris.h"
 #include "shell/xdnd_targets.h"
 #include "shell/selections.h"

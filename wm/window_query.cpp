@@ -11,16 +11,14 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "services/screen_saver.h"
-#include "shell/icon.h"
-#include "shell/pager.h"
 #include "wm/property_reader.h"
-#include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "zorcore/display.h"
+
+LockerWindowQuery gLockerWindowQuery = nullptr;
 
 namespace {
 // The children of a window, bottom-most first; false when they cannot be
@@ -108,12 +106,6 @@ Window GetWindowUnderPointer() {
     return child;
 }
 
-bool IsDesktopIconWindow(Window w) {
-    for (ListNode<Icon>* n = gDesktop.icons.head; n && n->item; n = n->next)
-        if (n->item->window == w) return true;
-    return false;
-}
-
 void GetWindowPid(Window w, int* pid) {
     if (!w || !pid || !gDisplay) return;
     long v = 0;
@@ -157,43 +149,6 @@ bool IsOtherClientLeader(Window w, Window other, Window* leader) {
     }
     if (!l) return true;
     return l != other;
-}
-
-bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded, Window e1,
-                    Window e2, Window e3, Window e4) {
-    if (out) *out = 0;
-    if (!gDisplay) return false;
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(gDisplay, gRoot, gRoot, p.x, p.y, &x, &y, &child);
-    if (!child) return false;
-    if (child == gRoot) {
-        if (out) *out = gRoot;
-        return false;
-    }
-    Window w = FindWindowWithProperty(child, XA_WM_STATE);
-    if (w && w != e1 && w != e2 && w != e3 && w != e4 && !(excluded && excluded->window == w)) {
-        if (out) *out = w;
-        return true;
-    }
-    w = FindWindowAtPoint(p, gRoot, 6, e1, e2, e3, e4);
-    if (w) {
-        if (out) *out = w;
-        return true;
-    }
-    if (withIcons) {
-        for (ListNode<Icon>* n = gDesktop.icons.head; n && n->item; n = n->next) {
-            Icon* icon = n->item;
-            if (icon == excluded) continue;
-            if (PointInRect(p, icon->imageRect) || PointInRect(p, icon->labelRect)) {
-                if (out && icon->AcceptsDrops()) *out = icon->window;
-                return true;
-            }
-        }
-    }
-    if (UseTaskbar && gTaskbar && PointInRect(p, gTaskbar->CurrentRect())) return true;
-    if (UsePager && gPager) return PointInRect(p, gPager->frameRect);
-    return false;
 }
 
 // The focused client shows the cursor of the root too.
@@ -300,8 +255,8 @@ void CollectOnTopWindows(Window* array, int* count) {
     } else if (Window w = UnmanagedVkbdWindow()) {
         array[(*count)++] = w;
     }
-    if (gScreenSaver) {
-        if (Window w = gScreenSaver->GetLockerWindow()) array[(*count)++] = w;
+    if (gLockerWindowQuery) {
+        if (Window w = gLockerWindowQuery()) array[(*count)++] = w;
     }
 }
 

@@ -1,28 +1,23 @@
 // Small operations on X windows and properties shared by many parts: window
 // tree searches, pid, user time and client leader, the manageable-window
-// test, drop targets, focus and the windows kept above all others.
+// test, focus and the windows kept above all others.
 #pragma once
 #include <X11/Xlib.h>
 
 #include "core/cursors.h"
 #include "core/geometry.h"
 
-class Icon;
-
 Window FindWindowWithProperty(Window w, Atom property);
 Window FindWindowAtPoint(const Point& p, Window w, int depth, Window e1 = 0, Window e2 = 0,
                          Window e3 = 0, Window e4 = 0);
 Window GetTopLevelAncestor(Window w);
 Window GetWindowUnderPointer();
-bool IsDesktopIconWindow(Window w);
 
 void GetWindowPid(Window w, int* pid);
 bool GetUserTime(Window w, Time* time);
 bool IsManageableWindow(Window w, int* state);
 bool IsOtherClientLeader(Window w, Window other, Window* leader);
 
-bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded, Window e1 = 0,
-                    Window e2 = 0, Window e3 = 0, Window e4 = 0);
 
 void SetFocusWindow(Window w, int revertTo, Time time, bool announce);
 // Whether a focus event was sent before the server saw the last focus
@@ -31,6 +26,10 @@ bool FocusEventIsStale(const XFocusChangeEvent* ev);
 // Appends the windows that stay above all others; the array needs room for
 // the focus holder, the locker and an owner and a frame per virtual keyboard.
 void CollectOnTopWindows(Window* array, int* count);
+// The locker's window, which stays above all others; set by the screen
+// saver's module. Null or 0: no locker.
+using LockerWindowQuery = Window (*)();
+extern LockerWindowQuery gLockerWindowQuery;
 // Whether the window's WM_NAME or resource name is the text.
 bool WindowNamed(Window w, const char* name);
 // The first top-level window of that name that is not a frame of ours; the
