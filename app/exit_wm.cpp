@@ -14,8 +14,6 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
-#include "shell/quick_launch.h"
-#include "shell/taskbar.h"
 #include "core/grabs.h"
 #include "core/launch_record.h"
 #include "core/launch_script.h"
@@ -27,8 +25,6 @@
 #include "functions/function.h"
 #include "functions/program_spawn.h"
 #include "functions/remote_command.h"
-#include "platform/zorcore/session.h"
-#include "platform/zordbus.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver.h"
 #include "services/session.h"
@@ -36,13 +32,17 @@
 #include "shell/accessory.h"
 #include "shell/indicator.h"
 #include "shell/paging.h"
+#include "shell/quick_launch.h"
+#include "shell/taskbar.h"
 #include "shell/wallpaper.h"
-#include "wm/desktop.h"
-#include "wm/lumo.h"
 #include "widgets/frame_button.h"
-#include "wm/frame_look.h"
 #include "widgets/xft_settings.h"
+#include "wm/desktop.h"
+#include "wm/frame_look.h"
+#include "wm/lumo.h"
 #include "wm/window_gravity.h"
+#include "zorcore/session.h"
+#include "zordbus.h"
 
 bool gRootObjectsReady = false;
 
@@ -80,7 +80,12 @@ void ClientRootPosition(Lumo* lumo, int* x, int* y) {
 // border width it had before it was framed; then deletes the records.
 void ReleaseClients() {
     GrabServer(gDisplay);
-    void (*oldChld)(int) = signal(SIGCHLD, ReapChildren);
+    // The reaper's own handler (SA_SIGINFO, SA_NOCLDSTOP) comes back after.
+    struct sigaction reap {}, oldChld {};
+    reap.sa_handler = ReapChildren;
+    reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&reap.sa_mask);
+    sigaction(SIGCHLD, &reap, &oldChld);
     int rootWidth =
         gRootLumo ? static_cast<int>(gRootLumo->frameRect.width) : DisplayWidth(gDisplay, gScreen);
     int rootHeight = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
@@ -119,7 +124,7 @@ void ReleaseClients() {
         if (lumo && lumo != gRootLumo) delete lumo;
     }
     UngrabServer(gDisplay);
-    signal(SIGCHLD, oldChld);
+    sigaction(SIGCHLD, &oldChld, nullptr);
 }
 
 // Deletes the root objects and services, clearing each global.

@@ -13,8 +13,8 @@
 #include "core/timer.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/dirs.h"
 #include "shell/desktop_icon_set.h"
+#include "zorcore/dirs.h"
 
 bool gDesktopReloading = false;
 bool gStartMenuReloading = false;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/event.h"
@@ -24,19 +25,17 @@
 #include "services/keyboard_layout.h"
 #include "services/screen_saver.h"
 #include "shell/icon.h"
-#include "config/menu_item.h"
+#include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/indicator.h"
-#include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "widgets/button.h"
 #include "widgets/tooltip.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
-#include "wm/move_resize.h"
 #include "wm/lumo.h"
+#include "wm/move_resize.h"
 
 // A lone Super_L or Super_R press was swallowed and waits for its release.
 bool gSuperKeyArmed = false;
@@ -319,6 +318,12 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
             } else if (Menu* m = MenuOfWindow(w)) {
                 m->ShowItemContextMenu(ev);
             }
+            break;
+        case Button4:
+        case Button5:
+            // The wheel scrolls a menu taller than the screen.
+            if (Menu* m = !l ? MenuOfWindow(w) : nullptr)
+                m->OnWheel(ev->button == Button4 ? -1 : 1);
             break;
         case Button2:
             if (l)

@@ -24,14 +24,11 @@
 #include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/display.h"
 #include "services/screen_saver.h"
 #include "services/sound.h"
-#include "wm/icccm_readers.h"
-#include "shell/pager.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "wm/property_reader.h"
+#include "shell/pager.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "wm/atoms.h"
@@ -42,9 +39,11 @@
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/icccm_readers.h"
 #include "wm/lumo.h"
-#include "shell/indicator.h"
+#include "wm/property_reader.h"
 #include "wm/window_attributes.h"
+#include "zorcore/display.h"
 
 namespace {
 

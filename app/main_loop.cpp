@@ -323,6 +323,8 @@ bool Event::MainLoop() {
         TakeClockReading(time(nullptr));
         HandlePendingXEvents();
         ReapFinishedChildren();
+        // A modal loop may have taken the pipe's byte of a recorded signal.
+        if (SignalsRecorded()) HandlePendingSignals();
         // A key, a timer or a finished child may have ended the locker's
         // input: the nested run returns before it would wait.
         if (LockerInputDone()) return true;

@@ -18,10 +18,10 @@
 #include "functions/program_spawn.h"
 #include "functions/remote_command.h"
 #include "functions/session_functions.h"
-#include "platform/zorcore/dirs.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
 #include "services/session.h"
+#include "zorcore/dirs.h"
 
 namespace {
 
@@ -124,12 +124,17 @@ int SignalPipeFd() { return gSignalPipe[0]; }
 
 bool TerminationPending() { return gTermPending != 0; }
 
-void HandlePendingSignals() {
-    if (gSignalPipe[0] >= 0) {
-        char buf[64];
-        while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
-        }
+void DrainSignalPipe() {
+    if (gSignalPipe[0] < 0) return;
+    char buf[64];
+    while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
     }
+}
+
+bool SignalsRecorded() { return gHupPending || (gTermPending && !gTermHandled); }
+
+void HandlePendingSignals() {
+    DrainSignalPipe();
     int term = gTermPending;
     if (term && !gTermHandled) {
         gTermHandled = true;

@@ -249,7 +249,7 @@ static void FitIconCell() {
 // option or the login mode asks.
 static void RestoreSessionAtStart() {
     if (!gKSMServer) return;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     const char* mode = LoginMode ? LoginMode : "";
     if (gRestoreOption) {
         gKSMServer->RestoreSession("saved by user");
@@ -306,7 +306,7 @@ int DarOdMain(int argc, char** argv) {
     DecideCompositing();
 
     CreateCursors();
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     GetZorWMMessage(-1, "");
     InitImlibContext();
     InitLockerColors();
@@ -348,7 +348,7 @@ int DarOdMain(int argc, char** argv) {
     // restart: those the old process gave back).
     InitWm();
     gRootObjectsReady = true;
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 
     const bool asked = AskConcurrentSession();
     StartInotifyWatches();

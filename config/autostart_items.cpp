@@ -13,7 +13,7 @@
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "platform/zorcore/desktop_entry.h"
+#include "zorcore/desktop_entry.h"
 
 MenuItem* gAutostartItems = nullptr;
 

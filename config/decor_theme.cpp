@@ -16,14 +16,14 @@
 #include "core/log.h"
 #include "core/rect.h"
 #include "widgets/preset_colors.h"
-#include "platform/zorcore.h"
 #include "shell/indicator.h"
+#include "shell/start_button.h"
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
-#include "shell/start_button.h"
 #include "wm/frame_look.h"
 #include "wm/frame_metrics.h"
+#include "zorcore.h"
 
 class DecorTheme* gDecorTheme = nullptr;
 

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "functions/program_spawn.h"
 #include "core/log.h"
 #include "core/shell_word.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/dirs.h"
+#include "functions/program_spawn.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/dirs.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "config/variables.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/strings.h"
 #include "shell/desktop_icon_set.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
+#include "zorcore/strings.h"
 
 MenuItem* gToolbarItems = nullptr;
 MenuItem* gDesktopItems = nullptr;

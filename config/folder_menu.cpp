@@ -20,10 +20,10 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/log.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/dirs.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/shell_word.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/mime.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/mime.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/named_menus.h"
-#include "platform/zorcore/desktop_entry.h"
+#include "zorcore/desktop_entry.h"
 
 MenuItem* SaveItemsAsDesktopEntries(const char* folder, MenuItem* list) {
     int number = 0;

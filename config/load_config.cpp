@@ -21,8 +21,8 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/regular_file.h"
-#include "platform/zorcore.h"
 #include "shell/wallpaper.h"
+#include "zorcore.h"
 
 bool gShowHidden = false;
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "functions/function_numbers.h"
-#include "platform/zorcore/strings.h"
+#include "zorcore/strings.h"
 
 char* DupMenuText(const char* text) { return ZorStrDup(text); }
 

@@ -7,9 +7,9 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/messages.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "zorcore/messages.h"
 
 namespace {
 

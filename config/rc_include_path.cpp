@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/zorcore/paths.h"
+#include "zorcore/paths.h"
 
 char* RcExpandPath(const char* name) { return ExtractPathName(name); }
 

@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/regular_file.h"
-#include "platform/zorcore.h"
+#include "zorcore.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "functions/update_value.h"
-#include "platform/zorcore.h"
 #include "services/keyboard_layout.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
 #include "shell/wallpaper.h"
+#include "zorcore.h"
 
 namespace {
 

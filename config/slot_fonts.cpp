@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "functions/function.h"
+#include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
 #include "services/exit_dialog.h"
 #include "shell/taskbar.h"
@@ -211,7 +212,7 @@ void ReloadFonts(bool redraw) {
     if (live) gDesktop.RedrawFrames(true);
     reload(FONT_ICON);
     if (live) {
-        ExecFunction(174);  // the desktop icons are built again
+        ExecFunction(ZORWM_UPDATE_SHORTCUT);  // the desktop icons are built again
         gDesktop.RedrawIcons();
     }
     reload(FONT_TASKBAR);

@@ -16,9 +16,9 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "wm/window_query.h"
-#include "platform/zorcore.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
+#include "zorcore.h"
 
 namespace {
 

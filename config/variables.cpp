@@ -5,10 +5,10 @@
 #include <cstring>
 
 #if __has_include("platform/zorcore.h")
-#include "platform/zorcore.h"
+#include "zorcore.h"
 #define DAROD_HAVE_ZORCORE_H 1
 #else
-#include "platform/zorcore/dirs.h"
+#include "zorcore/dirs.h"
 #endif
 
 // Start values are constant-initialised, so no other unit's static

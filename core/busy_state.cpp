@@ -13,13 +13,12 @@
 pid_t gLastLaunchPid = 0;
 char gLastLaunchProgram[4096] = "";
 
-static constexpr int kBusyCursor = 9;
 static constexpr uint64_t kPollBusyMs = 3000;
 
 void ClearBusyState() {
     gLastLaunchPid = 0;
     gLastLaunchProgram[0] = '\0';
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 }
 
 // Re-arms one action on the main queue: an armed instance is dropped first.

@@ -60,7 +60,7 @@ void LoadCursors(const char* theme) {
         if (!gCursors[i]) complete = false;
     }
     if (complete) gCursorSize = XcursorGetDefaultSize(gDisplay);
-    XDefineCursor(gDisplay, gRoot, gCursors[0]);
+    XDefineCursor(gDisplay, gRoot, gCursors[kArrowCursor]);
 }
 
 const char* CurrentCursorThemeName() { return gCursorThemeName; }

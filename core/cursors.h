@@ -2,9 +2,22 @@
 #pragma once
 #include <X11/Xlib.h>
 
-// Cursors: 0 left_ptr, 1 sb_h_double_arrow, 2 sb_v_double_arrow, 3 to 6 the
-// corners top-left, top-right, bottom-left, bottom-right, 7 watch, 8 fleur,
-// 9 watch (busy), 10 circle (dragging).
+// The cursor table's entries: the arrow (left_ptr), the side arrows
+// (sb_h_double_arrow, sb_v_double_arrow), the four corners, watch, fleur,
+// watch again while busy, and the circle of a drag that cannot drop here.
+enum CursorIndex : int {
+    kArrowCursor = 0,
+    kHorizontalCursor = 1,
+    kVerticalCursor = 2,
+    kTopLeftCursor = 3,
+    kTopRightCursor = 4,
+    kBottomLeftCursor = 5,
+    kBottomRightCursor = 6,
+    kWatchCursor = 7,
+    kMoveCursor = 8,
+    kBusyCursor = 9,
+    kNoDropCursor = 10,
+};
 constexpr int kCursorCount = 11;
 extern Cursor gCursors[kCursorCount];
 // Size of the pointer cursors in pixels (the font cursors are 16).

@@ -110,7 +110,7 @@ void OnLaunchedChildExit(pid_t pid, int status, void* data) {
 // Failures the user is told about: the normal cursor, the log and, unless
 // quiet, the error dialog.
 void ReportFailure(bool quiet, const char* text) {
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (quiet || !gLaunchErrorReporter)
         LogMessage("%s", text);
     else
@@ -282,7 +282,7 @@ static pid_t StartLaunch(const std::string& line, char* const* argv, const char*
     if (n == 1) {
         // The child could not execute its program; the reaper collects it.
         LogMessage("Can't execute '%s'", line.c_str());
-        SetRootCursor(0);
+        SetRootCursor(kArrowCursor);
         return 0;
     }
     if (notify) {

@@ -9,6 +9,11 @@ int gPointerGrabCount = 0;
 
 namespace {
 
+// The window and owner-events flag of the keyboard grab held now; 0 when
+// none is.
+Window gKeyboardHolder = 0;
+Bool gKeyboardOwnerEvents = False;
+
 // A debugging switch: unread until the first grab of its kind.
 struct DebugSwitch {
     const char* variable;
@@ -60,10 +65,15 @@ int GrabKeyboard(Display* dpy, Window window, Bool ownerEvents, int pointerMode,
     gKeyboardSwitch.Read();
     int r = XGrabKeyboard(dpy, window, ownerEvents, pointerMode, keyboardMode, time);
     CountGrab(gKeyboardGrabCount, gKeyboardSwitch, "kbd");
+    if (r == GrabSuccess) {
+        gKeyboardHolder = window;
+        gKeyboardOwnerEvents = ownerEvents;
+    }
     return r;
 }
 
 void UngrabKeyboard(Display* dpy, Time time) {
+    gKeyboardHolder = 0;
     XUngrabKeyboard(dpy, time);
     XFlush(dpy);
     CountUngrab(gKeyboardGrabCount, gKeyboardSwitch, "kbd");
@@ -84,7 +94,34 @@ void UngrabPointer(Display* dpy, Time time) {
     CountUngrab(gPointerGrabCount, gPointerSwitch, "mouse");
 }
 
+KeyboardTakeover::KeyboardTakeover(Display* dpy, Window window) : dpy_(dpy), window_(window) {
+    // A grab of the root (the locker, a move) is never taken over.
+    if (!dpy || !window || !gKeyboardHolder || gKeyboardHolder == DefaultRootWindow(dpy)) return;
+    held_ = gKeyboardHolder;
+    ownerEvents_ = gKeyboardOwnerEvents;
+    if (XGrabKeyboard(dpy, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess)
+        gKeyboardHolder = window;
+    else
+        held_ = 0;
+}
+
+KeyboardTakeover::~KeyboardTakeover() {
+    if (!held_) return;
+    // Released meanwhile, or taken by another grab (the locker's): that
+    // one stays.
+    if (gKeyboardHolder != window_) return;
+    if (XGrabKeyboard(dpy_, held_, ownerEvents_, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+        GrabSuccess) {
+        gKeyboardHolder = held_;
+        gKeyboardOwnerEvents = ownerEvents_;
+    } else {
+        XUngrabKeyboard(dpy_, CurrentTime);
+        gKeyboardHolder = 0;
+    }
+}
+
 void ResetGrabCounters() {
+    gKeyboardHolder = 0;
     gServerGrabCount = gKeyboardGrabCount = gPointerGrabCount = 0;
     gServerSwitch.state = gKeyboardSwitch.state = gPointerSwitch.state = -1;
 }

@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "platform/zorcore/dirs.h"
+#include "zorcore/dirs.h"
 
 static constexpr int kMaxCopiedArguments = 16;
 

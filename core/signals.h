@@ -25,9 +25,15 @@ int SignalPipeFd();
 // loop ends on it so that the session can end in order.
 bool TerminationPending();
 
-// Called by the main loop when SignalPipeFd is readable (calling it at other
-// times is harmless): empties the pipe and acts on the recorded signals.
+// Called by the main loop when SignalPipeFd is readable or SignalsRecorded
+// (calling it at other times is harmless): empties the pipe and acts on the
+// recorded signals.
 void HandlePendingSignals();
+// Whether a signal waits for HandlePendingSignals (a modal wait may have
+// taken its byte from the pipe).
+bool SignalsRecorded();
+// Empties the self-pipe; the recorded signals stay.
+void DrainSignalPipe();
 
 // The main-loop halves of the handlers.
 // SIGHUP: "duz-ezavez ZORWM_RESTART".

@@ -108,6 +108,20 @@ restart:
     return true;
 }
 
+bool Timer::NextDue(struct timeval* next) const {
+    if (queue.count == 0) return false;
+    struct timeval now = {0, 0};
+    gTimerClock(&now);
+    const TimeoutInfo* first = queue.head->item;
+    int64_t us = (first->sec - now.tv_sec) * 1000000 + (first->usec - now.tv_usec);
+    if (us < 0) us = 0;
+    if (next) {
+        next->tv_sec = static_cast<time_t>(us / 1000000);
+        next->tv_usec = static_cast<suseconds_t>(us % 1000000);
+    }
+    return true;
+}
+
 bool Timer::ShiftTimeouts(int64_t seconds) {
     if (queue.count == 0) return false;
     for (ListNode<TimeoutInfo>* n = queue.head; n; n = n->next) n->item->sec += seconds;

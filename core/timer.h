@@ -31,6 +31,9 @@ public:
     void ForceTimeout(const BasicCallback* pattern);
     void ResetAllTimeouts();
     bool CheckTimeout(struct timeval* next);
+    // The time until the first callback is due (0 when it is), without
+    // running any; false for an empty queue.
+    bool NextDue(struct timeval* next) const;
     bool ShiftTimeouts(int64_t seconds);
     // Cancels every callback of type Callback<T> bound to the object.
     template <class T>

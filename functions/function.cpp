@@ -15,7 +15,6 @@
 #include "functions/reload_functions.h"
 #include "functions/session_functions.h"
 #include "functions/shell_functions.h"
-#include "platform/zorcore/messages.h"
 #include "services/ksm_server.h"
 #include "services/screen_saver.h"
 #include "shell/dnd_menu.h"
@@ -25,6 +24,7 @@
 #include "shell/quick_launch.h"
 #include "shell/start_menu.h"
 #include "widgets/confirm_dialog.h"
+#include "zorcore/messages.h"
 
 int32_t gAfterLockFunction = 0;
 std::string gShutdownCommand;
@@ -59,7 +59,7 @@ void RestoreSession() {
         NoSessionManager();
         return;
     }
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     gKSMServer->RestoreSession(kUserSessionName);
     ClearBusyState();
 }

@@ -134,10 +134,10 @@ Rect DialogRect(const Menu* menu) {
 }
 
 const char* DestinationFolder(uint32_t number) {
-    int dir = number == 148   ? ZOR_DIR_STARTMENU
-              : number == 149 ? ZOR_DIR_AUTOSTART
-              : number == 150 ? ZOR_DIR_TOOLBAR
-                              : ZOR_DIR_DOCUMENTS;
+    int dir = number == ZORWM_ICON_SEND_TO_STARTMENU   ? ZOR_DIR_STARTMENU
+              : number == ZORWM_ICON_SEND_TO_AUTOSTART ? ZOR_DIR_AUTOSTART
+              : number == ZORWM_ICON_SEND_TO_TOOLBAR   ? ZOR_DIR_TOOLBAR
+                                                       : ZOR_DIR_DOCUMENTS;
     const char* d = GetZorDir(dir);
     if (d && *d) return d;
     const char* home = getenv("HOME");
@@ -160,7 +160,7 @@ int ExecMenuItemFunction(uint32_t number, Menu* menu, int index) {
         LogMessage("invalid menu item index: %d", index);
         return 1;
     }
-    if (number == 92) {
+    if (number == kMenuItemSubmenu) {
         if (menu) menu->OpenSubmenu(index);
         return 1;
     }
@@ -185,25 +185,25 @@ int ExecMenuFunction(uint32_t number, Menu* menu) {
         case ZORWM_POPUP_MENU:
             PopupMenu(menu);
             return 1;
-        case 85:
+        case ZORWM_POPDOWN_MENU:
             menu->Hide();
             return 1;
-        case 87:
+        case kMenuKeyPrevItem:
             menu->SelectPrevItem();
             return 1;
-        case 88:
+        case kMenuKeyNextItem:
             menu->SelectNextItem();
             return 1;
-        case 89:
+        case kMenuKeyRight:
             menu->MoveRight();
             return 1;
-        case 90:
+        case kMenuKeyLeft:
             menu->MoveLeft();
             return 1;
-        case 94:
+        case kMenuKeyExecItem:
             menu->ExecSelectedItem();
             return 1;
-        case 86:
+        case ZORWM_POPDOWN_ALL_MENU:
             HideAllMenus(true, false);
             return 1;
         default:
@@ -238,7 +238,8 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
     const bool placeholder = std::strstr(item->desktopFile, "/fictive") != nullptr;
     struct stat st;
     if (lstat(item->desktopFile, &st) != 0 &&
-        !(placeholder && (number == 141 || number == 144 || number == 156)))
+        !(placeholder && (number == ZORWM_ICON_ITEM_CREATE || number == ZORWM_ICON_FOLDER_CREATE ||
+                          number == ZORWM_ICON_PASTE)))
         return 0;
     std::string path = item->desktopFile;
     if (path.find('/') == std::string::npos) return 0;
@@ -246,10 +247,12 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
     const std::string folder = path.substr(0, path.find_last_of('/'));
     const bool shift = IsEitherKeyDown(XK_Shift_L, XK_Shift_R);
     if (number == ZORWM_ICON_SEND_TO_TRASH && shift) number = ZORWM_DELETE_ICON;
-    if (number < 139 || number > 156 || number == 142 || number == 143 || number == 145 ||
-        number == 146 || number == 151 || number == 153)
+    if (number < ZORWM_DELETE_ICON || number > ZORWM_ICON_PASTE ||
+        number == ZORWM_ICON_TXT_CREATE || number == ZORWM_ICON_SESSION_CREATE ||
+        number == ZORWM_ICON_SEND_TO_HOME || number == ZORWM_ICON_SEND_TO_MYDOC ||
+        number == ZORWM_ICON_SEND_TO_FLOPPY || number == ZORWM_ICON_SEND_TO_PAGE)
         return 0;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     // The entry itself is acted on: a link is deleted or trashed as a link,
     // never the tree it points to.
     const std::string& source = path;
@@ -261,7 +264,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             const bool trash = number == ZORWM_ICON_SEND_TO_TRASH;
             const char* question = trash ? GetZorWMMessage(84, "Are you sure send to trash ?")
                                          : GetZorWMMessage(85, "Are you sure to delete ?");
-            SetRootCursor(0);
+            SetRootCursor(kArrowCursor);
             if (AskConfirmDialog(question, nullptr, nullptr, 0, 0) != 0) break;
             RemoveOrTrashEntry(source.c_str(), trash);
             ExecFunction(ZORWM_UPDATE_STARTMENU);
@@ -302,7 +305,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             if (!MakeNewNumberedPath(parent.c_str(), GetZorWMMessage(37, "New folder"), "", made,
                                      sizeof made, false) ||
                 MakeDirectory(made, nullptr, 0700) != 0) {
-                SetRootCursor(0);
+                SetRootCursor(kArrowCursor);
                 ShowErrorDialog(GetZorWMMessage(38, "Can't create a new folder!"));
                 break;
             }
@@ -319,7 +322,7 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             std::snprintf(target, sizeof target, "%s/%s", dest, BaseName(source).c_str());
             struct stat tst;
             if (lstat(target, &tst) == 0) {
-                SetRootCursor(0);
+                SetRootCursor(kArrowCursor);
                 char q[8400];
                 std::snprintf(q, sizeof q, GetZorWMMessage(56, "'%s' already exists. Overwrite?"),
                               target);
@@ -372,11 +375,11 @@ int ExecStartMenuItemFunction(uint32_t number, Menu* menu) {
             break;
     }
     if (number == ZORWM_DELETE_ICON || number == ZORWM_ICON_SEND_TO_TRASH ||
-        (number >= 148 && number <= 152)) {
+        (number >= ZORWM_ICON_SEND_TO_STARTMENU && number <= ZORWM_ICON_SEND_TO_FOLDER)) {
         const char* start = GetZorDir(ZOR_DIR_STARTMENU);
         if (start && *start) TouchFileLater(start, 0);
     }
-    if (!leaveCursor) SetRootCursor(0);
+    if (!leaveCursor) SetRootCursor(kArrowCursor);
     if (placeholder) {
         FreeMenuItemStrings(item);
         delete item;

@@ -18,7 +18,6 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/shortcut_keys.h"
-#include "platform/zorcore/messages.h"
 #include "shell/desktop_folders.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
@@ -27,6 +26,7 @@
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "zorcore/messages.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "functions/function_numbers.h"
 #include "functions/program_spawn.h"
 #include "functions/session_functions.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zordbus.h"
 #include "services/exit_dialog.h"
 #include "services/screen_saver.h"
 #include "widgets/choice_dialog.h"
+#include "zorcore/messages.h"
+#include "zordbus.h"
 
 namespace {
 

@@ -37,9 +37,6 @@ time_t gAppRcTime = 0;
 
 namespace {
 
-constexpr int kArrowCursor = 0;
-constexpr int kBusyCursor = 9;
-
 // The busy cursor for the length of a reload.
 class BusyCursor {
 public:

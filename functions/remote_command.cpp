@@ -15,8 +15,8 @@
 #include "core/log.h"
 #include "functions/function_table.h"
 #include "functions/remote_dispatch.h"
-#include "platform/zorcore/command_fifo.h"
-#include "platform/zorcore/dirs.h"
+#include "zorcore/command_fifo.h"
+#include "zorcore/dirs.h"
 
 RemoteCommand* gRemoteCommand = nullptr;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/zorcore/command_fifo.h"
+#include "zorcore/command_fifo.h"
 
 class RemoteCommand {
 public:

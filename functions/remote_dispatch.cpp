@@ -21,17 +21,17 @@
 #include "functions/function_numbers.h"
 #include "functions/update_value.h"
 #include "functions/window_function.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
 #include "shell/icon.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
+#include "shell/pager.h"
+#include "shell/paging.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
 
 namespace {
 
@@ -169,7 +169,8 @@ bool DispatchRemoteFunction(uint32_t number, char* arg) {
         ExecFunction(number);
         return true;
     }
-    if ((number >= 22 && number <= 29) || (number >= 32 && number <= 38)) {
+    if ((number >= ZORWM_MINIMIZE && number <= ZORWM_EXPAND_DOWN) ||
+        (number >= ZORWM_RAISE && number <= ZORWM_TOGGLE_STICKY)) {
         WindowFunction(number, arg);
         return true;
     }

@@ -7,13 +7,13 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/session_functions.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zordbus.h"
 #include "services/exit_dialog.h"
 #include "services/ksm_server.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "zorcore/messages.h"
+#include "zordbus.h"
 
 namespace {
 

@@ -23,18 +23,17 @@
 #include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/strings.h"
-#include "platform/zordbus.h"
 #include "shell/icon.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/start_button.h"
 #include "shell/start_menu.h"
 #include "shell/taskbar.h"
 #include "wm/lumo.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/dirs.h"
+#include "zorcore/strings.h"
+#include "zordbus.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ bool ToggleStartPanel() {
             std::snprintf(arg, sizeof arg, "toggle %d %d %d", place.x, place.y, place.code);
         const char* text = arg;
         DBusMessage* reply = nullptr;
-        SetRootCursor(9);
+        SetRootCursor(kBusyCursor);
         const int rc = liblazy_dbus_session_send_method_call(
             kStartPanelBusName, "/Panel", "local.Panel", "PanelCall", &reply, 500, DBUS_TYPE_STRING,
             &text, DBUS_TYPE_INVALID);

@@ -103,7 +103,8 @@ int ChangeCursorTheme(const char* value) {
     if (gTaskbar) {
         gTaskbar->UpdateFrameCursor(true);
         // The frame's edge resizes the bar; the window inside has the arrow.
-        if (gTaskbar->inner && gDisplay) XDefineCursor(gDisplay, gTaskbar->inner, gCursors[0]);
+        if (gTaskbar->inner && gDisplay)
+            XDefineCursor(gDisplay, gTaskbar->inner, gCursors[kArrowCursor]);
     }
     if (gPaging) gPaging->SetBeltCursors(true);
     return 1;

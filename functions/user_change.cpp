@@ -22,12 +22,12 @@
 #include "functions/function_numbers.h"
 #include "functions/program_spawn.h"
 #include "functions/session_functions.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/session.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/lumo.h"
+#include "zorcore/messages.h"
+#include "zorcore/paths.h"
+#include "zorcore/session.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void NestedSession(Target target, int ownDisplay) {
     pid_t pid = SpawnProgram(argv.data());
     gLastLaunchPid = pid > 0 ? pid : 0;
     if (pid >= 1) ++gNestedSessionCounter;
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ void SetMaximizeButtonKind(Lumo* l, int kind) {
 // once a key was pressed, the pointer); a resize starts at the bottom-right.
 static void MoveOrResizeByKeys(Lumo* l, bool resize) {
     if (l->state & WS_MAXIMIZED) return;
-    SetRootCursor(8);
+    SetRootCursor(kMoveCursor);
     Window root = 0, child = 0;
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned mask = 0;
@@ -182,7 +182,7 @@ static void MoveOrResizeByKeys(Lumo* l, bool resize) {
         l->ResizeWindow(Point{x, y}, kResizeBottom | kResizeRight, false);
     else
         l->MoveWindow(Point{x, y}, false);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 }
 
 int ExecWindowOp(uint32_t n, Lumo* l) {

@@ -14,11 +14,12 @@
 #include "core/log.h"
 #include "core/shell_word.h"
 #include "wm/window_query.h"
+#include "functions/function_numbers.h"
 #include "functions/window_ops.h"
-#include "platform/zordbus.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "zordbus.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void MoveTaskButton(Lumo* l, bool towardsFront) {
 void WindowPropertyRule(uint32_t number, Lumo* l) {
     const char* key = RuleKey(l);
     if (!key) return;
-    if (number == 186) {
+    if (number == ZORWM_WINPROP_EDIT) {
         if (gHaveWinPropsAdmin)
             StartEditor("--edit", key);
         else
@@ -116,18 +117,18 @@ void WindowPropertyRule(uint32_t number, Lumo* l) {
         return;
     }
     char* text = nullptr;
-    if (number == 184) {
+    if (number == ZORWM_WINPROP_ADD) {
         text = l->GetWinPropString();
         if (!text || !*text) {
             delete[] text;
             return;
         }
     }
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     bool done = false;
     if (CallService("addRef", nullptr, nullptr)) {
-        done = number == 184 ? CallService("setWindowProperties", key, text)
-                             : CallService("removeWindowProperties", key, nullptr);
+        done = number == ZORWM_WINPROP_ADD ? CallService("setWindowProperties", key, text)
+                                           : CallService("removeWindowProperties", key, nullptr);
         CallService("release", nullptr, nullptr);
     }
     ClearBusyState();
@@ -135,7 +136,7 @@ void WindowPropertyRule(uint32_t number, Lumo* l) {
         if (gHaveWinPropsAdmin) {
             LogMessage("Failed dbus call to %s, normal fork/exec will be done",
                        kWinPropsEditorService);
-            if (number == 184)
+            if (number == ZORWM_WINPROP_ADD)
                 StartEditor("--add", std::string(key) + " " + text);
             else
                 StartEditor("--delete", key);
@@ -143,6 +144,6 @@ void WindowPropertyRule(uint32_t number, Lumo* l) {
             LogMessage("zov-ivuze-zeduzere not found.");
         }
     }
-    if (number == 185) ForgetAttributes(key);
+    if (number == ZORWM_WINPROP_DEL) ForgetAttributes(key);
     delete[] text;
 }

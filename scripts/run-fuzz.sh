@@ -11,7 +11,7 @@ cmake -S "$ROOT/tests/fuzz" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/
 cmake --build "$BUILD"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-for pair in xpm_text:xpm anim_reader:anim; do
+for pair in xpm_text:xpm anim_reader:anim picture_decode:picture; do
     target=${pair%%:*}
     corpus=${pair##*:}
     mkdir -p "$WORK/$corpus"

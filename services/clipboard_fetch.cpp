@@ -15,6 +15,8 @@ namespace {
 
 // Data that arrive in pieces are refused beyond this size.
 constexpr size_t kMaxIncoming = size_t{256} << 20;
+// Save requests kept while one is pending; more are refused.
+constexpr size_t kMaxWaitingSaves = 16;
 
 bool Skipped(ClipboardManager* m, Atom target) {
     const ClipboardAtoms& a = m->atoms;
@@ -159,6 +161,7 @@ void ClipboardFinishSave(ClipboardManager* m, bool success) {
     m->requestor = None;
     m->property = None;
     m->savingToFile = false;
+    ClipboardServeNextSave(m);
 }
 
 void ClipboardFreeContents(ClipboardManager* m) { m->contents.clear(); }
@@ -180,8 +183,8 @@ bool ClipboardStartSave(ClipboardManager* m, Window requestor, Atom property, Ti
     m->requestor = requestor;
     m->property = property;
     m->time = time;
-    m->saveStarted = ClipboardNow();
-    ClipboardArmStallTimer(m);
+    m->saveStarted = ClipboardNowMs();
+    ClipboardArmSaveLimit(m);
     if (property != None && requestor != m->window) {
         Atom type = None;
         int format = 0;
@@ -208,11 +211,26 @@ bool ClipboardStartSave(ClipboardManager* m, Window requestor, Atom property, Ti
     return true;
 }
 
+void ClipboardStartNextSave(ClipboardManager* m) {
+    while (m->requestor == None && !m->waitingSaves.empty()) {
+        const XSelectionRequestEvent req = m->waitingSaves.front();
+        m->waitingSaves.erase(m->waitingSaves.begin());
+        if (!m->contents.empty() || !ClipboardStartSave(m, req.requestor, req.property, req.time))
+            ClipboardReply(m, req, false);
+    }
+}
+
 void ClipboardHandleManagerRequest(ClipboardManager* m, const XSelectionRequestEvent& req) {
     const ClipboardAtoms& a = m->atoms;
     // Obsolete requestors name no property: the target is used.
     const Atom prop = req.property != None ? req.property : req.target;
     if (req.target == a.saveTargets) {
+        // A request that comes while another is pending waits for its turn.
+        if (m->requestor != None && req.requestor != m->requestor &&
+            m->waitingSaves.size() < kMaxWaitingSaves) {
+            m->waitingSaves.push_back(req);
+            return;
+        }
         if (m->requestor != None || !m->contents.empty()) {
             ClipboardReply(m, req, false);
             return;
@@ -280,7 +298,7 @@ bool ClipboardHandleIncomingPiece(ClipboardManager* m, const XPropertyEvent& ev)
     if (!ClipboardReadProperty(m->display, m->window, ev.atom, true, &type, &format, &piece,
                                nullptr))
         return true;  // the deletion's own notification, or a vanished piece
-    m->saveStarted = ClipboardNow();
+    m->saveStarted = ClipboardNowMs();
     if (piece.empty()) {
         content->type = type;
         content->format = format;

@@ -42,6 +42,12 @@ long ClipboardNow() {
     return static_cast<long>(ts.tv_sec);
 }
 
+long ClipboardNowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long>(ts.tv_sec) * 1000L + ts.tv_nsec / 1000000L;
+}
+
 bool ClipboardAddEventMask(Display* dpy, Window w, long mask) {
     XErrorTrap trap(dpy);
     XWindowAttributes a;
@@ -242,6 +248,7 @@ bool ClipboardManagerProcessEvent(ClipboardManager* m, XEvent* ev) {
                 ClipboardFreeContents(m);
                 m->requestor = None;
                 m->savingToFile = false;
+                ClipboardServeNextSave(m);
             }
             ClipboardDropConversionsOf(m, w);
             return false;
@@ -258,6 +265,7 @@ void ClipboardManagerDestroy(ClipboardManager* m) {
     if (!m) return;
     ClipboardRemoveWatches(m);
     if (m->timerSet) ClipboardCancelStallTimer(m);
+    ClipboardCancelSaveTimers(m);
     if (m->display && m->window) XDestroyWindow(m->display, m->window);
     delete m;
 }

@@ -2,9 +2,11 @@
 // large ones; transfers whose requestor died or stopped reading are dropped.
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/callback.h"
+#include "core/log.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/clipboard_state.h"
@@ -14,7 +16,7 @@ namespace {
 // A transfer that made no progress for this long is dropped, and so is a
 // save whose owner stopped answering.
 constexpr long kStalledSeconds = 30;
-constexpr long kSaveSeconds = 10;
+constexpr long kSaveLimitMs = 3000;
 constexpr uint64_t kStallCheckMs = 5000;
 
 const TargetRef* FindContent(const ClipboardManager* m, Atom target) {
@@ -66,6 +68,25 @@ void CheckStalledTimer(void* arg) {
     m->timerSet = false;
     ClipboardCheckStalled(m);
     ClipboardArmStallTimer(m);
+}
+
+void SaveLimitTimer(void* arg) {
+    auto* m = static_cast<ClipboardManager*>(arg);
+    m->saveTimerSet = false;
+    if (m->requestor == None) return;
+    if (ClipboardNowMs() - m->saveStarted < kSaveLimitMs) {
+        ClipboardArmSaveLimit(m);
+        return;
+    }
+    LogMessage("Clipboard manager: no answer from the clipboard owner, save dropped");
+    ClipboardFreeContents(m);  // only a save in progress holds them
+    ClipboardFinishSave(m, false);
+}
+
+void NextSaveTimer(void* arg) {
+    auto* m = static_cast<ClipboardManager*>(arg);
+    m->nextSaveSet = false;
+    ClipboardStartNextSave(m);
 }
 
 }  // namespace
@@ -177,16 +198,38 @@ void ClipboardCheckStalled(ClipboardManager* m) {
             it = m->conversions.erase(it);
         else
             ++it;
-    if (m->requestor != None && now - m->saveStarted >= kSaveSeconds) {
-        ClipboardFreeContents(m);  // only a save in progress holds them
-        ClipboardFinishSave(m, false);
-    }
 }
 
 void ClipboardArmStallTimer(ClipboardManager* m) {
-    if (m->timerSet || !gTimer || (m->conversions.empty() && m->requestor == None)) return;
+    if (m->timerSet || !gTimer || m->conversions.empty()) return;
     gTimer->SetTimeout(kStallCheckMs, new GlobalCallbackWithArg(CheckStalledTimer, m));
     m->timerSet = true;
+}
+
+void ClipboardArmSaveLimit(ClipboardManager* m) {
+    if (m->saveTimerSet || !gTimer || m->requestor == None) return;
+    const long left = kSaveLimitMs - (ClipboardNowMs() - m->saveStarted);
+    gTimer->SetTimeout(static_cast<uint64_t>(std::max(left, 1L)),
+                       new GlobalCallbackWithArg(SaveLimitTimer, m));
+    m->saveTimerSet = true;
+}
+
+void ClipboardServeNextSave(ClipboardManager* m) {
+    if (m->nextSaveSet || m->waitingSaves.empty()) return;
+    if (!gTimer) {
+        ClipboardStartNextSave(m);
+        return;
+    }
+    // From the main loop: the handler that ended the last save finishes first.
+    gTimer->SetTimeout(1, new GlobalCallbackWithArg(NextSaveTimer, m));
+    m->nextSaveSet = true;
+}
+
+void ClipboardCancelSaveTimers(ClipboardManager* m) {
+    if (!gTimer) return;
+    if (m->saveTimerSet) gTimer->ResetTimeout(new GlobalCallbackWithArg(SaveLimitTimer, m));
+    if (m->nextSaveSet) gTimer->ResetTimeout(new GlobalCallbackWithArg(NextSaveTimer, m));
+    m->saveTimerSet = m->nextSaveSet = false;
 }
 
 void ClipboardCancelStallTimer(ClipboardManager* m) {

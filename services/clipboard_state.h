@@ -47,7 +47,11 @@ struct ClipboardManager {
     Window requestor = None;  // the pending save request's window
     Atom property = None;
     Time time = CurrentTime;
-    long saveStarted = 0;  // monotonic seconds when the pending save began
+    long saveStarted = 0;  // monotonic milliseconds of the pending save's start or last piece
+    // Save requests that came while one was pending, served in turn.
+    std::vector<XSelectionRequestEvent> waitingSaves;
+    bool saveTimerSet = false;
+    bool nextSaveSet = false;
     bool savingToFile = false;
     bool withFiles = false;
     int xfixesEventBase = -1;
@@ -61,6 +65,7 @@ struct ClipboardManager {
 // Bytes per item of a format: 1, 2, sizeof(long); 0 (logged) for another.
 size_t ClipboardItemBytes(int format);
 long ClipboardNow();
+long ClipboardNowMs();
 
 // clipboard_fetch.cpp
 void ClipboardHandleManagerRequest(ClipboardManager* m, const XSelectionRequestEvent& req);
@@ -69,6 +74,9 @@ bool ClipboardStartSave(ClipboardManager* m, Window requestor, Atom property, Ti
 void ClipboardHandleFetchNotify(ClipboardManager* m, const XSelectionEvent& ev);
 bool ClipboardHandleIncomingPiece(ClipboardManager* m, const XPropertyEvent& ev);
 void ClipboardFinishSave(ClipboardManager* m, bool success);
+// Starts the first waiting save request (refusing those that cannot start)
+// while none is pending.
+void ClipboardStartNextSave(ClipboardManager* m);
 void ClipboardFreeContents(ClipboardManager* m);
 bool ClipboardTakeClipboard(ClipboardManager* m, Time time);
 // Answers a SelectionRequest (property None on failure).
@@ -78,10 +86,17 @@ void ClipboardReply(ClipboardManager* m, const XSelectionRequestEvent& req, bool
 void ClipboardServeRequest(ClipboardManager* m, const XSelectionRequestEvent& req);
 bool ClipboardHandleSendStep(ClipboardManager* m, const XPropertyEvent& ev);
 void ClipboardDropConversionsOf(ClipboardManager* m, Window requestor);
-// Drops transfers and a pending save that made no progress in time.
+// Drops transfers that made no progress in time.
 void ClipboardCheckStalled(ClipboardManager* m);
 void ClipboardArmStallTimer(ClipboardManager* m);
 void ClipboardCancelStallTimer(ClipboardManager* m);
+// A pending save that got nothing for a few seconds is dropped (its owner
+// may never answer) and the next waiting request is served.
+void ClipboardArmSaveLimit(ClipboardManager* m);
+// Serves the next waiting save request from the main loop, once the pending
+// one is over.
+void ClipboardServeNextSave(ClipboardManager* m);
+void ClipboardCancelSaveTimers(ClipboardManager* m);
 
 // Requests on windows of other clients: errors are trapped; false when the
 // window is gone.

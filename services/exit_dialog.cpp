@@ -14,9 +14,6 @@
 #include "core/startup_steps.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/session.h"
-#include "platform/zorcore/strings.h"
 #include "services/screen_saver.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/image_factory.h"
@@ -24,6 +21,9 @@
 #include "widgets/screen_dim.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "zorcore/messages.h"
+#include "zorcore/session.h"
+#include "zorcore/strings.h"
 
 ExitDialog* gExitDialog = nullptr;
 

@@ -18,7 +18,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "platform/zorcore/dirs.h"
+#include "zorcore/dirs.h"
 
 extern "C" int _IceTransNoListen(const char* protocol);
 

@@ -320,7 +320,7 @@ void KSMServer::StartKilling() {
     }
     CompleteKilling();
     if (state != kKSMKillingClients) return;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     if (gTimer) gTimer->SetTimeout(10000, new Callback<KSMServer>(this, &KSMServer::OnKillTimeout));
 }
 
@@ -345,7 +345,7 @@ void KSMServer::KillWindowManager() {
 }
 
 void KSMServer::OnKillTimeout() {
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     for (ListNode<SessionClient>* n = clients.head; n; n = n->next) {
         SessionClient* c = n->item;
         if (c && !IsWindowManager(c))

@@ -91,9 +91,9 @@ void CheckCifsHome() {
         // The pattern belongs to the queue; every equal entry goes.
         gTimer->ResetTimeout(new GlobalCallback(CheckCifsHome));
     }
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     int result = Probe();
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (result != 0 && IsModalDialogRunning()) {
         // A dialog is open: the question waits for it.
         if (gTimer) gTimer->SetTimeout(1000, new GlobalCallback(CheckCifsHome));

@@ -186,7 +186,7 @@ bool ScreenSaver::RunHandedOverLock() {
 }
 
 bool ScreenSaver::RunAttempt() {
-    if (locker->window) XDefineCursor(gDisplay, locker->window, gCursors[9]);
+    if (locker->window) XDefineCursor(gDisplay, locker->window, gCursors[kBusyCursor]);
     XFlush(gDisplay);
     locker->SetInputBlocked(true);
     checking = true;
@@ -199,7 +199,7 @@ bool ScreenSaver::RunAttempt() {
     if (ok) return true;
     locker->ShowAuthFailure(LockerWrongPasswdTimeout);
     if (recreatePending) RecreateLocker();
-    if (locker->window) XDefineCursor(gDisplay, locker->window, gCursors[0]);
+    if (locker->window) XDefineCursor(gDisplay, locker->window, gCursors[kArrowCursor]);
     XFlush(gDisplay);
     return false;
 }

@@ -73,12 +73,19 @@ void ToggleSystemWatch(DBusWatch* w, void* data) {
         ToggleWatchIn(static_cast<ScreenSaverDBus*>(data)->systemWatches, w);
 }
 
+// A time-out may complete a call (its error reply): the messages it queued
+// are dispatched at once.
 void OnTimeout(void* data) {
-    if (Report(data)) dbus_timeout_handle(static_cast<DBusTimeout*>(data));
+    if (!Report(data)) return;
+    auto* t = static_cast<DBusTimeout*>(data);
+    auto* owner = static_cast<ScreenSaverDBus*>(dbus_timeout_get_data(t));
+    dbus_timeout_handle(t);
+    if (owner) ScreenSaverDBus::HandleTimedOut(owner);
 }
 
-dbus_bool_t AddTimeout(DBusTimeout* t, void*) {
+dbus_bool_t AddTimeout(DBusTimeout* t, void* owner) {
     if (!Report(t)) return FALSE;
+    dbus_timeout_set_data(t, owner, nullptr);
     if (dbus_timeout_get_enabled(t) && gTimer)
         gTimer->SetTimeout(static_cast<uint64_t>(dbus_timeout_get_interval(t)),
                            new GlobalCallbackWithArg(OnTimeout, t));
@@ -186,22 +193,50 @@ void ScreenSaverDBus::QueryConsoleKitSession() {
         LogMessage("Couldn't allocate the dbus message");
         return;
     }
+    CancelConsoleKitQuery();
+    DBusPendingCall* call = nullptr;
+    const bool sent = dbus_connection_send_with_reply(system, m, &call, kConsoleKitTimeoutMs);
+    dbus_message_unref(m);
+    if (!sent || !call) {
+        LogMessage("Couldn't allocate the dbus message");
+        return;
+    }
+    if (!dbus_pending_call_set_notify(call, OnConsoleKitReply, this, nullptr)) {
+        dbus_pending_call_cancel(call);
+        dbus_pending_call_unref(call);
+        return;
+    }
+    ckQuery = call;
+    // An answer that came already is taken now.
+    if (dbus_pending_call_get_completed(call)) OnConsoleKitReply(call, this);
+}
+
+void ScreenSaverDBus::CancelConsoleKitQuery() {
+    if (!ckQuery) return;
+    dbus_pending_call_cancel(ckQuery);
+    dbus_pending_call_unref(ckQuery);
+    ckQuery = nullptr;
+}
+
+void ScreenSaverDBus::OnConsoleKitReply(DBusPendingCall* call, void* data) {
+    auto* s = static_cast<ScreenSaverDBus*>(data);
+    if (!s || s->ckQuery != call) return;
+    s->ckQuery = nullptr;
+    DBusMessage* reply = dbus_pending_call_steal_reply(call);
+    dbus_pending_call_unref(call);
+    if (!reply) return;
     DBusError err;
     dbus_error_init(&err);
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(system, m, kConsoleKitTimeoutMs, &err);
-    dbus_message_unref(m);
-    if (!reply) {
+    const char* path = nullptr;
+    if (dbus_set_error_from_message(&err, reply)) {
         LogMessage("query_session_id()->GetCurrentSession of CK: %s raised:\n %s\n",
                    err.name ? err.name : "", err.message ? err.message : "");
         dbus_error_free(&err);
-        return;
-    }
-    const char* path = nullptr;
-    if (dbus_message_get_args(reply, &err, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID) &&
-        path) {
-        free(ckSessionPath);
-        ckSessionPath = strdup(path);
+    } else if (dbus_message_get_args(reply, &err, DBUS_TYPE_OBJECT_PATH, &path,
+                                     DBUS_TYPE_INVALID) &&
+               path) {
+        free(s->ckSessionPath);
+        s->ckSessionPath = strdup(path);
     } else {
         LogMessage("query_session_id()->dbus_message_get_args() of CK: %s raised:\n %s\n",
                    err.name ? err.name : "", err.message ? err.message : "");
@@ -332,6 +367,7 @@ void ScreenSaverDBus::Disconnect(int which) {
         registered = false;
     }
     if (which <= 2) {
+        CancelConsoleKitQuery();
         CloseBus(system);
         systemWatches.Clear(true, false);
     }
@@ -389,6 +425,13 @@ void ScreenSaverDBus::HandleReadable(int fd, ScreenSaverDBus* s) {
                 found = n->item->watch;
         if (found && !dbus_watch_handle(found, DBUS_WATCH_READABLE)) LogMessage("Out of memory");
     }
+    s->Dispatch(s->session);
+    s->Dispatch(s->system);
+    s->TakeLostConnections();
+}
+
+void ScreenSaverDBus::HandleTimedOut(ScreenSaverDBus* s) {
+    if (!Report(s) || s->dispatching) return;
     s->Dispatch(s->session);
     s->Dispatch(s->system);
     s->TakeLostConnections();

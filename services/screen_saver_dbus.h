@@ -38,6 +38,8 @@ public:
     // Let the connection that owns the watched descriptor read or write and
     // dispatch what arrived.
     static void HandleReadable(int fd, ScreenSaverDBus* service);
+    // After a time-out of one of its connections.
+    static void HandleTimedOut(ScreenSaverDBus* service);
     static void HandleWritable(int fd, ScreenSaverDBus* service);
 
     // Method calls on the three object paths.
@@ -58,7 +60,12 @@ public:
     bool connected = false;
 
 private:
+    // Asks ConsoleKit for the current session without waiting; the answer
+    // sets ckSessionPath when it comes.
     void QueryConsoleKitSession();
+    static void OnConsoleKitReply(DBusPendingCall* call, void* data);
+    void CancelConsoleKitQuery();
+    DBusPendingCall* ckQuery = nullptr;
     bool Register();
     void AddSystemRules();
     void Dispatch(DBusConnection* c);

@@ -16,11 +16,11 @@
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "wm/window_query.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/strings.h"
 #include "services/ksm_server.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "zorcore/dirs.h"
+#include "zorcore/strings.h"
 
 Session* gSession = nullptr;
 
@@ -282,7 +282,7 @@ void Session::SaveYourselfPhase2CB(SmcConn, SmPointer data) {
 }
 
 void Session::ShutdownCancelledCB(SmcConn, SmPointer data) {
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (Session* s = Self(data)) s->ReportSaveDone(false);
 }
 

@@ -19,9 +19,9 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "functions/program_spawn.h"
-#include "platform/zorcore/strings.h"
 #include "services/ksm_server.h"
 #include "services/session_words.h"
+#include "zorcore/strings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "core/log.h"
-#include "platform/zorcore/strings.h"
+#include "zorcore/strings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "services/sound.h"
 
-#include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "config/variables.h"
+#include "core/child_reaper.h"
+#include "core/exec_command.h"
 #include "core/log.h"
 #include "services/audio.h"
 #include "zorcore/icon_theme.h"
@@ -66,22 +68,15 @@ int FindAndPlay(Audio* audio, const char* name) {
     return audio->Play(fallback.c_str());
 }
 
-// The child keeps nothing of the window manager's: its X connection and
-// other descriptors are closed.
-void CloseInheritedDescriptors() {
-    if (DIR* d = opendir("/proc/self/fd")) {
-        const int own = dirfd(d);
-        int fds[1024];
-        int n = 0;
-        while (dirent* e = readdir(d)) {
-            int fd = std::atoi(e->d_name);
-            if (fd > 2 && fd != own && n < 1024) fds[n++] = fd;
-        }
-        closedir(d);
-        for (int i = 0; i < n; ++i) close(fds[i]);
-        return;
-    }
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
+// A child's exit status for a fatal play error: sound output is impossible.
+constexpr int kFatalExitStatus = 3;
+
+// Set once a sound child reported that no sound can be played: later
+// sounds neither fork nor try again.
+bool gSoundDeviceFailed = false;
+
+void OnSoundChildExit(pid_t, int status, void*) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kFatalExitStatus) gSoundDeviceFailed = true;
 }
 
 }  // namespace
@@ -110,7 +105,7 @@ int PlaySoundHere(const char* name) {
 }
 
 void PlaySound(const char* name, bool noFork) {
-    if (!EnableSound || !name || !*name) return;
+    if (!EnableSound || gSoundDeviceFailed || !name || !*name) return;
     if (noFork) {
         PlaySoundHere(name);
         return;
@@ -118,9 +113,12 @@ void PlaySound(const char* name, bool noFork) {
     fflush(stdout);
     fflush(stderr);
     pid_t pid = fork();
+    if (pid > 0) WatchChild(pid, OnSoundChildExit, nullptr);
     if (pid != 0) return;  // the parent, also when the fork failed
-    CloseInheritedDescriptors();
-    PlaySoundHere(name);
+    // The child keeps nothing of the window manager's: default signal
+    // handling (a fault while decoding ends it) and no inherited descriptor.
+    PrepareChildProcess();
+    const int r = PlaySoundHere(name);
     fflush(stdout);
-    _exit(0);
+    _exit(r == kSoundFatal ? kFatalExitStatus : 0);
 }

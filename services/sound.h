@@ -10,7 +10,8 @@ extern ZorSoundTheme* gSoundTheme;
 // Plays a sound file or a sound-theme name. Without noFork a child process
 // plays it and the call returns at once; with noFork it plays in this
 // process and returns after the sound. Does nothing for a null or empty
-// name, or while EnableSound is off.
+// name, or while EnableSound is off, and once a child found that no sound
+// can be played (its exit status tells the parent).
 void PlaySound(const char* name, bool noFork);
 
 // Finds and plays the sound in this process (the work of PlaySound's child):

@@ -23,14 +23,14 @@
 #include "core/inotify_watch.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
-#include "platform/zorcore/xdg_base.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/desktop_refresh.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
+#include "zorcore/xdg_base.h"
 
 namespace {
 

@@ -22,8 +22,6 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/paths.h"
 #include "widgets/font_slots.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -35,6 +33,8 @@
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/paths.h"
 
 XContext gIconContext = 0;
 List<Icon> gSelectedIcons;
@@ -226,7 +226,15 @@ void Icon::CreateWindows() {
                            ExposureMask | KeyPressMask | KeyReleaseMask, DragPixel());
     for (Window w : {imageWindow, titleWindow, window, dragWindow})
         XSaveContext(gDisplay, w, gIconContext, reinterpret_cast<XPointer>(this));
-    if (title) XStoreName(gDisplay, window, tooltip && tooltip->text ? tooltip->text : title);
+    if (title) {
+        // The name as far as a screen could show it.
+        const char* name = tooltip && tooltip->text ? tooltip->text : title;
+        const int n = static_cast<int>(std::strlen(name));
+        XStoreName(gDisplay, window,
+                   std::string(name, static_cast<size_t>(TextBytesForWidth(
+                                         name, n, DisplayWidth(gDisplay, gScreen))))
+                       .c_str());
+    }
     if (xdndAware) SetXdndAware(window);
 }
 

@@ -59,7 +59,7 @@ void Icon::DragLoop(const Point& press) {
     bool started = false;
     bool done = false;
     auto setDropAllowed = [this](bool ok) {
-        if (ok != (dropAllowed != 0)) SetRootCursor(ok ? 0 : 10);
+        if (ok != (dropAllowed != 0)) SetRootCursor(ok ? kArrowCursor : kNoDropCursor);
         dropAllowed = ok ? 1 : 0;
     };
     // The current target is redrawn plain and, when it heard XdndEnter,
@@ -80,13 +80,18 @@ void Icon::DragLoop(const Point& press) {
     auto served = [](void* f) { (*static_cast<decltype(followAnswer)*>(f))(); };
     while (!done) {
         XEvent ev;
-        NextDragEvent(kLoopMask, &ev, served, &followAnswer);
+        if (!NextDragEvent(kLoopMask, &ev, served, &followAnswer)) {
+            // A termination request cancels the drag, as Escape does.
+            leaveDropTarget();
+            dropAllowed = 0;
+            break;
+        }
         switch (ev.type) {
             case KeyPress:
             case KeyRelease:
                 if (dragging && ev.type == KeyPress && XLookupKeysym(&ev.xkey, 0) == XK_Escape) {
                     leaveDropTarget();
-                    SetRootCursor(10);
+                    SetRootCursor(kNoDropCursor);
                     dropAllowed = 0;
                     done = true;
                 } else {
@@ -264,7 +269,7 @@ void Icon::DragLoop(const Point& press) {
         }
         dropTarget = 0;
         dropTargetXdnd = 0;
-        SetRootCursor(0);
+        SetRootCursor(kArrowCursor);
         Draw(true, true);
         if (!dropAllowed) UnselectAll();
         dropAllowed = 1;
@@ -275,7 +280,7 @@ void Icon::DragLoop(const Point& press) {
         stored = saved;
         dropAllowed = 1;
         dropTarget = 0;
-        SetRootCursor(0);
+        SetRootCursor(kArrowCursor);
         Draw(true, true);
         UnselectAll();
         return;
@@ -296,7 +301,7 @@ void Icon::DragLoop(const Point& press) {
     stored.y = origin.y - gWorkArea.y;
     gDesktop.AlignIcon(this);
     PlaceAtStored();
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     Draw(true, true);
     UnselectAll();
 }

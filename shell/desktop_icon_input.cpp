@@ -17,14 +17,13 @@
 #include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
 #include "shell/desktop_icon.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/tooltip.h"
 #include "wm/lumo.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
 
 namespace {
 

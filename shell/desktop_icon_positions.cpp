@@ -24,10 +24,10 @@
 #include "core/atomic_file.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/files.h"
 #include "shell/desktop_icon.h"
 #include "wm/desktop.h"
+#include "zorcore/dirs.h"
+#include "zorcore/files.h"
 
 namespace {
 

@@ -19,10 +19,6 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/mime.h"
-#include "platform/zorcore/session.h"
 #include "shell/desktop_icon.h"
 #include "shell/menu.h"
 #include "shell/quick_launch.h"
@@ -33,6 +29,10 @@
 #include "widgets/pixmap_ops.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
+#include "zorcore/dirs.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/mime.h"
+#include "zorcore/session.h"
 
 time_t gTrashFolderMtime = 0;
 Icon* gTrashIcon = nullptr;

@@ -18,14 +18,14 @@
 #include "core/folder_checks.h"
 #include "core/inotify_watch.h"
 #include "wm/window_query.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
 #include "widgets/image_factory.h"
 #include "wm/desktop.h"
+#include "zorcore/dirs.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ void Incremental() {
 void RefreshDesktopIcons(bool force) {
     if (!UseDesktop || gDesktopReloading) return;
     gDesktopReloading = true;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     RemoveInotifyWatch(gDesktopWatch);
     gDesktopWatch = -1;
     gDesktop.SaveIconPositions(false);
@@ -168,7 +168,7 @@ void RefreshDesktopIcons(bool force) {
     else
         Incremental();
     gDesktop.RepositionIcons();
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     gDesktopReloading = false;
     if (gDesktopWatch < 0) gDesktopWatch = AddInotifyWatch(DesktopDir().c_str(), kFolderWatchMask);
 }

@@ -5,9 +5,9 @@
 #include "core/launch_helpers.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/dirs.h"
 #include "shell/drop_uris.h"
 #include "wm/atoms.h"
+#include "zorcore/dirs.h"
 
 DndMenu::~DndMenu() { ClearDrop(); }
 

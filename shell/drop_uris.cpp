@@ -25,12 +25,6 @@
 #include "core/screens.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/files.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/paths.h"
-#include "platform/zorcore/strings.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/desktop_refresh.h"
 #include "shell/dnd_menu.h"
@@ -42,6 +36,12 @@
 #include "shell/xdnd.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
+#include "zorcore/dirs.h"
+#include "zorcore/files.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/messages.h"
+#include "zorcore/paths.h"
+#include "zorcore/strings.h"
 
 namespace {
 
@@ -264,7 +264,7 @@ void FinishDropJob(DropJob* job) {
     bool others = false;
     for (const auto& j : gDropJobs) others = others || (j.get() != job);
     if (!others)
-        for (Window w : {gRoot, job->source, job->window}) SetCursorOn(w, 0);
+        for (Window w : {gRoot, job->source, job->window}) SetCursorOn(w, kArrowCursor);
 }
 
 // The path of a piece, or "" for one that is refused.
@@ -291,7 +291,7 @@ void AskOverwriteOnce(DropJob* job) {
     char text[4600];
     std::snprintf(text, sizeof text, "%zu names are already in '%s'. Overwrite them all?", existing,
                   job->dest.c_str());
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     job->overwrite = AskConfirmDialog(text, nullptr, nullptr, -1, 3) == 0 ? 1 : -1;
 }
 
@@ -464,10 +464,10 @@ bool DropUris(std::string text, Atom action, Window window, const char* destinat
     }
     const char* locale = std::setlocale(LC_CTYPE, nullptr);
     if (kind != 0) {
-        for (Window w : {gRoot, gDndSource, window}) SetCursorOn(w, 9);
+        for (Window w : {gRoot, gDndSource, window}) SetCursorOn(w, kBusyCursor);
         const bool done = DropOnEntry(pieces, kind, item, locale);
         if (gDropJobs.empty())
-            for (Window w : {gRoot, gDndSource, window}) SetCursorOn(w, 0);
+            for (Window w : {gRoot, gDndSource, window}) SetCursorOn(w, kArrowCursor);
         return done;
     }
 
@@ -493,7 +493,7 @@ bool DropUris(std::string text, Atom action, Window window, const char* destinat
     job->drop = gDndDropPoint;
     gDropJobs.push_back(std::move(owned));
     AskOverwriteOnce(job);
-    for (Window w : {gRoot, job->source, window}) SetCursorOn(w, 9);
+    for (Window w : {gRoot, job->source, window}) SetCursorOn(w, kBusyCursor);
     // A job that waits for a child works on: something is being done.
     return RunDropJob(job) != 0;
 }

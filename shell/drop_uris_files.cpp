@@ -14,15 +14,15 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/log.h"
-#include "platform/zorcore/desktop_entry.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/mime.h"
-#include "platform/zorcore/paths.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
+#include "zorcore/desktop_entry.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/messages.h"
+#include "zorcore/mime.h"
+#include "zorcore/paths.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/zorcore/strings.h"
 #include "shell/drop_uris.h"
+#include "zorcore/strings.h"
 
 namespace {
 

@@ -18,10 +18,6 @@
 #include "core/log.h"
 #include "wm/window_query.h"
 #include "functions/function_numbers.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/icon_theme.h"
-#include "platform/zorcore/messages.h"
-#include "platform/zorcore/mounts.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/icon_menu_functions.h"
@@ -30,6 +26,10 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
 #include "wm/desktop.h"
+#include "zorcore/dirs.h"
+#include "zorcore/icon_theme.h"
+#include "zorcore/messages.h"
+#include "zorcore/mounts.h"
 
 namespace {
 
@@ -157,9 +157,9 @@ void TransferIcons(int function, const std::vector<Icon*>& targets, bool shift, 
         }
         const std::string target = dest + "/" + LastComponent(source);
         if (function != ZORWM_DELETE_ICON && function != ZORWM_ICON_SEND_TO_TRASH) {
-            SetRootCursor(0);
+            SetRootCursor(kArrowCursor);
             const bool go = ConfirmOverwrite(target.c_str());
-            SetRootCursor(9);
+            SetRootCursor(kBusyCursor);
             if (!go) continue;
         }
         if (function == ZORWM_DELETE_ICON) {

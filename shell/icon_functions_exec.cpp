@@ -19,9 +19,9 @@ int ExecIconFunction(uint32_t n) {
             RefreshDesktopIcons(n == ZORWM_FORCE_UPDATE_SHORTCUT);
             return 1;
         case ZORWM_UPDATE_TRASH:
-            SetRootCursor(9);  // busy while the trash folder is read
+            SetRootCursor(kBusyCursor);  // busy while the trash folder is read
             gDesktop.UpdateTrashIcon();
-            SetRootCursor(0);
+            SetRootCursor(kArrowCursor);
             return 1;
         case ZORWM_LINEUP_ICON:
             gDesktop.LineupIcons();

@@ -22,12 +22,12 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/function_table.h"
-#include "platform/zorcore/messages.h"
 #include "shell/taskbar.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
 #include "wm/lumo_flags.h"
+#include "zorcore/messages.h"
 
 List<Indicator> gIndicators;
 List<Indicator> gExternalTrayItems;

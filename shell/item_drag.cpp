@@ -3,28 +3,29 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
-#include <sys/select.h>
-#include <time.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/grabs.h"
+#include "core/modal_wait.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/paths.h"
 #include "shell/drop_target.h"
 #include "shell/drop_uris.h"
-#include "shell/xdnd_targets.h"
 #include "shell/selections.h"
 #include "shell/xdnd.h"
+#include "shell/xdnd_targets.h"
 #include "widgets/mz_image.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
+#include "zorcore/paths.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ constexpr long kLoopMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | But
                            PointerMotionMask | Button1MotionMask | ExposureMask |
                            PropertyChangeMask;
 
-long NowMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+long NowMs() { return ModalClockMs(); }
 
 // Serves what the XDND exchange and the clipboard need while the loop runs.
 void PumpQueued() {
@@ -47,22 +44,11 @@ void PumpQueued() {
     }
 }
 
-void WaitForInput(long maxMs) {
-    struct timeval next{0, 0};
-    bool due = false;
-    if (gTimer) due = gTimer->CheckTimeout(&next);
-    long ms = maxMs;
-    if (due) {
-        const long t = next.tv_sec * 1000L + next.tv_usec / 1000;
-        if (t >= 0 && t < ms) ms = t;
-    }
-    if (XPending(gDisplay)) return;
-    const int fd = ConnectionNumber(gDisplay);
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    struct timeval tv{ms / 1000, (ms % 1000) * 1000};
-    select(fd + 1, &set, nullptr, nullptr, &tv);
+// Runs the due timers and waits for input up to maxMs (a time already past
+// waits for nothing); false at a termination request, which ends the drag.
+bool WaitForInput(long maxMs) {
+    if (gTimer) gTimer->CheckTimeout(nullptr);
+    return WaitForModalInput(gTimer, std::max(0L, maxMs));
 }
 
 bool IsOwn(Window w, const Window* own, int count) {
@@ -93,7 +79,7 @@ struct DragState {
 
 void SetCursor(DragState& s, bool allowed) {
     s.allowed = allowed;
-    SetRootCursor(allowed ? 0 : 10);
+    SetRootCursor(allowed ? kArrowCursor : kNoDropCursor);
 }
 
 Window CreateDragWindow(MzImage* image) {
@@ -221,7 +207,7 @@ bool EndDrag(DragState& s, const char* file, const Window* own, int ownCount) {
             SendXdndLeave(s.target, s.sendTo);
         }
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     return true;
 }
 
@@ -250,7 +236,7 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
     Point pos = start;
     const int threshold = DndDragThreshold >= 0 ? DndDragThreshold : 4;
     auto ungrab = [&] {
-        if (grabbed) XUngrabPointer(gDisplay, CurrentTime);
+        if (grabbed) UngrabPointer(gDisplay, CurrentTime);
         grabbed = false;
     };
     // The cursor shows the target's answer as soon as it comes.
@@ -265,8 +251,13 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
         if (!XCheckMaskEvent(gDisplay, kLoopMask, &e)) {
             PumpQueued();
             followAnswer();
-            WaitForInput(100);
-            continue;
+            if (WaitForInput(100)) continue;
+            // A termination request cancels the drag, as Escape does.
+            ungrab();
+            if (!dragging) return finish(false);
+            LeaveTarget(s);
+            s.target = 0;
+            return finish(EndDrag(s, nullptr, own, ownCount));
         }
         switch (e.type) {
             case KeyPress:
@@ -300,10 +291,10 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
                 if (release) {
                     if (LockDragState && dragging) {
                         if (!grabbed)
-                            grabbed = XGrabPointer(gDisplay, gRoot, True,
-                                                   ButtonPressMask | PointerMotionMask,
-                                                   GrabModeAsync, GrabModeAsync, gRoot, None,
-                                                   CurrentTime) == GrabSuccess;
+                            grabbed =
+                                GrabPointer(gDisplay, gRoot, True,
+                                            ButtonPressMask | PointerMotionMask, GrabModeAsync,
+                                            GrabModeAsync, gRoot, None, CurrentTime) == GrabSuccess;
                         break;
                     }
                     if (!dragging && e.type == ButtonRelease && e.xbutton.window == source &&
@@ -392,7 +383,7 @@ void SendXdndDropAndWait(Window target, Window sendTo, const std::string& uriTex
             gEvent.DispatchEvent(&e);
             return;
         }
-        if (!any) WaitForInput(end - NowMs());
+        if (!any && !WaitForInput(end - NowMs())) return;
     }
 }
 
@@ -407,14 +398,15 @@ void WaitForXdndStatus(Window target, long ms) {
     while (!HasXdndStatusFrom(target) && NowMs() < deadline) {
         XFlush(gDisplay);
         PumpQueued();
-        if (!HasXdndStatusFrom(target)) WaitForInput(deadline - NowMs());
+        if (!HasXdndStatusFrom(target) && !WaitForInput(deadline - NowMs())) return;
     }
 }
 
-void NextDragEvent(long mask, XEvent* ev, void (*served)(void*), void* data) {
+bool NextDragEvent(long mask, XEvent* ev, void (*served)(void*), void* data) {
     while (!XCheckMaskEvent(gDisplay, mask, ev)) {
         PumpQueued();
         if (served) served(data);
-        WaitForInput(100);
+        if (!WaitForInput(100)) return false;
     }
+    return true;
 }

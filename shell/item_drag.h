@@ -32,10 +32,11 @@ bool InsideWorkArea(int x, int y, int areaX, int areaY, int areaWidth, int areaH
 void SendXdndDropAndWait(Window target, Window sendTo, const std::string& uriText);
 // Whether the last XdndStatus of the own drag came from that target.
 bool HasXdndStatusFrom(Window target);
-// Serves the queue until that target's XdndStatus is in, ms at most.
+// Serves the queue until that target's XdndStatus is in, ms at most (or a
+// termination request).
 void WaitForXdndStatus(Window target, long ms);
 // The next event of the mask for a drag loop; while none is there, the
 // selection and client-message events are served (the XDND exchange and
 // the clipboard go on), served() runs after each round, and the due timers
-// of the main queue run.
-void NextDragEvent(long mask, XEvent* ev, void (*served)(void*), void* data);
+// of the main queue run. False at a termination request (no event).
+bool NextDragEvent(long mask, XEvent* ev, void (*served)(void*), void* data);

@@ -1,7 +1,5 @@
 #include "shell/menu.h"
 
-#include "shell/toolbar_menu.h"
-
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
@@ -18,9 +16,11 @@
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
+#include "shell/toolbar_menu.h"
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -61,10 +61,13 @@ char HotKeyOf(const char* label) {
 // mark has the icon column to itself.
 bool CanCarryMark(const MenuItem* item) {
     uint32_t f = item->function;
-    if (f == 36 || f == 37 || f == 38 || f == 48 || f == 82 || f == 104 || f == 109 || f == 112 ||
-        f == 117 || f == 118 || f == 121 || (f >= 100 && f <= 103) || (f >= 162 && f <= 165))
+    if (f == ZORWM_TOGGLE_ONTOP || f == ZORWM_TOGGLE_ONBOTTOM || f == ZORWM_TOGGLE_STICKY ||
+        f == ZORWM_TOGGLE_DECOR || f == ZORWM_TOGGLE_START_MENU || f == ZORWM_TOGGLE_TASKBAR ||
+        f == ZORWM_TOGGLE_AUTOHIDE || f == ZORWM_TOGGLE_ONTOP_TASKBAR ||
+        f == ZORWM_TOGGLE_FIX_TASKBAR || f == ZORWM_TOGGLE_PAGER || f == ZORWM_TOGGLE_ONTOP_PAGER ||
+        (f >= ZORWM_BOTTOM && f <= ZORWM_RIGHT) || (f >= ZORWM_BASE_KB && f <= ZORWM_ALT3_KB))
         return true;
-    if (f == 93 && item->exec)
+    if (f == kMenuItemCommand && item->exec)
         for (const char* p : kPagePrefixes)
             if (std::strncmp(item->exec, p, std::strlen(p)) == 0) return true;
     return false;
@@ -113,7 +116,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
       itemList(list) {
     iconSize = iconSizeArg > 0 ? iconSizeArg : 16;
     verticalMargin = vertical >= 1 ? vertical : std::max(2, MenuVerticalMargin);
-    if (parent && parent->frame && gDisplay) XDefineCursor(gDisplay, parent->frame, gCursors[9]);
+    if (parent && parent->frame && gDisplay)
+        XDefineCursor(gDisplay, parent->frame, gCursors[kBusyCursor]);
 
     itemCount = CountMenuItems(list);
     if (itemCount > 0) items = new MenuItemSlot[itemCount];
@@ -127,17 +131,17 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
         s.function = item->function;
         s.command = item->exec;
         s.hotKey = HotKeyOf(item->name);
-        if (item->function == 91) ++separatorCount;
-        if (item->function == 92) s.children = item->children;
-        if (gDisplay && item->function != 91) {
+        if (item->function == ZORWM_SEPARATOR) ++separatorCount;
+        if (item->function == kMenuItemSubmenu) s.children = item->children;
+        if (gDisplay && item->function != ZORWM_SEPARATOR) {
             if (HasOwnIcon(item))
                 s.icon = LoadIconImage(
                     item->icon, gTimer, iconSize,
                     item->iconContext && *item->iconContext ? item->iconContext : nullptr, false);
             if (!s.icon && !CanCarryMark(item) && item->function != 0) {
-                MzImage* param = item->function == 92 ? folderImage : itemImage;
+                MzImage* param = item->function == kMenuItemSubmenu ? folderImage : itemImage;
                 MzImage* builtin =
-                    item->function == 92
+                    item->function == kMenuItemSubmenu
                         ? (iconSize == 32 && gFolderLargeIcon ? gFolderLargeIcon : gFolderSmallIcon)
                         : gDefaultSmallIcon;
                 MzImage* use = param && param->height <= iconSize + 2 ? param : builtin;
@@ -148,7 +152,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
             }
         }
         widest = std::max(widest, gDisplay ? GetTextWidth(fontSlot, s.label) : 0);
-        if (s.icon && item->function != 91) {
+        if (s.icon && item->function != ZORWM_SEPARATOR) {
             anyIcon = true;
             widestIcon = std::max(widestIcon, s.icon->width);
             tallestIcon = std::max(tallestIcon, s.icon->height);
@@ -175,7 +179,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     height = itemCount == 0 ? static_cast<uint32_t>(itemHeight + 6)
                             : static_cast<uint32_t>((itemCount - separatorCount) * itemHeight +
                                                     separatorCount * kSeparatorHeight + 6);
-    rect.height = height;
+    // The frame is sized again when it shows, no taller than its screen.
+    rect.height = std::min<uint32_t>(height, kMaxXSize);
 
     if (!gDisplay) return;
     XSetWindowAttributes a{};
@@ -184,13 +189,16 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | ExposureMask;
     a.override_redirect = True;
-    frame = XCreateWindow(gDisplay, gRoot, 0, 0, rect.width, height, 0, CopyFromParent, InputOutput,
-                          CopyFromParent,
+    frame = XCreateWindow(gDisplay, gRoot, 0, 0, rect.width, rect.height, 0, CopyFromParent,
+                          InputOutput, CopyFromParent,
                           CWBackPixel | CWSaveUnder | CWEventMask | CWOverrideRedirect, &a);
     SetMenuFrameHints(frame);
     if (gMenuImage) gMenuImage->SetBackground(frame);
+    int column = 3;
     for (int i = 0; i < itemCount; ++i) {
-        bool sep = items[i].function == 91;
+        bool sep = items[i].function == ZORWM_SEPARATOR;
+        items[i].contentY = column;
+        column += sep ? kSeparatorHeight : itemHeight;
         XSetWindowAttributes ia{};
         ia.background_pixel = MenuColor.pixel;
         ia.event_mask =
@@ -198,7 +206,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                 : (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | PointerMotionMask | ExposureMask | OwnerGrabButtonMask);
         int h = sep ? 8 : itemHeight - 1;
-        items[i].placedY = ItemY(i);
+        // Items past X's 16-bit positions wait at the top until they show.
+        items[i].placedY = items[i].contentY + h <= kMaxXSize ? items[i].contentY : 3;
         items[i].window = XCreateWindow(
             gDisplay, frame, 3, items[i].placedY, std::max<int>(1, rect.width - 6), h, 0,
             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &ia);
@@ -227,6 +236,8 @@ Menu::~Menu() {
             delete s.submenu;
         }
     }
+    for (Window& w : scrollAreas)
+        if (gDisplay && w) XDeleteContext(gDisplay, w, gMenuContext);
     FreeBackground();
     delete[] items;
     ReleaseImage(&defaultFolderImage);
@@ -243,7 +254,8 @@ Menu::~Menu() {
 int Menu::ItemY(int index) const {
     int y = 3;
     for (int i = 0; i < index && i < itemCount; ++i)
-        if (!items[i].hidden) y += items[i].function == 91 ? kSeparatorHeight : itemHeight;
+        if (!items[i].hidden)
+            y += items[i].function == ZORWM_SEPARATOR ? kSeparatorHeight : itemHeight;
     return y;
 }
 
@@ -303,7 +315,8 @@ bool Menu::InStartMenuTree() { return gStartMenu && GetTopMenu() == gStartMenu; 
 
 bool Menu::HasShowableItems() const {
     if (itemCount == 0) return false;
-    if (itemCount == 1 && (items[0].function == 0 || items[0].function == 91)) return false;
+    if (itemCount == 1 && (items[0].function == 0 || items[0].function == ZORWM_SEPARATOR))
+        return false;
     return true;
 }
 

@@ -36,6 +36,8 @@ struct MenuItemSlot {
     MenuItem* record = nullptr;
     bool hidden = false;  // left out of the shown menu
     int placedY = -1;     // y the item window was last moved to
+    int contentY = 3;     // y in the whole column of items (ItemY)
+    bool inView = false;  // mapped in the part of the column that shows
     Pixmap pixmap = 0;    // the item's piece of a tinted background
 };
 
@@ -87,6 +89,20 @@ public:
     bool IsFunctionRadioOn(int function, int index) const;
 
     int ItemY(int index) const;
+    // A menu taller than its screen shows part of its column of items in a
+    // frame as high as the screen, with a scroll area at each end.
+    bool Scrollable() const { return height > rect.height && rect.height > 0; }
+    // y of an item in the frame at the current scroll.
+    int ItemTop(int index) const;
+    // Where the items start below the top (and end above the bottom).
+    int ScrollBand() const;
+    // Moves the column so that it starts scrollTo pixels above the top of
+    // the part shown (clamped); true when it moved.
+    bool ScrollTo(int scrollTo);
+    // The wheel over the menu: steps of three items, negative upwards.
+    void OnWheel(int steps);
+    // Places and maps the item windows that show, unmaps the others.
+    void LayOutItems();
     // The position (and gravity) at which the menu opens for a pointer point.
     void CalcPopupPosition(Point* out, const Point& p, int* gravity);
     void SetOwner(Lumo* lumo);
@@ -134,7 +150,12 @@ public:
     int32_t leftMargin = 1, rightMargin = 4, verticalMargin = 2;
     int32_t fontSlot = 4;
     int32_t iconSize = 16;
+    // Height of the whole column of items; rect.height is the frame's.
     uint32_t height = 0;
+    // Pixels of the column scrolled above the part shown.
+    int32_t scroll = 0;
+    // The scroll areas at the top and the bottom of a scrollable menu.
+    Window scrollAreas[2] = {0, 0};
     Lumo* owner = nullptr;
     MzImage* defaultFolderImage = nullptr;
     MzImage* defaultItemImage = nullptr;
@@ -159,6 +180,9 @@ public:
     bool backgroundRecorded = false;
 
 protected:
+    // Windows of a subclass that follow the items (after LayOutItems).
+    virtual void PlaceExtraWindows() {}
+    void DrawScrollArea(int which);
     void DrawFrame();
     // Sets the frame's and the items' background before the menu shows:
     // plain MenuColor, the MenuColor -> MenuColor2 gradient, or the screen
@@ -192,6 +216,10 @@ public:
     // Hangs the reloaded recent items under the item that shows them.
     void UpdateRecentsMenu();
 
+protected:
+    void PlaceExtraWindows() override;
+
+public:
     Window logoWindow = 0;
     Window* inputWindows = nullptr;  // one input-only window over each row
     Menu* contextMenu = nullptr;     // the menu of the right button on an entry

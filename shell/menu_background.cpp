@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/pixmap_ops.h"
@@ -36,7 +37,7 @@ void Menu::FreeBackground() {
 void Menu::PrepareBackground(int x, int y) {
     if (!gDisplay || !frame) return;
     XErrorTrap trap;
-    const unsigned w = rect.width, h = height;
+    const unsigned w = rect.width, h = rect.height;
     auto plain = [&] {
         XSetWindowBackground(gDisplay, frame, MenuColor.pixel);
         for (int i = 0; i < itemCount; ++i)
@@ -49,16 +50,15 @@ void Menu::PrepareBackground(int x, int y) {
             return;
         }
         if (backgroundPixmap && backgroundRecorded && backgroundColor == MenuColor.pixel &&
-            backgroundColor2 == MenuColor2.pixel && backgroundWidth == w &&
-            backgroundHeight == 4)
+            backgroundColor2 == MenuColor2.pixel && backgroundWidth == w && backgroundHeight == 4)
             return;  // made for these colours and this width
         if (backgroundPixmap) XFreePixmap(gDisplay, backgroundPixmap);
         backgroundPixmap = 0;
         int steps = kMenuGradientSteps;
         GradientPattern* pattern = CreateGradientPattern(MenuColor, MenuColor2, steps);
         if (pattern)
-            backgroundPixmap = CreateGradientPixmap(pattern, static_cast<int>(w), frame, true,
-                                                    nullptr, nullptr);
+            backgroundPixmap =
+                CreateGradientPixmap(pattern, static_cast<int>(w), frame, true, nullptr, nullptr);
         delete pattern;
         if (!backgroundPixmap) {
             plain();
@@ -94,9 +94,9 @@ void Menu::PrepareBackground(int x, int y) {
     }
     XSetForeground(gDisplay, gGC, MenuColor.pixel);
     XFillRectangle(gDisplay, backgroundPixmap, gGC, 0, 0, w, h);
-    const bool tinted = TintArea(gRoot, backgroundPixmap, x, y, static_cast<int>(w),
-                                 static_cast<int>(h), MenuTransparency, MenuTransparency2,
-                                 MenuColor);
+    const bool tinted =
+        TintArea(gRoot, backgroundPixmap, x, y, static_cast<int>(w), static_cast<int>(h),
+                 MenuTransparency, MenuTransparency2, MenuColor);
     XSetSubwindowMode(gDisplay, gGC, ClipByChildren);
     if (!tinted) {
         plain();
@@ -107,7 +107,8 @@ void Menu::PrepareBackground(int x, int y) {
     for (int i = 0; i < itemCount; ++i) {
         MenuItemSlot& s = items[i];
         if (!s.window) continue;
-        const unsigned ih = s.function == 91 ? 8u : static_cast<unsigned>(itemHeight - 1);
+        const unsigned ih =
+            s.function == ZORWM_SEPARATOR ? 8u : static_cast<unsigned>(itemHeight - 1);
         if (s.pixmap) XFreePixmap(gDisplay, s.pixmap);
         s.pixmap = XCreatePixmap(gDisplay, frame, iw, ih, static_cast<unsigned>(gDepth));
         if (!s.pixmap) continue;

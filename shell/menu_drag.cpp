@@ -15,12 +15,12 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/menu_function.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
 #include "shell/item_drag.h"
 #include "shell/menu.h"
 #include "shell/menu_sort_order.h"
 #include "widgets/confirm_dialog.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void Menu::OnDragMotion(Window w, bool active, const Point& root) {
         XErrorTrap trap;
         if (XTranslateCoordinates(gDisplay, gRoot, frame, root.x, root.y, &fx, &fy, &child)) {
             index = FindItem(child ? child : w);
-            if (index >= 0) side = ItemY(index) + itemHeight / 2 > fy ? 3 : 2;
+            if (index >= 0) side = ItemTop(index) + itemHeight / 2 > fy ? 3 : 2;
         }
         if (index == markerItem && side == markerSide) return;
     }
@@ -66,7 +66,7 @@ void Menu::OnDragMotion(Window w, bool active, const Point& root) {
     if (markerItem >= 0) XUnmapWindow(gDisplay, dropMarker);
     markerItem = markerSide = -1;
     if (!active || index < 0) return;
-    const int y = side == 3 ? ItemY(index) : ItemY(index) + itemHeight - 1;
+    const int y = side == 3 ? ItemTop(index) : ItemTop(index) + itemHeight - 1;
     XMoveWindow(gDisplay, dropMarker, 3, y);
     XMapRaised(gDisplay, dropMarker);
     markerItem = index;
@@ -99,7 +99,7 @@ void Menu::DragItem(Window w, const Point& press) {
     Window target = 0;
     Point targetPoint{}, rootPoint{};
     const bool tookPlace = DragItemLoop(items[index].window, items[index].icon, dragged.c_str(),
-                                       press, nullptr, 0, &target, &targetPoint, &rootPoint);
+                                        press, nullptr, 0, &target, &targetPoint, &rootPoint);
     if (!tookPlace) {
         UngrabPointer(gDisplay, CurrentTime);
         return;
@@ -108,7 +108,7 @@ void Menu::DragItem(Window w, const Point& press) {
     Menu* into = nullptr;
     if (target) {
         into = rect.x <= rootPoint.x && rootPoint.x < rect.x + static_cast<int>(rect.width) &&
-                       rect.y <= rootPoint.y && rootPoint.y < rect.y + static_cast<int>(height)
+                       rect.y <= rootPoint.y && rootPoint.y < rect.y + static_cast<int>(rect.height)
                    ? this
                    : (top ? top->FindByPoint(rootPoint) : nullptr);
     }
@@ -128,8 +128,7 @@ void Menu::DragItem(Window w, const Point& press) {
                 const size_t slash = reference.rfind('/');
                 const std::string folder =
                     slash == std::string::npos ? std::string() : reference.substr(0, slash);
-                UpdateFolderSortOrder(itemList, folder.c_str(), moved.c_str(), name.c_str(),
-                                      side);
+                UpdateFolderSortOrder(itemList, folder.c_str(), moved.c_str(), name.c_str(), side);
                 if (const char* startMenu = GetZorDir(ZOR_DIR_STARTMENU))
                     TouchFileLater(startMenu, 0);
             }
@@ -137,8 +136,7 @@ void Menu::DragItem(Window w, const Point& press) {
             const MenuItem* first = into->itemList;
             const std::string inside = first ? ItemPath(first) : std::string();
             if (InsideFolder(inside, dragged)) {
-                ShowErrorDialog(
-                    GetZorWMMessage(100, "Can't move directory in its own subtree"));
+                ShowErrorDialog(GetZorWMMessage(100, "Can't move directory in its own subtree"));
             } else if (gStartMenuContextMenu) {
                 gStartMenuContextMenu->contextItem = record;
                 if (ExecStartMenuItemFunction(ZORWM_ICON_CUT, gStartMenuContextMenu)) {

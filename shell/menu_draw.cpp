@@ -11,16 +11,13 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
 
 namespace {
-
-int ScreenLimitY() {
-    return ZorDesktopHeight > 0 ? ZorDesktopHeight : static_cast<int>(gScreenRect.height);
-}
 
 void Polyline3(Window w, const XColor& c, int x0, int y0, int x1, int y1, int x2, int y2) {
     XPoint p[3] = {{static_cast<short>(x0), static_cast<short>(y0)},
@@ -38,16 +35,21 @@ void Menu::OnExpose(Window w) {
         DrawFrame();
         return;
     }
+    for (int k = 0; k < 2; ++k)
+        if (w == scrollAreas[k]) {
+            DrawScrollArea(k);
+            return;
+        }
     int i = FindItem(w);
     if (i < 0) return;
-    if (items[i].function == 91)
+    if (items[i].function == ZORWM_SEPARATOR)
         DrawSeparator(i);
     else
         DrawItem(i, false, kNoPosition, kNoPosition, kNoPosition, kNoPosition);
 }
 
 void Menu::DrawFrame() {
-    const int w = static_cast<int>(rect.width), h = static_cast<int>(height);
+    const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
     const XColor& gray = gPresetColors[kColorGray];
     const XColor& dark = gPresetColors[kColorDarkGray];
     Polyline3(frame, gray, w - 2, 0, 0, 0, 0, h - 2);
@@ -72,27 +74,26 @@ void Menu::DrawItem(int index, bool track, int x, int y, int rootX, int rootY) {
     }
     if (!gDisplay || !items[index].window) return;
     MenuItemSlot& s = items[index];
-    if (s.function == 91) {
+    if (s.function == ZORWM_SEPARATOR) {
         DrawSeparator(index);
         return;
     }
     XErrorTrap trap;
     if (track && x != kNoPosition && y != kNoPosition && rootX != kNoPosition &&
         rootY != kNoPosition && index == selected) {
-        // Scroll a menu taller than the screen: the item's real place counts
-        // the separators and the items left out.
-        const int limit = ScreenLimitY();
-        const int t = rect.y + ItemY(index);
-        const int b = t + itemHeight - 1;
-        int newY = rect.y;
-        if (t <= 0 && b < limit - 1)
-            newY = rect.y - t + 5;
-        else if (b >= limit - 1)
-            newY = rect.y + (limit - 1 - b) - 5;
-        if (newY != rect.y && static_cast<int>(height) > limit) {
-            rect.y = newY;
-            XMoveWindow(gDisplay, frame, rect.x, rect.y);
-            if (x == kNoRequestedPoint) XWarpPointer(gDisplay, None, s.window, 0, 0, 0, 0, 5, 5);
+        // Scroll the column of a menu taller than the screen so that the
+        // item shows between the scroll areas.
+        if (Scrollable()) {
+            const int band = ScrollBand();
+            const int t = ItemTop(index), b = t + itemHeight;
+            const int bottom = static_cast<int>(rect.height) - band;
+            bool moved = false;
+            if (t < band)
+                moved = ScrollTo(scroll - (band - t));
+            else if (b > bottom)
+                moved = ScrollTo(scroll + (b - bottom));
+            if (moved && x == kNoRequestedPoint)
+                XWarpPointer(gDisplay, None, s.window, 0, 0, 0, 0, 5, 5);
         }
     }
     const bool active = index == selected;
@@ -140,7 +141,7 @@ void Menu::DrawItemContents(int index, bool active) {
             DrawDotMark(s.window, gGC, labelOffset / 2 - kDotSize / 2,
                         itemHeight / 2 - kDotSize / 2, mark);
     }
-    if (s.function == 92)
+    if (s.function == kMenuItemSubmenu)
         DrawArrowMark(s.window, gGC, static_cast<int>(rect.width) - kArrowWidth - 10,
                       itemHeight / 2 - kArrowHeight / 2, mark);
     if (s.icon && s.function != 0)

@@ -18,14 +18,14 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
+#include "functions/function_numbers.h"
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
-#include "shell/menu.h"
-#include "platform/zorcore/files.h"
 #include "shell/indicator.h"
-#include "shell/taskbar.h"
 #include "shell/menu.h"
+#include "shell/taskbar.h"
 #include "wm/lumo.h"
+#include "zorcore/files.h"
 
 namespace {
 
@@ -142,12 +142,12 @@ void Menu::EnterItem(Window w, int x, int y, int rootX, int rootY) {
     const int candidate = FindItem(w);
     if (candidate < 0 || candidate == selected) return;
     ClearSelection();
-    if (items[candidate].function != 91) {
+    if (items[candidate].function != ZORWM_SEPARATOR) {
         selected = candidate;
         DrawItem(candidate, true, x, y, rootX, rootY);
     }
     CancelSubmenuTimer(this);
-    if (items[candidate].function == 92) {
+    if (items[candidate].function == kMenuItemSubmenu) {
         pendingSubmenu = candidate;
         if (openChild) CancelCloseTimer(openChild);
         SetSubmenuTimer(this, openChild ? MenuDelayTime2 : MenuDelayTime);
@@ -177,13 +177,21 @@ void Menu::OnMotion(Window w, int x, int y, int rootX, int rootY) {
     if (selected < 0) return;
     const int i = FindItem(w);
     if (i < 0) return;
-    if (i != selected && items[i].function != 91) OnEnter(w, x, y, rootX, rootY);
+    if (i != selected && items[i].function != ZORWM_SEPARATOR) OnEnter(w, x, y, rootX, rootY);
 }
 
 void Menu::OnButtonPress(Window w, int x, int y, int rootX, int rootY) {
     if (w == frame) return;
+    // A press on a scroll area moves the column by most of what shows.
+    for (int k = 0; k < 2; ++k)
+        if (w && w == scrollAreas[k]) {
+            const int page =
+                std::max(itemHeight, static_cast<int>(rect.height) - 2 * ScrollBand() - itemHeight);
+            ScrollTo(scroll + (k == 0 ? -page : page));
+            return;
+        }
     const int i = FindItem(w);
-    if (i < 0 || items[i].function != 92 || !gTimer) return;
+    if (i < 0 || items[i].function != kMenuItemSubmenu || !gTimer) return;
     Callback<Menu> pattern(this, &Menu::OnSubmenuTimer);
     gTimer->ForceTimeout(&pattern);
     if (!openChild || openChild != items[i].submenu) {
@@ -206,7 +214,7 @@ void Menu::OnButtonRelease(XButtonEvent* ev) {
 
 void Menu::OnSubmenuTimer() {
     if (openChild) openChild->Hide();
-    if (pendingSubmenu >= 0) ExecFunction(92, pendingSubmenu);
+    if (pendingSubmenu >= 0) ExecFunction(kMenuItemSubmenu, pendingSubmenu);
 }
 
 void Menu::OpenSubmenu(int index) {
@@ -247,10 +255,12 @@ void Menu::OpenSubmenu(int index) {
     } else {
         AssertFailed("menu", __LINE__);
     }
-    int y = rect.y + ItemY(index) - 3;
+    int y = rect.y + ItemTop(index) - 3;
     const int rootH = gRootLumo ? static_cast<int>(gRootLumo->frameRect.height)
                                 : static_cast<int>(gScreenRect.height);
-    if (y + static_cast<int>(sub->height) >= rootH) y = rootH - static_cast<int>(sub->height) - 6;
+    // A sub-menu taller than the screen shows from the top, scrolled.
+    const int subH = std::min(static_cast<int>(sub->height), rootH);
+    if (y + subH >= rootH) y = rootH - subH - 6;
     openChild = sub;
     sub->SetOwner(owner);
     sub->Show(x, y, gravity);
@@ -263,7 +273,7 @@ void Menu::SelectNextItem() {
     int i = selected;
     for (int n = 0; n < itemCount; ++n) {
         i = (i + 1) % itemCount;
-        if (items[i].function != 91 && !items[i].hidden) break;
+        if (items[i].function != ZORWM_SEPARATOR && !items[i].hidden) break;
         if (n == itemCount - 1) return;  // separators only
     }
     selected = i;
@@ -277,7 +287,7 @@ void Menu::SelectPrevItem() {
     int i = selected < 0 ? itemCount : selected;
     for (int n = 0; n < itemCount; ++n) {
         i = (i - 1 + itemCount) % itemCount;
-        if (items[i].function != 91 && !items[i].hidden) break;
+        if (items[i].function != ZORWM_SEPARATOR && !items[i].hidden) break;
         if (n == itemCount - 1) return;
     }
     selected = i;
@@ -287,8 +297,8 @@ void Menu::SelectPrevItem() {
 
 void Menu::MoveRight() {
     if (gSubmenuToLeft == 0) {
-        if (selected >= 0 && selected < itemCount && items[selected].function == 92) {
-            ExecMenuItemFunction(92, this, selected);
+        if (selected >= 0 && selected < itemCount && items[selected].function == kMenuItemSubmenu) {
+            ExecMenuItemFunction(kMenuItemSubmenu, this, selected);
             if (openChild) openChild->SelectNextItem();
         }
     } else if (parent) {
@@ -298,8 +308,8 @@ void Menu::MoveRight() {
 
 void Menu::MoveLeft() {
     if (gSubmenuToLeft == 1) {
-        if (selected >= 0 && selected < itemCount && items[selected].function == 92) {
-            ExecMenuItemFunction(92, this, selected);
+        if (selected >= 0 && selected < itemCount && items[selected].function == kMenuItemSubmenu) {
+            ExecMenuItemFunction(kMenuItemSubmenu, this, selected);
             if (openChild) openChild->SelectNextItem();
         }
     } else if (parent) {

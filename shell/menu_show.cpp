@@ -12,6 +12,7 @@
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "functions/shortcut_keys.h"
 #include "services/sound.h"
 #include "shell/menu.h"
@@ -47,7 +48,9 @@ void Menu::CalcPopupPosition(Point* out, const Point& p, int* gravity) {
     requested = p;
     int sw = 0, sh = 0;
     ScreenSize(p, &sw, &sh);
-    const int w = static_cast<int>(rect.width), h = static_cast<int>(height);
+    // A menu taller than the screen opens as high as the screen.
+    const int w = static_cast<int>(rect.width),
+              h = sh > 0 ? std::min(static_cast<int>(height), sh) : static_cast<int>(height);
     const bool toLeft = PopupMenuToLeft && !InStartMenuTree();
     int g = 0;
     if (p.x + w < sw) {
@@ -73,19 +76,24 @@ void Menu::Show(int x, int y, int gravity) {
     // Items the menu leaves out take no room: the shown ones close up.
     int shownHeight = 6;
     for (int i = 0; i < itemCount; ++i) {
-        bool sep = items[i].function == 91;
+        bool sep = items[i].function == ZORWM_SEPARATOR;
         items[i].hidden = !sep && !IsFunctionVisible(static_cast<int>(items[i].function), -1);
+        items[i].contentY = shownHeight - 3;
         if (!items[i].hidden) shownHeight += sep ? kSeparatorHeight : itemHeight;
     }
     height = static_cast<uint32_t>(shownHeight);
-    rect.height = height;
-    const int w = static_cast<int>(rect.width), h = static_cast<int>(height);
+    // The frame is no taller than the screen (and so inside X's 16-bit
+    // sizes); a taller column of items scrolls in it.
+    int sw = 0, sh = 0;
+    ScreenSize(Point{x, y}, &sw, &sh);
+    if (sh <= 0) sh = kMaxXSize;
+    rect.height = static_cast<uint32_t>(std::min({shownHeight, sh, kMaxXSize}));
+    scroll = 0;
+    const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
 
     bool keepPosition =
         this == gStartMenu && UseStartButton && gRootLumo && gRootLumo->taskbarButton;
     if (!keepPosition) {
-        int sw = 0, sh = 0;
-        ScreenSize(Point{x, y}, &sw, &sh);
         if (y + h > sh) y = sh - h;
         if (x + w > sw) x = sw - w;
         x = std::max(0, x);
@@ -95,27 +103,19 @@ void Menu::Show(int x, int y, int gravity) {
 
     const int speed = this == gStartMenu ? StartMenuMapSpeed : GradMenuMapSpeed;
     if (speed < 1) {
-        XMoveResizeWindow(gDisplay, frame, x, y, rect.width, height);
+        XMoveResizeWindow(gDisplay, frame, x, y, rect.width, rect.height);
     } else {
         if (shown) XUnmapWindow(gDisplay, frame);
         XMoveResizeWindow(gDisplay, frame, x, y, 1, 1);
     }
     // Lay the shown items out without gaps; a window moves only when its
-    // place changed, and one request maps them all.
-    XMapSubwindows(gDisplay, frame);
-    int iy = 3;
-    for (int i = 0; i < itemCount; ++i) {
-        MenuItemSlot& s = items[i];
-        if (s.hidden) {
-            XUnmapWindow(gDisplay, s.window);
-            continue;
-        }
-        if (s.placedY != iy) {
-            XMoveWindow(gDisplay, s.window, 3, iy);
-            s.placedY = iy;
-        }
-        iy += s.function == 91 ? kSeparatorHeight : itemHeight;
+    // place changed. A menu that fits maps them all with one request; one
+    // that scrolls maps only those that show.
+    if (!Scrollable()) {
+        XMapSubwindows(gDisplay, frame);
+        for (int i = 0; i < itemCount; ++i) items[i].inView = true;
     }
+    LayOutItems();
     XUnmapWindow(gDisplay, dropMarker);
     markerItem = markerSide = -1;
     PrepareBackground(x, y);
@@ -154,7 +154,7 @@ void Menu::Show(int x, int y, int gravity) {
     XErrorTrap trap;
     if (owner && owner != gRootLumo && owner->mapped && owner->client && !owner->IsClientLost()) {
         XGrabButton(gDisplay, AnyButton, AnyModifier, owner->client, True, ButtonPressMask,
-                    GrabModeAsync, GrabModeAsync, None, gCursors[0]);
+                    GrabModeAsync, GrabModeAsync, None, gCursors[kArrowCursor]);
         ++owner->clickFocusGrabCount;
     }
     if (!parent && owner == gRootLumo && gFocusLumo && gFocusLumo != gRootLumo)

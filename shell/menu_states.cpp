@@ -94,7 +94,7 @@ bool Menu::IsFunctionVisible(int function, int) const {
 
 bool Menu::IsFunctionEnabled(int function, int index) const {
     if (!owner) AssertFailed("menu", __LINE__);
-    if (function > 186) return true;
+    if (function > ZORWM_WINPROP_EDIT) return true;
     Lumo* o = owner;
     const bool isRoot = o == gRootLumo;
     const int count = gDesktop.windows.count;
@@ -129,7 +129,7 @@ bool Menu::IsFunctionEnabled(int function, int index) const {
             int i = index;
             if (i < 0)
                 for (int k = 0; k < itemCount && i < 0; ++k)
-                    if (items[k].function == 51) i = k;
+                    if (items[k].function == ZORWM_STOP_CONT) i = k;
             if (i < 0 || i >= itemCount) {
                 LogMessage("Cant find function LM_STOP_CONT in menu");
                 return true;
@@ -229,7 +229,7 @@ bool Menu::IsFunctionEnabled(int function, int index) const {
 }
 
 bool Menu::IsFunctionChecked(int function) const {
-    if (function < 36 || function > 121) return false;
+    if (function < ZORWM_TOGGLE_ONTOP || function > ZORWM_TOGGLE_ONTOP_PAGER) return false;
     const Lumo* o = owner;
     switch (function) {
         case 36:
@@ -260,7 +260,7 @@ bool Menu::IsFunctionChecked(int function) const {
 }
 
 bool Menu::IsFunctionRadioOn(int function, int index) const {
-    if (function < 93 || function > 165) return false;
+    if (function < kMenuItemCommand || function > ZORWM_ALT3_KB) return false;
     switch (function) {
         case 93: {
             if (index < 0 || index >= itemCount || !gPaging) return false;

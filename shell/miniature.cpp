@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/variables.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "widgets/preset_colors.h"
@@ -65,9 +66,10 @@ Miniature::Miniature(Lumo* l, const Rect& r) : owner(l) {
     a.border_pixel = gPresetColors[kColorDarkGray].pixel;
     a.event_mask = kMiniatureEvents;
     XErrorTrap trap;
+    const Rect c = ClampXRect(rect.x, rect.y, rect.width, rect.height);
     window =
-        XCreateWindow(gDisplay, parent, rect.x, rect.y, rect.width, rect.height, 1, CopyFromParent,
-                      InputOutput, CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &a);
+        XCreateWindow(gDisplay, parent, c.x, c.y, c.width, c.height, 1, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &a);
     XSaveContext(gDisplay, window, gMiniatureContext, reinterpret_cast<XPointer>(this));
     CreatePicture();
     if (OneClickRun && owner && owner != gRootLumo && owner->HasFlag(WF_BUTTON3)) {
@@ -199,7 +201,8 @@ void Miniature::MoveResize(const Rect& r) {
     if (rect.height < 1) rect.height = 1;
     if (gDisplay && window) {
         XErrorTrap trap;
-        XMoveResizeWindow(gDisplay, window, rect.x, rect.y, rect.width, rect.height);
+        const Rect c = ClampXRect(rect.x, rect.y, rect.width, rect.height);
+        XMoveResizeWindow(gDisplay, window, c.x, c.y, c.width, c.height);
     }
     if (closeButton) {
         Rect c = closeButton->rect;

@@ -6,6 +6,7 @@
 
 #include "config/named_menus.h"
 #include "config/variables.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "widgets/preset_colors.h"
@@ -57,9 +58,10 @@ Window CreateChild(Window parent, const Rect& r, unsigned long pixel, long event
     a.background_pixel = pixel;
     a.override_redirect = overrideRedirect;
     a.event_mask = events;
-    return XCreateWindow(gDisplay, parent, r.x, r.y, r.width > 0 ? r.width : 1,
-                         r.height > 0 ? r.height : 1, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+    const Rect c = ClampXRect(r.x, r.y, r.width, r.height);
+    return XCreateWindow(gDisplay, parent, c.x, c.y, c.width, c.height, 0, CopyFromParent,
+                         InputOutput, CopyFromParent,
+                         CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
 }
 
 }  // namespace
@@ -100,7 +102,8 @@ Pager::Pager(const GeometrySpec& g) : geometry(g) {
     maximized = IsMaximizedGeometry(geometry);
     const IntPair grid = Grid();
     if (maximized) {
-        frameRect = Rect{geometry.x, geometry.y, geometry.width + 6, geometry.height + 19};
+        frameRect = ClampXRect(geometry.x, geometry.y, int64_t{geometry.width} + 6,
+                               int64_t{geometry.height} + 19);
     } else if (EmbeddedPager && gTaskbar && gTaskbar->pagerWindow) {
         embedded = true;
         const uint32_t w =
@@ -179,7 +182,8 @@ void Pager::CalcPosition() {
     }
     const int sw = static_cast<int>(gScreenRect.width), sh = static_cast<int>(gScreenRect.height);
     const Point p = CalcFreePagerPosition(geometry, work, position, sw, sh);
-    frameRect = Rect{p.x, p.y, geometry.width + 6, geometry.height + 19};
+    // Inside X's 16-bit positions and sizes, whatever the grid asks.
+    frameRect = ClampXRect(p.x, p.y, int64_t{geometry.width} + 6, int64_t{geometry.height} + 19);
 }
 
 Pager::~Pager() { Destroy(); }

@@ -15,6 +15,7 @@
 #include "core/exec_command.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
+#include "core/grabs.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
 #include "widgets/preset_colors.h"
@@ -23,14 +24,13 @@
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "shell/menu.h"
-#include "shell/item_drag.h"
 #include "shell/indicator.h"
+#include "shell/item_drag.h"
 #include "shell/menu.h"
-#include "shell/xdnd.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
 #include "shell/toolbar_menu.h"
+#include "shell/xdnd.h"
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -411,11 +411,14 @@ void ToolbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
     const bool startPanel = item->function == ZORWM_POPUP_START_MENU ||
                             (item->exec && std::strstr(item->exec, "vud-iradi-dezed"));
     if (startPanel && StartPanelRunning()) return;
+    bool grabbed = false;
     {
         XErrorTrap trap;
         XSetInputFocus(gDisplay, window, RevertToParent, CurrentTime);
-        XGrabPointer(gDisplay, gRoot, True, ButtonReleaseMask | Button1MotionMask, GrabModeAsync,
-                     GrabModeAsync, gTaskbar->inner, None, CurrentTime);
+        // Without the grab the press's own grab still carries the drag.
+        grabbed =
+            GrabPointer(gDisplay, gRoot, True, ButtonReleaseMask | Button1MotionMask, GrabModeAsync,
+                        GrabModeAsync, gTaskbar->inner, None, CurrentTime) == GrabSuccess;
     }
     Window dropWindow = 0;
     Point dropRoot{};
@@ -439,9 +442,9 @@ void ToolbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
         b->pressed = 0;
         b->Draw();
     }
-    {
+    if (grabbed) {
         XErrorTrap trap;
-        XUngrabPointer(gDisplay, CurrentTime);
+        UngrabPointer(gDisplay, CurrentTime);
     }
     RestoreFocus();
     Button::OnMotion(ev, pressX, pressY);
@@ -659,7 +662,7 @@ int UpdateToolbar() {
     RemoveInotifyWatch(gToolbarWatch);
     gToolbarWatch = -1;
     gTaskbarRebuilding = true;
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     ZorIconTheme::current(false);
     UnmapToolbarButtons(gTaskbar);
     DeleteToolbarButtons(gTaskbar);
@@ -671,7 +674,7 @@ int UpdateToolbar() {
     MapToolbarButtons(gTaskbar);
     gTaskbarRebuilding = false;
     gTaskbar->ArrangeButtons(true, true, true);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (UseInotify && GetZorDir(ZOR_DIR_TOOLBAR))
         gToolbarWatch = AddInotifyWatch(GetZorDir(ZOR_DIR_TOOLBAR), kFolderWatchMask);
     return 1;

@@ -12,6 +12,7 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/modal_wait.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "wm/window_query.h"
@@ -48,7 +49,11 @@ bool SelectIconsByRubberBand(const Point& s) {
                       Button1MotionMask | ExposureMask;
     for (bool done = false; !done;) {
         XEvent ev;
-        XMaskEvent(gDisplay, mask, &ev);
+        // A termination request cancels the selection.
+        if (!NextModalEvent(mask, &ev)) {
+            done = cancelled = true;
+            break;
+        }
         switch (ev.type) {
             case KeyPress: {
                 KeySym k = XLookupKeysym(&ev.xkey, 0);
@@ -100,7 +105,7 @@ bool SelectIconsByRubberBand(const Point& s) {
                 break;
         }
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     Outline(r);
     XFlush(gDisplay);
     if (UsePager && gPager && !changed && !cancelled && gSelectedIcons.count == 0 &&

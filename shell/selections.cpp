@@ -1,8 +1,6 @@
 #include "shell/selections.h"
 
 #include <X11/Xatom.h>
-#include <sys/select.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/modal_wait.h"
 #include "core/x_error_trap.h"
 #include "services/clipboard_manager.h"
 #include "services/clipboard_state.h"
@@ -31,14 +30,10 @@ namespace {
 // How long a requestor gets to take the data, and a conversion to come.
 constexpr int kRequestorWaitMs = 2000;
 
-long NowMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+long NowMs() { return ModalClockMs(); }
 
-// Waits in select for an event the predicate takes (taken off the queue),
-// up to the deadline; Expose events met meanwhile are dispatched.
+// Waits for an event the predicate takes (taken off the queue), up to the
+// deadline or a termination request; Expose events met meanwhile are dispatched.
 struct Wanted {
     bool (*match)(const XEvent& e, const void* arg);
     const void* arg;
@@ -62,13 +57,7 @@ bool WaitForEvent(const Wanted& wanted, long deadlineMs, XEvent* out) {
             return true;
         }
         const long left = deadlineMs - NowMs();
-        if (left <= 0) return false;
-        const int fd = ConnectionNumber(gDisplay);
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        struct timeval tv{left / 1000, (left % 1000) * 1000};
-        if (select(fd + 1, &set, nullptr, nullptr, &tv) < 0 && errno != EINTR) return false;
+        if (left <= 0 || !WaitForModalInput(nullptr, left)) return false;
     }
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "platform/zorcore/mounts.h"
-#include "platform/zorcore/paths.h"
 #include "shell/icon_menu_functions.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "zorcore/mounts.h"
+#include "zorcore/paths.h"
 
 std::string GeometryOffset(int v, int rootExtent, int frameExtent) {
     if (v >= 0) return "+" + std::to_string(v);

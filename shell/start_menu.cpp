@@ -22,6 +22,7 @@
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
+#include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/start_button.h"
 #include "shell/taskbar.h"
@@ -104,7 +105,7 @@ StartMenu* CreateStartMenu() {
 
 void RenewStartMenu() {
     if (gStartMenuReloading) return;
-    SetRootCursor(9);  // busy while the folders are read
+    SetRootCursor(kBusyCursor);  // busy while the folders are read
     const bool existed = gStartMenu != nullptr;
     if (gStartMenu) {
         StartMenu* old = gStartMenu;
@@ -114,7 +115,7 @@ void RenewStartMenu() {
     }
     ReloadStartMenu();
     if (existed) CreateStartMenu();
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
 }
 
 StartMenu::StartMenu(MenuItem* list, int size)
@@ -126,7 +127,7 @@ StartMenu::StartMenu(MenuItem* list, int size)
         XSetWindowAttributes a{};
         a.background_pixel = StartMenuLogoColor.pixel;
         a.event_mask = ExposureMask;
-        const int h = std::max<int>(1, static_cast<int>(height) - 6);
+        const int h = std::max<int>(1, static_cast<int>(rect.height) - 6);
         logoWindow = XCreateWindow(gDisplay, frame, 3, 3, static_cast<unsigned>(LogoWidth()),
                                    static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
                                    CopyFromParent, CWBackPixel | CWEventMask, &a);
@@ -134,22 +135,42 @@ StartMenu::StartMenu(MenuItem* list, int size)
     }
     if (itemCount > 0) inputWindows = new Window[itemCount]();
     for (int i = 0; i < itemCount; ++i) {
-        const bool sep = items[i].function == 91;
+        const bool sep = items[i].function == ZORWM_SEPARATOR;
         XSetWindowAttributes a{};
         a.event_mask = ButtonPressMask | ButtonReleaseMask | OwnerGrabButtonMask |
                        (sep ? 0 : EnterWindowMask | PointerMotionMask);
-        inputWindows[i] = XCreateWindow(
-            gDisplay, frame, 3, ItemY(i), std::max<unsigned>(1, rect.width - 6),
-            static_cast<unsigned>(sep ? kSeparatorHeight : itemHeight), 0, 0, InputOnly,
-            CopyFromParent, CWEventMask, &a);
+        inputWindows[i] = XCreateWindow(gDisplay, frame, 3, std::max(0, items[i].placedY),
+                                        std::max<unsigned>(1, rect.width - 6),
+                                        static_cast<unsigned>(sep ? kSeparatorHeight : itemHeight),
+                                        0, 0, InputOnly, CopyFromParent, CWEventMask, &a);
         XSaveContext(gDisplay, inputWindows[i], gMenuContext, reinterpret_cast<XPointer>(this));
     }
-    XResizeWindow(gDisplay, frame, std::max<unsigned>(1, rect.width), std::max<unsigned>(1, height));
+    XResizeWindow(gDisplay, frame, std::max<unsigned>(1, rect.width),
+                  std::max<unsigned>(1, rect.height));
     contextMenu = new Menu(MenuIconSize, gStartContextMenuItems, 4, nullptr, owner, 1, 4, -1,
                            nullptr, nullptr);
     gStartMenuContextMenu = contextMenu;
     PutFlag(frame, XA_ZOR_WM_FADE_SHOW, StartMenuFadeShow);
     PutFlag(frame, XA_ZOR_WM_FADE_HIDE, StartMenuFadeHide);
+}
+
+void StartMenu::PlaceExtraWindows() {
+    if (!gDisplay || !frame) return;
+    XErrorTrap trap;
+    if (logoWindow) {
+        XResizeWindow(gDisplay, logoWindow, static_cast<unsigned>(LogoWidth()),
+                      std::max<unsigned>(1, rect.height - 6));
+        XMapRaised(gDisplay, logoWindow);
+    }
+    // The input windows follow their items, over them.
+    for (int i = 0; inputWindows && i < itemCount; ++i) {
+        if (!items[i].inView) {
+            XUnmapWindow(gDisplay, inputWindows[i]);
+            continue;
+        }
+        XMoveWindow(gDisplay, inputWindows[i], 3, items[i].placedY);
+        XMapRaised(gDisplay, inputWindows[i]);
+    }
 }
 
 StartMenu::~StartMenu() {
@@ -187,11 +208,11 @@ void StartMenu::OnExpose(Window w) {
     if (!logoWindow || w != logoWindow || !gLogoImage || !gDisplay) return;
     XErrorTrap trap;
     gLogoImage->Display(logoWindow,
-                        ImagePoint{0, static_cast<int>(height) - gLogoImage->height - 6});
+                        ImagePoint{0, static_cast<int>(rect.height) - gLogoImage->height - 6});
 }
 
 int StartMenu::ExecFunction(int function, int index) {
-    if (function == 92) {
+    if (function == kMenuItemSubmenu) {
         if (index < 0 || index >= itemCount) {
             AssertFailed("startmenu", __LINE__);
         } else if (!items[index].submenu) {
@@ -219,8 +240,8 @@ void StartMenu::Popup() {
     const Rect r = bar ? gTaskbar->CurrentRect() : Rect{};
     const StartMenuPlace p = StartMenuPosition(
         bar ? gTaskbar->position : -1, rootW, rootH, static_cast<int>(rect.width),
-        static_cast<int>(height), r.y, static_cast<int>(r.height), gTaskbarFirstRowHeight,
-        gTaskbarRowHeight, gTaskButtonHeight);
+        std::min(static_cast<int>(height), rootH), r.y, static_cast<int>(r.height),
+        gTaskbarFirstRowHeight, gTaskbarRowHeight, gTaskButtonHeight);
     int x = p.x, y = p.y, gravity = p.gravity;
     if (!p.known) {
         AssertFailed("startmenu", __LINE__);
@@ -229,21 +250,10 @@ void StartMenu::Popup() {
     Show(x, y, gravity);
     if (!gDisplay || !frame) return;
     XErrorTrap trap;
-    // The rows the menu shows now: the input windows follow their items.
-    if (logoWindow) {
-        XResizeWindow(gDisplay, logoWindow, static_cast<unsigned>(LogoWidth()),
-                      std::max<unsigned>(1, height - 6));
-        XRaiseWindow(gDisplay, logoWindow);
-    }
-    for (int i = 0; inputWindows && i < itemCount; ++i) {
-        if (items[i].hidden) {
-            XUnmapWindow(gDisplay, inputWindows[i]);
-            continue;
-        }
-        XMoveWindow(gDisplay, inputWindows[i], 3, items[i].placedY);
-        XMapRaised(gDisplay, inputWindows[i]);
-        SetXdndAware(inputWindows[i]);
-    }
+    // The rows the menu shows now (Show placed them): the input windows
+    // take drops.
+    for (int i = 0; inputWindows && i < itemCount; ++i)
+        if (items[i].inView) SetXdndAware(inputWindows[i]);
     if (button && button->window)
         XSelectInput(gDisplay, button->window,
                      ButtonPressMask | ButtonReleaseMask | Button1MotionMask | ExposureMask);

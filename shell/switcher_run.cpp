@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
-#include <sys/select.h>
 
 #include <cstdlib>
 #include <vector>
@@ -14,8 +13,10 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/grabs.h"
 #include "core/lock_state.h"
 #include "core/log.h"
+#include "core/modal_wait.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
@@ -49,6 +50,7 @@ struct LoopState {
     int pressX = 0, pressY = 0;
     bool dragging = false;
     bool ignoreRelease = false;
+    bool pointerGrabbed = false;
     std::vector<Lumo*> thrown;
 };
 
@@ -100,9 +102,9 @@ bool AnyKeyHeld() {
     return false;
 }
 
-void ReleasePointer() {
-    XUngrabPointer(gDisplay, CurrentTime);
-    XFlush(gDisplay);
+void ReleasePointer(LoopState& st) {
+    if (st.pointerGrabbed) UngrabPointer(gDisplay, CurrentTime);
+    st.pointerGrabbed = false;
 }
 
 void Activate(Lumo* l, Time time) {
@@ -152,6 +154,13 @@ void EndRun(LoopState& st) {
     st.done = true;
 }
 
+// Escape: nothing is chosen, the focus goes under the pointer.
+void CancelChoice(LoopState& st) {
+    EndRun(st);
+    gDesktop.FocusUnderPointer(true);
+    ReleasePointer(st);
+}
+
 void HandleKeyPress(LoopState& st, XKeyEvent* k) {
     Switcher* s = st.s;
     const KeySym sym = XLookupKeysym(k, 0);
@@ -170,11 +179,7 @@ void HandleKeyPress(LoopState& st, XKeyEvent* k) {
         s->Select(s->Step(s->selected, s->forward));
         return;
     }
-    if (sym == XK_Escape || sym == XK_Delete) {
-        EndRun(st);
-        gDesktop.FocusUnderPointer(true);
-        ReleasePointer();
-    }
+    if (sym == XK_Escape || sym == XK_Delete) CancelChoice(st);
 }
 
 void ActivateSelected(LoopState& st, Time time) {
@@ -184,7 +189,7 @@ void ActivateSelected(LoopState& st, Time time) {
                        : nullptr;
     EndRun(st);
     if (chosen && gDesktop.windows.Contains(chosen)) Activate(chosen, time);
-    ReleasePointer();
+    ReleasePointer(st);
 }
 
 void HandleKeyRelease(LoopState& st, XKeyEvent* k) {
@@ -294,7 +299,7 @@ void HandlePointer(LoopState& st, XEvent* ev) {
                                     ? s->closeButton->owner
                                     : nullptr;
                 EndRun(st);
-                ReleasePointer();
+                ReleasePointer(st);
                 if (closing && gDesktop.windows.Contains(closing))
                     ExecWindowFunction(ZORWM_CLOSE, closing);
                 gDesktop.FocusUnderPointer(true);
@@ -360,8 +365,9 @@ void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
     selected = FirstIndex();
     marked = nullptr;
     // Owner events: the entries still get their own pointer events.
-    XGrabPointer(gDisplay, gRoot, True, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                 CurrentTime);
+    st.pointerGrabbed = GrabPointer(gDisplay, gRoot, True, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (!st.pointerGrabbed) LogMessage("Switcher: can't grab the pointer");
     Select(selected);
     // Started with no modifier to let go of (from the command FIFO, say) and
     // no key down: no release will come to end the choice, so it is made now.
@@ -370,7 +376,6 @@ void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
         ActivateSelected(st, CurrentTime);
         return;
     }
-    const int fd = ConnectionNumber(gDisplay);
     while (!st.done) {
         XEvent ev;
         while (!st.done &&
@@ -412,14 +417,13 @@ void Switcher::Run(uint32_t keycode, uint32_t modifiers, bool pointerMode) {
             if (gSwitcherTimer) gSwitcherTimer->CheckTimeout(nullptr);
         }
         if (st.done) break;
-        struct timeval next = {1, 0};
-        if (!gSwitcherTimer || !gSwitcherTimer->CheckTimeout(&next)) next = {1, 0};
-        XFlush(gDisplay);
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        if (select(fd + 1, &set, nullptr, nullptr, &next) == 0 && gSwitcherTimer)
-            gSwitcherTimer->CheckTimeout(nullptr);
+        if (gSwitcherTimer) gSwitcherTimer->CheckTimeout(nullptr);
+        // At a termination request the choice is dropped, as by Escape.
+        if (!WaitForModalInput(gSwitcherTimer, 1000)) {
+            CancelChoice(st);
+            break;
+        }
+        if (gSwitcherTimer) gSwitcherTimer->CheckTimeout(nullptr);
     }
 }
 

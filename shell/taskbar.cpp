@@ -96,7 +96,7 @@ Taskbar::Taskbar(int rows) {
         XSetWindowAttributes ia{};
         ia.background_pixel = TaskbarColor.pixel;
         ia.event_mask = ExposureMask | Button1MotionMask | ButtonPressMask | ButtonReleaseMask;
-        ia.cursor = gCursors[0];
+        ia.cursor = gCursors[kArrowCursor];
         inner = XCreateWindow(gDisplay, frame, 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
                               CopyFromParent, CWBackPixel | CWEventMask | CWCursor, &ia);
         XSetWindowAttributes ta{};

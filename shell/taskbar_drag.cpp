@@ -5,7 +5,6 @@
 // timers, with a rubber band on the root unless the opaque mode is on.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <sys/select.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include "config/variables.h"
 #include "core/event.h"
 #include "core/globals.h"
+#include "core/grabs.h"
+#include "core/modal_wait.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
@@ -83,15 +84,9 @@ bool RunDrag(const Point& press, Cursor lockCursor, const std::function<void(con
     while (!done) {
         XEvent e;
         if (!XCheckMaskEvent(gDisplay, kMask, &e)) {
-            struct timeval next {};
-            struct timeval* wait = nullptr;
-            if (gTimer && gTimer->CheckTimeout(&next)) wait = &next;
-            if (XPending(gDisplay)) continue;
-            const int fd = ConnectionNumber(gDisplay);
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(fd, &set);
-            select(fd + 1, &set, nullptr, nullptr, wait);
+            if (gTimer) gTimer->CheckTimeout(nullptr);
+            // A termination request cancels the drag.
+            if (!WaitForModalInput(gTimer)) break;
             continue;
         }
         switch (e.type) {
@@ -111,9 +106,9 @@ bool RunDrag(const Point& press, Cursor lockCursor, const std::function<void(con
                     *end = Point{e.xbutton.x_root, e.xbutton.y_root};
                     done = ended = true;
                 } else if (!locked) {
-                    locked = XGrabPointer(gDisplay, gRoot, True, ButtonPressMask | PointerMotionMask,
-                                          GrabModeAsync, GrabModeAsync, gRoot, lockCursor,
-                                          CurrentTime) == GrabSuccess;
+                    locked = GrabPointer(gDisplay, gRoot, True, ButtonPressMask | PointerMotionMask,
+                                         GrabModeAsync, GrabModeAsync, gRoot, lockCursor,
+                                         CurrentTime) == GrabSuccess;
                 }
                 break;
             case MotionNotify: {
@@ -138,7 +133,7 @@ bool RunDrag(const Point& press, Cursor lockCursor, const std::function<void(con
         }
         if (!done && gTimer) gTimer->CheckTimeout(nullptr);
     }
-    if (locked) XUngrabPointer(gDisplay, CurrentTime);
+    if (locked) UngrabPointer(gDisplay, CurrentTime);
     if (keyboard) XUngrabKeyboard(gDisplay, CurrentTime);
     XSetDashes(gDisplay, gXorGC, 0, kPlain, 2);
     return ended;

@@ -4,6 +4,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/grabs.h"
 #include "core/x_error_trap.h"
 #include "shell/item_drag.h"
 #include "shell/taskbar.h"
@@ -112,11 +113,14 @@ void TaskbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
         Button::OnMotion(ev, pressX, pressY);
         return;
     }
+    bool grabbed = false;
     {
         XErrorTrap trap;
         XSetInputFocus(gDisplay, window, RevertToParent, CurrentTime);
-        XGrabPointer(gDisplay, gRoot, True, ButtonReleaseMask | Button1MotionMask, GrabModeAsync,
-                     GrabModeAsync, gTaskbar->inner, None, CurrentTime);
+        // Without the grab the press's own grab still carries the drag.
+        grabbed =
+            GrabPointer(gDisplay, gRoot, True, ButtonReleaseMask | Button1MotionMask, GrabModeAsync,
+                        GrabModeAsync, gTaskbar->inner, None, CurrentTime) == GrabSuccess;
     }
     Window dropWindow = 0;
     Point dropPoint{};
@@ -129,7 +133,7 @@ void TaskbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
         Lumo* target = FindDropTarget(dropWindow, dropPoint, &side);
         if (target && side != 0) changed = MoveEntryBeside(gDesktop.windows, owner, target, side);
     }
-    XUngrabPointer(gDisplay, CurrentTime);
+    if (grabbed) UngrabPointer(gDisplay, CurrentTime);
     pressed = 0;
     Activate();
     if (changed && gTaskbar) gTaskbar->ArrangeButtons(true, false, false);

@@ -41,10 +41,7 @@
 
 namespace {
 
-constexpr int kBusyCursor = 9;
-constexpr int kArrowCursor = 0;
-
-bool IsIconFunction(int f) { return f >= 136 && f <= 161; }
+bool IsIconFunction(int f) { return f >= ZORWM_EXEC_ICON && f <= ZORWM_ICON_RENAME; }
 
 bool ShiftHeld() {
     if (!gDisplay) return false;

@@ -12,17 +12,14 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore/dirs.h"
-#include "platform/zorcore/messages.h"
 #include "shell/drop_uris.h"
-#include "shell/menu.h"
-#include "shell/pager.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
-#include "shell/xdnd_targets.h"
+#include "shell/pager.h"
 #include "shell/selections.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
+#include "shell/xdnd_targets.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
@@ -31,6 +28,8 @@
 #include "wm/lumo_flags.h"
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
+#include "zorcore/dirs.h"
+#include "zorcore/messages.h"
 
 Window gDndSource = 0;
 std::vector<Atom> gDndOfferedTypes;

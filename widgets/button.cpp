@@ -10,6 +10,7 @@
 #include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
+#include "core/modal_wait.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/mz_image.h"
@@ -248,7 +249,13 @@ void StringButton::OnPress(XButtonEvent* ev) {
     if (!gDisplay) return;
     XEvent e;
     for (;;) {
-        XMaskEvent(gDisplay, ButtonReleaseMask | EnterWindowMask | LeaveWindowMask, &e);
+        // A termination request lets go of the button without a click.
+        if (!NextModalEvent(ButtonReleaseMask | EnterWindowMask | LeaveWindowMask, &e)) {
+            pressed = 0;
+            SetHighlight(0);
+            Draw();
+            return;
+        }
         if (HandlePressEvent(e)) return;
     }
 }

@@ -183,7 +183,7 @@ int RunChoiceDialog(const char* title, const char* const* items, const bool* ena
             break;
         }
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     dialog.Show();
     return dialog.Exec();
 }

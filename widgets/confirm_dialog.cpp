@@ -219,7 +219,7 @@ int AskConfirmDialog(const char* message, const char* okLabel, const char* cance
         message && *message
             ? message
             : GetZorWMMessage(12, "Some applications are still running.  Really exit?");
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (okLabel || cancelLabel) {
         // Other labels than the shared dialog's: a dialog of its own.
         ConfirmDialog dialog(text, okLabel, cancelLabel);
@@ -245,7 +245,7 @@ void ShowErrorDialog(const char* message) {
     if (!gDisplay) return;
     InitDialogs();
     if (gErrorDialog && Running(gErrorDialog)) return;
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (!gErrorDialog)
         gErrorDialog = new ErrorDialog(text);
     else

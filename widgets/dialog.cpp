@@ -3,18 +3,21 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <sys/select.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/event.h"
+#include "core/geometry.h"
 #include "core/globals.h"
+#include "core/grabs.h"
 #include "core/lock_state.h"
+#include "core/modal_wait.h"
 #include "core/signals.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
@@ -83,8 +86,9 @@ Dialog::~Dialog() {
 }
 
 void Dialog::MoveResize(const Rect& r) {
-    rect = r;
-    XMoveResizeWindow(gDisplay, window, r.x, r.y, std::max(1u, r.width), std::max(1u, r.height));
+    // A dialog of a very long text stays inside X's 16-bit range.
+    rect = ClampXRect(r.x, r.y, r.width, r.height);
+    XMoveResizeWindow(gDisplay, window, rect.x, rect.y, rect.width, rect.height);
 }
 
 void Dialog::SetTitle(const char* text) {
@@ -93,7 +97,11 @@ void Dialog::SetTitle(const char* text) {
     std::free(title);
     title = copy;
     XTextProperty prop{};
-    char* list[1] = {title};
+    // The window's name as far as a screen could show it.
+    std::string shown(
+        title, static_cast<size_t>(TextBytesForWidth(title, static_cast<int>(std::strlen(title)),
+                                                     DisplayWidth(gDisplay, gScreen))));
+    char* list[1] = {shown.data()};
     if (XmbTextListToTextProperty(gDisplay, list, 1, XCompoundTextStyle, &prop) < Success) return;
     XSetWMName(gDisplay, window, &prop);
     if (prop.value) XFree(prop.value);
@@ -196,17 +204,28 @@ void Dialog::ShowCountdown(bool remove) {
 
 namespace {
 
+struct DialogFilter {
+    const Dialog* dialog;
+    Window keysFrom;  // the window the loop took the keyboard from, or 0
+};
+
 // The events the modal loop takes; the rest stay queued for the main loop.
+// Keys that reached the earlier holder of the keyboard before the loop took
+// it are the question's too.
 Bool TakeDialogEvent(Display*, XEvent* ev, XPointer arg) {
-    const Dialog* dialog = reinterpret_cast<const Dialog*>(arg);
+    const DialogFilter* f = reinterpret_cast<const DialogFilter*>(arg);
     switch (ev->type) {
         case ButtonPress:  // a click elsewhere is replayed, so the pointer never stays frozen
         case Expose:
         case DestroyNotify:
         case UnmapNotify:
             return True;
+        case KeyPress:
+        case KeyRelease:
+            if (f->keysFrom && ev->xkey.window == f->keysFrom) return True;
+            return f->dialog->OwnsWindow(ev->xany.window) ? True : False;
         default:
-            return dialog->OwnsWindow(ev->xany.window) ? True : False;
+            return f->dialog->OwnsWindow(ev->xany.window) ? True : False;
     }
 }
 
@@ -218,12 +237,14 @@ int Dialog::EventLoop() {
     if (RefuseWhileLocked(title && *title ? title : "dialog")) return 1;
     Dialog* outer = gRunningDialog;
     gRunningDialog = this;
-    const int fd = ConnectionNumber(gDisplay);
+    // The keys reach the question whatever holds the keyboard below it.
+    KeyboardTakeover keys(gDisplay, window);
+    DialogFilter filter{this, keys.TakenFrom()};
     XEvent ev;
     int answer = -1;
     while (answer == -1) {
         while (answer == -1 &&
-               XCheckIfEvent(gDisplay, &ev, TakeDialogEvent, reinterpret_cast<XPointer>(this))) {
+               XCheckIfEvent(gDisplay, &ev, TakeDialogEvent, reinterpret_cast<XPointer>(&filter))) {
             switch (ev.type) {
                 case KeyPress: {
                     char buffer[2] = {0, 0};
@@ -262,35 +283,20 @@ int Dialog::EventLoop() {
             if (answer == -1 && result != -1) answer = result;
         }
         if (answer != -1) break;
-        struct timeval wait = {1, 0};
-        struct timeval next = {0, 0};
-        if (gDialogTimer && gDialogTimer->CheckTimeout(&next)) {
-            wait = next;
-            if (wait.tv_sec < 0) wait = {0, 0};
-        } else {
-            XFlush(gDisplay);
-        }
+        if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
         if (result != -1) {
             answer = result;
             break;
         }
-        XFlush(gDisplay);
-        fd_set rd;
-        FD_ZERO(&rd);
-        FD_SET(fd, &rd);
-        // A recorded signal (the session ends) cancels the dialog; the main
-        // loop then reads the pipe and acts on it.
-        const int sigFd = SignalPipeFd();
-        if (sigFd >= 0) FD_SET(sigFd, &rd);
-        const int r = select(std::max(fd, sigFd) + 1, &rd, nullptr, nullptr, &wait);
-        if (r > 0 && sigFd >= 0 && FD_ISSET(sigFd, &rd)) {
+        // A recorded signal (the session ends, or restarts) cancels the
+        // dialog; the main loop then acts on it.
+        if (!WaitForModalInput(gDialogTimer, 1000) || SignalsRecorded()) {
             answer = 1;
             break;
         }
-        if (r == 0) {
-            if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
-            if (gTimer && result == -1) gTimer->CheckTimeout(nullptr);
-        }
+        if (gDialogTimer) gDialogTimer->CheckTimeout(nullptr);
+        // The main queue runs while the dialog is idle.
+        if (gTimer && result == -1 && XPending(gDisplay) == 0) gTimer->CheckTimeout(nullptr);
         if (result != -1) answer = result;
     }
     gRunningDialog = outer;

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/cursors.h"
 #include "widgets/image_file.h"
+#include "widgets/picture_decode.h"
 #include "widgets/pixmap_ops.h"
 
 namespace {
@@ -43,6 +44,15 @@ Imlib_Image DesktopCanvas(int W, int H) {
                             255);
     imlib_image_fill_rectangle(0, 0, W, H);
     return canvas;
+}
+
+// XPM colour names as the server's colour database knows them.
+bool XpmColourByName(const char* name, uint32_t* rgb) {
+    XColor c;
+    if (!gDisplay || !XParseColor(gDisplay, DefaultColormap(gDisplay, gScreen), name, &c))
+        return false;
+    *rgb = static_cast<uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
+    return true;
 }
 
 ExtraImage* FromPicture(Imlib_Image picture) {
@@ -97,21 +107,16 @@ void ExtraImage::TakePicture(void* picture) {
 }
 
 int ExtraImage::Load(const char* fileName, int size, bool keepCopy) {
-    std::string path;
+    std::string path, bytes;
     if (!fileName || !*fileName || !ImagePathFor(fileName, &path)) return IMAGE_DATA_ERROR;
-    // Imlib2 opens by name: only a regular file of bounded size gets there,
-    // so a FIFO or a device cannot block the window manager.
-    if (CheckImageFile(path.c_str(), nullptr) != IMAGE_FILE_OK) return IMAGE_DATA_ERROR;
-    Imlib_Image picture = imlib_load_image(path.c_str());  // header only
+    // Only a regular file of bounded size is read, without blocking on a
+    // FIFO or a device; the decoder sees the bytes read once, so the file
+    // cannot change between the checks and the decoding.
+    if (ReadImageFile(path.c_str(), &bytes) != IMAGE_FILE_OK) return IMAGE_DATA_ERROR;
+    Imlib_Image picture = DecodePicture(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        bytes.size(), XpmColourByName);
     if (!picture) return IMAGE_DATA_ERROR;
     imlib_context_set_image(picture);
-    long long w = imlib_image_get_width(), h = imlib_image_get_height();
-    // The header's size is checked before the pixels are decoded.
-    if (w < 1 || h < 1 || w > kMaxPixmapSide || h > kMaxPixmapSide || w * h > kMaxImagePixels ||
-        !imlib_image_get_data_for_reading_only()) {
-        imlib_free_image_and_decache();
-        return IMAGE_DATA_ERROR;
-    }
     // Marked before ScaleTo, which may free this picture.
     imlib_image_set_has_alpha(1);
     if (imlibImage) {
@@ -274,11 +279,11 @@ MzImage* ExtraImage::GetStretchImage(int W, int H, Window window) {
     if (!imlibImage) return MzImage::GetStretchImage(W, H, window);
     WindowSize(window, &W, &H);
     if (!PixmapSizeOk(W, H)) return nullptr;
-    SetCursors(window, 9);
+    SetCursors(window, kBusyCursor);
     imlib_context_set_image(Img(imlibImage));
     Imlib_Image scaled = imlib_create_cropped_scaled_image(0, 0, imlib_image_get_width(),
                                                            imlib_image_get_height(), W, H);
-    SetCursors(window, 0);
+    SetCursors(window, kArrowCursor);
     return FromPicture(scaled);
 }
 
@@ -292,11 +297,11 @@ MzImage* ExtraImage::GetCropImage(int W, int H, Window window) {
     double r = static_cast<double>(w) / W;
     if (r * H > h) r = static_cast<double>(h) / H;
     int cw = static_cast<int>(W * r), ch = static_cast<int>(H * r);
-    SetCursors(window, 9);
+    SetCursors(window, kBusyCursor);
     imlib_context_set_image(Img(imlibImage));
     Imlib_Image scaled =
         imlib_create_cropped_scaled_image((w - cw) / 2, (h - ch) / 2, cw, ch, W, H);
-    SetCursors(window, 0);
+    SetCursors(window, kArrowCursor);
     return FromPicture(scaled);
 }
 

@@ -1,7 +1,8 @@
 // Pictures kept as Imlib2 images with full alpha, next to a rendered X
 // pixmap and mask for the X operations of the base class: image files
-// (PNG, JPEG, XPM, ... as far as Imlib2 reads them), ARGB icons of client
-// windows and computed pictures.
+// (XPM through our own reader, PNG, JPEG and the other formats that
+// picture_decode lets through to Imlib2), ARGB icons of client windows and
+// computed pictures.
 #pragma once
 #include <cstdint>
 

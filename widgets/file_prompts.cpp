@@ -57,7 +57,7 @@ bool CheckFileAccess(const char* path, bool noFollow, bool showError, const char
         std::snprintf(text, sizeof text, shape, path);
     else
         std::snprintf(text, sizeof text, "%s", shape);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     ShowErrorDialog(text);
     return false;
 }
@@ -65,7 +65,7 @@ bool CheckFileAccess(const char* path, bool noFollow, bool showError, const char
 bool ConfirmDelete(bool toTrash) {
     const char* text = toTrash ? GetZorWMMessage(84, "Are you sure send to trash ?")
                                : GetZorWMMessage(85, "Are you sure to delete ?");
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     return AskConfirmDialog(text, nullptr, nullptr, -1, 3) == 0;
 }
 
@@ -78,7 +78,7 @@ bool ConfirmOverwrite(const char* path) {
         std::snprintf(text, sizeof text, shape, path);
     else
         std::snprintf(text, sizeof text, "%s", shape);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     return AskConfirmDialog(text, nullptr, nullptr, -1, 3) == 0;
 }
 

@@ -3,8 +3,12 @@
 #include <Imlib2.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "core/globals.h"
+#include "core/log.h"
+#include "widgets/picture_decode.h"
+#include "zorcore/dirs.h"
 
 void InitImlibContext() {
     // Imlib2's default transfer takes its shared-memory segments as
@@ -22,4 +26,12 @@ void InitImlibContext() {
     imlib_context_set_visual(DefaultVisual(gDisplay, gScreen));
     imlib_context_set_colormap(DefaultColormap(gDisplay, gScreen));
     imlib_context_set_drawable(gRoot);
+    // Only the loaders of the formats that are decoded, before any picture.
+    static bool restricted = false;
+    if (!restricted) {
+        const char* run = GetZorDir(ZOR_DIR_RUN);
+        restricted = run && RestrictImlibLoaders(DAROD_IMLIB2_LOADERS,
+                                                 (std::string(run) + "/imlib2-loaders").c_str());
+        if (!restricted) LogMessage("Imlib2's loaders could not be limited to the decoded formats");
+    }
 }

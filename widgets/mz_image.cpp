@@ -161,10 +161,10 @@ MzImage* MzImage::GetStretchImage(int W, int H, Window window) {
     if (!pixmap) return nullptr;
     int depth;
     WindowTarget(window, &W, &H, &depth);
-    SetCursors(window, 9);
+    SetCursors(window, kBusyCursor);
     int rw = 0, rh = 0;
     Pixmap p = StretchPixmap(gDisplay, pixmap, width, height, depth, W, H, gGC, &rw, &rh);
-    SetCursors(window, 0);
+    SetCursors(window, kArrowCursor);
     if (!p) {
         LogMessage("Can't 'stretch' pixmap");
         return nullptr;

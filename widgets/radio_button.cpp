@@ -9,6 +9,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/modal_wait.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/colors.h"
@@ -144,7 +145,12 @@ void RadioButton::OnPress(XButtonEvent*) {
     Draw(false);
     for (;;) {
         XEvent ev;
-        XWindowEvent(gDisplay, window, ButtonReleaseMask | EnterWindowMask | LeaveWindowMask, &ev);
+        // A termination request lets go of the button without a choice.
+        if (!NextModalEvent(ButtonReleaseMask | EnterWindowMask | LeaveWindowMask, &ev, window)) {
+            state &= ~kRadioPressed;
+            Draw(false);
+            return;
+        }
         if (ev.type == LeaveNotify) {
             state &= ~kRadioPressed;
             Draw(false);

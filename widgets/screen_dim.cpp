@@ -113,13 +113,13 @@ bool DimWithRender(Window w, const XRectangle& r) {
 // back and made by Imlib2 where the server cannot.
 bool DimWithCapture(Window w, const XRectangle& r) {
     FreeScreenCapture();
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     imlib_context_set_display(gDisplay);
     imlib_context_set_visual(gVisual);
     imlib_context_set_colormap(gColormap);
     imlib_context_set_drawable(w);
     Imlib_Image image = imlib_create_image_from_drawable(0, r.x, r.y, r.width, r.height, 1);
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (!image) {
         LogMessage("Imlib2: Can't get image from window=%x", static_cast<unsigned>(w));
         return false;
@@ -173,13 +173,13 @@ bool GreyWithRender(Window w, const XRectangle& r) {
 
 // A grey copy of the area put back in place; false when it cannot be read.
 bool GreyInPlace(Window w, const XRectangle& r) {
-    SetRootCursor(9);
+    SetRootCursor(kBusyCursor);
     XImage* image = nullptr;
     {
         XErrorTrap trap;
         image = XGetImage(gDisplay, w, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
     }
-    SetRootCursor(0);
+    SetRootCursor(kArrowCursor);
     if (!image) return false;
     GrayXImage(image, r.width, r.height, gDepth);
     XSetSubwindowMode(gDisplay, gGC, IncludeInferiors);

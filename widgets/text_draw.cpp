@@ -73,7 +73,52 @@ bool TargetDrawable(Drawable drawable) {
     return true;
 }
 
+// Bytes of one measuring call: Xft adds the advances in 16 bits.
+constexpr int kMeasureChunk = 1024;
+
+int CharStart(const char* text, int n) {
+    if (gUtf8Locale)
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+// Text bytes whose drawing request stays within the server's maximum
+// request length: at most eight bytes of request a character (a 32-bit
+// glyph and its share of the element headers), with room for the header.
+int RequestBoundBytes(int length) {
+    if (!gDisplay) return length;
+    long units = XExtendedMaxRequestSize(gDisplay);
+    if (units <= 0) units = XMaxRequestSize(gDisplay);
+    long chars = (units * 4 - 1024) / 8;
+    if (chars < 0) chars = 0;
+    return length > chars ? static_cast<int>(chars) : length;
+}
+
+// The first bytes of text, in whole pieces of a few characters, whose
+// advance reaches width (all of them when the text is narrower).
+int VisibleBytes(int slot, const char* text, int length, int width) {
+    constexpr int kPiece = 64;
+    if (length <= kPiece) return length;
+    long advance = 0;
+    int at = 0;
+    while (at < length && advance < width) {
+        int n = length - at;
+        if (n > kPiece) n = CharStart(text + at, kPiece);
+        if (n <= 0) n = TextCharLength(text, at, length);
+        advance += Width(slot, text + at, n);
+        at += n;
+    }
+    return at;
+}
+
 }  // namespace
+
+int TextBytesForWidth(const char* text, int length, int width) {
+    if (!text || length <= 0 || width <= 0) return 0;
+    const long bound = 8L * (width > kMaxTextWidth ? kMaxTextWidth : width);
+    if (length <= bound) return length;
+    return CharStart(text, static_cast<int>(bound));
+}
 
 int TextCharLength(const char* text, int pos, int length) {
     if (!text || pos >= length) return 0;
@@ -86,6 +131,7 @@ int TextCharLength(const char* text, int pos, int length) {
 void GetTextExtents(int slot, const char* text, int length, XRectangle* out) {
     if (!out) return;
     *out = XRectangle{};
+    length = TextBytesForWidth(text, length, kMaxTextWidth);
     if (!text || length <= 0 || !gDisplay) return;
     const void* font = SlotXft(slot);
     if (!font) font = SlotFontSet(slot);
@@ -112,11 +158,25 @@ void MeasureText(int slot, const char* text, int length, XRectangle* out) {
     *out = XRectangle{};
     if (!text || length <= 0 || !gDisplay) return;
     if (XftFont* font = SlotXft(slot)) {
+        // Measured a piece at a time and added up to the widest text.
         XGlyphInfo g{};
-        FallbackTextExtents(gDisplay, font, text, length, gUtf8Locale, &g);
-        out->x = static_cast<short>(g.width - g.xOff);
+        long advance = 0;
+        for (int at = 0; at < length && advance < kMaxTextWidth;) {
+            int n = length - at;
+            if (n > kMeasureChunk) n = CharStart(text + at, kMeasureChunk);
+            if (n <= 0) n = TextCharLength(text, at, length);
+            XGlyphInfo piece{};
+            FallbackTextExtents(gDisplay, font, text + at, n, gUtf8Locale, &piece);
+            if (at == 0) g = piece;
+            g.height = piece.height > g.height ? piece.height : g.height;
+            advance += piece.xOff;
+            at += n;
+        }
+        if (advance > kMaxTextWidth) advance = kMaxTextWidth;
+        if (advance < 0) advance = 0;
+        out->x = static_cast<short>(length <= kMeasureChunk ? g.width - g.xOff : 0);
         out->y = static_cast<short>(-g.y);
-        out->width = static_cast<unsigned short>(g.xOff);
+        out->width = static_cast<unsigned short>(advance);
         out->height = g.height;
         return;
     }
@@ -143,9 +203,12 @@ int GetTextWidth(int slot, const char* label) {
 
 char* ShortenText(int slot, const char* text, int maxWidth) {
     if (!text) return strdup("");
-    const int length = static_cast<int>(std::strlen(text));
     const int E = kEllipsisWidth;
-    if (UncachedWidth(slot, text, length) <= maxWidth) return strdup(text);
+    // Only what can show in the width is measured: text beyond that never
+    // fits.
+    const int full = static_cast<int>(std::strlen(text));
+    const int length = TextBytesForWidth(text, full, maxWidth);
+    if (length == full && UncachedWidth(slot, text, length) <= maxWidth) return strdup(text);
     if (maxWidth < E - 2) return strdup("");
     if (maxWidth <= E + 2) return strdup("...");
     const int room = maxWidth - E;
@@ -183,6 +246,14 @@ char* ShortenText(int slot, const char* text, int maxWidth) {
 void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, int y,
                 const char* text, int length) {
     if (!gDisplay || !drawable || !text || length <= 0) return;
+    // Text is drawn as far as a screen can show it: Xrender packs a string
+    // of a few hundred thousand glyphs into a request that Xlib cannot
+    // follow, and draws nothing of one whose advance passes 16 bits.
+    length = TextBytesForWidth(text, length, kMaxTextWidth);
+    length = VisibleBytes(slot, text, length, DisplayWidth(gDisplay, gScreen));
+    const int requestBound = RequestBoundBytes(length);
+    if (requestBound < length) length = CharStart(text, requestBound);
+    if (length <= 0) return;
     if (gc && color) XSetForeground(gDisplay, gc, color->pixel);
     if (UseXft) {
         XftFont* font = SlotXft(slot);

@@ -30,6 +30,16 @@ void ForgetTextDrawable(Drawable drawable);
 // Frees the shared Xft drawing context (exit path).
 void FreeTextDrawContext();
 
+// Widest text, in pixels, that anything draws: an X window is at most
+// 32767 pixels wide.
+constexpr int kMaxTextWidth = 32767;
+// The first bytes of length bytes of text that can ever show in width
+// pixels, whatever the font and its size (at most two characters a pixel,
+// four bytes a character), cut at a character start. Every measure below
+// applies it with kMaxTextWidth, every drawing with the screen's width, so
+// that no text request grows with the text.
+int TextBytesForWidth(const char* text, int length, int width);
+
 // Length in bytes of the character at text[pos] (whole UTF-8 sequences in a
 // UTF-8 locale, else 1); never past length.
 int TextCharLength(const char* text, int pos, int length);

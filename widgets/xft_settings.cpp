@@ -11,7 +11,7 @@
 #include "config/slot_fonts.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "platform/zorcore.h"
+#include "zorcore.h"
 
 XftSettings gXftSettings;
 bool gXftForcedAntialias = false;

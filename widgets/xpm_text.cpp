@@ -1,9 +1,13 @@
 #include "widgets/xpm_text.h"
 
+#include <strings.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 bool NextXpmString(const char** cursor, size_t* remaining, const char** start, size_t* length) {
     const char* p = *cursor;
@@ -50,13 +54,13 @@ namespace {
 bool HasNul(const char* s, size_t n) { return std::memchr(s, '\0', n) != nullptr; }
 }  // namespace
 
-bool ParseXpmText(const char* text, size_t length, XpmArray* out) {
+bool ParseXpmText(const char* text, size_t length, XpmArray* out, size_t minHeader) {
     if (!text || !out) return false;
     const char* cursor = text;
     size_t remaining = length;
     const char* s;
     size_t n;
-    if (!NextXpmString(&cursor, &remaining, &s, &n) || n < 8 || HasNul(s, n)) return false;
+    if (!NextXpmString(&cursor, &remaining, &s, &n) || n < minHeader || HasNul(s, n)) return false;
     int v[4];
     if (!ParseXpmHeader(s, n, v)) return false;
     for (int x : v)
@@ -90,6 +94,108 @@ bool ParseXpmText(const char* text, size_t length, XpmArray* out) {
             return false;
         }
         out->strings.emplace_back(s, n);
+    }
+    return true;
+}
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#rgb", "#rrggbb", "#rrrgggbbb" or "#rrrrggggbbbb" as 0xRRGGBB.
+bool HexColour(const std::string& s, uint32_t* rgb) {
+    size_t digits = s.size() - 1;
+    if (digits == 0 || digits % 3 != 0 || digits > 12) return false;
+    size_t n = digits / 3;
+    uint32_t out = 0;
+    for (size_t c = 0; c < 3; ++c) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; ++i) {
+            int d = HexDigit(s[1 + c * n + i]);
+            if (d < 0) return false;
+            v = v << 4 | static_cast<uint32_t>(d);
+        }
+        // The top eight bits of the channel.
+        v = n >= 2 ? v >> (4 * (n - 2)) : v * 0x11;
+        out = out << 8 | (v & 0xFF);
+    }
+    *rgb = out;
+    return true;
+}
+
+bool IsColourKey(const std::string& t) {
+    return t == "c" || t == "m" || t == "g" || t == "g4" || t == "s";
+}
+
+// The colour of a colour line's text after its pixel characters: the
+// value of the "c" key, else of "g", "g4" or "m".
+uint32_t LineColour(const char* text, size_t length, XpmColourLookup lookup) {
+    std::string values[5];  // c, g, g4, m, s
+    std::string* current = nullptr;
+    size_t i = 0;
+    while (i < length) {
+        while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < length && text[i] != ' ' && text[i] != '\t') ++i;
+        if (start == i) break;
+        std::string token(text + start, i - start);
+        if (IsColourKey(token)) {
+            int k = token == "c" ? 0 : token == "g" ? 1 : token == "g4" ? 2 : token == "m" ? 3 : 4;
+            current = &values[k];
+            current->clear();
+        } else if (current) {
+            if (!current->empty()) *current += ' ';
+            *current += token;
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const std::string& v = values[k];
+        if (v.empty()) continue;
+        uint32_t rgb = 0;
+        if (strcasecmp(v.c_str(), "none") == 0) return 0;
+        if (v[0] == '#') {
+            if (!HexColour(v, &rgb)) rgb = 0;
+        } else if (!lookup || !lookup(v.c_str(), &rgb)) {
+            rgb = 0;
+        }
+        return 0xFF000000u | (rgb & 0xFFFFFFu);
+    }
+    return 0xFF000000u;
+}
+
+}  // namespace
+
+bool XpmToArgb(const XpmArray& xpm, XpmColourLookup lookup, std::vector<uint32_t>* pixels) {
+    if (!pixels || xpm.cpp < 1 || xpm.width < 1 || xpm.height < 1 ||
+        xpm.strings.size() != static_cast<size_t>(1) + xpm.colors + xpm.height)
+        return false;
+    const size_t cpp = static_cast<size_t>(xpm.cpp);
+    std::unordered_map<std::string, uint32_t> table;
+    for (int i = 0; i < xpm.colors; ++i) {
+        const std::string& line = xpm.strings[static_cast<size_t>(1 + i)];
+        if (line.size() < cpp) return false;
+        table[line.substr(0, cpp)] = LineColour(line.data() + cpp, line.size() - cpp, lookup);
+    }
+    pixels->assign(static_cast<size_t>(xpm.width) * static_cast<size_t>(xpm.height), 0);
+    std::string key(cpp, ' ');
+    size_t at = 0;
+    for (int y = 0; y < xpm.height; ++y) {
+        const std::string& row = xpm.strings[static_cast<size_t>(1 + xpm.colors + y)];
+        if (row.size() != cpp * static_cast<size_t>(xpm.width)) return false;
+        for (size_t x = 0; x < row.size(); x += cpp) {
+            key.assign(row, x, cpp);
+            auto it = table.find(key);
+            if (it == table.end()) {
+                pixels->clear();
+                return false;
+            }
+            (*pixels)[at++] = it->second;
+        }
     }
     return true;
 }

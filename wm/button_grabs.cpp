@@ -15,5 +15,5 @@ void Lumo::GrabButtons() {
     XErrorTrap trap;
     for (unsigned int b = Button1; b <= Button3; ++b)
         XGrabButton(gDisplay, b, mods, client, True, ButtonPressMask, GrabModeSync, GrabModeAsync,
-                    None, gCursors[0]);
+                    None, gCursors[kArrowCursor]);
 }

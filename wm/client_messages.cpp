@@ -159,7 +159,7 @@ void StartMoveResize(Lumo* l, const long* d) {
     } else {
         gMoveResizeCursor = -1;
     }
-    if (cursor != 0) SetRootCursor(0);
+    if (cursor != 0) SetRootCursor(kArrowCursor);
 }
 
 // Pages run from 0 to columns x rows - 1; -1 is every page.

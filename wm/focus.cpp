@@ -165,7 +165,7 @@ void FocusMgr::ResetFocus(Lumo* l) {
         // manager, which focuses and raises the window.
         XErrorTrap trap;
         XGrabButton(gDisplay, AnyButton, AnyModifier, l->client, True, ButtonPressMask,
-                    GrabModeSync, GrabModeAsync, None, gCursors[0]);
+                    GrabModeSync, GrabModeAsync, None, gCursors[kArrowCursor]);
         ++l->clickFocusGrabCount;
     }
     DrawFrameFocus(l, false);

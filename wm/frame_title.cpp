@@ -14,7 +14,6 @@
 #include "widgets/preset_colors.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore.h"
 #include "widgets/font_slots.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
@@ -25,6 +24,7 @@
 #include "wm/frame_metrics.h"
 #include "wm/gradient.h"
 #include "wm/lumo.h"
+#include "zorcore.h"
 
 namespace {
 bool Set(const char* s) { return s && *s; }

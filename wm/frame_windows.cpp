@@ -133,7 +133,8 @@ void Lumo::CreateSides(const Rect* rects) {
     // The resize cursors come with the windows (as SetSideCursors sets them).
     const bool height = IsHeightResizable(), width = IsWidthResizable();
     for (int i = 0; i < 4; ++i) {
-        Cursor c = i >= 2 ? (height ? gCursors[2] : None) : (width ? gCursors[1] : None);
+        Cursor c = i >= 2 ? (height ? gCursors[kVerticalCursor] : None)
+                          : (width ? gCursors[kHorizontalCursor] : None);
         const bool exposures = PartWillDrawOnExpose(this, DECOR_LEFT + i);
         sides[i] = CreatePart(this, frame, rects[i],
                               exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
@@ -150,7 +151,7 @@ void Lumo::CreateCorners(const Rect* rects) {
         const bool exposures = PartWillDrawOnExpose(this, DECOR_TOP_LEFT + i);
         corners[i] = CreatePart(this, frame, rects[i],
                                 exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
-                                FrameColor.pixel, true, both ? gCursors[3 + i] : None);
+                                FrameColor.pixel, true, both ? gCursors[kTopLeftCursor + i] : None);
         if (exposures) partExposures |= static_cast<uint8_t>(1u << (4 + i));
     }
 }
@@ -189,12 +190,12 @@ void Lumo::SetSideCursors(bool undefineFirst) {
         for (Window w : sides)
             if (w) XUndefineCursor(gDisplay, w);
     if (IsHeightResizable()) {
-        if (sides[2]) XDefineCursor(gDisplay, sides[2], gCursors[2]);
-        if (sides[3]) XDefineCursor(gDisplay, sides[3], gCursors[2]);
+        if (sides[2]) XDefineCursor(gDisplay, sides[2], gCursors[kVerticalCursor]);
+        if (sides[3]) XDefineCursor(gDisplay, sides[3], gCursors[kVerticalCursor]);
     }
     if (IsWidthResizable()) {
-        if (sides[0]) XDefineCursor(gDisplay, sides[0], gCursors[1]);
-        if (sides[1]) XDefineCursor(gDisplay, sides[1], gCursors[1]);
+        if (sides[0]) XDefineCursor(gDisplay, sides[0], gCursors[kHorizontalCursor]);
+        if (sides[1]) XDefineCursor(gDisplay, sides[1], gCursors[kHorizontalCursor]);
     }
 }
 
@@ -205,7 +206,7 @@ void Lumo::SetCornerCursors(bool undefineFirst) {
             if (w) XUndefineCursor(gDisplay, w);
     if (!IsHeightResizable() || !IsWidthResizable()) return;
     for (int i = 0; i < 4; ++i)
-        if (corners[i]) XDefineCursor(gDisplay, corners[i], gCursors[3 + i]);
+        if (corners[i]) XDefineCursor(gDisplay, corners[i], gCursors[kTopLeftCursor + i]);
 }
 
 void Lumo::MapBorders() {

@@ -9,7 +9,6 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <strings.h>
-#include <sys/select.h>
 
 #include <algorithm>
 #include <vector>
@@ -18,9 +17,9 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
+#include "core/modal_wait.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/signals.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
@@ -259,25 +258,16 @@ Bool IsTakenEvent(Display*, XEvent* ev, XPointer arg) {
 // go to `left`; *waited tells whether the loop had to wait for the event.
 bool NextLoopEvent(XEvent* ev, bool opaque, LeftEvents* left, bool* waited) {
     *waited = false;
-    const int xfd = ConnectionNumber(gDisplay);
-    bool watchSignals = SignalPipeFd() >= 0;
     LoopFilter filter{opaque};
     for (;;) {
-        if (TerminationPending()) return false;
+        if (ModalLoopMustEnd()) return false;
         if (XCheckIfEvent(gDisplay, ev, IsTakenEvent, reinterpret_cast<XPointer>(&filter))) {
             if (IsLoopEvent(ev, opaque)) return true;
             left->Keep(*ev);
             continue;
         }
-        fd_set rd;
-        FD_ZERO(&rd);
-        FD_SET(xfd, &rd);
-        if (watchSignals) FD_SET(SignalPipeFd(), &rd);
-        const int maxFd = watchSignals ? std::max(xfd, SignalPipeFd()) : xfd;
         *waited = true;
-        if (select(maxFd + 1, &rd, nullptr, nullptr, nullptr) > 0 && watchSignals &&
-            FD_ISSET(SignalPipeFd(), &rd) && !TerminationPending())
-            watchSignals = false;
+        if (!WaitForModalInput()) return false;
     }
 }
 
@@ -323,7 +313,7 @@ void RaiseBars() {
 // The part of a loop's end that needs no window: cursor, outline, display,
 // focus and grabs.
 void EndLoop(bool outline, const Rect& shown, InfoDisplay* info, bool rootCursor) {
-    if (rootCursor) SetRootCursor(0);
+    if (rootCursor) SetRootCursor(kArrowCursor);
     if (outline) DrawOutline(shown);
     if (info) info->Hide();
     if (ClickToFocus) RestoreFocus();
@@ -455,16 +445,16 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 // The first key takes the pointer over: from now on the
                 // window follows the keys and the pointer without a button.
                 keyUsed = true;
-                SetRootCursor(0);
+                SetRootCursor(kArrowCursor);
                 if (watching) {
                     XChangeActivePointerGrab(
                         gDisplay, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                        CursorAt(8), CurrentTime);
+                        CursorAt(kMoveCursor), CurrentTime);
                     grabbed = true;
                 } else {
                     GrabLoopPointer(&grabbed, gRoot, True,
                                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                    CursorAt(8));
+                                    CursorAt(kMoveCursor));
                 }
             }
             double ratio = 1.0;
@@ -506,7 +496,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
             } else {
                 GrabLoopPointer(&grabbed, gRoot, True,
                                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                CursorAt(8));
+                                CursorAt(kMoveCursor));
             }
         } else if (ev.type == Expose) {
             HandleLoopExpose(&ev, info);
@@ -518,7 +508,7 @@ void Lumo::MoveWindow(const Point& start, bool pointerOnly) {
                 const unsigned mods = EventState(ev);
                 if (!grabbed && !(mods & (Button1Mask | Button2Mask))) break;
                 if (!moved) {
-                    SetRootCursor(0);
+                    SetRootCursor(kArrowCursor);
                     moved = true;
                 }
                 if (outline) DrawOutline(S);

@@ -15,7 +15,7 @@
 #include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "platform/zorcore.h"
+#include "zorcore.h"
 #include "widgets/font_slots.h"
 #include "widgets/pixmap_ops.h"
 #include "widgets/text_draw.h"

@@ -18,7 +18,6 @@ bool GetUserTime(Window w, Time* time);
 bool IsManageableWindow(Window w, int* state);
 bool IsOtherClientLeader(Window w, Window other, Window* leader);
 
-
 void SetFocusWindow(Window w, int revertTo, Time time, bool announce);
 // Whether a focus event was sent before the server saw the last focus
 // change asked for through SetFocusWindow: what it tells is out of date.

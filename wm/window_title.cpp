@@ -10,14 +10,22 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
+#include "wm/atoms.h"
 #include "wm/icccm_readers.h"
 #include "wm/property_reader.h"
-#include "wm/atoms.h"
 #include "zorcore/strings.h"
 
 namespace {
 // Titles longer than this are cut: no title bar or task button shows more.
 constexpr size_t kMaxTitle = 4096;
+
+// At most kMaxTitle bytes of text, cut at a character start.
+size_t TitleBytes(const char* text, size_t n) {
+    if (n <= kMaxTitle) return n;
+    n = kMaxTitle;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
 
 char* EwmhName(Window w, Atom property) {
     unsigned long n = 0;
@@ -25,7 +33,9 @@ char* EwmhName(Window w, Atom property) {
     if (!data) return nullptr;
     char* text = nullptr;
     if (n > 0 && data[0])
-        text = strndup(reinterpret_cast<char*>(data), n < kMaxTitle ? n : kMaxTitle);
+        text = strndup(
+            reinterpret_cast<char*>(data),
+            TitleBytes(reinterpret_cast<char*>(data), strnlen(reinterpret_cast<char*>(data), n)));
     XFree(data);
     return text;
 }
@@ -44,7 +54,7 @@ char* IcccmName(Window w, bool icon, bool* failed) {
     char* text = nullptr;
     if (XmbTextPropertyToTextList(gDisplay, &tp, &list, &count) >= Success && list && count > 0 &&
         list[0]) {
-        text = strndup(list[0], kMaxTitle);
+        text = strndup(list[0], TitleBytes(list[0], std::strlen(list[0])));
     } else {
         *failed = true;
     }

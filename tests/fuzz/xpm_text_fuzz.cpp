@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "widgets/xpm_text.h"
 
@@ -17,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t row = static_cast<size_t>(a.width) * static_cast<size_t>(a.cpp);
     for (int i = 0; i < a.height; ++i)
         if (a.strings[static_cast<size_t>(1 + a.colors + i)].size() != row) std::abort();
+    std::vector<uint32_t> pixels;
+    if (XpmToArgb(a, nullptr, &pixels) &&
+        pixels.size() != static_cast<size_t>(a.width) * static_cast<size_t>(a.height))
+        std::abort();
     return 0;
 }

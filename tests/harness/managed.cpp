@@ -1,4 +1,8 @@
+// GoogleTest (through darod.h) comes before the X headers.
+// clang-format off
+#include "harness/darod.h"
 #include "harness/managed.h"
+// clang-format on
 
 #include <X11/Xatom.h>
 
@@ -102,6 +106,20 @@ bool WaitIdle(XClient& c) {
     XDestroyWindow(c.dpy(), probe);
     XFlush(c.dpy());
     return ok;
+}
+
+std::string StopGivesClientsBack(DarOd& wm, XClient& c, const std::vector<Window>& clients,
+                                 std::chrono::milliseconds within) {
+    const int code = wm.Stop(within);
+    if (code != 0) return "exit code " + std::to_string(code) + " on SIGTERM\n" + wm.Log();
+    for (Window w : clients) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(c.dpy(), w, &a)) return "a client window is gone";
+        if (a.map_state == IsUnmapped) return "a client is left unmapped";
+        std::vector<Window> up = Ancestors(c, w);
+        if (up.size() != 1 || up[0] != c.root()) return "a client is left in its frame";
+    }
+    return "";
 }
 
 std::vector<Window> ShownOfType(XClient& c, const char* type) {

@@ -5,11 +5,14 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "harness/xclient.h"
 
 namespace harness {
+
+class DarOd;
 
 // The window's ancestors from its parent up to the root (the root last);
 // empty when the window is gone.
@@ -38,5 +41,10 @@ bool WaitForWmCheck(XClient& c);
 // Waits until dar-od has handled everything sent before: asks for the frame
 // extents of a fresh window and waits for the answer.
 bool WaitIdle(XClient& c);
+// Ends dar-od with SIGTERM, as a modal loop of it may be running: "" when it
+// ended with 0 within the time and every client is a mapped child of the
+// root again, else what went wrong.
+std::string StopGivesClientsBack(DarOd& wm, XClient& c, const std::vector<Window>& clients,
+                                 std::chrono::milliseconds within = std::chrono::seconds(1));
 
 }  // namespace harness

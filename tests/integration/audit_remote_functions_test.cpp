@@ -21,7 +21,12 @@ using namespace harness;
 
 namespace {
 
-class AuditRemoteFunctionsTest : public WmTest {};
+// The functions are sent in shards, each to a dar-od of its own, so that the
+// shards run side by side and none takes long: shard k sends every
+// kShards-th function, from the k-th on.
+constexpr int kShards = 6;
+
+class AuditRemoteFunctionsTest : public WmTest, public ::testing::WithParamInterface<int> {};
 
 // Escape through XTEST from the test's own connection.
 void EscapeKey(Display* dpy) {
@@ -31,7 +36,7 @@ void EscapeKey(Display* dpy) {
     XSync(dpy, False);
 }
 
-TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning) {
+TEST_P(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning) {
     // Nothing may end the session; the exit questions are off.
     std::string rc = tree->system() + "/en.rar-orud";
     std::string text = ReadFile(rc);
@@ -95,10 +100,11 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
     const char* const args[] = {
         "",   " ",    " first", " Second", " 0",      " -1",      " 99999999999",
         " 2", " a|b", " |",     " x y z",  " %s%n%s", " ../../x", " 18446744073709551617"};
-    int sent = 0;
+    int sent = 0, index = 0;
     std::chrono::steady_clock::time_point lastKey{};
     for (const std::string& name : names) {
         if (skipped.count(name)) continue;
+        if (index++ % kShards != GetParam()) continue;
         std::string batch;
         for (const char* arg : args) batch += name + arg + "\n";
         ASSERT_TRUE(WriteFifo(fifo, batch)) << name;
@@ -132,7 +138,10 @@ TEST_F(AuditRemoteFunctionsTest, EveryFunctionWithOddArgumentsLeavesTheWmRunning
         ASSERT_TRUE(wm->Alive()) << "died after " << name << "\n" << wm->Log();
         ASSERT_EQ(wm->Problems(), "") << "after " << name;
     }
-    EXPECT_GT(sent, 150);
+    EXPECT_GT(index, 150);
+    EXPECT_GE(sent, index / kShards);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, AuditRemoteFunctionsTest, ::testing::Range(0, kShards));
 
 }  // namespace

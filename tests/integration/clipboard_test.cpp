@@ -280,6 +280,25 @@ TEST_F(ClipboardTest, CopyOfGtkProgramOutlivesIt) {
     EXPECT_EQ(harness::ReadFile(tree->home() + "/.zor/clipboard"), "");
 }
 
+// An owner that asks for a save and never answers the manager holds it up
+// for a few seconds only: a GTK program's store that comes meanwhile waits
+// for its turn and outlives the program.
+TEST_F(ClipboardTest, AStuckOwnerDelaysTheNextStoreOnly) {
+    StartWm();
+    WaitForManager();
+    harness::XClient stuck(xvfb->display());
+    ASSERT_TRUE(stuck.ok());
+    const Window sw = XCreateSimpleWindow(stuck.dpy(), stuck.root(), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(stuck.dpy(), stuck.atom("CLIPBOARD"), sw, CurrentTime);
+    XConvertSelection(stuck.dpy(), stuck.atom("CLIPBOARD_MANAGER"), stuck.atom("SAVE_TARGETS"),
+                      None, sw, CurrentTime);
+    stuck.Sync();  // and never reads an event again
+    GtkStore("stored after the stuck one");
+    harness::RunResult p = Paste();
+    EXPECT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(p.out, "stored after the stuck one") << wm->Log();
+}
+
 TEST_F(ClipboardTest, LargeCopyTravelsInPiecesBothWays) {
     StartWm();
     std::string big(kThreshold + 1, 'x');

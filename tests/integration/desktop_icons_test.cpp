@@ -21,11 +21,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 #include "harness/cursor_probe.h"
+#include "harness/managed.h"
+#include "harness/screen_probe.h"
 #include "harness/xclient.h"
 #include "helpers/xdnd_peer.h"
-#include <X11/cursorfont.h>
 
 using namespace harness;
 
@@ -202,18 +204,9 @@ protected:
         Xdotool({"mousemove", std::to_string(b.x + b.width / 2), std::to_string(b.y + 10)});
         Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", button});
     }
-    unsigned long Pixel(int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return ~0ul;
-        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    }
+    unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-desktop-icons-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "desktop-icons-" + name);
     }
     void TearDown() override {
         x.reset();
@@ -327,6 +320,32 @@ TEST_F(DesktopIconsTest, DragLandsOnTheGridAndShortMovesAreClicks) {
     x->Sync();
     EXPECT_EQ(Icons()["Folder"].x, g.x);
     EXPECT_EQ(Icons()["Folder"].y, g.y);
+}
+
+// SIGTERM during an icon drag ends dar-od in order at once.
+TEST_F(DesktopIconsTest, TerminationEndsAnIconDrag) {
+    Fixture();
+    Start();
+    ASSERT_TRUE(WaitIcon("Folder"));
+    const Window client = x->CreateWindow(900, 500, 200, 100, "kept");
+    x->Map(client);
+    ASSERT_TRUE(WaitManaged(*x, client)) << wm->Log();
+    const Box f = Icons()["Folder"];
+    auto mapped = [&] {
+        int n = 0;
+        for (const Box& b : Windows()) n += b.mapped;
+        return n;
+    };
+    const int before = mapped();
+    Xdotool({"mousemove", std::to_string(f.x + 40), std::to_string(f.y + 20)});
+    Xdotool({"mousedown", "1"});
+    Xdotool({"mousemove", std::to_string(f.x + 200), std::to_string(f.y + 200)});
+    Xdotool({"mousemove", std::to_string(f.x + 400), std::to_string(f.y + 300)});
+    // The drag window shows: the loop runs.
+    ASSERT_TRUE(x->WaitFor([&] { return mapped() > before; })) << Shot("icon-drag");
+    EXPECT_EQ(StopGivesClientsBack(*wm, *x, {client}), "");
+    Xdotool({"mouseup", "1"});
+    expectRunningAtEnd = false;
 }
 
 // A GTK 3 window that takes dropped files and prints each path's bytes.

@@ -184,6 +184,7 @@ TEST_F(DialogsTest, WindowsArrivingDuringAQuestionAreManagedAfterIt) {
     XResizeWindow(x->dpy(), client, 260, 140);
     x->Sync();
     const long before = CpuTicks(wm->pid());
+    // The CPU a waiting dialog uses can only be measured over a time.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long after = CpuTicks(wm->pid());
     EXPECT_LT(after - before, 40) << "ticks used while the dialog waited";
@@ -211,6 +212,17 @@ TEST_F(DialogsTest, NoSessionManagerOffersTheSettings) {
     Keys({"Escape"});
     EXPECT_TRUE(DialogGone());
     EXPECT_TRUE(wm->Alive());
+}
+
+// SIGTERM while an error box waits ends dar-od in order at once.
+TEST_F(DialogsTest, TerminationEndsAnOpenErrorBox) {
+    Start();
+    ASSERT_TRUE(WriteFifo(fifo, "ZORWM_SAVE_SESSION\n"));
+    ASSERT_NE(WaitDialog("Confirm").body, 0u) << wm->Log();
+    Keys({"Return"});
+    ASSERT_NE(WaitDialog("Error").body, 0u) << wm->Log();
+    EXPECT_EQ(StopGivesClientsBack(*wm, *x, {client}), "");
+    expectRunningAtEnd = false;
 }
 
 // The power choices with only StandbyCmd set: Shift+Tab from Lock passes the

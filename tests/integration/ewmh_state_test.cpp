@@ -200,4 +200,56 @@ TEST_F(EwmhStateTest, StateChangesForTheRootAreRefused) {
     EXPECT_TRUE(wm->Alive());
 }
 
+// The state list after each request a pager sends for each state dar-od
+// supports: add, toggle off, toggle on, remove, and a second add or remove
+// that changes nothing. The window is not focused (a focused window demands
+// no attention).
+TEST_F(EwmhStateTest, EachStateRequestRewritesTheStateList) {
+    Start();
+    Window w = Open("listed", {}, {}, 0, 100, 100, 300, 200);
+    Window focused = Open("focused", {}, {}, 0, 500, 100, 300, 200);
+    Idle();
+    ASSERT_TRUE(AtomNames(*x, w, "_NET_WM_STATE").empty());
+    const struct {
+        const char* atom;
+        std::vector<std::string> with;  // states that come along with it
+    } kStates[] = {
+        {"_NET_WM_STATE_STICKY", {}},
+        // One axis maximises both.
+        {"_NET_WM_STATE_MAXIMIZED_VERT", {"_NET_WM_STATE_MAXIMIZED_HORZ"}},
+        {"_NET_WM_STATE_MAXIMIZED_HORZ", {"_NET_WM_STATE_MAXIMIZED_VERT"}},
+        {"_NET_WM_STATE_SKIP_TASKBAR", {}},
+        {"_NET_WM_STATE_SKIP_PAGER", {}},
+        {"_NET_WM_STATE_HIDDEN", {}},
+        {"_NET_WM_STATE_FULLSCREEN", {"_NET_WM_STATE_ABOVE"}},
+        {"_NET_WM_STATE_ABOVE", {}},
+        {"_NET_WM_STATE_BELOW", {}},
+        {"_NET_WM_STATE_DEMANDS_ATTENTION", {}},
+    };
+    constexpr long kRemove = 0, kAdd = 1, kToggle = 2;
+    for (const auto& s : kStates) {
+        std::vector<std::string> on{s.atom};
+        on.insert(on.end(), s.with.begin(), s.with.end());
+        std::sort(on.begin(), on.end());
+        const std::vector<std::string> off;
+        // A window given back from hidden takes the focus.
+        harness::SendToRoot(*x, focused, "_NET_ACTIVE_WINDOW", 2);
+        ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == focused; })) << s.atom;
+        for (const auto& [action, want] :
+             {std::pair{kAdd, on}, std::pair{kAdd, on}, std::pair{kToggle, off},
+              std::pair{kToggle, on}, std::pair{kRemove, off}, std::pair{kRemove, off}}) {
+            harness::SendToRoot(*x, w, "_NET_WM_STATE", action, static_cast<long>(x->atom(s.atom)),
+                                0, 1);
+            Idle();
+            std::vector<std::string> names;
+            EXPECT_TRUE(x->WaitFor([&] {
+                names = AtomNames(*x, w, "_NET_WM_STATE");
+                std::sort(names.begin(), names.end());
+                return names == want;
+            })) << s.atom
+                << " action " << action << ": " << ::testing::PrintToString(names);
+        }
+    }
+}
+
 }  // namespace

@@ -14,7 +14,7 @@
 #include "harness/exit_dialog.h"
 #include "harness/managed.h"
 #include "harness/xclient.h"
-#include "platform/zorcore/command_fifo.h"
+#include "zorcore/command_fifo.h"
 
 using harness::CountInLog;
 using harness::FifoPath;

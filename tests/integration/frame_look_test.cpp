@@ -21,6 +21,7 @@
 
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 using harness::Box;
 using harness::ChildClient;
@@ -63,19 +64,10 @@ protected:
         StartWithFifo(s, env);
     }
     // The colour (0xRRGGBB) of a root pixel.
-    unsigned long Pixel(int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return ~0ul;
-        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    }
+    unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
     // The screen as a PNG next to the test's output, named in the failure.
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-frame-look-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "frame-look-" + name);
     }
     bool WaitPixel(int px, int py, unsigned long want) {
         return x->WaitFor([&] { return Pixel(px, py) == want; }, std::chrono::seconds(5));
@@ -394,12 +386,12 @@ TEST_F(FrameLookTest, ButtonsActAndTheMaximiseFaceFollows) {
                       ty = std::to_string(f.y + t.y + 10);
     Xdotool({"mousemove", tx, ty, "click", "--repeat", "2", "--delay", "100", "1"});
     ASSERT_TRUE(x->WaitFor([&] { return FrameBox(w).width == area.width; })) << Shot("dbl");
-    usleep(500 * 1000);
+    usleep(500 * 1000);  // past the double-click time: the next click starts a new pair
     const Box ft = FrameBox(w), tt = Title(w);
     Xdotool({"mousemove", std::to_string(ft.x + tt.x + tt.width / 2),
              std::to_string(ft.y + tt.y + 10), "click", "--repeat", "2", "--delay", "100", "1"});
     EXPECT_TRUE(WaitFrameBox(w, before, &last)) << last;
-    usleep(500 * 1000);
+    usleep(500 * 1000);  // past the double-click time, as above
     Xdotool({"mousemove", tx, ty, "click", "--repeat", "2", "--delay", "600", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
     EXPECT_EQ(FrameBox(w), before);
@@ -669,3 +661,31 @@ TEST_F(ShippedThemeTest, ExposedPartsShowTheirPicturesAgain) {
 }
 
 }  // namespace
+
+// A client that renames its window sees the new name in its title bar: the
+// text is drawn again after each change of WM_NAME and of _NET_WM_NAME.
+TEST_F(FrameLookTest, ARenamedWindowShowsItsNewTitle) {
+    Start();
+    Window a = MapWindow(100, 100, 500, 150, "ab");
+    Send("ZORWM_WINDOW_SET_FOCUS " + std::to_string(a));
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    int shortText = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (shortText = TextPixels(a, 0x00ff00)) > 10; }))
+        << Shot("rename-short");
+    XStoreName(x->dpy(), a, "a much longer title than the one before");
+    x->Sync();
+    int longText = 0;
+    EXPECT_TRUE(x->WaitFor([&] { return (longText = TextPixels(a, 0x00ff00)) > shortText * 4; }))
+        << shortText << " " << longText << " " << Shot("rename-wm-name");
+    const std::string utf8 = "ab";
+    XChangeProperty(x->dpy(), a, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+    x->Sync();
+    EXPECT_TRUE(x->WaitFor([&] {
+        const int n = TextPixels(a, 0x00ff00);
+        return n > 10 && n < longText / 2;
+    })) << longText
+        << " " << TextPixels(a, 0x00ff00) << " " << Shot("rename-net-wm-name");
+}

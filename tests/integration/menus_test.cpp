@@ -21,6 +21,7 @@
 #include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 namespace {
 
@@ -89,13 +90,7 @@ public:
             if (it->window == w && it->mapped == mapped) return it->at;
         return {};
     }
-    unsigned long Pixel(Window w, int x, int y) {
-        XImage* img = XGetImage(c.dpy(), w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return ~0ul;
-        unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
-        XDestroyImage(img);
-        return p;
-    }
+    unsigned long Pixel(Window w, int x, int y) { return harness::PixelAt(c, w, x, y); }
     // Number of pixels of the colour in a row band of the window.
     int CountColour(Window w, int y0, int y1, unsigned long colour) {
         int x = 0, y = 0;
@@ -481,7 +476,10 @@ TEST_F(MenusTest, AClickOnTheControlButtonOpensTheMenuBelowTheTitleAndASecondClo
     EXPECT_EQ(wa.map_state, IsViewable);
 }
 
-TEST_F(MenusTest, ATallMenuScrollsTheSelectionFiveInsideTheEdge) {
+// A menu taller than the screen opens as high as the screen; its items
+// scroll inside it, between the scroll areas (14 pixels each), to keep the
+// selection in view.
+TEST_F(MenusTest, ATallMenuScrollsTheSelectionInsideAFrameAsHighAsTheScreen) {
     std::vector<std::string> lines{"[DesktopMenu]"};
     for (int i = 0; i < 200; ++i)
         lines.push_back("\"Item " + std::to_string(i) + "\" \"\" \"\" \"true\"");
@@ -494,21 +492,43 @@ TEST_F(MenusTest, ATallMenuScrollsTheSelectionFiveInsideTheEdge) {
     unsigned w = 0, h = 0;
     ASSERT_TRUE(watch->Geometry(m, &x, &y, &w, &h));
     EXPECT_EQ(y, 0);
-    EXPECT_EQ(h, 200u * 20 + 6);
-    // Up wraps to the last item: its bottom ends 5 pixels above the edge.
+    EXPECT_EQ(h, 1024u);
+    // The viewable item rows of the menu, top to bottom (in the frame).
+    auto rows = [&] {
+        std::vector<std::pair<int, int>> out;  // top, bottom
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(watch->c.dpy(), m, &root, &parent, &kids, &n)) return out;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(watch->c.dpy(), kids[i], &a) && a.map_state == IsViewable &&
+                a.height >= 15)
+                out.push_back({a.y, a.y + a.height});
+        }
+        if (kids) XFree(kids);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto first = rows();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front().first, 14);
+    // Only what shows is mapped.
+    EXPECT_LE(first.size(), 1024u / 20 + 1);
+    // Up wraps to the last item: the column scrolls until it ends over the
+    // bottom scroll area.
     Xdo({"key", "Up"});
     ASSERT_TRUE(harness::WaitUntil([&] {
-        watch->Geometry(m, &x, &y, &w, &h);
-        return y < 0;
-    }));
-    EXPECT_EQ(y + kItemTop + 199 * 20 + 19, 1024 - 1 - 5);
-    // Down wraps to the first: its top 5 pixels below the top edge.
+        auto r = rows();
+        return !r.empty() && r.back().second == 1024 - 14 - 1;
+    })) << rows().back().second;
+    ASSERT_TRUE(watch->Geometry(m, &x, &y, &w, &h));
+    EXPECT_EQ(y, 0);
+    // Down wraps to the first: the column is back at its top.
     Xdo({"key", "Down"});
     ASSERT_TRUE(harness::WaitUntil([&] {
-        watch->Geometry(m, &x, &y, &w, &h);
-        return y > -100;
+        auto r = rows();
+        return !r.empty() && r.front().first == 14 && r.back().second != 1024 - 14 - 1;
     }));
-    EXPECT_EQ(y + kItemTop, 5);
     Xdo({"key", "Escape"});
     EXPECT_EQ(watch->WaitShown(0), 0u);
 }

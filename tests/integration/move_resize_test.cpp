@@ -807,12 +807,12 @@ Gtk.main()
     const Box f0 = FrameBox(w);
     const int px = c0.x + gx + 60, py = c0.y + gy + 12;
     MoveTo(px, py);
-    usleep(200000);
+    ASSERT_TRUE(harness::WaitIdle(*x));  // dar-od has seen the pointer there
     Button(1, true);
     bool translucent = false;
     for (int i = 1; i <= 20; ++i) {
         MoveTo(px + 5 * i, py + 3 * i);
-        usleep(20000);
+        usleep(20000);  // a drag at a hand's pace: the look is sampled while it runs
         auto o = FrameOpacity(w);
         translucent |= o && *o == kHalf;
     }

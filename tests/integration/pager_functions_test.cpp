@@ -17,6 +17,7 @@
 #include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 using harness::Box;
 using harness::WinOpsTest;
@@ -40,15 +41,7 @@ protected:
         }
         StartWithFifo(s);
     }
-    std::vector<Window> Children(Window w) {
-        std::vector<Window> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
-        out.assign(kids, kids + n);
-        if (kids) XFree(kids);
-        return out;
-    }
+    std::vector<Window> Children(Window w) { return harness::Children(*x, w); }
     // The viewable override-redirect root children of a window type.
     std::vector<Window> Shown(const char* type) {
         std::vector<Window> out;

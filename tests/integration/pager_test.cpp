@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "harness/dialog_probe.h"
 #include "harness/ewmh_client.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 using harness::Box;
 using harness::WinOpsTest;
@@ -40,15 +42,7 @@ protected:
         s.insert(s.end(), extra.begin(), extra.end());
         StartWithFifo(s);
     }
-    std::vector<Window> Children(Window w) {
-        std::vector<Window> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
-        out.assign(kids, kids + n);
-        if (kids) XFree(kids);
-        return out;
-    }
+    std::vector<Window> Children(Window w) { return harness::Children(*x, w); }
     // The pager's frame: the root's override-redirect dock window.
     Window Frame() {
         for (Window w : Children(x->root())) {
@@ -86,18 +80,9 @@ protected:
         if (!kids.empty() && Local(Frame()).width != 1024) kids.erase(kids.begin());
         return kids;
     }
-    unsigned long Pixel(int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return ~0ul;
-        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    }
+    unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-pager-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "pager-" + name);
     }
     void Xdo(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"xdotool"};
@@ -385,6 +370,29 @@ TEST_F(PagerTest, EmbeddedPagerSitsInTheTaskbar) {
     EXPECT_EQ(Local(pagerWindow).height, 44);
     std::string shot = Shot("embedded");
     SUCCEED() << shot;
+}
+
+// A question asked over the maximised pager takes the keys; once it is
+// answered the main loop frames new windows and the pager has the keyboard
+// again.
+TEST_F(PagerTest, AQuestionOverTheMaximisedPagerTakesTheKeys) {
+    Start({"UseSM = false", "UseExitDialog = false"});
+    ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
+    MapWindow(300, 300, 200, 100, "still-running");  // the question asks about it
+    const Box before = Geometry(Frame());
+    Send("ZORWM_MAXIMIZE_PAGER");
+    ASSERT_TRUE(x->WaitFor([&] { return Geometry(Frame()).width == 1024; })) << wm->Log();
+    Send("ZORWM_EXIT");
+    ASSERT_TRUE(x->WaitFor([&] { return harness::FindDialog(x->dpy(), "Confirm").body != 0; }))
+        << wm->Log() << Shot("question-over-pager");
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::FindDialog(x->dpy(), "").body == 0; }))
+        << Shot("question-over-pager");
+    MapWindow(100, 100, 200, 100, "after-the-question");
+    EXPECT_EQ(Geometry(Frame()).width, 1024);
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(Frame()) == before; }))
+        << harness::ToString(Geometry(Frame())) << Shot("pager-after-question");
 }
 
 TEST_F(PagerTest, MaximisedPagerShowsTheWindowsContents) {

@@ -321,10 +321,10 @@ TEST_F(PagesTest, BeltsPageAfterTheResistance) {
     // In and out again before the resistance has passed: no switch.
     XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 1022, 300);
     x->Sync();
-    usleep(300 * 1000);
+    usleep(300 * 1000);  // less than the resistance
     XWarpPointer(x->dpy(), None, x->root(), 0, 0, 0, 0, 500, 300);
     x->Sync();
-    usleep(1800 * 1000);
+    usleep(1800 * 1000);  // longer than a switch would take: none may come
     Idle();
     EXPECT_EQ(CurrentPage(), 0);
 

@@ -25,6 +25,7 @@
 #include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 #include "harness/winops.h"
 #include "harness/xclient.h"
 
@@ -81,15 +82,7 @@ protected:
         harness::RunResult r = harness::Run(argv, tree->env(xvfb->display()));
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    std::vector<Window> Children(Window w) {
-        std::vector<Window> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
-        out.assign(kids, kids + n);
-        if (kids) XFree(kids);
-        return out;
-    }
+    std::vector<Window> Children(Window w) { return harness::Children(*x, w); }
     Window Tray() { return XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0")); }
     Box RootBox(Window w) {
         Box b;
@@ -134,10 +127,7 @@ protected:
         return lstat(p.c_str(), &st) == 0;
     }
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-quick-launch-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "quick-launch-" + name);
     }
     // The shown popup menus: override-redirect children of the root with
     // the popup-menu window type.

@@ -790,6 +790,31 @@ TEST_F(BusLockTest, SleepingOnTheSystemBusLocks) {
     harness::WaitExit(sys, std::chrono::seconds(5));
 }
 
+// A ConsoleKit that never answers holds nothing up: its answer (here the
+// bus's time-out) is taken when it comes, while dar-od goes on.
+TEST_F(BusLockTest, AConsoleKitThatNeverAnswersHoldsNothingUp) {
+    const std::string sysAddress = "unix:path=" + (tmp / "system-bus");
+    pid_t sys = harness::Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + sysAddress},
+                               {}, "", tmp / "sysbus.err");
+    ASSERT_TRUE(WaitForBus(tmp / "system-bus", sysAddress)) << ReadFile(tmp / "sysbus.err");
+    BusClient ck(sysAddress);
+    ASSERT_TRUE(ck.ok() && ck.Own("org.freedesktop.ConsoleKit"));
+    Env env = BusEnv();
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = sysAddress;
+    StartWm({}, env);
+    fifo = harness::FifoPath(*tree, Display());
+    const std::string ping = "invalid function name: 'ZORWM_PING_CK";
+    ASSERT_TRUE(WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_PING_CK\n"); }));
+    ASSERT_TRUE(wm->WaitForLog(ping)) << wm->Log();
+    const std::string asked = "GetCurrentSession of CK";
+    ASSERT_TRUE(wm->WaitForLog(asked)) << wm->Log();
+    const std::string log = wm->Log();
+    EXPECT_LT(log.find(ping), log.find(asked)) << log;
+    ck.Close();
+    kill(sys, SIGTERM);
+    harness::WaitExit(sys, std::chrono::seconds(5));
+}
+
 // A screen size change while locked, and one during the failure pause: the
 // locker covers the new size (the panel of the pause is replaced after it).
 class ResizeLockTest : public LockTest {

@@ -187,4 +187,37 @@ TEST_F(FrameRequestTest, AMoveOfTheFrameMovesTheWindowsRecord) {
     EXPECT_GE(cx, 300);
 }
 
+// A client may restack itself against any sibling it has inside the frame,
+// such as a window it made there itself: dar-od passes the request on to the
+// frame, where that sibling is not one, and lives through the refusal
+// without an X error in its log (the tear-down checks it). Each mode that
+// names a sibling, and a sibling that is gone by the time dar-od acts.
+TEST_F(StackingTest, AClientRestackedAgainstItsOwnChildLeavesNoXError) {
+    Start();
+    Window w = Open("restacked", {}, {}, 0, 100, 100, 300, 200);
+    Window other = Open("other", {}, {}, 0, 200, 150, 300, 200);
+    Idle();
+    const Window parent = x->Parent(w);
+    ASSERT_NE(parent, 0u);
+    ASSERT_NE(parent, x->root());
+    for (int mode : {TopIf, BottomIf, Opposite, Above, Below}) {
+        for (bool destroyFirst : {false, true}) {
+            Window own = XCreateSimpleWindow(x->dpy(), parent, 0, 0, 10, 10, 0, 0, 0);
+            XWindowChanges ch{};
+            ch.sibling = own;
+            ch.stack_mode = mode;
+            XConfigureWindow(x->dpy(), w, CWSibling | CWStackMode, &ch);
+            if (destroyFirst) XDestroyWindow(x->dpy(), own);
+            XFlush(x->dpy());
+            Idle();
+            if (!destroyFirst) XDestroyWindow(x->dpy(), own);
+            EXPECT_TRUE(wm->Alive()) << "mode " << mode;
+            EXPECT_EQ(wm->Problems(), "") << "mode " << mode << (destroyFirst ? " (gone)" : "");
+        }
+    }
+    // dar-od still manages and restacks.
+    Restack(w, Above);
+    EXPECT_GT(Pos(w), Pos(other));
+}
+
 }  // namespace

@@ -325,7 +325,7 @@ TEST_F(StartMenuTest, AnOpenStartMenuKeepsTheAutoHidingBar) {
     ASSERT_TRUE(x->WaitFor([&] { return OneMenu() != 0; }));
     // Away from the bar the menu keeps it.
     Xdo({"mousemove", "500", "300"});
-    harness::Run({"sleep", "0.7"});
+    harness::Run({"sleep", "0.7"});  // longer than the hide delay: the bar must stay
     EXPECT_EQ(Geometry(bar).y, 717);
     // Closed over the free screen, the bar hides after the delay.
     Xdo({"key", "Escape"});

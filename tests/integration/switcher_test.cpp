@@ -70,7 +70,7 @@ TEST_F(SwitcherTest, ShiftTabEscapeAndOtherClientsMeanwhile) {
     other.Map(late);
     XDestroyWindow(x->dpy(), w[0]);
     x->Sync();
-    usleep(200 * 1000);
+    usleep(200 * 1000);  // what the clients did must not end the run meanwhile
     EXPECT_TRUE(SwitcherShown());
 
     // Escape closes it; then the main loop handles what was left queued.
@@ -79,6 +79,17 @@ TEST_F(SwitcherTest, ShiftTabEscapeAndOtherClientsMeanwhile) {
     EXPECT_TRUE(harness::WaitManaged(*x, late)) << wm->Log();
     EXPECT_TRUE(x->WaitFor([&] { return !harness::InClientList(*x, w[0]); }));
     EXPECT_EQ(wm->Problems(), "");
+}
+
+// SIGTERM while the switcher is open ends dar-od in order at once.
+TEST_F(SwitcherTest, TerminationEndsTheOpenSwitcher) {
+    Start({"SwitcherMapSpeed = 0"});
+    std::vector<Window> w = Three();
+    Xdotool({"keydown", "alt", "key", "Tab"});
+    ASSERT_TRUE(x->WaitFor([&] { return SwitcherShown(); })) << wm->Log();
+    EXPECT_EQ(harness::StopGivesClientsBack(*wm, *x, w), "");
+    Xdotool({"keyup", "alt"});
+    expectRunningAtEnd = false;
 }
 
 TEST_F(SwitcherTest, LoneWindowMinimisedChoiceAndScrolledList) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/managed.h"
+
 namespace {
 
 using TaskbarDragTest = TaskbarTest;
@@ -37,6 +39,19 @@ TEST_F(TaskbarDragTest, TheInnerWindowTakesTheBarToAnotherEdgeAndEscapeCancels) 
     MapWindow(650, 300, 50, 50, "marker2");
     EXPECT_EQ(Geometry(bar), (Box{0, 0, 1024, 51}));
     EXPECT_EQ(WorkArea(), (Box{0, 51, 1024, 717}));
+}
+
+// SIGTERM during a drag of the bar ends dar-od in order at once.
+TEST_F(TaskbarDragTest, TerminationEndsADragOfTheBar) {
+    Start(0, {"OpaqueMove = false"});
+    ASSERT_TRUE(x->WaitFor([&] { return Bar() != 0; }));
+    const Window w = MapWindow(100, 100, 200, 100, "kept");
+    Xdo({"mousemove", "600", "745", "mousedown", "1", "mousemove", "560", "500", "mousemove", "512",
+         "10"});
+    ASSERT_TRUE(WaitKeyboardHeld());
+    EXPECT_EQ(harness::StopGivesClientsBack(*wm, *x, {w}), "");
+    Xdo({"mouseup", "1"});
+    expectRunningAtEnd = false;
 }
 
 TEST_F(TaskbarDragTest, TheBorderStripGivesWholeRowsAndEscapeKeepsThem) {

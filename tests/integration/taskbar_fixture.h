@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 namespace {
 
@@ -89,15 +90,7 @@ protected:
         });
         return found;
     }
-    std::vector<Window> Children(Window w) {
-        std::vector<Window> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
-        out.assign(kids, kids + n);
-        if (kids) XFree(kids);
-        return out;
-    }
+    std::vector<Window> Children(Window w) { return harness::Children(*x, w); }
     // The mapped task buttons of that height (any with -1), left to right
     // (then top to bottom).
     std::vector<Box> Buttons(int height = 45) {
@@ -121,18 +114,9 @@ protected:
         });
         return out;
     }
-    unsigned long Pixel(int px, int py) {
-        XImage* im = XGetImage(x->dpy(), x->root(), px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return ~0ul;
-        unsigned long v = XGetPixel(im, 0, 0) & 0xffffff;
-        XDestroyImage(im);
-        return v;
-    }
+    unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
     std::string Shot(const std::string& name) {
-        const std::string path = "/tmp/darod-taskbar-" + name + ".png";
-        harness::Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},
-                     {{"DISPLAY", xvfb->display()}});
-        return "screenshot " + path;
+        return harness::Screenshot(xvfb->display(), "taskbar-" + name);
     }
     void Click(int px, int py, int button = 1) {
         harness::Run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "click",

@@ -161,7 +161,7 @@ TEST_F(TaskbarTest, AClickActivatesTheSecondMinimisesTheThirdRestores) {
     harness::Run({"sleep", "0.5"});  // the next press is no double click
     Click(first.x + 80, first.y + 20);
     EXPECT_TRUE(x->WaitFor([&] { return WmState(a) == IconicState; })) << wm->Log();
-    harness::Run({"sleep", "0.5"});
+    harness::Run({"sleep", "0.5"});  // again past the double-click time
     Click(first.x + 80, first.y + 20);
     EXPECT_TRUE(x->WaitFor([&] { return WmState(a) == NormalState; })) << wm->Log();
 }
@@ -209,6 +209,7 @@ TEST_F(TaskbarTest, AutoHideLeavesAStripAndThePointerBringsTheBarBack) {
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 717}; }));
     // Moving within the bar keeps it; leaving it into the screen hides it.
     harness::Run({"xdotool", "mousemove", "500", "740"}, env);
+    // Nothing may happen for longer than the hide delay.
     harness::Run({"sleep", "0.6"});
     EXPECT_EQ(Geometry(bar), (Box{0, 717, 1024, 51}));
     harness::Run({"xdotool", "mousemove", "500", "300"}, env);
@@ -341,6 +342,57 @@ std::vector<Box> PreviewsAbove(Display* dpy, Window root, int barY) {
     if (kids) XFree(kids);
     return out;
 }
+
+// A vertical bar (55 wide) fills a column of buttons top to bottom, then the
+// next: one column of 47-pixel buttons, then two of 22 pixels, where a
+// button of the first column whose neighbour slot in the second is empty is
+// widened over that slot (47 pixels).
+class TaskbarVerticalTest : public TaskbarTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TaskbarVerticalTest, ButtonsBesideEmptySlotsOfTheNextColumnAreWidened) {
+    Start(GetParam());
+    std::vector<Box> b;
+    size_t rows = 0;
+    for (int n = 1; n <= 40 && !rows; ++n) {
+        MapWindow(100 + 5 * n, 100 + 5 * n, 100, 60, ("w" + std::to_string(n)).c_str());
+        ASSERT_TRUE(WaitButtons(static_cast<size_t>(n), &b)) << n << Shot("vertical");
+        int x0 = b[0].x;
+        for (const Box& c : b) x0 = std::min(x0, c.x);
+        size_t second = 0;
+        for (const Box& c : b) second += c.x != x0;
+        if (second == 0) {
+            for (const Box& c : b)
+                EXPECT_EQ(c.width, 47) << n << " in one column: " << harness::ToString(c);
+            continue;
+        }
+        ASSERT_EQ(second, 1u) << "the second column began with more than one button";
+        // One more window: two buttons in the second column.
+        MapWindow(300, 300, 100, 60, "last");
+        ASSERT_TRUE(WaitButtons(static_cast<size_t>(n + 1), &b)) << Shot("vertical-two");
+        rows = static_cast<size_t>(n - 1);
+    }
+    ASSERT_GT(rows, 2u) << Shot("vertical-rows");
+    int x0 = b[0].x;
+    for (const Box& c : b) x0 = std::min(x0, c.x);
+    std::vector<Box> first, second;
+    for (const Box& c : b) (c.x == x0 ? first : second).push_back(c);
+    ASSERT_EQ(first.size(), rows) << Shot("vertical-columns");
+    ASSERT_EQ(second.size(), 2u) << Shot("vertical-columns");
+    for (size_t r = 0; r < first.size(); ++r)
+        EXPECT_EQ(first[r].width, r < 2 ? 22 : 47)
+            << "row " << r << ": " << harness::ToString(first[r]) << " " << Shot("vertical-widths");
+    for (const Box& c : second) {
+        EXPECT_EQ(c.width, 22) << harness::ToString(c);
+        EXPECT_EQ(c.x, x0 + 25) << harness::ToString(c);
+    }
+    EXPECT_EQ(second[0].y, first[0].y);
+    EXPECT_EQ(second[1].y, first[1].y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vertical, TaskbarVerticalTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(kEdgeNames[i.param]);
+                         });
 
 }  // namespace
 

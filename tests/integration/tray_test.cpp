@@ -21,6 +21,7 @@
 #include "harness/ewmh_client.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/screen_probe.h"
 
 using harness::WinOpsTest;
 
@@ -47,15 +48,7 @@ protected:
         StartWithFifo(s);
         tray = XGetSelectionOwner(x->dpy(), x->atom("_NET_SYSTEM_TRAY_S0"));
     }
-    std::vector<Window> Children(Window w) {
-        std::vector<Window> out;
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(x->dpy(), w, &root, &parent, &kids, &n)) return out;
-        out.assign(kids, kids + n);
-        if (kids) XFree(kids);
-        return out;
-    }
+    std::vector<Window> Children(Window w) { return harness::Children(*x, w); }
     // The frames in the tray (the indicators), in stacking order.
     std::vector<Window> Frames() { return Children(tray); }
     bool Docked(Window icon) { return x->Parent(x->Parent(icon)) == tray; }
@@ -113,11 +106,7 @@ protected:
         return out;
     }
     unsigned long Pixel(Window w, int px, int py) {
-        XImage* img = XGetImage(x->dpy(), w, px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!img) return 0xdeadbeef;
-        unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
-        XDestroyImage(img);
-        return p;
+        return harness::PixelAt(*x, w, px, py, 0xdeadbeef);
     }
     void Click(Window w, int button = 1) {
         int rx = 0, ry = 0;

@@ -10,7 +10,7 @@
 #include "config/restore_rc_file.h"
 #include "core/globals.h"
 #include "harness/process.h"
-#include "platform/zorcore.h"
+#include "zorcore.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "functions/function_table.h"
 #include "functions/shortcut_keys.h"
 #include "harness/process.h"
-#include "platform/zorcore.h"
 #include "shell/indicator.h"
+#include "zorcore.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "harness/process.h"
-#include "platform/zorcore.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
 #include "shell/wallpaper.h"
+#include "zorcore.h"
 
 namespace {
 

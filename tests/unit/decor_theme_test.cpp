@@ -21,10 +21,10 @@
 #include "core/x_error_trap.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
-#include "platform/zorcore.h"
 #include "widgets/imlib_context.h"
 #include "widgets/mz_image.h"
 #include "wm/frame_metrics.h"
+#include "zorcore.h"
 
 namespace {
 

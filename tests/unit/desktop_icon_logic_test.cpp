@@ -17,12 +17,12 @@
 #include "core/screens.h"
 #include "functions/function_numbers.h"
 #include "harness/folder_fixture.h"
-#include "platform/zorcore/mounts.h"
 #include "shell/desktop_icon.h"
 #include "shell/icon_menu_functions.h"
 #include "shell/menu.h"
 #include "shell/safe_file_ops.h"
 #include "wm/desktop.h"
+#include "zorcore/mounts.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "core/child_reaper.h"
 #include "core/globals.h"
 #include "core/launch_record.h"
-#include "platform/zorcore/dirs.h"
 #include "shell/dnd_menu.h"
 #include "shell/drop_uris.h"
 #include "shell/item_drag.h"
 #include "wm/atoms.h"
 #include "wm/property_reader.h"
+#include "zorcore/dirs.h"
 
 namespace {
 

@@ -204,6 +204,51 @@ TEST_F(GeometryTest, ConstrainWindowRectSnapsToEdgesWithDecorations) {
     EXPECT_EQ(r.x, 520);
 }
 
+// Both axes of every snap, for decorations whose width and height differ
+// (borders 2 left, 3 right, 5 top, 7 bottom and a 23-pixel title: 5 wide,
+// 35 high), and for a window with a title but no borders (0 wide, 23 high).
+TEST_F(GeometryTest, ConstrainWindowRectSnapsBothAxesWithTheirOwnDecorationSize) {
+    gFrameLeftWidth = 2;
+    gFrameRightWidth = 3;
+    gFrameTopHeight = 5;
+    gFrameBottomHeight = 7;
+    gTitleBarHeight = 20;
+    gTitleGap = 3;
+    Lumo titleOnly;
+    titleOnly.flags = WF_TITLE;
+    const struct {
+        const char* what;
+        Lumo* lumo;
+        Rect in, out;
+    } cases[] = {
+        {"right edge nearer than the width", nullptr, {600, 100, 420, 300}, {604, 100, 420, 300}},
+        {"right edge just the width away", nullptr, {599, 100, 420, 300}, {599, 100, 420, 300}},
+        {"bottom edge nearer than the height", nullptr, {100, 440, 300, 300}, {100, 468, 300, 300}},
+        {"bottom edge just the height away", nullptr, {100, 433, 300, 300}, {100, 433, 300, 300}},
+        {"width filled within the width", nullptr, {0, 100, 1048, 300}, {0, 100, 1024, 300}},
+        {"width past the fill", nullptr, {0, 100, 1049, 300}, {0, 100, 1049, 300}},
+        {"height filled within the height", nullptr, {100, 0, 300, 822}, {100, 0, 300, 768}},
+        {"height past the fill", nullptr, {100, 0, 300, 823}, {100, 0, 300, 823}},
+        {"no border: right edge not pulled",
+         &titleOnly,
+         {600, 100, 420, 300},
+         {600, 100, 420, 300}},
+        {"title: bottom edge nearer than it",
+         &titleOnly,
+         {100, 446, 300, 300},
+         {100, 468, 300, 300}},
+        {"title: bottom edge just it away", &titleOnly, {100, 445, 300, 300}, {100, 445, 300, 300}},
+        {"title: height filled within it", &titleOnly, {100, 0, 300, 810}, {100, 0, 300, 768}},
+        {"title: height past the fill", &titleOnly, {100, 0, 300, 811}, {100, 0, 300, 811}},
+    };
+    for (const auto& c : cases) {
+        Rect r = c.in;
+        ASSERT_TRUE(ConstrainWindowRect(&r, c.lumo)) << c.what;
+        EXPECT_EQ(r, c.out) << c.what << ": " << r.x << "," << r.y << " " << r.width << "x"
+                            << r.height;
+    }
+}
+
 TEST_F(GeometryTest, ConstrainWindowRectUsesTheScreenRightOfThePrimary) {
     gScreenRect = Rect{0, 0, 1824, 768};
     gAreaRightOfPrimary = Rect{1024, 0, 800, 600};

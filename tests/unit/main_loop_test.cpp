@@ -131,7 +131,7 @@ TEST_F(MainLoopTest, FinishedChildGoesToItsOwnerAndWakesTheLoop) {
     if (other == 0) _exit(0);
     pid_t child = fork();
     if (child == 0) {
-        usleep(200 * 1000);
+        usleep(200 * 1000);  // ends while the loop sleeps
         _exit(7);
     }
     ASSERT_GT(child, 0);

@@ -1,16 +1,25 @@
 // The parsers of picture data that run before any X call: XPM text, the
 // ANIM reader and the choice of a _NET_WM_ICON, with well-formed, broken
-// and hostile input.
+// and hostile input, and the sniffing of picture files before decoding.
+// GoogleTest comes before the X headers that Imlib2 brings.
+// clang-format off
 #include <gtest/gtest.h>
+#include <Imlib2.h>
+// clang-format on
+
+#include <sys/stat.h>
 
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "harness/anim_writer.h"
+#include "harness/process.h"
 #include "widgets/anim_format.h"
 #include "widgets/net_wm_icon.h"
+#include "widgets/picture_decode.h"
 #include "widgets/xpm_text.h"
 
 namespace {
@@ -95,6 +104,79 @@ TEST(XpmText, RandomTextNeverBreaksThePromises) {
 int Anim(const std::string& file, AnimFile* out, const char** message, int maxFrames = -1) {
     return ReadAnimFile(reinterpret_cast<const unsigned char*>(file.data()), file.size(), maxFrames,
                         out, message);
+}
+
+TEST(XpmText, PixelsAsArgbWithNoneHexAndNamedColours) {
+    std::string text =
+        "/* XPM */\n\"3 1 3 2 \",\n\"aa c red\",\n\"bb s mask c None\",\n"
+        "\"cc g4 #111 c #1234abcdef00\",\n\"aabbcc\"\n};\n";
+    XpmArray a;
+    ASSERT_TRUE(Xpm(text, &a));
+    std::vector<uint32_t> px;
+    auto red = [](const char* name, uint32_t* rgb) {
+        *rgb = std::string(name) == "red" ? 0xff0000 : 0;
+        return std::string(name) == "red";
+    };
+    ASSERT_TRUE(XpmToArgb(a, red, &px));
+    EXPECT_EQ(px, (std::vector<uint32_t>{0xffff0000u, 0u, 0xff12abefu}));
+    // Without a lookup names are black; a pixel of no colour line refuses.
+    ASSERT_TRUE(XpmToArgb(a, nullptr, &px));
+    EXPECT_EQ(px[0], 0xff000000u);
+    a.strings[4] = "aabbzz";
+    EXPECT_FALSE(XpmToArgb(a, red, &px));
+}
+
+// Content decides, not the name: XPM text of any kind never reaches the
+// library, other content only with a known signature and a size in range.
+TEST(PictureDecode, SniffedFormatAndRefusals) {
+    const std::string xpm =
+        "/* XPM */\nstatic char *p[] = {\"2 2 1 1\",\". c #ff0000\","
+        "\"..\",\"..\"};\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        PictureFormat format;
+        bool decodes;
+    } cases[] = {
+        {"XPM", xpm, PICTURE_XPM, true},
+        {"XPM cut at 60 bytes", xpm.substr(0, 60), PICTURE_XPM, false},
+        {"XPM after other text", "hello\n" + xpm, PICTURE_XPM, true},
+        {"XPM2", "! XPM2\n2 2 1 1\n. c #ff0000\n..\n..\n", PICTURE_XPM, false},
+        {"PNG cut in its header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08", 20),
+         PICTURE_PNG, false},
+        {"GIF without blocks", "GIF89a\x08\0\x06\0\0\0\0", PICTURE_GIF, false},
+        {"JPEG without a frame", "\xff\xd8\xff\xd9", PICTURE_JPEG, false},
+        {"PNM of 40000 columns", "P6 40000 1 255\n", PICTURE_PNM, false},
+        {"text", "just some words", PICTURE_REFUSED, false},
+        {"empty", "", PICTURE_REFUSED, false},
+    };
+    for (const auto& c : cases) {
+        auto* d = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(SniffPicture(d, c.bytes.size()), c.format) << c.what;
+        void* picture = DecodePicture(d, c.bytes.size(), nullptr);
+        EXPECT_EQ(picture != nullptr, c.decodes) << c.what;
+        if (picture) {
+            imlib_context_set_image(static_cast<Imlib_Image>(picture));
+            EXPECT_EQ(imlib_image_get_width(), 2) << c.what;
+            imlib_free_image();
+        }
+    }
+}
+
+// After the restriction Imlib2 knows only the loaders of the decoded
+// formats: XPM text and a truncated PNG find no other loader to try.
+TEST(PictureDecode, ImlibKnowsOnlyTheLoadersOfTheDecodedFormats) {
+    harness::TempDir dir;
+    ASSERT_TRUE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, (dir / "loaders").c_str()));
+    EXPECT_EQ(getenv("IMLIB2_LOADER_PATH"), nullptr);
+    const std::string xpm =
+        "/* XPM */\nstatic char *p[] = {\"2 2 1 1\",\". c #ff0000\","
+        "\"..\",\"..\"};\n";
+    EXPECT_EQ(imlib_load_image_mem("p.xpm", xpm.data(), xpm.size()), nullptr);
+    // A folder open to others is refused.
+    ASSERT_EQ(mkdir((dir / "open").c_str(), 0777), 0);
+    chmod((dir / "open").c_str(), 0777);
+    EXPECT_FALSE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, (dir / "open").c_str()));
 }
 
 TEST(AnimFormat, SectionsPaddingAndReferences) {

@@ -6,7 +6,7 @@
 
 #include "core/exit_wm.h"
 #include "core/restart.h"
-#include "platform/zorcore/dirs.h"
+#include "zorcore/dirs.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "config/variables.h"
+#include "core/child_reaper.h"
 #include "core/globals.h"
 #include "harness/process.h"
 #include "services/audio.h"
@@ -338,6 +339,8 @@ TEST_F(SoundTest, PlayingChildKeepsNoInheritedDescriptor) {
     close(p[0]);
     EXPECT_EQ(ready, 1) << "the child holds the pipe";
     EXPECT_EQ(got, 0);
+    // The reaper takes the child and its registration.
+    EXPECT_TRUE(harness::WaitUntil([] { return ReapFinishedChildren() > 0; }));
 }
 
 TEST_F(SoundTest, OssDeviceThatCannotBeSetUpEndsTheSound) {

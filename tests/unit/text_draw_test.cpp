@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/Xft/Xft.h>
 // clang-format on
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,34 @@ TEST_F(TextTest, ShortenToWidth) {
             std::free(s);
         }
     }
+}
+
+// A megabyte of text: measured up to the widest window, cut at a character
+// start, shortened and drawn like a short one, with no X error.
+TEST_F(TextTest, AMegabyteOfTextIsMeasuredCutAndDrawnAsFarAsItShows) {
+    SetOwnedText(&DefaultFont, kFont);
+    CreateFonts();
+    std::string big;
+    while (big.size() < 1000 * 1000) big += big.size() % 7 ? "W" : "\xd0\x96";
+    const int n = static_cast<int>(big.size());
+    EXPECT_EQ(Width(big.c_str()), kMaxTextWidth);
+    for (int width : {0, 1, 100, kMaxTextWidth, 100000}) {
+        const int cut = TextBytesForWidth(big.c_str(), n, width);
+        EXPECT_LE(cut, 8 * std::min(width, kMaxTextWidth)) << width;
+        EXPECT_GE(cut, 8 * std::min(width, kMaxTextWidth) - 3) << width;
+        EXPECT_NE(static_cast<unsigned char>(big[static_cast<size_t>(cut)]) & 0xC0, 0x80) << width;
+    }
+    EXPECT_EQ(TextBytesForWidth("short", 5, 1), 5);
+    char* s = ShortenText(0, big.c_str(), 200);
+    EXPECT_LE(Width(s), 200 - 15);
+    EXPECT_GT(std::strlen(s), 5u);
+    std::free(s);
+    const Pixels whole = Draw(big.c_str(), false);
+    EXPECT_EQ(whole, Draw(big.substr(0, 400).c_str(), false));
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(Draw(big.c_str()), whole);
+    XSync(gDisplay, False);
+    EXPECT_EQ(gUntrappedErrors, 0);
 }
 
 TEST_F(TextTest, WrapLinesAndWords) {

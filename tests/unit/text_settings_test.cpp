@@ -16,10 +16,10 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "harness/process.h"
-#include "platform/zorcore.h"
 #include "widgets/font_slots.h"
 #include "widgets/text_wrap.h"
 #include "widgets/xft_settings.h"
+#include "zorcore.h"
 
 namespace {
 

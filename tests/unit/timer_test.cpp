@@ -132,6 +132,21 @@ TEST_F(TimerTest, NothingDueReportsTimeToFirst) {
     EXPECT_EQ(gTrace, "b");
 }
 
+TEST_F(TimerTest, NextDueRunsNothingAndIsZeroOnceDue) {
+    struct timeval next;
+    EXPECT_FALSE(timer.NextDue(&next));
+    timer.SetTimeout(1500, new GlobalCallback(RunA));
+    EXPECT_TRUE(timer.NextDue(&next));
+    EXPECT_EQ(next.tv_sec, 1);
+    EXPECT_EQ(next.tv_usec, 500000);
+    Advance(2000);
+    EXPECT_TRUE(timer.NextDue(&next));
+    EXPECT_EQ(next.tv_sec, 0);
+    EXPECT_EQ(next.tv_usec, 0);
+    EXPECT_EQ(gTrace, "");
+    EXPECT_EQ(timer.Count(), 1);
+}
+
 TEST_F(TimerTest, ShiftTimeoutsMovesEveryEntry) {
     EXPECT_FALSE(timer.ShiftTimeouts(-3600));
     timer.SetTimeout(1000, new GlobalCallback(RunA));
