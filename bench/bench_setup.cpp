@@ -115,7 +115,9 @@ harness::Env DarodTree::Env(const std::string& display) const {
 
 pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
                  std::chrono::seconds timeout) {
-    pid_t wm = harness::Spawn({DAROD_BINARY}, env, log + ".out", log);
+    // DAROD_BENCH_BINARY: another dar-od build (A/B runs of one bench).
+    const char* binary = std::getenv("DAROD_BENCH_BINARY");
+    pid_t wm = harness::Spawn({binary ? binary : DAROD_BINARY}, env, log + ".out", log);
     if (harness::WaitUntil([&] { return WmReady(d); }, timeout)) return wm;
     std::fprintf(stderr, "bench: dar-od did not start\n%s", harness::ReadFile(log).c_str());
     kill(wm, SIGKILL);

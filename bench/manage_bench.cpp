@@ -94,7 +94,8 @@ void ListNewChildren(Display* d, const std::vector<Window>& before) {
         char* name = nullptr;
         XFetchName(d, kids[i], &name);
         std::string owns;
-        for (const char* sel : {"CLIPBOARD_MANAGER", "_XSETTINGS_S0", "WM_S0", "_NET_SYSTEM_TRAY_S0"})
+        for (const char* sel :
+             {"CLIPBOARD_MANAGER", "_XSETTINGS_S0", "WM_S0", "_NET_SYSTEM_TRAY_S0"})
             if (XGetSelectionOwner(d, XInternAtom(d, sel, False)) == kids[i])
                 owns += std::string(" owns ") + sel;
         std::fprintf(stderr, "bench: left on the root: 0x%lx %dx%d+%d+%d %s \"%s\"%s\n", kids[i],
@@ -231,8 +232,8 @@ long RssKb(pid_t pid) {
 // map).
 void PrintRequestBreakdown(const XProxy& proxy, int windows) {
     auto per = [](long n, int w) { return static_cast<double>(n) / w; };
-    std::printf("%-34s %8s %8s %8s\n", "requests per managed window, by opcode:", "all",
-                "serial", "batch");
+    std::printf("%-34s %8s %8s %8s\n", "requests per managed window, by opcode:", "all", "serial",
+                "batch");
     std::vector<std::pair<long, int>> counts;
     for (int op = 0; op < 256; ++op)
         if (long n = proxy.requestsOf(op)) counts.push_back({n, op});
@@ -258,6 +259,49 @@ void PrintRequestBreakdown(const XProxy& proxy, int windows) {
 void PrintTrace(Display* d, const std::vector<int>& trace) {
     std::printf("trace of one window (> requests, < events and replies):\n");
     PrintProxyTrace(d, trace, false);
+}
+
+// Requests dar-od makes for one more window when `n` are managed already,
+// for n = 10, 50 and 200: the windows are mapped one after another, and
+// around each mark the requests from a window's map until dar-od is idle
+// again (60 ms after the client saw it mapped) are counted; the median of
+// three windows. Returns the counts in the order of the marks.
+std::vector<double> RequestsAtCounts(Display* d, XProxy& proxy, const std::vector<int>& marks) {
+    std::vector<double> out;
+    const std::vector<Window> before = Children(d);
+    std::vector<Window> ws;
+    size_t next = 0;
+    std::vector<long> samples;
+    const int last = marks.back() + 1;
+    for (int i = 0; i <= last && next < marks.size(); ++i) {
+        Window w = NewWindow(d, i);
+        XSync(d, False);
+        const bool counted = i >= marks[next] - 1 && i <= marks[next] + 1;
+        if (counted) {
+            usleep(60000);
+            proxy.Reset();
+        }
+        XMapWindow(d, w);
+        WaitEvent(d, w, ReparentNotify);
+        WaitEvent(d, w, MapNotify);
+        ws.push_back(w);
+        if (counted) {
+            usleep(60000);
+            samples.push_back(proxy.requests());
+        }
+        if (i == marks[next] + 1) {
+            std::sort(samples.begin(), samples.end());
+            out.push_back(static_cast<double>(samples[samples.size() / 2]));
+            samples.clear();
+            ++next;
+        }
+    }
+    std::vector<Window> frames;
+    for (Window w : ws) frames.push_back(TopLevelOf(d, w));
+    for (Window w : ws) XDestroyWindow(d, w);
+    XSync(d, False);
+    WaitFramesGone(d, frames, before);
+    return out;
 }
 
 }  // namespace
@@ -309,6 +353,8 @@ int main() {
     long requests = proxy.requests(), replies = proxy.replies();
     if (detail) PrintRequestBreakdown(proxy, kSerial + kBatch);
     long rss1 = RssKb(wm);
+    const std::vector<int> marks = {10, 50, 200};
+    const std::vector<double> atCounts = RequestsAtCounts(d, proxy, marks);
     Times run2 = Measure(d, true);
     long rss2 = RssKb(wm);
     // The same with windows that carry icons: what reading them adds.
@@ -331,6 +377,14 @@ int main() {
                 static_cast<double>(requests) / (kSerial + kBatch));
     std::printf("%-38s %10.1f\n", "round trips per managed window",
                 static_cast<double>(replies) / (kSerial + kBatch));
+    std::printf("X requests for one more window, with");
+    for (size_t i = 0; i < marks.size() && i < atCounts.size(); ++i)
+        std::printf(" %d: %.0f%s", marks[i], atCounts[i], i + 1 < marks.size() ? "," : "\n");
+    double fewest = 1e9, most = 0;
+    for (double n : atCounts) fewest = std::min(fewest, n), most = std::max(most, n);
+    const bool flat = atCounts.size() == marks.size() && most <= fewest * 1.1;
+    std::printf("  spread %.0f %% (target: within 10 %%): %s\n",
+                fewest > 0 ? (most - fewest) * 100 / fewest : 0.0, flat ? "met" : "NOT met");
     std::printf("%-38s %10ld kB (second run %ld kB)\n", "resident memory with 200 windows", rss1,
                 rss2);
     std::printf("second run: %.3f ms per window, %.3f ms for 200 (%d windows managed)\n",
@@ -343,10 +397,11 @@ int main() {
     std::printf("%-38s %10.1f (%+.1f)\n", "  round trips per managed window",
                 static_cast<double>(iconReplies) / (kSerial + kBatch),
                 static_cast<double>(iconReplies - replies) / (kSerial + kBatch));
-    bool ok = run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 && rss2 <= rss1 + rss1 / 20 &&
-              run3.serialPerWindow <= 1.0 && run3.batch <= 100.0;
-    std::printf("targets (<= 1 ms per window, <= 100 ms for 200, memory stable): %s\n",
-                ok ? "met" : "NOT met");
+    bool ok = flat && run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 &&
+              rss2 <= rss1 + rss1 / 20 && run3.serialPerWindow <= 1.0 && run3.batch <= 100.0;
+    std::printf(
+        "targets (<= 1 ms per window, <= 100 ms for 200, memory stable, requests flat): %s\n",
+        ok ? "met" : "NOT met");
     bench::Stop(wm);
     XCloseDisplay(d);
     return ok ? 0 : 2;

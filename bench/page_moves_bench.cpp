@@ -7,7 +7,8 @@
 // answer a probe (a _NET_REQUEST_FRAME_EXTENTS for a fresh window, sent
 // again as soon as the last one was answered): the longest its loop was
 // held. dar-od with the shipped configuration (its page moves are animated)
-// against jwm in the same run, five rounds each.
+// against jwm in the same run, five rounds each. DAROD_BENCH_DEBUG prints
+// each round, with dar-od behind a counting proxy: its requests by name.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -15,12 +16,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench_setup.h"
+#include "request_names.h"
+#include "xproxy.h"
 
 namespace {
 
@@ -38,8 +42,8 @@ long Cardinal(Display* d, Window w, const char* name) {
     unsigned long n = 0, after;
     unsigned char* data = nullptr;
     long v = -1;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1, False, XA_CARDINAL, &type,
-                           &fmt, &n, &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1, False, XA_CARDINAL, &type, &fmt,
+                           &n, &after, &data) == Success &&
         data && n == 1)
         v = *reinterpret_cast<long*>(data);
     if (data) XFree(data);
@@ -126,8 +130,8 @@ struct Row {
     bool ok = false, probed = true;
 };
 
-Row RunWm(const std::string& display, const std::vector<std::string>& argv,
-          const harness::Env& env, const std::string& log) {
+Row RunWm(const std::string& display, const std::vector<std::string>& argv, const harness::Env& env,
+          const std::string& log, XProxy* proxy = nullptr) {
     Row row;
     Display* driver = XOpenDisplay(display.c_str());
     Display* observer = XOpenDisplay(display.c_str());
@@ -170,6 +174,7 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv,
         while (XPending(observer)) XNextEvent(observer, &ev);
         probe.longest = 0;
         probe.answered = true;
+        if (proxy) proxy->Reset();
         const auto t0 = Clock::now();
         for (Window w : windows) SendDesktop(driver, w, 1);
         XFlush(driver);
@@ -177,20 +182,27 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv,
         auto lastEvent = t0;
         double propertiesAt = -1;
         std::set<Window> moved;
+        std::map<int, int> rootEvents;
+        double firstAt = -1;
         const bool ok = WaitOn(
             observer,
             [&] {
                 probe.Pump();
                 while (XPending(observer)) {
                     XNextEvent(observer, &ev);
-                    if (!probe.made.count(Subject(ev))) lastEvent = Clock::now();
+                    if (!probe.made.count(Subject(ev))) {
+                        lastEvent = Clock::now();
+                        ++rootEvents[ev.type];
+                    }
                 }
                 while (XPending(client)) {
                     XNextEvent(client, &ev);
                     if (ev.type == PropertyNotify && ev.xproperty.atom == desktop &&
                         ev.xproperty.state == PropertyNewValue &&
-                        Cardinal(client, ev.xproperty.window, "_NET_WM_DESKTOP") == 1)
+                        Cardinal(client, ev.xproperty.window, "_NET_WM_DESKTOP") == 1) {
+                        if (moved.empty()) firstAt = Ms(Clock::now() - t0);
                         moved.insert(ev.xproperty.window);
+                    }
                 }
                 if (propertiesAt < 0 && moved.size() == windows.size())
                     propertiesAt = Ms(Clock::now() - t0);
@@ -209,8 +221,27 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv,
         done.push_back(std::max(propertiesAt, Ms(lastEvent - t0)));
         longest.push_back(probe.longest);
         if (std::getenv("DAROD_BENCH_DEBUG"))
-            std::fprintf(stderr, "bench: %s round %d: properties %.1f, last event %.1f, probe %.1f\n",
+            std::fprintf(stderr,
+                         "bench: %s round %d: properties %.1f, last event %.1f, probe %.1f\n",
                          argv[0].c_str(), round, propertiesAt, Ms(lastEvent - t0), probe.longest);
+        if (std::getenv("DAROD_BENCH_DEBUG")) {
+            std::fprintf(stderr, "  first property %.1f; root events:", firstAt);
+            for (auto [t, n] : rootEvents) std::fprintf(stderr, " %d x%d", t, n);
+            std::fprintf(stderr, "\n");
+            if (proxy) {
+                std::fprintf(stderr, "  requests %ld, replies %ld:", proxy->requests(),
+                             proxy->replies());
+                for (int op = 0; op < 256; ++op)
+                    if (proxy->requestsOf(op) > 10)
+                        std::fprintf(stderr, " %s %ld", RequestName(op).c_str(),
+                                     proxy->requestsOf(op));
+                for (int code = 0; code < 128; ++code)
+                    if (proxy->eventsOf(code) > 0)
+                        std::fprintf(stderr, " <%s %ld", EventName(code).c_str(),
+                                     proxy->eventsOf(code));
+                std::fprintf(stderr, "\n");
+            }
+        }
         if (!probe.supported) row.probed = false;
         // The window manager releases this round's windows before the next.
         usleep(1500000);
@@ -242,7 +273,15 @@ int main() {
     env["DESKTOP_LOCKED"] = "";
     // DAROD_BENCH_BINARY: another dar-od build (A/B runs of one bench).
     const char* binary = std::getenv("DAROD_BENCH_BINARY");
-    const Row ours = RunWm(display, {binary ? binary : DAROD_BINARY}, env, tmp / "darod.log");
+    Row ours;
+    if (std::getenv("DAROD_BENCH_DEBUG")) {
+        XProxy proxy(bench::DisplayNumber(display), bench::DisplayNumber(display) + 500);
+        env["DISPLAY"] = proxy.display();
+        ours = RunWm(display, {binary ? binary : DAROD_BINARY}, env, tmp / "darod.log", &proxy);
+        env["DISPLAY"] = display;
+    } else {
+        ours = RunWm(display, {binary ? binary : DAROD_BINARY}, env, tmp / "darod.log");
+    }
     Row peer;
     const bool haveJwm = access("/usr/bin/jwm", X_OK) == 0;
     if (haveJwm) {

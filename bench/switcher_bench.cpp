@@ -4,7 +4,9 @@
 // openbox (its focus-cycle popup) in the same run. The switcher is the
 // first override-redirect window mapped that is smaller than the screen
 // (dar-od's dimming window, mapped before it, covers the screen). Median
-// and worst of 15 rounds each.
+// and worst of 15 rounds each. With DAROD_BENCH_TRACE set, dar-od runs
+// behind a counting proxy and what it sends and receives in the last round
+// is printed in order.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "proxy_trace.h"
+#include "xproxy.h"
 
 namespace {
 
@@ -67,8 +71,8 @@ bool WaitSwitcher(Display* observer, bool mapped, Window* w) {
         5);
 }
 
-Row RunWm(const std::string& display, const std::vector<std::string>& argv,
-          const harness::Env& env, const std::string& log) {
+Row RunWm(const std::string& display, const std::vector<std::string>& argv, const harness::Env& env,
+          const std::string& log, XProxy* proxy = nullptr) {
     Row row;
     Display* driver = XOpenDisplay(display.c_str());
     Display* observer = XOpenDisplay(display.c_str());
@@ -102,11 +106,18 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv,
         XSync(observer, False);
         XEvent ev;
         while (XPending(observer)) XNextEvent(observer, &ev);
+        const bool trace = proxy && round == kRounds - 1;
+        if (trace) proxy->Trace(true);
         const auto t0 = Clock::now();
         Key(driver, XK_Tab, true);
         Window shown = 0;
         const bool ok = WaitSwitcher(observer, true, &shown);
         const double ms = Ms(Clock::now() - t0);
+        if (trace) {
+            proxy->Trace(false);
+            std::printf("trace of the last Alt+Tab (> requests, < events and replies):\n");
+            PrintProxyTrace(observer, proxy->TakeTrace(), true);
+        }
         Key(driver, XK_Tab, false);
         Key(driver, XK_Escape, true);
         Key(driver, XK_Escape, false);
@@ -145,7 +156,16 @@ int main() {
     env["DESKTOP_LOCKED"] = "";
     // DAROD_BENCH_BINARY: another dar-od build (A/B runs of one bench).
     const char* binary = std::getenv("DAROD_BENCH_BINARY");
-    const Row ours = RunWm(display, {binary ? binary : DAROD_BINARY}, env, tmp / "darod.log");
+    Row ours;
+    if (std::getenv("DAROD_BENCH_TRACE")) {
+        XProxy proxy(bench::DisplayNumber(display), bench::DisplayNumber(display) + 500);
+        if (!proxy.ok()) return 1;
+        env["DISPLAY"] = proxy.display();
+        ours = RunWm(display, {binary ? binary : DAROD_BINARY}, env, tmp / "darod.log", &proxy);
+        env["DISPLAY"] = display;
+    } else {
+        ours = RunWm(display, {binary ? binary : DAROD_BINARY}, env, tmp / "darod.log");
+    }
     Row peer;
     const bool haveOpenbox = access("/usr/bin/openbox", X_OK) == 0;
     if (haveOpenbox) {

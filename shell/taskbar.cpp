@@ -358,10 +358,10 @@ void Taskbar::RedrawBackground(bool reset) {
 }
 
 void Taskbar::OnExpose(Window w) {
+    // The inner area holds only its background colour, which the server
+    // paints into what a moved or resized task button uncovered.
     if (w == frame)
         DrawFrame(false);
-    else if (w == inner)
-        RedrawBackground(false);
     else if (w == tray)
         DrawTray(false);
 }

@@ -127,6 +127,13 @@ void TaskbarButton::Unmap() {
     gTaskbar->ArrangeButtonsSoon();
 }
 
+void TaskbarButton::SetPlainBackground(unsigned long pixel) {
+    if (plainSet_ && plainPixel_ == pixel) return;
+    XSetWindowBackground(gDisplay, window, pixel);
+    plainPixel_ = pixel;
+    plainSet_ = true;
+}
+
 void TaskbarButton::DrawBackground() {
     if (!window || !gDisplay) return;
     const int w = static_cast<int>(rect.width);
@@ -134,11 +141,13 @@ void TaskbarButton::DrawBackground() {
     if (pressed == 1 && active) {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 2);
         if (themed) {
+            plainSet_ = false;
             themed->SetBackground(window);
         } else if (image && pressedImage) {
+            plainSet_ = false;
             pressedImage->SetBackground(window);
         } else {
-            XSetWindowBackground(gDisplay, window, ButtonActiveColor.pixel);
+            SetPlainBackground(ButtonActiveColor.pixel);
             XClearWindow(gDisplay, window);
             XSetForeground(gDisplay, gGC, gWhiteColor.pixel);
             XDrawLine(gDisplay, window, gGC, 2, 2, w, 2);
@@ -146,13 +155,15 @@ void TaskbarButton::DrawBackground() {
         }
     } else {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 3);
-        if (themed)
+        if (themed) {
+            plainSet_ = false;
             themed->SetBackground(window);
-        else if (image && pressedImage)
+        } else if (image && pressedImage) {
+            plainSet_ = false;
             image->SetBackground(window);
-        else
-            XSetWindowBackground(gDisplay, window,
-                                 pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
+        } else {
+            SetPlainBackground(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
+        }
     }
     XClearWindow(gDisplay, window);
 }
@@ -215,7 +226,8 @@ bool TaskbarButton::IsActiveOne() const {
     if (active) return true;
     if (!owner) return false;
     if (owner->HasFlag(WF_NO_FOCUS) && gAutoRaiseLumo == owner) return true;
-    return gAutoRaiseLumo && gAutoRaiseLumo->transientOwner == owner && gFocusLumo == gAutoRaiseLumo;
+    return gAutoRaiseLumo && gAutoRaiseLumo->transientOwner == owner &&
+           gFocusLumo == gAutoRaiseLumo;
 }
 
 void TaskbarButton::Activate() {
@@ -309,7 +321,8 @@ void TaskbarButton::SetBlinking(bool on) {
         OnBlinkTimer();
         return;
     }
-    if (gTimer) gTimer->ResetTimeout(new Callback<TaskbarButton>(this, &TaskbarButton::OnBlinkTimer));
+    if (gTimer)
+        gTimer->ResetTimeout(new Callback<TaskbarButton>(this, &TaskbarButton::OnBlinkTimer));
     SetHighlight(0);
     Draw();
 }

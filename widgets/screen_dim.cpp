@@ -73,8 +73,8 @@ XTransform Scale(double factor) {
 }
 
 // The darker, blurred copy of the area made by the server, without reading
-// the screen back: scaled down by two and up again through a bilinear
-// filter (the blur), then darkened by 40 %.
+// the screen back: scaled down by two, darkened by 40 % and scaled up
+// again, both through a bilinear filter (the blur).
 bool DimWithRender(Window w, const XRectangle& r) {
     XRenderPictFormat* format = RenderFormat();
     if (!format || r.width < 2 || r.height < 2) return false;
@@ -94,12 +94,14 @@ bool DimWithRender(Window w, const XRectangle& r) {
     XRenderSetPictureFilter(gDisplay, screen, FilterBilinear, nullptr, 0);
     XRenderComposite(gDisplay, PictOpSrc, screen, None, halfPicture, r.x / 2, r.y / 2, 0, 0, 0,
                      0, halfW, halfH);
+    // Darkened at half size: a quarter of the pixels, and the same picture,
+    // as the bilinear scaling up mixes the darkened pixels alike.
+    const XRenderColor shade{0, 0, 0, 0x6666};
+    XRenderFillRectangle(gDisplay, PictOpOver, halfPicture, &shade, 0, 0, halfW, halfH);
     XRenderSetPictureTransform(gDisplay, halfPicture, &up);
     XRenderSetPictureFilter(gDisplay, halfPicture, FilterBilinear, nullptr, 0);
     XRenderComposite(gDisplay, PictOpSrc, halfPicture, None, copy, 0, 0, 0, 0, 0, 0, r.width,
                      r.height);
-    const XRenderColor shade{0, 0, 0, 0x6666};
-    XRenderFillRectangle(gDisplay, PictOpOver, copy, &shade, 0, 0, r.width, r.height);
     XRenderFreePicture(gDisplay, screen);
     XRenderFreePicture(gDisplay, halfPicture);
     XRenderFreePicture(gDisplay, copy);

@@ -133,6 +133,11 @@ struct RunningEffect {
 };
 
 constexpr uint64_t kStepMs = 10;
+// The most frames stepped together: each step of each frame is server work
+// (the move and the exposures under it), so a burst beyond this (a pager or
+// a script sending many windows away at once) puts the later frames at
+// their end at once and the whole burst ends within a few frames.
+constexpr size_t kMaxRunning = 16;
 std::vector<RunningEffect> gRunning;
 bool gTickQueued = false;
 
@@ -216,13 +221,20 @@ void StartFrameEffect(Lumo* lumo, Window w, EffectPlan plan, bool unmapAtEnd,
     e.unmapAtEnd = unmapAtEnd;
     e.expected = expected;
     e.origin = PageOrigin();
-    {
+    if (gRunning.size() >= kMaxRunning) {
+        // Too many at once: the frame shows its last step.
+        XErrorTrap trap;
+        e.next = e.steps.size();
+        ApplyStep(e, e.steps.back());
+    } else {
         // The first step shows at once, as the map or move it comes with.
         XErrorTrap trap;
         ApplyStep(e, e.steps[e.next++]);
     }
     if (e.next >= e.steps.size()) {
-        EndEffect(e, EffectStop::Finish);
+        // The last step is the end place; a frame that shrinks away is
+        // unmapped and put back at its record.
+        if (e.unmapAtEnd) EndEffect(e, EffectStop::Finish);
         return;
     }
     gRunning.push_back(std::move(e));

@@ -256,12 +256,15 @@ TEST_F(PagesTest, StepsAndThePageDisplay) {
 }
 
 // Page moves are animated from the main loop: a burst of them runs together,
-// each through its steps, while dar-od goes on answering its clients.
+// the first ones through their steps, while dar-od goes on answering its
+// clients; beyond the frames stepped together, a move goes to its end at
+// once so that the server's work of a burst stays bounded.
 TEST_F(PagesTest, ABurstOfPageMovesRunsTogetherWhileDarOdAnswers) {
     Start({"ArrangeWindowSpeed = 10"});
     std::vector<Window> windows;
     for (int i = 0; i < 20; ++i) windows.push_back(Open("burst", {}, {}, 0, 100 + i, 100));
     const Window watched = harness::TopLevelOf(*x, windows[0]);
+    const Window late = harness::TopLevelOf(*x, windows.back());
     harness::XClient watcher(xvfb->display());
     XSelectInput(watcher.dpy(), watcher.root(), SubstructureNotifyMask);
     watcher.Sync();
@@ -279,16 +282,18 @@ TEST_F(PagesTest, ABurstOfPageMovesRunsTogetherWhileDarOdAnswers) {
         EXPECT_EQ(Cardinal(w, "_NET_WM_DESKTOP"), 1);
     }
     // The watched frame went through the steps of its move, not one jump.
-    std::set<int> places;
+    std::set<int> places, latePlaces;
     XEvent ev;
     watcher.Sync();
     while (XPending(watcher.dpy())) {
         XNextEvent(watcher.dpy(), &ev);
-        if (ev.type == ConfigureNotify && ev.xconfigure.window == watched &&
-            !ev.xconfigure.send_event)
-            places.insert(ev.xconfigure.x);
+        if (ev.type != ConfigureNotify || ev.xconfigure.send_event) continue;
+        if (ev.xconfigure.window == watched) places.insert(ev.xconfigure.x);
+        if (ev.xconfigure.window == late) latePlaces.insert(ev.xconfigure.x);
     }
     EXPECT_GE(places.size(), 9u);
+    // The twentieth went straight to its page.
+    EXPECT_EQ(latePlaces, std::set<int>{1024});
     EXPECT_EQ(wm->Problems(), "");
 }
 
