@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "harness/xvfb.h"
 #include "widgets/image_factory.h"
 #include "widgets/imlib_context.h"

@@ -15,7 +15,7 @@
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/rect.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "shell/indicator.h"
 #include "shell/start_button.h"
 #include "widgets/colors.h"

@@ -19,7 +19,7 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "core/network_home.h"
+#include "services/network_home.h"
 #include "core/regular_file.h"
 #include "functions/program_spawn.h"
 #include "services/clipboard_manager.h"

@@ -19,3 +19,9 @@ unsigned ParseKeyModifier(const char* word, unsigned mask);
 void AddKeyCommand(const char* key, unsigned mask, char* command);
 // Binds the key to a named function in gShortcutKeys.
 void AddKeyFunction(const char* key, unsigned mask, const char* function);
+// The binders behind the two, set by the shortcut keys' module. Null: the
+// binding is dropped (and the command's text freed).
+using KeyCommandBinder = void (*)(const char* key, unsigned mask, char* command);
+using KeyFunctionBinder = void (*)(const char* key, unsigned mask, const char* function);
+extern KeyCommandBinder gKeyCommandBinder;
+extern KeyFunctionBinder gKeyFunctionBinder;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "shell/accessory.h"
 #include "config/variables.h"
-#include "shell/indicator.h"
-#include "wm/desktop.h"
+
+RcIndicatorMaker gRcIndicatorMaker = nullptr;
+RcAccessoryMaker gRcAccessoryMaker = nullptr;
 
 bool AddIndicator(const char* name, const char* function, const char* tooltip, const char* image,
                   const char* imageContext) {
@@ -15,15 +15,11 @@ bool AddIndicator(const char* name, const char* function, const char* tooltip, c
          std::strstr(function, "TOGGLE_PAGER")))
         return false;
     if (HideMACLabelIfZero && name && std::strcmp(name, "maclevel") == 0) return false;
-    // The indicator lists itself in the tray (or among the programs whose
-    // window is to dock); one whose function is unknown stays unlisted.
-    Indicator* indicator = new Indicator(function, name, tooltip, image, imageContext);
-    if (!gIndicators.Contains(indicator) && !gExternalTrayItems.Contains(indicator))
-        delete indicator;
+    if (gRcIndicatorMaker) gRcIndicatorMaker(name, function, tooltip, image, imageContext);
     return true;
 }
 
 ListNode<Accessory>* AddAccessory(const char* image, const char* imageContext, const char* position,
                                   const char* mode) {
-    return gDesktop.accessories.InsertTail(NewAccessory(image, imageContext, position, mode));
+    return gRcAccessoryMaker ? gRcAccessoryMaker(image, imageContext, position, mode) : nullptr;
 }

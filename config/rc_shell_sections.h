@@ -12,3 +12,13 @@ bool AddIndicator(const char* name, const char* function, const char* tooltip, c
 // Creates an accessory and appends it to the desktop's accessory list.
 ListNode<Accessory>* AddAccessory(const char* image, const char* imageContext, const char* position,
                                   const char* mode);
+
+// The makers of the sections' objects, set by the tray indicators' and the
+// accessories' modules (from their static initialisers). Null: the entry
+// is dropped. The indicator lists itself where it belongs (or goes).
+using RcIndicatorMaker = void (*)(const char* name, const char* function, const char* tooltip,
+                                  const char* image, const char* imageContext);
+extern RcIndicatorMaker gRcIndicatorMaker;
+using RcAccessoryMaker = ListNode<Accessory>* (*)(const char* image, const char* imageContext,
+                                                  const char* position, const char* mode);
+extern RcAccessoryMaker gRcAccessoryMaker;

@@ -15,7 +15,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
 #include "zorcore.h"

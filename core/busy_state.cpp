@@ -7,7 +7,7 @@
 
 #include "config/variables.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "zorcore/paths.h"
 
 pid_t gLastLaunchPid = 0;

@@ -12,11 +12,6 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/list.h"
-#include "core/signals.h"
-#include "core/startup.h"
-#include "functions/update_value.h"
-#include "services/screen_saver.h"
-#include "shell/indicator.h"
 
 namespace {
 
@@ -57,8 +52,6 @@ bool IsUnreapedChild(pid_t pid) {
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
-// The end of the --execOnly program ends the session, however it was
-// started (a program run through the shell is watched by the launcher).
 // A compositing manager that ended is no longer running nor wanted; its
 // pid is not signalled later.
 bool ForgetEndedCompositor(pid_t pid) {
@@ -69,11 +62,24 @@ bool ForgetEndedCompositor(pid_t pid) {
     return true;
 }
 
-void EndSessionAfterExecOnly(pid_t pid) {
-    if (ForgetEndedCompositor(pid)) return;
-    if (gExecOnlyPid <= 0 || pid != gExecOnlyPid) return;
-    if (gScreenSaver) gScreenSaver->StopDBusListener();
-    SendFunctionToSelf("ZORWM_EXIT");
+struct ChildClaimer {
+    ChildClaimFunc func;
+    bool alsoWatched;
+};
+// Constant-initialised: owners register from their static initialisers.
+constexpr int kMaxChildClaimers = 8;
+ChildClaimer gChildClaimers[kMaxChildClaimers];
+int gChildClaimerCount = 0;
+
+// Offers the pid to the compositor's slot and then to the claimers in
+// their order; the first that owns it ends the search.
+bool OfferToClaimers(pid_t pid, bool watched) {
+    if (ForgetEndedCompositor(pid)) return true;
+    for (int i = 0; i < gChildClaimerCount; ++i) {
+        const ChildClaimer& c = gChildClaimers[i];
+        if ((!watched || c.alsoWatched) && c.func(pid)) return true;
+    }
+    return false;
 }
 
 ChildWatch* FindWatch(pid_t pid) {
@@ -146,8 +152,7 @@ int ReapFinishedChildren() {
             gChildWatches.Remove(w);
             delete w;
             watch.func(pid, status, watch.data);
-            RemoveIndicatorByPid(pid);
-            EndSessionAfterExecOnly(pid);
+            OfferToClaimers(pid, true);
         } else {
             HandleUnclaimedChild(pid, status);
         }
@@ -156,13 +161,17 @@ int ReapFinishedChildren() {
     return n;
 }
 
-// The saver and the locker's password check are claimed by the screen
-// saver; the end of the --execOnly program ends the session.
+bool AddChildClaimer(ChildClaimFunc func, bool alsoWatched) {
+    if (!func || gChildClaimerCount >= kMaxChildClaimers) return false;
+    for (int i = 0; i < gChildClaimerCount; ++i)
+        if (gChildClaimers[i].func == func) return true;
+    gChildClaimers[gChildClaimerCount++] = ChildClaimer{func, alsoWatched};
+    return true;
+}
+
 void HandleUnclaimedChild(pid_t pid, int status) {
     (void)status;
-    if (gScreenSaver && gScreenSaver->OnChildExit(pid)) return;
-    if (RemoveIndicatorByPid(pid)) return;
-    EndSessionAfterExecOnly(pid);
+    OfferToClaimers(pid, false);
 }
 
 void RememberChildPid(pid_t* slot, pid_t pid) {

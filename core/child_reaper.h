@@ -29,7 +29,18 @@ bool UnwatchChild(pid_t pid);
 // returns how many were reaped.
 int ReapFinishedChildren();
 
-// The handling of a finished child that nobody registered for.
+// Owners of children they do not watch one by one (the screen saver's
+// programs, the tray's indicators, the --execOnly program) claim them
+// here: the function returns true when the pid was its own. A claimer
+// with alsoWatched is also offered the pids of watched children, after
+// their watch ran. Safe to call from a static initialiser; false when the
+// table is full.
+using ChildClaimFunc = bool (*)(pid_t pid);
+bool AddChildClaimer(ChildClaimFunc func, bool alsoWatched);
+
+// The handling of a finished child that nobody registered for: a
+// compositing manager that ended is forgotten, anything else goes to the
+// claimers.
 void HandleUnclaimedChild(pid_t pid, int status);
 
 // Pids kept to be signalled later. A slot holds a pid only while it names a

@@ -17,7 +17,6 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/text.h"
-#include "shell/paging.h"
 #include "zorcore/paths.h"
 
 std::string RewriteTemplateCommand(const char* command) {
@@ -148,6 +147,8 @@ static std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+PageOriginFunc gLaunchPageOrigin = nullptr;
+
 bool ParsePagePrefix(std::string* command, LaunchTarget* target) {
     const std::string c = *command;
     std::string inner;
@@ -177,8 +178,9 @@ bool ParsePagePrefix(std::string* command, LaunchTarget* target) {
         target->pageY = row * ZorDesktopHeight;
         title = inner.substr(comma2 + 1);
     } else {
-        target->pageX = gPaging ? gPaging->origin.x : 0;
-        target->pageY = gPaging ? gPaging->origin.y : 0;
+        const Point origin = gLaunchPageOrigin ? gLaunchPageOrigin() : Point{0, 0};
+        target->pageX = origin.x;
+        target->pageY = origin.y;
         title = inner;
     }
     title = Trim(title);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/geometry.h"
 #include "core/launch_record.h"
 
 template <class T>
@@ -42,3 +43,8 @@ void ExecReplacingWm(const char* rest);
 
 // A path as a "file://" URI (reserved characters %-encoded).
 std::string PathToFileUri(const char* path);
+
+// The origin of the page shown now, for PAGECUR[...]; set by the root
+// objects' module. Null: the top-left page (0, 0).
+using PageOriginFunc = Point (*)();
+extern PageOriginFunc gLaunchPageOrigin;

@@ -8,7 +8,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "core/x_error_trap.h"
 #include "zorcore/icon_theme.h"
 

@@ -26,13 +26,13 @@
 #include "core/shell_word.h"
 #include "core/startup_notify.h"
 #include "core/text.h"
-#include "core/window_query.h"
-#include "widgets/confirm_dialog.h"
+#include "core/cursors.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
 
 SelectionProvider gLaunchSelectionProvider = nullptr;
+LaunchErrorReporter gLaunchErrorReporter = nullptr;
 
 void PrepareChildProcess(int keepFd) {
     struct sigaction dfl {};
@@ -111,10 +111,10 @@ void OnLaunchedChildExit(pid_t pid, int status, void* data) {
 // quiet, the error dialog.
 void ReportFailure(bool quiet, const char* text) {
     SetRootCursor(kArrowCursor);
-    if (quiet)
+    if (quiet || !gLaunchErrorReporter)
         LogMessage("%s", text);
     else
-        ShowErrorDialog(text);  // logs the text too
+        gLaunchErrorReporter(text);  // logs the text too
 }
 
 bool IsTerminalLine(const char* cmd) {

@@ -18,6 +18,11 @@ class List;
 using SelectionProvider = int (*)(List<char>* out, bool asUris);
 extern SelectionProvider gLaunchSelectionProvider;
 
+// Tells the user that a launch failed (the error dialog, which logs the
+// text too); set by the dialogs' module. Null: the text is only logged.
+using LaunchErrorReporter = void (*)(const char* text);
+extern LaunchErrorReporter gLaunchErrorReporter;
+
 // The same, with the files that the field codes %f %F %u %U stand for
 // (paths; null: the selection provider's). Each file goes into the command
 // as one shell-quoted word.

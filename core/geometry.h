@@ -14,7 +14,6 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
-class Lumo;
 
 // X's ranges: window coordinates are signed 16-bit numbers and sizes are
 // kept below 32768 (a larger window is refused when it asks to be managed,
@@ -58,14 +57,3 @@ bool IsDoubleClick(Time t1, Time t2, const Point& p1, const Point& p2, bool slow
 
 // Parses an X geometry string ("200x100-0+10") into out.
 bool ParseGeometry(const char* text, GeometrySpec* out);
-
-// The page that holds the rectangle's reference point.
-int GetPageAtPoint(const Rect& r);
-
-// The point whose page is asked for: the centre with CenterWindowPos, else
-// the top-left corner.
-Point ReferencePoint(const Rect& r);
-
-// Keeps the frame rectangle on the work area of its screen and page, with
-// the snapping tolerances; false when the rectangle is refused.
-bool ConstrainWindowRect(Rect* r, Lumo* lumo);

@@ -35,6 +35,7 @@ Rect gPrimaryScreenRect, gAdjacentScreenRect;
 bool gNestedServer = false, gRemoteSession = false, gLightPlatform = false,
      gCompositeEnabled = false;
 pid_t gCompositorPid = 0;
+bool gCompositorRunning = false;
 bool gDmAvailable = false;
 bool gAlsaUsable = false;
 bool gStartupFinished = false;

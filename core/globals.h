@@ -42,6 +42,8 @@ extern Rect gPrimaryScreenRect, gAdjacentScreenRect;
 extern bool gNestedServer, gRemoteSession, gLightPlatform, gCompositeEnabled;
 // Process id of the compositing manager dar-od started, 0 when none runs.
 extern pid_t gCompositorPid;
+// The compositing manager started through UseComposite is running.
+extern bool gCompositorRunning;
 extern bool gDmAvailable;     // the display manager answered the probe
 extern bool gAlsaUsable;
 extern bool gStartupFinished;

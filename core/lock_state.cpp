@@ -3,13 +3,14 @@
 #include <signal.h>
 
 #include "core/log.h"
-#include "services/screen_saver.h"
 
 namespace {
 volatile sig_atomic_t gLockHandOver = 0;
 }  // namespace
 
-bool IsScreenLocked() { return gLockHandOver || (gScreenSaver && gScreenSaver->GetLocker()); }
+LockerUpQuery gLockerUpQuery = nullptr;
+
+bool IsScreenLocked() { return gLockHandOver || (gLockerUpQuery && gLockerUpQuery()); }
 
 bool RefuseWhileLocked(const char* what) {
     if (!IsScreenLocked()) return false;

@@ -7,6 +7,10 @@
 // True while the screen lock is up or handed over and not yet opened by the
 // password.
 bool IsScreenLocked();
+// Whether the locker is up; set by the screen saver's module (from its
+// static initialiser, so that it holds from the start).
+using LockerUpQuery = bool (*)();
+extern LockerUpQuery gLockerUpQuery;
 // When the screen is locked: logs "<what> refused: the screen is locked"
 // and answers true. Otherwise false.
 bool RefuseWhileLocked(const char* what);

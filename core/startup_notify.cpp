@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/globals.h"
-#include "wm/atoms.h"
-#include "wm/startup_messages.h"
+
+StartupInfoSender gStartupInfoSender = nullptr;
 
 char* MakeStartupId(const char* hostName, pid_t pid, time_t when) {
     (void)when;
@@ -21,5 +21,5 @@ void AnnounceLaunch(const char* startupId) {
     if (!gDisplay || !startupId) return;
     char text[512];
     std::snprintf(text, sizeof text, "new: ID=%s NAME=\"dar-od\" SCREEN=%d", startupId, gScreen);
-    BroadcastStartupInfo(XA_NET_STARTUP_INFO_BEGIN, XA_NET_STARTUP_INFO, text);
+    if (gStartupInfoSender) gStartupInfoSender(text);
 }

@@ -6,7 +6,7 @@
 #include "core/lock_state.h"
 #include "core/log.h"
 #include "core/restart.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
 #include "functions/keyboard_functions.h"

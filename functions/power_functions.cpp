@@ -6,7 +6,7 @@
 #include "core/busy_state.h"
 #include "core/exec_command.h"
 #include "core/log.h"
-#include "core/vt_block.h"
+#include "services/vt_block.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/program_spawn.h"

@@ -1,13 +1,19 @@
 #include "functions/shortcut_keys.h"
 
 #include <X11/keysym.h>
+#include <strings.h>
 
+#include <cstdlib>
+
+#include "config/rc_keys.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
+#include "functions/function_table.h"
 #include "functions/menu_function.h"
 #include "functions/modifier_masks.h"
 #include "services/sound.h"
@@ -250,3 +256,74 @@ void CreateShortcutKeyLists() {
         gPagerShortcutKeys->AddKeysym(XK_Delete, 0, ZORWM_RESTORE_PAGER);
     }
 }
+
+// The "ShortCutKeys" section of the rc file binds its keys here.
+namespace {
+
+// Keycode written as "#n", taken modulo 256.
+uint32_t KeycodeOfNumber(const char* key) {
+    return static_cast<uint32_t>(std::strtol(key + 1, nullptr, 10)) % 256;
+}
+
+bool IsNoneKey(const char* key) { return strncasecmp(key, "None", 4) == 0; }
+
+// Binds the command to every keycode whose first keysym is the keysym; all
+// bindings share the text. Returns how many were added.
+int BindKeysymCommand(ShortCutKeyList* list, KeySym keysym, unsigned mask, const char* command) {
+    if (!gDisplay || list->maxKeycode < list->minKeycode) return 0;
+    int count = list->maxKeycode - list->minKeycode + 1;
+    int perCode = 0;
+    KeySym* map =
+        XGetKeyboardMapping(gDisplay, static_cast<KeyCode>(list->minKeycode), count, &perCode);
+    if (!map) return 0;
+    int added = 0;
+    for (int i = 0; i < count && perCode > 0; ++i) {
+        if (map[i * perCode] != keysym) continue;
+        list->AddCommand(static_cast<uint32_t>(list->minKeycode + i), mask, command);
+        ++added;
+    }
+    XFree(map);
+    return added;
+}
+
+void BindKeyCommand(const char* key, unsigned mask, char* command) {
+    int added = 0;
+    if (command && *command && key && gShortcutKeys) {
+        KeySym keysym = XStringToKeysym(key);
+        if (keysym != NoSymbol) {
+            added = BindKeysymCommand(gShortcutKeys, keysym, mask, command);
+        } else if (key[0] == '#') {
+            gShortcutKeys->AddCommand(KeycodeOfNumber(key), mask, command);
+            added = 1;
+        } else if (!IsNoneKey(key)) {
+            LogMessage("'%s' is invalid key for exec=%s", key, command);
+        }
+    }
+    // The list releases the text its bindings share; an unused one goes here.
+    if (added)
+        gShortcutKeys->KeepCommandText(command);
+    else
+        delete[] command;
+}
+
+void BindKeyFunction(const char* key, unsigned mask, const char* function) {
+    if (!function || !*function || !key || !gShortcutKeys) return;
+    const int64_t* number = gFuncNameHash ? gFuncNameHash->Find(function) : nullptr;
+    if (!number) {
+        LogMessage("'%s' is invalid function.", function);
+        return;
+    }
+    auto fn = static_cast<uint32_t>(*number);
+    KeySym keysym = XStringToKeysym(key);
+    if (keysym != NoSymbol)
+        gShortcutKeys->AddKeysym(keysym, mask, fn);
+    else if (key[0] == '#')
+        gShortcutKeys->AddFunction(KeycodeOfNumber(key), mask, fn);
+    else if (!IsNoneKey(key))
+        LogMessage("'%s' is invalid key for func=%s", key, function);
+}
+
+const bool kBindsRcKeys =
+    (gKeyCommandBinder = BindKeyCommand, gKeyFunctionBinder = BindKeyFunction, true);
+
+}  // namespace

@@ -20,7 +20,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/icon.h"

@@ -15,7 +15,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
@@ -37,7 +37,6 @@ time_t gKeysFileTime = 0;
 bool gScreenSaverOwned = false;
 bool gWallPaperPosOwned = false;
 bool gClockMessageFormatChanged = false;
-bool gCompositorRunning = false;
 
 bool ReadBoolValue(const char* value) { return value && std::strstr(value, "rue") != nullptr; }
 

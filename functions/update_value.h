@@ -23,5 +23,3 @@ extern bool gWallPaperPosOwned;
 // ClockMessageFormat was replaced while running; the settings writer then
 // stores it in the theme file.
 extern bool gClockMessageFormatChanged;
-// The compositing manager started through UseComposite is running.
-extern bool gCompositorRunning;

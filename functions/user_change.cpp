@@ -17,7 +17,7 @@
 #include "core/list.h"
 #include "core/log.h"
 #include "core/regular_file.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/program_spawn.h"

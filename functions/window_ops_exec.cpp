@@ -5,7 +5,7 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"

@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/shell_word.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function_numbers.h"
 #include "functions/window_ops.h"
 #include "shell/taskbar.h"

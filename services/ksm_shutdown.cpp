@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "core/startup_steps.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "services/exit_dialog.h"
 #include "services/ksm_server.h"

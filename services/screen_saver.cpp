@@ -8,16 +8,19 @@
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/child_reaper.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver_dbus.h"
 #include "services/sound.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 class ScreenSaver* gScreenSaver = nullptr;
 
@@ -186,6 +189,19 @@ void ScreenSaver::StartOutsideSaver() {
     }
     saverPid = pid;
 }
+
+// The saver's program and the locker's password check are the screen
+// saver's children.
+namespace {
+const bool kScreenSaverClaimsChildren = AddChildClaimer(
+    [](pid_t pid) { return gScreenSaver && gScreenSaver->OnChildExit(pid); }, false);
+// The window queries keep the locker's window on top.
+Window LockerWindow() { return gScreenSaver ? gScreenSaver->GetLockerWindow() : Window{0}; }
+const bool kScreenSaverNamesLocker = (gLockerWindowQuery = LockerWindow, true);
+// The lock state asks whether the locker is up.
+const bool kScreenSaverAnswersLock = (
+    gLockerUpQuery = [] { return gScreenSaver && gScreenSaver->GetLocker() != nullptr; }, true);
+}  // namespace
 
 bool ScreenSaver::OnChildExit(pid_t pid) {
     if (pid <= 0) return false;

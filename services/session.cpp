@@ -15,7 +15,7 @@
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/regular_file.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "services/ksm_server.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"

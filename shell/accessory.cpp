@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/rc_shell_sections.h"
 #include "core/child_reaper.h"
 #include "core/log.h"
 #include "wm/desktop.h"
@@ -73,3 +74,10 @@ Accessory* NewAccessory(const char* image, const char* imageContext, const char*
                         const char* mode) {
     return new Accessory(image, imageContext, position, mode);
 }
+
+// The rc file's accessories go to the desktop's list.
+static ListNode<Accessory>* MakeRcAccessory(const char* image, const char* imageContext,
+                                            const char* position, const char* mode) {
+    return gDesktop.accessories.InsertTail(NewAccessory(image, imageContext, position, mode));
+}
+static const bool kMakesRcAccessories = (gRcAccessoryMaker = MakeRcAccessory, true);

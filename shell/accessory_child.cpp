@@ -15,7 +15,7 @@
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "shell/accessory.h"
 #include "shell/wallpaper_position.h"

@@ -14,7 +14,7 @@
 #include "core/exec_command.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/desktop_icon.h"

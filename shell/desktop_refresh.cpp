@@ -17,7 +17,7 @@
 #include "config/variables.h"
 #include "core/folder_checks.h"
 #include "core/inotify_watch.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
 #include "widgets/image_factory.h"

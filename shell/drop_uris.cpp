@@ -23,7 +23,7 @@
 #include "core/list.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/desktop_refresh.h"

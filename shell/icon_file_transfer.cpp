@@ -16,7 +16,7 @@
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function_numbers.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"

@@ -1,6 +1,6 @@
 #include "shell/icon_functions_exec.h"
 
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function_numbers.h"
 #include "shell/desktop_refresh.h"
 #include "shell/menu.h"

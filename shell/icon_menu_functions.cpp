@@ -24,7 +24,7 @@
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "services/sound.h"
@@ -46,6 +46,7 @@
 #include "zorcore/icon_theme.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
+#include "wm/placement.h"
 
 const char* gSavedTrashItemLabel = nullptr;
 int gSavedTrashItemIndex = -1;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "config/app_attributes.h"
+#include "config/rc_shell_sections.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/child_reaper.h"
@@ -258,6 +259,20 @@ bool RemoveIndicatorByPid(pid_t pid) {
     }
     return false;
 }
+
+// An indicator of the rc file lists itself in the tray (or among the
+// programs whose window is to dock); one whose function is unknown stays
+// unlisted and goes.
+static void MakeRcIndicator(const char* name, const char* function, const char* tooltip,
+                            const char* image, const char* imageContext) {
+    Indicator* indicator = new Indicator(function, name, tooltip, image, imageContext);
+    if (!gIndicators.Contains(indicator) && !gExternalTrayItems.Contains(indicator))
+        delete indicator;
+}
+static const bool kMakesRcIndicators = (gRcIndicatorMaker = MakeRcIndicator, true);
+
+// An indicator's program that ended leaves the tray.
+const bool kIndicatorsClaimChildren = AddChildClaimer(RemoveIndicatorByPid, true);
 
 void DetachAllIndicators() {
     for (ListNode<Indicator>* n = gIndicators.head; n && n->item; n = n->next)

@@ -10,7 +10,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"

@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/launch_helpers.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/menu_function.h"

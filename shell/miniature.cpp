@@ -9,7 +9,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"

@@ -9,7 +9,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "shell/menu.h"
@@ -28,6 +28,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 
 Pager* gPager = nullptr;
 

@@ -8,7 +8,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "shell/pager.h"

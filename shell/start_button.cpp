@@ -12,7 +12,7 @@
 #include "core/callback.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "shell/menu.h"
 #include "shell/indicator.h"

@@ -20,7 +20,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"

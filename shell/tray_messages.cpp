@@ -7,7 +7,7 @@
 #include "core/busy_state.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "shell/indicator.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"

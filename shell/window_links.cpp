@@ -3,7 +3,6 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
 #include "shell/icon.h"
 #include "shell/miniature.h"
 #include "shell/pager.h"
@@ -15,6 +14,7 @@
 #include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/modal_wait.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"

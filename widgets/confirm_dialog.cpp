@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "services/sound.h"
 #include "widgets/button.h"
 #include "widgets/dialog.h"
@@ -234,6 +235,9 @@ int AskConfirmDialog(const char* message, const char* okLabel, const char* cance
     gConfirmDialog->Show();
     return gConfirmDialog->Exec(timeout, defaultResult);
 }
+
+// Launch failures that are not quiet get the error dialog.
+static const bool kReportsLaunchErrors = (gLaunchErrorReporter = ShowErrorDialog, true);
 
 void ShowErrorDialog(const char* message) {
     const char* text = message && *message ? message : " ";

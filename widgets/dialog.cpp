@@ -20,7 +20,7 @@
 #include "core/modal_wait.h"
 #include "core/signals.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "widgets/button.h"
 #include "widgets/composite_hints.h"

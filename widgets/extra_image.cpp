@@ -10,7 +10,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "widgets/image_file.h"
 #include "widgets/picture_decode.h"
 #include "widgets/pixmap_ops.h"

@@ -8,7 +8,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/shell_word.h"
-#include "core/window_query.h"
+#include "core/cursors.h"
 #include "widgets/confirm_dialog.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"

@@ -7,8 +7,8 @@
 #include "core/callback.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
-#include "core/window_query.h"
+#include "widgets/preset_colors.h"
+#include "core/cursors.h"
 #include "widgets/pixmap_ops.h"
 
 namespace {

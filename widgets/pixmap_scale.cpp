@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "widgets/pixmap_ops.h"
 
 bool PixmapSizeOk(long long width, long long height) {

@@ -8,7 +8,7 @@
 
 #include "core/globals.h"
 #include "core/grabs.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "widgets/pixmap_ops.h"
 
 Pixmap gScreenCapturePixmap = 0;

@@ -4,7 +4,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/lumo.h"
 

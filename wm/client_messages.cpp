@@ -16,7 +16,7 @@
 #include "core/log.h"
 #include "core/page_grid.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"

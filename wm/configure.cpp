@@ -19,6 +19,7 @@
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
 #include "wm/panels.h"
+#include "wm/placement.h"
 #include "wm/window_observer.h"
 
 void Lumo::GetFrameBorders(uint32_t* top, uint32_t* bottom, uint32_t* left, uint32_t* right,

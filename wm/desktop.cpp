@@ -18,8 +18,8 @@
 #include "core/globals.h"
 #include "core/page_grid.h"
 #include "core/screens.h"
-#include "core/window_query.h"
-#include "core/window_title.h"
+#include "wm/window_query.h"
+#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "shell/accessory.h"
 #include "shell/icon.h"
@@ -31,6 +31,7 @@
 #include "wm/lumo.h"
 #include "wm/manage.h"
 #include "wm/panels.h"
+#include "wm/placement.h"
 #include "wm/window_observer.h"
 #include "zorcore/dirs.h"
 

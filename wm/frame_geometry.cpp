@@ -18,6 +18,7 @@
 #include "wm/lumo.h"
 #include "wm/maximize.h"
 #include "wm/panels.h"
+#include "wm/placement.h"
 #include "wm/window_observer.h"
 
 int gTitleBarHeight = 0;

@@ -11,7 +11,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "widgets/image_factory.h"

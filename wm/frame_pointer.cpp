@@ -10,7 +10,7 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"

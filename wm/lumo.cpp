@@ -11,9 +11,10 @@
 #include "core/command_line.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/icccm_readers.h"
+#include "wm/placement.h"
 
 // Window gravity 0 to 10: ForgetGravity, NorthWest, North, NorthEast, West,
 // Center, East, SouthWest, South, SouthEast, Static.

@@ -16,6 +16,7 @@
 #include "wm/lumo.h"
 #include "wm/maximize_geometry.h"
 #include "wm/panels.h"
+#include "wm/placement.h"
 #include "wm/window_observer.h"
 
 Rect LessOrigin(const Rect& r, const Point& o) {

@@ -9,6 +9,7 @@
 #include "core/x_error_trap.h"
 #include "wm/lumo.h"
 #include "wm/panels.h"
+#include "wm/placement.h"
 #include "wm/window_observer.h"
 
 int32_t PageOriginOf(int32_t coordinate, int32_t pageSize) {

@@ -10,6 +10,7 @@
 #include "wm/ewmh_state.h"
 #include "wm/lumo.h"
 #include "wm/own_page.h"
+#include "wm/placement.h"
 #include "wm/stacking_effects.h"
 #include "wm/window_observer.h"
 

@@ -16,7 +16,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/screen_saver.h"
 #include "shell/menu.h"

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/launch_record.h"
 #include "core/log.h"
+#include "core/startup_notify.h"
 #include "wm/atoms.h"
 
 List<StartupMessage> gStartupMessages;
@@ -132,3 +133,9 @@ Window BroadcastStartupInfo(Atom first, Atom next, const char* text) {
     XFlush(gDisplay);
     return w;
 }
+
+// The launcher announces its programs through this module.
+static void SendLaunchInfo(const char* text) {
+    BroadcastStartupInfo(XA_NET_STARTUP_INFO_BEGIN, XA_NET_STARTUP_INFO, text);
+}
+static const bool kAnnouncesLaunches = (gStartupInfoSender = SendLaunchInfo, true);

@@ -12,7 +12,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "zorcore.h"

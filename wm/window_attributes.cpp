@@ -19,7 +19,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/timer.h"
-#include "core/window_title.h"
+#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "widgets/image_factory.h"
 #include "wm/icccm_readers.h"

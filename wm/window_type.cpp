@@ -8,7 +8,7 @@
 #include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "harness/xvfb.h"
 #include "widgets/imlib_context.h"

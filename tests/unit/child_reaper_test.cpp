@@ -111,4 +111,59 @@ TEST(RememberedChild, AnEndedCompositorIsForgotten) {
     EXPECT_FALSE(UseComposite);
 }
 
+// Claimers: the children that no watch took go to them in order until one
+// owns the pid; after a watch ran only those that asked for watched
+// children are offered it.
+pid_t gOwnPid = 0, gSeenByAll = 0, gSeenByWatchedToo = 0;
+bool ClaimOwn(pid_t pid) {
+    gSeenByAll = pid;
+    return pid == gOwnPid;
+}
+bool ClaimWatchedToo(pid_t pid) {
+    gSeenByWatchedToo = pid;
+    return false;
+}
+
+TEST(ChildClaimers, UnwatchedChildrenGoToTheClaimersWatchedOnesOnlyToThoseAskingForThem) {
+    ASSERT_TRUE(InitChildReaper());
+    EXPECT_FALSE(AddChildClaimer(nullptr, true));
+    ASSERT_TRUE(AddChildClaimer(ClaimOwn, false));
+    ASSERT_TRUE(AddChildClaimer(ClaimOwn, false));  // kept once
+    ASSERT_TRUE(AddChildClaimer(ClaimWatchedToo, true));
+
+    // Not watched: the first claimer owns it, the one after is not asked.
+    pid_t slot = 0;
+    gOwnPid = StartChild(false);
+    ASSERT_GT(gOwnPid, 1);
+    RememberChildPid(&slot, gOwnPid);
+    kill(gOwnPid, SIGKILL);
+    ASSERT_TRUE(ReapedInto(&slot));
+    EXPECT_EQ(gSeenByAll, gOwnPid);
+    EXPECT_EQ(gSeenByWatchedToo, 0);
+
+    // Not watched, owned by nobody: every claimer is asked.
+    pid_t other = StartChild(false);
+    ASSERT_GT(other, 1);
+    RememberChildPid(&slot, other);
+    kill(other, SIGKILL);
+    ASSERT_TRUE(ReapedInto(&slot));
+    EXPECT_EQ(gSeenByAll, other);
+    EXPECT_EQ(gSeenByWatchedToo, other);
+
+    // Watched: the watch runs, then only the claimer that asked for it.
+    gSeenByAll = gSeenByWatchedToo = 0;
+    pid_t watched = StartChild(false);
+    ASSERT_GT(watched, 1);
+    static pid_t gWatchSaw = 0;
+    ASSERT_TRUE(WatchChild(
+        watched, [](pid_t pid, int, void*) { gWatchSaw = pid; }, nullptr));
+    RememberChildPid(&slot, watched);
+    kill(watched, SIGKILL);
+    ASSERT_TRUE(ReapedInto(&slot));
+    EXPECT_EQ(gWatchSaw, watched);
+    EXPECT_EQ(gSeenByAll, 0);
+    EXPECT_EQ(gSeenByWatchedToo, watched);
+    ForgetChildPid(&slot);
+}
+
 }  // namespace

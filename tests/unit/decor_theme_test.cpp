@@ -17,7 +17,7 @@
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"

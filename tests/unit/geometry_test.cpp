@@ -18,6 +18,7 @@
 #include "wm/configure_request.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
+#include "wm/placement.h"
 
 namespace {
 

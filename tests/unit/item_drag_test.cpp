@@ -18,7 +18,7 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "shell/drop_uris.h"

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "core/network_home.h"
+#include "services/network_home.h"
 #include "core/timer.h"
 #include "harness/process.h"
 #include "zorcore/dirs.h"

@@ -19,9 +19,9 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 #include "harness/xvfb.h"

@@ -14,7 +14,7 @@
 #include "core/env_vars.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "zorcore.h"
 
 void GatherUserAndLocale() {

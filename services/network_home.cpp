@@ -1,4 +1,4 @@
-#include "core/network_home.h"
+#include "services/network_home.h"
 
 #include <fcntl.h>
 #include <setjmp.h>
@@ -13,7 +13,7 @@
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog.h"
 #include "zorcore/dirs.h"

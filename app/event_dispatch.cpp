@@ -17,7 +17,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/shortcut_keys.h"
 #include "services/screen_saver.h"
 #include "shell/indicator.h"

@@ -1,6 +1,6 @@
 // The RANDR screen change: recompute the screen and desktop geometry, move
 // the windows into the new screen and refresh what depends on its size.
-#include "core/randr.h"
+#include "app/randr.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -18,7 +18,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/session_marker.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "core/x_errors.h"
 #include "zorcore.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/session_marker.h"
-#include "core/vt_block.h"
+#include "services/vt_block.h"
 #include "functions/remote_command.h"
 #include "services/clipboard_manager.h"
 #include "services/ksm_server.h"

@@ -1,4 +1,4 @@
-#include "core/window_title.h"
+#include "wm/window_title.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

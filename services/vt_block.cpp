@@ -1,4 +1,4 @@
-#include "core/vt_block.h"
+#include "services/vt_block.h"
 
 #include "config/variables.h"
 #include "core/globals.h"

@@ -1,7 +1,5 @@
-// The window manager's fixed resources and root objects: the built-in
-// colours and graphics contexts made before the configuration is read, and
-// InitWm, which builds the root objects after it and adopts the windows
-// already on the screen.
+// The built-in colours and the shared graphics contexts, made before the
+// configuration is read.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -32,9 +30,3 @@ void AllocNamedColors();
 void CreateGCs();
 // Frees what AllocNamedColors and CreateGCs made (the exit path).
 void FreeGCs();
-// Builds the root objects in their fixed order, adopts the windows already
-// on the screen and gives the focus to the root window.
-void InitWm();
-// The lock handed over by a restart (put up by InitWm) waits here for the
-// password; the configured screen saver then takes over.
-void RunHandedOverLock();

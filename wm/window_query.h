@@ -1,52 +1,23 @@
 // Small operations on X windows and properties shared by many parts: window
 // tree searches, pid, user time and client leader, the manageable-window
-// test, drop targets, cursors, focus and the windows kept above all others.
+// test, focus and the windows kept above all others.
 #pragma once
 #include <X11/Xlib.h>
 
+#include "core/cursors.h"
 #include "core/geometry.h"
-
-class Icon;
-
-// The cursor table's entries: the arrow (left_ptr), the side arrows
-// (sb_h_double_arrow, sb_v_double_arrow), the four corners, watch, fleur,
-// watch again while busy, and the circle of a drag that cannot drop here.
-enum CursorIndex : int {
-    kArrowCursor = 0,
-    kHorizontalCursor = 1,
-    kVerticalCursor = 2,
-    kTopLeftCursor = 3,
-    kTopRightCursor = 4,
-    kBottomLeftCursor = 5,
-    kBottomRightCursor = 6,
-    kWatchCursor = 7,
-    kMoveCursor = 8,
-    kBusyCursor = 9,
-    kNoDropCursor = 10,
-};
-constexpr int kCursorCount = 11;
-extern Cursor gCursors[kCursorCount];
-// Size of the pointer cursors in pixels (the font cursors are 16).
-extern int gCursorSize;
-// Creates the cursor table (start-up).
-void CreateCursors();
 
 Window FindWindowWithProperty(Window w, Atom property);
 Window FindWindowAtPoint(const Point& p, Window w, int depth, Window e1 = 0, Window e2 = 0,
                          Window e3 = 0, Window e4 = 0);
 Window GetTopLevelAncestor(Window w);
 Window GetWindowUnderPointer();
-bool IsDesktopIconWindow(Window w);
 
 void GetWindowPid(Window w, int* pid);
 bool GetUserTime(Window w, Time* time);
 bool IsManageableWindow(Window w, int* state);
 bool IsOtherClientLeader(Window w, Window other, Window* leader);
 
-bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded, Window e1 = 0,
-                    Window e2 = 0, Window e3 = 0, Window e4 = 0);
-
-void SetRootCursor(int index);
 void SetFocusWindow(Window w, int revertTo, Time time, bool announce);
 // Whether a focus event was sent before the server saw the last focus
 // change asked for through SetFocusWindow: what it tells is out of date.
@@ -54,6 +25,10 @@ bool FocusEventIsStale(const XFocusChangeEvent* ev);
 // Appends the windows that stay above all others; the array needs room for
 // the focus holder, the locker and an owner and a frame per virtual keyboard.
 void CollectOnTopWindows(Window* array, int* count);
+// The locker's window, which stays above all others; set by the screen
+// saver's module. Null or 0: no locker.
+using LockerWindowQuery = Window (*)();
+extern LockerWindowQuery gLockerWindowQuery;
 // Whether the window's WM_NAME or resource name is the text.
 bool WindowNamed(Window w, const char* name);
 // The first top-level window of that name that is not a frame of ours; the

@@ -2,7 +2,7 @@
 // main loop. Later steps read what earlier ones set (the configuration needs
 // the screen, the root objects need the configuration, the start-up
 // programs need the root objects).
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xcomposite.h>
@@ -36,9 +36,10 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/network_home.h"
+#include "services/network_home.h"
 #include "core/restart.h"
-#include "core/root_objects.h"
+#include "app/root_objects.h"
+#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/session_env.h"
 #include "core/session_marker.h"
@@ -46,7 +47,7 @@
 #include "core/signals.h"
 #include "core/startup_steps.h"
 #include "core/timer.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_table.h"
 #include "functions/modifier_masks.h"
@@ -71,6 +72,16 @@
 #include "zordbus.h"
 
 pid_t gExecOnlyPid = 0;
+
+// The end of the --execOnly program ends the session, however it was
+// started (a program run through the shell is watched by the launcher).
+static bool EndSessionAfterExecOnly(pid_t pid) {
+    if (gExecOnlyPid <= 0 || pid != gExecOnlyPid) return false;
+    if (gScreenSaver) gScreenSaver->StopDBusListener();
+    SendFunctionToSelf("ZORWM_EXIT");
+    return true;
+}
+static const bool kExecOnlyClaimed = AddChildClaimer(EndSessionAfterExecOnly, true);
 
 // Yes, or the countdown's end, goes on.
 static bool AskGoOn(const char* text) { return AskConfirmDialog(text, nullptr, nullptr, -1, 0) == 0; }

@@ -17,7 +17,7 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/window_query.h"
+#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"

@@ -20,7 +20,7 @@
 #include "core/log.h"
 #include "core/session_marker.h"
 #include "core/session_resources.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "functions/program_spawn.h"

@@ -1,4 +1,4 @@
-#include "core/window_query.h"
+#include "wm/window_query.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -11,36 +11,14 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "services/screen_saver.h"
-#include "shell/icon.h"
-#include "shell/pager.h"
 #include "wm/property_reader.h"
-#include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "zorcore/display.h"
 
-Cursor gCursors[kCursorCount] = {};
-int gCursorSize = 16;
-
-void CreateCursors() {
-    if (!gDisplay) return;
-    static const unsigned kShapes[kCursorCount] = {XC_left_ptr,
-                                                   XC_sb_h_double_arrow,
-                                                   XC_sb_v_double_arrow,
-                                                   XC_top_left_corner,
-                                                   XC_top_right_corner,
-                                                   XC_bottom_left_corner,
-                                                   XC_bottom_right_corner,
-                                                   XC_watch,
-                                                   XC_fleur,
-                                                   XC_watch,
-                                                   XC_circle};
-    for (int i = 0; i < kCursorCount; ++i)
-        if (!gCursors[i]) gCursors[i] = XCreateFontCursor(gDisplay, kShapes[i]);
-}
+LockerWindowQuery gLockerWindowQuery = nullptr;
 
 namespace {
 // The children of a window, bottom-most first; false when they cannot be
@@ -128,12 +106,6 @@ Window GetWindowUnderPointer() {
     return child;
 }
 
-bool IsDesktopIconWindow(Window w) {
-    for (ListNode<Icon>* n = gDesktop.icons.head; n && n->item; n = n->next)
-        if (n->item->window == w) return true;
-    return false;
-}
-
 void GetWindowPid(Window w, int* pid) {
     if (!w || !pid || !gDisplay) return;
     long v = 0;
@@ -179,53 +151,14 @@ bool IsOtherClientLeader(Window w, Window other, Window* leader) {
     return l != other;
 }
 
-bool FindDropTarget(const Point& p, Window* out, bool withIcons, Icon* excluded, Window e1,
-                    Window e2, Window e3, Window e4) {
-    if (out) *out = 0;
-    if (!gDisplay) return false;
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(gDisplay, gRoot, gRoot, p.x, p.y, &x, &y, &child);
-    if (!child) return false;
-    if (child == gRoot) {
-        if (out) *out = gRoot;
-        return false;
-    }
-    Window w = FindWindowWithProperty(child, XA_WM_STATE);
-    if (w && w != e1 && w != e2 && w != e3 && w != e4 && !(excluded && excluded->window == w)) {
-        if (out) *out = w;
-        return true;
-    }
-    w = FindWindowAtPoint(p, gRoot, 6, e1, e2, e3, e4);
-    if (w) {
-        if (out) *out = w;
-        return true;
-    }
-    if (withIcons) {
-        for (ListNode<Icon>* n = gDesktop.icons.head; n && n->item; n = n->next) {
-            Icon* icon = n->item;
-            if (icon == excluded) continue;
-            if (PointInRect(p, icon->imageRect) || PointInRect(p, icon->labelRect)) {
-                if (out && icon->AcceptsDrops()) *out = icon->window;
-                return true;
-            }
-        }
-    }
-    if (UseTaskbar && gTaskbar && PointInRect(p, gTaskbar->CurrentRect())) return true;
-    if (UsePager && gPager) return PointInRect(p, gPager->frameRect);
-    return false;
-}
-
-void SetRootCursor(int index) {
-    if (!gDisplay || index < 0 || index >= kCursorCount) return;
-    XDefineCursor(gDisplay, gRoot, gCursors[index]);
+// The focused client shows the cursor of the root too.
+static Window FocusedClientForCursor() {
     if (gFocusLumo && gFocusLumo != gRootLumo && gFocusLumo->client &&
-        gFocusLumo->client != gRoot && !gFocusLumo->clientLost) {
-        XErrorTrap trap;
-        XDefineCursor(gDisplay, gFocusLumo->client, gCursors[index]);
-    }
-    XFlush(gDisplay);
+        gFocusLumo->client != gRoot && !gFocusLumo->clientLost)
+        return gFocusLumo->client;
+    return 0;
 }
+static const bool kCursorFollowsFocus = (gCursorClientQuery = FocusedClientForCursor, true);
 
 namespace {
 unsigned long gFocusRequestSerial = 0;
@@ -322,8 +255,8 @@ void CollectOnTopWindows(Window* array, int* count) {
     } else if (Window w = UnmanagedVkbdWindow()) {
         array[(*count)++] = w;
     }
-    if (gScreenSaver) {
-        if (Window w = gScreenSaver->GetLockerWindow()) array[(*count)++] = w;
+    if (gLockerWindowQuery) {
+        if (Window w = gLockerWindowQuery()) array[(*count)++] = w;
     }
 }
 
