@@ -113,16 +113,22 @@ harness::Env DarodTree::Env(const std::string& display) const {
             {"SESSION_MANAGER", ""}};
 }
 
+pid_t StartWm(Display* d, const std::vector<std::string>& argv, const harness::Env& env,
+              const std::string& log, std::chrono::seconds timeout) {
+    pid_t wm = harness::Spawn(argv, env, log + ".out", log);
+    if (harness::WaitUntil([&] { return WmReady(d); }, timeout)) return wm;
+    std::fprintf(stderr, "bench: %s did not start\n%s", argv[0].c_str(),
+                 harness::ReadFile(log).c_str());
+    kill(wm, SIGKILL);
+    harness::WaitExit(wm, std::chrono::seconds(5));
+    return -1;
+}
+
 pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
                  std::chrono::seconds timeout) {
     // DAROD_BENCH_BINARY: another dar-od build (A/B runs of one bench).
     const char* binary = std::getenv("DAROD_BENCH_BINARY");
-    pid_t wm = harness::Spawn({binary ? binary : DAROD_BINARY}, env, log + ".out", log);
-    if (harness::WaitUntil([&] { return WmReady(d); }, timeout)) return wm;
-    std::fprintf(stderr, "bench: dar-od did not start\n%s", harness::ReadFile(log).c_str());
-    kill(wm, SIGKILL);
-    harness::WaitExit(wm, std::chrono::seconds(5));
-    return -1;
+    return StartWm(d, {binary ? binary : DAROD_BINARY}, env, log, timeout);
 }
 
 void Stop(pid_t pid) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/process.h"
 #include "harness/xvfb.h"
@@ -68,6 +69,11 @@ private:
     std::string label_;
 };
 
+// Starts the window manager of `argv` with `env` (its output in log +
+// ".out", its errors in log) and waits until it has announced itself on
+// `d`. -1, with the log on stderr, when it did not within `timeout`.
+pid_t StartWm(Display* d, const std::vector<std::string>& argv, const harness::Env& env,
+              const std::string& log, std::chrono::seconds timeout = std::chrono::seconds(30));
 // Starts dar-od with `env` (its output in log + ".out", its errors in log)
 // and waits until it has announced itself on `d`. -1, with the log on
 // stderr, when it did not within `timeout`.

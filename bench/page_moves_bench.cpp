@@ -32,7 +32,6 @@ using bench::Clock;
 using bench::IgnoreErrors;
 using bench::Ms;
 using bench::WaitOn;
-using bench::WmReady;
 constexpr int kWindows = 200;
 constexpr int kRounds = 5;
 
@@ -138,15 +137,8 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
     Display* client = XOpenDisplay(display.c_str());
     Display* probeDisplay = XOpenDisplay(display.c_str());
     if (!driver || !observer || !client || !probeDisplay) return row;
-    pid_t wm = harness::Spawn(argv, env, log + ".out", log);
-    if (!WaitOn(
-            driver, [&] { return WmReady(driver); }, 30)) {
-        std::fprintf(stderr, "bench: %s did not start\n%s", argv[0].c_str(),
-                     harness::ReadFile(log).c_str());
-        kill(wm, SIGKILL);
-        harness::WaitExit(wm, std::chrono::seconds(5));
-        return row;
-    }
+    const pid_t wm = bench::StartWm(driver, argv, env, log);
+    if (wm < 0) return row;
     XSelectInput(observer, DefaultRootWindow(observer), SubstructureNotifyMask);
     XSync(observer, False);
     const Atom desktop = XInternAtom(client, "_NET_WM_DESKTOP", False);

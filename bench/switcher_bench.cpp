@@ -30,7 +30,6 @@ using bench::Clock;
 using bench::IgnoreErrors;
 using bench::Ms;
 using bench::WaitOn;
-using bench::WmReady;
 constexpr int kWindows = 6;
 constexpr int kRounds = 15;
 
@@ -78,15 +77,8 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
     Display* observer = XOpenDisplay(display.c_str());
     Display* client = XOpenDisplay(display.c_str());
     if (!driver || !observer || !client) return row;
-    pid_t wm = harness::Spawn(argv, env, log + ".out", log);
-    if (!WaitOn(
-            driver, [&] { return WmReady(driver); }, 30)) {
-        std::fprintf(stderr, "bench: %s did not start\n%s", argv[0].c_str(),
-                     harness::ReadFile(log).c_str());
-        kill(wm, SIGKILL);
-        harness::WaitExit(wm, std::chrono::seconds(5));
-        return row;
-    }
+    const pid_t wm = bench::StartWm(driver, argv, env, log);
+    if (wm < 0) return row;
     for (int i = 0; i < kWindows; ++i) {
         Window w = XCreateSimpleWindow(client, DefaultRootWindow(client), 60 + 90 * i, 80 + 40 * i,
                                        400, 300, 0, 0, 0xffffff);

@@ -49,8 +49,8 @@ std::string Pair(const IntPair& p, bool size) {
     return buf;
 }
 
-// The X geometry text of a specification; parts it does not give are left
-// out, so that it parses to the same specification.
+// The X geometry text of a parsed geometry; parts it does not give are left
+// out, so that the text parses back to the same geometry.
 std::string GeometryText(const GeometrySpec& g) {
     std::string s;
     char buf[32];
