@@ -17,6 +17,7 @@
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/event.h"
+#include "core/fd_watch.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -163,6 +164,7 @@ void BuildFdSets(LoopState& s) {
         AddFd(s, s.fifoFd, &s.rd);
     }
     AddFd(s, gInotifyFd, &s.rd);
+    s.maxFd = AddWatchedFds(&s.rd, s.maxFd);
     if (ScreenSaverDBus* d = SaverDBus()) {
         AddDBusWatches(s, d->sessionWatches);
         AddDBusWatches(s, d->systemWatches);
@@ -363,6 +365,7 @@ bool Event::MainLoop() {
         // The signal handlers only record; their work is done here.
         if (IsReady(ChildReaperFd(), &s.rd)) DrainChildReaperPipe();
         if (IsReady(SignalPipeFd(), &s.rd)) HandlePendingSignals();
+        ServeWatchedFds(&s.rd);
 
         if (ServeSessionManager(s)) continue;
         if (IsReady(s.iceFd, &s.rd)) {
