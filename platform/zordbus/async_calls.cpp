@@ -32,7 +32,6 @@ void Release(PendingCall* p) {
     delete p;
 }
 
-
 long NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
