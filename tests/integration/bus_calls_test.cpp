@@ -1,9 +1,12 @@
-// The power service on a private system bus, as a service that hangs: its
-// questions at start and a power action are sent and not waited for; dar-od
-// serves its clients meanwhile and takes the answer when it comes.
+// Services on private buses that hang (the power service on the system bus,
+// the start panel on the session bus): their calls are sent and not waited
+// for; dar-od serves its clients meanwhile and takes the answer, or its end
+// of time, when it comes.
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <memory>
@@ -21,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class PowerBusTest : public harness::EwmhTest {
+class BusCallsTest : public harness::EwmhTest {
 protected:
     void SetUp() override {
         EwmhTest::SetUp();
@@ -35,12 +38,13 @@ protected:
         logind.reset();
         system.reset();
     }
-    void StartOnTheBus(const std::vector<std::string>& settings) {
+    void StartOnTheBus(const std::vector<std::string>& settings, harness::Env env = {}) {
         std::string rc = tree->system() + "/en.rar-orud";
         std::string text = harness::ReadFile(rc) + "\n[Variables]\n";
         for (const std::string& s : settings) text += s + "\n";
         ASSERT_TRUE(harness::WriteFile(rc, text));
-        StartWm({}, {{"DBUS_SYSTEM_BUS_ADDRESS", system->address()}});
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = system->address();
+        StartWm({}, env);
         x = std::make_unique<harness::XClient>(xvfb->display());
         ASSERT_TRUE(x->ok());
         ASSERT_TRUE(harness::WaitForWmCheck(*x)) << wm->Log();
@@ -59,7 +63,7 @@ protected:
     std::string fifo;
 };
 
-TEST_F(PowerBusTest, ASilentPowerServiceHoldsNothingUp) {
+TEST_F(BusCallsTest, ASilentPowerServiceHoldsNothingUp) {
     StartOnTheBus({"LockScreenWhenSwitch = false", "XOSDisplaySleepCmd = \"\""});
     // The start's questions came and stay unanswered.
     DBusMessage* asked = logind->WaitCall("CanReboot", std::chrono::seconds(10));
@@ -77,6 +81,41 @@ TEST_F(PowerBusTest, ASilentPowerServiceHoldsNothingUp) {
     dbus_message_unref(call);
     EXPECT_TRUE(wm->WaitForLog("power service: not now")) << wm->Log();
     EXPECT_TRUE(wm->Alive());
+}
+
+// The start panel's bus name is owned by a program that never answers: the
+// toggle goes on to start the panel program once the call's time is up, and
+// later toggles start it at once.
+TEST_F(BusCallsTest, ASilentStartPanelIsStartedAsAProgram) {
+    harness::TempDir sessionDir, bin;
+    harness::SessionBus session(sessionDir.path());
+    ASSERT_TRUE(session.ok()) << session.Errors();
+    harness::BusPeer panel(session.address());
+    ASSERT_TRUE(panel.ok() && panel.Own("local.zor.StartPanel"));
+    const std::string started = bin / "started";
+    ASSERT_TRUE(harness::WriteFile(bin / "vud-iradi-dezed",
+                                   "#!/bin/sh\necho \"$@\" >> '" + started + "'\n"));
+    chmod((bin / "vud-iradi-dezed").c_str(), 0755);
+    harness::Env env = tree->env(xvfb->display());
+    env["PATH"] = bin.path() + ":" + env["PATH"];
+    env["DBUS_SESSION_BUS_ADDRESS"] = session.address();
+    StartOnTheBus({"UseStartButton = false", "StartPanelDBUS = true"}, env);
+    ASSERT_TRUE(
+        harness::WaitUntil([&] { return harness::WriteFifo(fifo, "ZORWM_POPUP_START_MENU\n"); }));
+    DBusMessage* call = panel.WaitCall("PanelCall", std::chrono::seconds(10));
+    ASSERT_NE(call, nullptr) << wm->Log();
+    dbus_message_unref(call);
+    EXPECT_LT(RoundTrip(), std::chrono::milliseconds(100)) << "dar-od waits for the panel";
+    EXPECT_TRUE(wm->WaitForLog(
+        "Failed (err=-3) dbus call to local.zor.StartPanel, normal fork/exec will be done"))
+        << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(started) != ""; }));
+    // The bus is not asked again in this run.
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_POPUP_START_MENU\n"));
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::CountInLog(harness::ReadFile(started), "\n") == 2;
+    })) << harness::ReadFile(started);
+    EXPECT_EQ(panel.WaitCall("PanelCall", std::chrono::milliseconds(300)), nullptr);
 }
 
 }  // namespace
