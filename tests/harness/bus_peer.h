@@ -51,6 +51,7 @@ public:
         }
         return nullptr;
     }
+    void Reply(DBusMessage* call) { Send(dbus_message_new_method_return(call)); }
     void ReplyString(DBusMessage* call, const char* value) {
         DBusMessage* r = dbus_message_new_method_return(call);
         dbus_message_append_args(r, DBUS_TYPE_STRING, &value, DBUS_TYPE_INVALID);

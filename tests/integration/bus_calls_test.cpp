@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +39,12 @@ protected:
         logind.reset();
         system.reset();
     }
-    void StartOnTheBus(const std::vector<std::string>& settings, harness::Env env = {}) {
+    void StartOnTheBus(const std::vector<std::string>& settings, harness::Env env = {},
+                       const std::vector<std::string>& extraLines = {}) {
         std::string rc = tree->system() + "/en.rar-orud";
         std::string text = harness::ReadFile(rc) + "\n[Variables]\n";
         for (const std::string& s : settings) text += s + "\n";
+        for (const std::string& l : extraLines) text += l + "\n";
         ASSERT_TRUE(harness::WriteFile(rc, text));
         env["DBUS_SYSTEM_BUS_ADDRESS"] = system->address();
         StartWm({}, env);
@@ -116,6 +119,55 @@ TEST_F(BusCallsTest, ASilentStartPanelIsStartedAsAProgram) {
         return harness::CountInLog(harness::ReadFile(started), "\n") == 2;
     })) << harness::ReadFile(started);
     EXPECT_EQ(panel.WaitCall("PanelCall", std::chrono::milliseconds(300)), nullptr);
+}
+
+// The window-rule service's three calls follow each other as their answers
+// come, and one that never answers ends in the fallback; dar-od serves its
+// clients all the while.
+TEST_F(BusCallsTest, TheWindowRuleServiceIsCalledStepByStep) {
+    harness::TempDir sessionDir;
+    harness::SessionBus session(sessionDir.path());
+    ASSERT_TRUE(session.ok()) << session.Errors();
+    harness::BusPeer service(session.address());
+    ASSERT_TRUE(service.ok() && service.Own("local.zor.WindowProperties"));
+    harness::Env env = tree->env(xvfb->display());
+    env["DBUS_SESSION_BUS_ADDRESS"] = session.address();
+    StartOnTheBus({}, env, {"[ShortCutKeys]", "Ctrl|Alt|r = ZORWM_WINPROP_DEL"});
+    WaitKeymapApplied(*x);
+    Window w = x->CreateWindow(40, 40, 200, 100, "rule", "rule", "RuleTest");
+    x->Map(w);
+    ASSERT_TRUE(harness::WaitManaged(*x, w)) << wm->Log();
+    harness::SendToRoot(*x, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == w; })) << wm->Log();
+    auto ruleKey = [&] {
+        harness::Run({"xdotool", "key", "ctrl+alt+r"}, tree->env(xvfb->display()));
+    };
+    auto answer = [&](const char* member) {
+        DBusMessage* call = service.WaitCall(member, std::chrono::seconds(10));
+        if (!call) return false;
+        EXPECT_LT(RoundTrip(), std::chrono::milliseconds(100)) << "dar-od waits at " << member;
+        if (!std::strcmp(member, "removeWindowProperties")) {
+            const char* key = nullptr;
+            EXPECT_TRUE(
+                dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID) &&
+                key && !std::strcmp(key, "RuleTest"));
+        }
+        service.Reply(call);
+        dbus_message_unref(call);
+        return true;
+    };
+    ruleKey();
+    for (const char* member : {"addRef", "removeWindowProperties", "release"})
+        ASSERT_TRUE(answer(member)) << member << "\n" << wm->Log();
+    Idle();
+    EXPECT_EQ(harness::CountInLog(wm->Log(), "zov-ivuze-zeduzere"), 0u) << wm->Log();
+    // Unanswered: the editor program is the fallback, here missing.
+    ruleKey();
+    DBusMessage* call = service.WaitCall("addRef", std::chrono::seconds(10));
+    ASSERT_NE(call, nullptr);
+    dbus_message_unref(call);
+    EXPECT_LT(RoundTrip(), std::chrono::milliseconds(100));
+    EXPECT_TRUE(wm->WaitForLog("zov-ivuze-zeduzere not found.")) << wm->Log();
 }
 
 }  // namespace
