@@ -13,16 +13,20 @@ namespace harness {
 
 class BusPeer {
 public:
-    explicit BusPeer(const std::string& address) {
+    explicit BusPeer(const std::string& address) : conn_(Connect(address)) {}
+    // A private connection to the bus at the address, registered; null
+    // when it cannot be made.
+    static DBusConnection* Connect(const std::string& address) {
         DBusError err;
         dbus_error_init(&err);
-        conn_ = dbus_connection_open_private(address.c_str(), &err);
-        if (conn_ && !dbus_bus_register(conn_, &err)) {
-            dbus_connection_close(conn_);
-            dbus_connection_unref(conn_);
-            conn_ = nullptr;
+        DBusConnection* c = dbus_connection_open_private(address.c_str(), &err);
+        if (c && !dbus_bus_register(c, &err)) {
+            dbus_connection_close(c);
+            dbus_connection_unref(c);
+            c = nullptr;
         }
         dbus_error_free(&err);
+        return c;
     }
     ~BusPeer() {
         if (!conn_) return;
