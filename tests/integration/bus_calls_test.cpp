@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness/bus_peer.h"
+#include "harness/dialog_probe.h"
 #include "harness/ewmh_client.h"
 #include "harness/fifo.h"
 #include "harness/managed.h"
@@ -84,6 +85,23 @@ TEST_F(BusCallsTest, ASilentPowerServiceHoldsNothingUp) {
     dbus_message_unref(call);
     EXPECT_TRUE(wm->WaitForLog("power service: not now")) << wm->Log();
     EXPECT_TRUE(wm->Alive());
+}
+
+// The postpone dialog takes what the power service allows from the
+// answers to the start's questions: over a service that never answers it
+// opens at once.
+TEST_F(BusCallsTest, ThePostponeDialogOpensAtOnceOverASilentService) {
+    StartOnTheBus({});
+    DBusMessage* asked = logind->WaitCall("CanReboot", std::chrono::seconds(10));
+    ASSERT_NE(asked, nullptr) << wm->Log();
+    dbus_message_unref(asked);
+    const auto start = Clock::now();
+    ASSERT_TRUE(harness::WriteFifo(fifo, "ZORWM_POSTPONE\n"));
+    ASSERT_NE(harness::WaitDialog(x->dpy(), "Postpone session").body, 0u) << wm->Log();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000))
+        << "the dialog waited for the service";
+    ASSERT_TRUE(harness::SendKeys(xvfb->display(), {"Escape"}));
+    EXPECT_TRUE(harness::WaitUntil([&] { return harness::FindDialog(x->dpy(), "").body == 0; }));
 }
 
 // The start panel's bus name is owned by a program that never answers: the
