@@ -18,6 +18,7 @@
 #include "core/exec_command.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/screens.h"
 #include "functions/function.h"
@@ -110,7 +111,10 @@ void OnPanelReply(int rc, DBusMessage* reply, void* data) {
         LogMessage("Failed (err=%d) dbus call to %s, normal fork/exec will be done", rc,
                    kStartPanelBusName);
         gStartPanelViaDBus = 0;
-        if (!StartPanelProgram(request->place)) PopupBuiltinStartMenu(request->wasMapped);
+        // The screen may have been locked while the call was under way: the
+        // menu then stays closed.
+        if (!StartPanelProgram(request->place) && !IsScreenLocked())
+            PopupBuiltinStartMenu(request->wasMapped);
     }
     delete request;
 }
