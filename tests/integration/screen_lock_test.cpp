@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/bus_peer.h"
 #include "harness/cursor_probe.h"
 #include "harness/darod.h"
 #include "harness/fifo.h"
@@ -636,17 +637,7 @@ TEST_F(LockTest, OutsideSaverStartsOnceAndItsEndRearms) {
 // A bus client that keeps its connection.
 class BusClient {
 public:
-    explicit BusClient(const std::string& address) {
-        DBusError err;
-        dbus_error_init(&err);
-        conn_ = dbus_connection_open_private(address.c_str(), &err);
-        if (conn_ && !dbus_bus_register(conn_, &err)) {
-            dbus_connection_close(conn_);
-            dbus_connection_unref(conn_);
-            conn_ = nullptr;
-        }
-        dbus_error_free(&err);
-    }
+    explicit BusClient(const std::string& address) : conn_(harness::BusPeer::Connect(address)) {}
     ~BusClient() { Close(); }
     void Close() {
         if (!conn_) return;
