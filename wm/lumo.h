@@ -61,6 +61,9 @@ public:
     Window edges[4] = {};    // left, right, top, bottom
     // Sides (bits 0-3) and corners (bits 4-7) that get Expose events.
     uint8_t partExposures = 0;
+    // MapBorders and MapTitle have run once: before, their parts are all
+    // unmapped, in their order of creation.
+    bool bordersShown = false, titleShown = false;
     Window titleBar = 0;
     Window ctrlButton = 0;
     Rect frameRect;  // virtual-desktop coordinates
@@ -294,8 +297,9 @@ public:
     // The frame look (wm/frame_look.cpp, wm/frame_title.cpp).
     static void LoadTitleImages();
     static void CreateTitleGradients();
-    void SetSideImages();
-    void SetCornerImages(const Rect* rects);
+    // created: the parts were just created with their pictures as background.
+    void SetSideImages(bool created = false);
+    void SetCornerImages(const Rect* rects, bool created = false);
     void SetTitleImages();
     void SetFrameFocusLook();
     void DrawFrame(Window w);
