@@ -124,7 +124,7 @@ void Event::HandleExpose(XExposeEvent* ev) {
         found = true;
     } else if (Button* b = ButtonOf(w)) {
         if (ev->count > 0) return;
-        b->Draw();
+        b->DrawExposed();
         found = true;
     } else if (Tooltip* t = TooltipOf(w)) {
         if (ev->count > 0) return;

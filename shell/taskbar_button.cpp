@@ -127,13 +127,6 @@ void TaskbarButton::Unmap() {
     gTaskbar->ArrangeButtonsSoon();
 }
 
-void TaskbarButton::SetPlainBackground(unsigned long pixel) {
-    if (plainSet_ && plainPixel_ == pixel) return;
-    XSetWindowBackground(gDisplay, window, pixel);
-    plainPixel_ = pixel;
-    plainSet_ = true;
-}
-
 void TaskbarButton::DrawBackground() {
     if (!window || !gDisplay) return;
     const int w = static_cast<int>(rect.width);
@@ -141,13 +134,11 @@ void TaskbarButton::DrawBackground() {
     if (pressed == 1 && active) {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 2);
         if (themed) {
-            plainSet_ = false;
-            themed->SetBackground(window);
+            ShowBackground(themed);
         } else if (image && pressedImage) {
-            plainSet_ = false;
-            pressedImage->SetBackground(window);
+            ShowBackground(pressedImage);
         } else {
-            SetPlainBackground(ButtonActiveColor.pixel);
+            ShowBackgroundPixel(ButtonActiveColor.pixel);
             XClearWindow(gDisplay, window);
             XSetForeground(gDisplay, gGC, gWhiteColor.pixel);
             XDrawLine(gDisplay, window, gGC, 2, 2, w, 2);
@@ -156,13 +147,11 @@ void TaskbarButton::DrawBackground() {
     } else {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 3);
         if (themed) {
-            plainSet_ = false;
-            themed->SetBackground(window);
+            ShowBackground(themed);
         } else if (image && pressedImage) {
-            plainSet_ = false;
-            image->SetBackground(window);
+            ShowBackground(image);
         } else {
-            SetPlainBackground(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
+            ShowBackgroundPixel(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
         }
     }
     XClearWindow(gDisplay, window);

@@ -58,13 +58,6 @@ public:
     int32_t preferredWidth = 0;
     bool laidOut = false;  // the layout has given the button its images
 
-private:
-    // Sets the window's background to a plain colour unless it has it
-    // already: a button redrawn on each exposure sends nothing for it.
-    void SetPlainBackground(unsigned long pixel);
-    unsigned long plainPixel_ = 0;
-    bool plainSet_ = false;  // the window's background is plainPixel_
-
 protected:
     // Whether this button stands for the window that counts as active.
     bool IsActiveOne() const;
