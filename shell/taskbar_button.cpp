@@ -195,12 +195,14 @@ void TaskbarButton::DrawTitle() {
     const int y = (h - ext.height) / 2 - ext.y;
     int drawY = y;
     if (!down) {
-        DrawString(window, 2, &TaskbarStringColor, gGC, iw + 6, y, shortTitle, len);
+        DrawString(&textDraw_, window, 2, &TaskbarStringColor, gGC, iw + 6, y, shortTitle, len);
     } else {
         drawY = y + 1;
-        DrawString(window, slot, &TaskbarStringActiveColor, gGC, iw + 6, drawY, shortTitle, len);
+        DrawString(&textDraw_, window, slot, &TaskbarStringActiveColor, gGC, iw + 6, drawY,
+                   shortTitle, len);
         if (!UseBoldFont)
-            DrawString(window, 2, &TaskbarStringActiveColor, gGC, iw + 7, drawY, shortTitle, len);
+            DrawString(&textDraw_, window, 2, &TaskbarStringActiveColor, gGC, iw + 7, drawY,
+                       shortTitle, len);
     }
     if (text && std::strlen(text) > static_cast<size_t>(len)) {
         const XColor& c = down ? TaskbarStringActiveColor : TaskbarStringColor;

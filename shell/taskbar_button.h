@@ -8,6 +8,7 @@
 #include "core/rect.h"
 #include "shell/indicator.h"
 #include "widgets/button.h"
+#include "widgets/text_draw.h"
 
 class Lumo;
 class MzImage;
@@ -57,6 +58,10 @@ public:
     // The width the start button was made with, which the layout keeps.
     int32_t preferredWidth = 0;
     bool laidOut = false;  // the layout has given the button its images
+
+private:
+    // The title's drawing context on the button's window.
+    WindowTextDraw textDraw_;
 
 protected:
     // Whether this button stands for the window that counts as active.

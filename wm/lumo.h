@@ -22,6 +22,7 @@ class NetWmIconData;
 class Tooltip;
 class FrameButton;
 class TaskbarButton;
+class WindowTextDraw;
 class Menu;
 class Miniature;
 struct GeometrySpec;
@@ -65,6 +66,7 @@ public:
     // unmapped, in their order of creation.
     bool bordersShown = false, titleShown = false;
     Window titleBar = 0;
+    WindowTextDraw* titleText = nullptr;  // the title's drawing context, made at the first title
     Window ctrlButton = 0;
     Rect frameRect;  // virtual-desktop coordinates
     Rect titleRect;
