@@ -103,6 +103,7 @@ void TaskbarButton::UpdateIcon() {
 void TaskbarButton::MoveResize(const Rect& r) {
     const bool resized = r.width != rect.width || r.height != rect.height;
     Button::MoveResize(r);
+    if (resized) resizedSinceDraw_ = true;
     if (resized || !shortTitle) ShortenTitle();
 }
 
@@ -131,15 +132,16 @@ void TaskbarButton::DrawBackground() {
     if (!window || !gDisplay) return;
     const int w = static_cast<int>(rect.width);
     MzImage* themed = nullptr;
+    bool changed = false;
     if (pressed == 1 && active) {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 2);
         if (themed) {
-            ShowBackground(themed);
+            changed = ShowBackground(themed);
         } else if (image && pressedImage) {
-            ShowBackground(pressedImage);
+            changed = ShowBackground(pressedImage);
         } else {
-            ShowBackgroundPixel(ButtonActiveColor.pixel);
-            XClearWindow(gDisplay, window);
+            changed = ShowBackgroundPixel(ButtonActiveColor.pixel);
+            if (changed || !backgroundFresh_) XClearWindow(gDisplay, window);
             XSetForeground(gDisplay, gGC, gWhiteColor.pixel);
             XDrawLine(gDisplay, window, gGC, 2, 2, w, 2);
             return;
@@ -147,20 +149,26 @@ void TaskbarButton::DrawBackground() {
     } else {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 3);
         if (themed) {
-            ShowBackground(themed);
+            changed = ShowBackground(themed);
         } else if (image && pressedImage) {
-            ShowBackground(image);
+            changed = ShowBackground(image);
         } else {
-            ShowBackgroundPixel(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
+            changed =
+                ShowBackgroundPixel(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
         }
     }
-    XClearWindow(gDisplay, window);
+    if (changed || !backgroundFresh_) XClearWindow(gDisplay, window);
 }
 
 void TaskbarButton::Draw() {
     if (!window || !gDisplay || Hidden()) return;
     XErrorTrap trap;
+    // The exposure of a resize repaints the whole window with its
+    // background: what was drawn before is gone, and the window is clean.
+    backgroundFresh_ = exposing && resizedSinceDraw_;
+    resizedSinceDraw_ = false;
     DrawBackground();
+    backgroundFresh_ = false;
     const bool down = pressed == 1 && active;
     if (icon) {
         const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);

@@ -62,8 +62,14 @@ public:
 private:
     // The title's drawing context on the button's window.
     WindowTextDraw textDraw_;
+    // Resized since the last drawing; the drawing under way answers the
+    // exposure of that resize (no clearing needed).
+    bool resizedSinceDraw_ = false;
 
 protected:
+    // The window holds nothing but its background (DrawBackground need not
+    // clear it).
+    bool backgroundFresh_ = false;
     // Whether this button stands for the window that counts as active.
     bool IsActiveOne() const;
     // Restores, or focuses, raises and shows the window's page.
