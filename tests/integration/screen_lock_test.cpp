@@ -578,6 +578,8 @@ TEST_F(LockTest, NoBellAboveLevelOneHundred) {
     Type("wrong");
     Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); })) << wm->Log();
+    // The bell would have been asked for before the pause serves the FIFO.
+    ASSERT_TRUE(harness::PingFifo(*wm, fifo, "ZORWM_PING_AFTER_REFUSAL")) << wm->Log();
     EXPECT_EQ(bells.Bells(), 0);
     EXPECT_TRUE(wm->Alive());
 }
