@@ -82,6 +82,11 @@ pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
 // Asks a window manager to end and waits for it.
 void Stop(pid_t pid);
 
+// The benchmark's one machine-readable line, "BENCH <name> <value> <unit>":
+// its main figure, lower is better. scripts/run-bench.sh compares it with
+// the same line of a run against a baseline build.
+void Report(const char* name, double value, const char* unit);
+
 // duz-ezavez of this build.
 std::string DuzEzavez();
 
