@@ -74,6 +74,9 @@ void RenewScreenSaver() {
         gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
 }
 
+// The window whose keys are grabbed for a managed window's record.
+Window KeysWindow(const Lumo* lumo) { return lumo == gRootLumo ? gRoot : lumo->client; }
+
 }  // namespace
 
 void RedrawTaskbarParts() {
@@ -291,8 +294,8 @@ int ReloadKeysFile(const char* path) {
             }
         }
     }
-    // The bindings are grabbed on the root window alone (see HandleKeyPress).
-    if (gShortcutKeys) gShortcutKeys->UngrabKeys(gRoot);
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
+        if (gShortcutKeys) gShortcutKeys->UngrabKeys(KeysWindow(n->item));
     delete gShortcutKeys;
     gShortcutKeys = new ShortCutKeyList;
     if (ParseRcFile(path) != 0) {
@@ -302,7 +305,8 @@ int ReloadKeysFile(const char* path) {
         else
             LogMessage("Can't restore %s.", path);
     }
-    gShortcutKeys->GrabKeys(gRoot);
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
+        gShortcutKeys->GrabKeys(KeysWindow(n->item));
     gSkipKeysReload = false;
     return 1;
 }
