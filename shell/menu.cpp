@@ -18,6 +18,7 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/dnd_menu.h"
+#include "shell/menu_icons.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
 #include "shell/toolbar_menu.h"
@@ -135,9 +136,9 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
         if (item->function == kMenuItemSubmenu) s.children = item->children;
         if (gDisplay && item->function != ZORWM_SEPARATOR) {
             if (HasOwnIcon(item))
-                s.icon = LoadIconImage(
-                    item->icon, gTimer, iconSize,
-                    item->iconContext && *item->iconContext ? item->iconContext : nullptr, false);
+                s.icon = MenuItemIcon(
+                    item->icon, iconSize,
+                    item->iconContext && *item->iconContext ? item->iconContext : nullptr);
             if (!s.icon && !CanCarryMark(item) && item->function != 0) {
                 MzImage* param = item->function == kMenuItemSubmenu ? folderImage : itemImage;
                 MzImage* builtin =

@@ -24,6 +24,7 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
+#include "shell/menu_icons.h"
 #include "shell/start_button.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
@@ -114,6 +115,8 @@ void RenewStartMenu() {
         DisposeMenu(old);
     }
     ReloadStartMenu();
+    // Pictures changed on disk show in the new menu.
+    ForgetMenuItemIcons();
     if (existed) CreateStartMenu();
     SetRootCursor(kArrowCursor);
 }
