@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/rect.h"
@@ -117,8 +118,24 @@ public:
     Menu* FindByPoint(const Point& p);
     Menu* FindByWindow(Window w);
 
+    // The opening slide (menu_show.cpp): the frame steps through its
+    // rectangles on the main timer queue, the items drawn once as they come
+    // into sight; input never waits for it.
+    bool Sliding() const { return slideNext < slideSteps.size(); }
+    void OnSlideStep();
+    // Puts the frame at the slide's end at once (input that needs the whole
+    // menu); hiding drops the slide instead.
+    void FinishSlide();
+    // Draws the frame and every item in view (the slide's end).
+    void DrawShown();
+
     // Navigation and running (menu_navigation.cpp).
     void OnSubmenuTimer();
+    // The pointer's quick move over a parent whose sub-menu is open, decided
+    // QuickMoveMenuTime after it began: the item it stayed on is entered, or,
+    // after a leave of the frame, the sub-menu closes. An enter of the
+    // sub-menu meanwhile drops it.
+    void OnQuickMoveTimer();
     void OpenSubmenu(int index);
     void SelectNextItem();
     void SelectPrevItem();
@@ -166,6 +183,14 @@ public:
     int32_t markerItem = -1;  // the item the drop marker sits at, -1 none
     int32_t markerSide = -1;  // 3 above it, 2 below it
     int32_t pendingSubmenu = -1;
+    // The slide's frame rectangles and the next one to show.
+    std::vector<Rect> slideSteps;
+    size_t slideNext = 0;
+    // A quick move waiting for its timer: 0 none, 1 an enter of quickWindow
+    // at quickAt (root quickRoot), 2 a leave of the frame.
+    int32_t quickMove = 0;
+    Window quickWindow = 0;
+    Point quickAt{0, 0}, quickRoot{0, 0};
     uint32_t releaseModifiers = 0;
     // Set while one of this menu's items runs; a delete asked meanwhile
     // waits until the run returns (DisposeMenu).

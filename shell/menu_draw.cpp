@@ -8,13 +8,13 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 
 namespace {
@@ -31,6 +31,9 @@ void Polyline3(Window w, const XColor& c, int x0, int y0, int x1, int y1, int x2
 
 void Menu::OnExpose(Window w) {
     if (!gDisplay) return;
+    // While it slides the menu is drawn once, at the slide's end: the items
+    // stand partly beyond the screen until then.
+    if (Sliding()) return;
     if (w == frame) {
         DrawFrame();
         return;
@@ -46,6 +49,15 @@ void Menu::OnExpose(Window w) {
         DrawSeparator(i);
     else
         DrawItem(i, false, kNoPosition, kNoPosition, kNoPosition, kNoPosition);
+}
+
+void Menu::DrawShown() {
+    if (!gDisplay || !frame) return;
+    OnExpose(frame);
+    for (int k = 0; k < 2; ++k)
+        if (scrollAreas[k]) OnExpose(scrollAreas[k]);
+    for (int i = 0; i < itemCount; ++i)
+        if (items[i].inView && !items[i].hidden) OnExpose(items[i].window);
 }
 
 void Menu::DrawFrame() {

@@ -20,7 +20,6 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
@@ -35,6 +34,7 @@
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 namespace {
 
@@ -208,7 +208,9 @@ int StartMenu::FindItem(Window w) const {
 
 void StartMenu::OnExpose(Window w) {
     Menu::OnExpose(w);
-    if (!logoWindow || w != logoWindow || !gLogoImage || !gDisplay) return;
+    // The frame's drawing at the slide's end takes the logo along.
+    if (Sliding() || !logoWindow || (w != logoWindow && w != frame) || !gLogoImage || !gDisplay)
+        return;
     XErrorTrap trap;
     gLogoImage->Display(logoWindow,
                         ImagePoint{0, static_cast<int>(rect.height) - gLogoImage->height - 6});

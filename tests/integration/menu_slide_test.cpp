@@ -1,0 +1,92 @@
+// The start menu's opening slide runs from the main loop: while it slides
+// dar-od answers other clients and takes the keyboard, and it ends where
+// and as a menu opened without the slide stands.
+// GoogleTest (through the harness) comes before the X headers.
+// clang-format off
+#include "integration/taskbar_fixture.h"
+// clang-format on
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness/managed.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class MenuSlideTest : public TaskbarTest {
+protected:
+    // A start menu of n entries, sliding at the top speed: a menu as high
+    // as the screen takes some seconds.
+    void StartWithEntries(int n, int speed) {
+        const std::string menu = tree->system() + "/startmenu";
+        harness::Run({"rm", "-rf", menu});
+        harness::Run({"mkdir", "-p", menu});
+        for (int i = 0; i < n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d", i);
+            harness::WriteFile(menu + "/e" + name + ".desktop",
+                               std::string("[Desktop Entry]\nType=Application\nName=Entry ") +
+                                   name + "\nExec=true\n");
+        }
+        Start(0, {"StartMenuMapSpeed = " + std::to_string(speed)});
+    }
+    static long Ms(Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    }
+    std::vector<unsigned long> Picture(const Box& b) {
+        std::vector<unsigned long> v;
+        XImage* im = XGetImage(x->dpy(), x->root(), b.x, b.y, static_cast<unsigned>(b.width),
+                               static_cast<unsigned>(b.height), AllPlanes, ZPixmap);
+        if (!im) return v;
+        for (int yy = 0; yy < b.height; ++yy)
+            for (int xx = 0; xx < b.width; ++xx) v.push_back(XGetPixel(im, xx, yy) & 0xffffff);
+        XDestroyImage(im);
+        return v;
+    }
+};
+
+TEST_F(MenuSlideTest, ClientsAreServedAndEscapeClosesWhileItSlides) {
+    StartWithEntries(40, 100);
+    Send("ZORWM_POPUP_START_MENU");
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
+    // Another client's request is answered within a few frames.
+    auto t0 = Clock::now();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_LT(Ms(Clock::now() - t0), 300) << "the loop waited on the slide";
+    const int during = Geometry(menu).height;
+    // Escape closes it at once, in the middle of its slide.
+    Xdo({"key", "Escape"});
+    t0 = Clock::now();
+    EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); }, std::chrono::seconds(3)))
+        << Shot("slide-escape");
+    EXPECT_LT(Ms(Clock::now() - t0), 1000);
+    EXPECT_LT(during, 600) << "the slide was over before the checks";
+}
+
+TEST_F(MenuSlideTest, TheSlideEndsAsTheMenuShowsWithoutIt) {
+    StartWithEntries(3, 0);
+    // The menu opened without the slide.
+    Send("ZORWM_POPUP_START_MENU");
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    const Box still = Geometry(menu);
+    const std::vector<unsigned long> before = Picture(still);
+    Send("ZORWM_POPDOWN_ALL_MENU");
+    ASSERT_TRUE(x->WaitFor([&] { return Menus().empty(); }));
+    // With the slide it ends in the same place, drawn the same.
+    Send("ZORWM_UPDATE_VAL StartMenuMapSpeed 60");
+    Send("ZORWM_POPUP_START_MENU");
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(menu) == still; }, std::chrono::seconds(5)))
+        << harness::ToString(Geometry(menu)) << " " << harness::ToString(still);
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(before == Picture(still)) << Shot("slide-end");
+}
+
+}  // namespace
