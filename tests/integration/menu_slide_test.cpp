@@ -49,23 +49,25 @@ protected:
     }
 };
 
-TEST_F(MenuSlideTest, ClientsAreServedAndEscapeClosesWhileItSlides) {
+TEST_F(MenuSlideTest, EscapeClosesAndClientsAreServedWhileItSlides) {
     StartWithEntries(40, 100);
+    // Escape right after the map closes it at once, in its slide.
     Send("ZORWM_POPUP_START_MENU");
     Window menu = 0;
     ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
-    // Another client's request is answered within a few frames.
-    auto t0 = Clock::now();
-    ASSERT_TRUE(harness::WaitIdle(*x));
-    EXPECT_LT(Ms(Clock::now() - t0), 300) << "the loop waited on the slide";
-    const int during = Geometry(menu).height;
-    // Escape closes it at once, in the middle of its slide.
+    EXPECT_LT(Geometry(menu).height, 600) << "the slide was over before the Escape";
     Xdo({"key", "Escape"});
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); }, std::chrono::seconds(3)))
         << Shot("slide-escape");
     EXPECT_LT(Ms(Clock::now() - t0), 1000);
-    EXPECT_LT(during, 600) << "the slide was over before the checks";
+    // Another client's request is answered within a few frames.
+    Send("ZORWM_POPUP_START_MENU");
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
+    t0 = Clock::now();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_LT(Ms(Clock::now() - t0), 300) << "the loop waited on the slide";
+    EXPECT_LT(Geometry(menu).height, 600) << "the slide was over before the request";
 }
 
 TEST_F(MenuSlideTest, TheSlideEndsAsTheMenuShowsWithoutIt) {

@@ -336,6 +336,29 @@ TEST_F(MenusTest, AQuickCrossingIntoTheSubmenuKeepsIt) {
     EXPECT_TRUE(harness::WaitUntil([&] { return Exists(marker + "-alpha"); })) << wm->Log();
 }
 
+// The wait for a quick move is a timer: dar-od serves clients meanwhile, and
+// when the pointer stays on the parent the sub-menu closes after it.
+TEST_F(MenusTest, TheQuickMoveWaitLeavesTheLoopFree) {
+    StartMenus({"QuickMoveMenuTime = 3000"});
+    Xdo({"mousemove", "100", "100", "click", "3"});
+    Window top = watch->WaitShown(1);
+    ASSERT_NE(top, 0u);
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(watch->Geometry(top, &x, &y, &w, &h));
+    Xdo({"mousemove", std::to_string(x + 30), std::to_string(y + ItemMid(1))});
+    Window sub = watch->WaitShown(2);
+    ASSERT_NE(sub, 0u);
+    Xdo({"mousemove", std::to_string(x + 30), std::to_string(y + ItemMid(0))});
+    const auto moved = Clock::now();
+    ASSERT_TRUE(harness::WaitIdle(*this->x));
+    EXPECT_LT(Clock::now() - moved, std::chrono::milliseconds(1000)) << "the handler slept";
+    watch->Drain();
+    EXPECT_EQ(watch->shown.size(), 2u);
+    EXPECT_EQ(watch->WaitShown(1, std::chrono::seconds(8)), top);
+    EXPECT_GE(watch->Last(sub, false) - moved, std::chrono::milliseconds(2900));
+}
+
 TEST_F(MenusTest, FifoCommandsRunInsideAndOthersAsPrograms) {
     StartMenus();
     Window a = Open("one", {}, {}, 0, 300, 300, 200, 150);
