@@ -126,8 +126,9 @@ public:
     // Puts the frame at the slide's end at once (input that needs the whole
     // menu); hiding drops the slide instead.
     void FinishSlide();
-    // Draws the frame and every item in view (the slide's end).
-    void DrawShown();
+    // The item stands wholly inside the frame's rectangle of the slide's
+    // current step (always, without a slide).
+    bool InSlideFrame(int index) const;
 
     // Navigation and running (menu_navigation.cpp).
     void OnSubmenuTimer();

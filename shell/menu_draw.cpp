@@ -31,9 +31,6 @@ void Polyline3(Window w, const XColor& c, int x0, int y0, int x1, int y1, int x2
 
 void Menu::OnExpose(Window w) {
     if (!gDisplay) return;
-    // While it slides the menu is drawn once, at the slide's end: the items
-    // stand partly beyond the screen until then.
-    if (Sliding()) return;
     if (w == frame) {
         DrawFrame();
         return;
@@ -45,19 +42,21 @@ void Menu::OnExpose(Window w) {
         }
     int i = FindItem(w);
     if (i < 0) return;
+    // While the menu slides an item is drawn once it stands wholly in the
+    // frame: the exposure that shows its last part comes later.
+    if (!InSlideFrame(i)) return;
     if (items[i].function == ZORWM_SEPARATOR)
         DrawSeparator(i);
     else
         DrawItem(i, false, kNoPosition, kNoPosition, kNoPosition, kNoPosition);
 }
 
-void Menu::DrawShown() {
-    if (!gDisplay || !frame) return;
-    OnExpose(frame);
-    for (int k = 0; k < 2; ++k)
-        if (scrollAreas[k]) OnExpose(scrollAreas[k]);
-    for (int i = 0; i < itemCount; ++i)
-        if (items[i].inView && !items[i].hidden) OnExpose(items[i].window);
+bool Menu::InSlideFrame(int index) const {
+    if (!Sliding() || slideNext == 0) return true;
+    const Rect& now = slideSteps[slideNext - 1];
+    const int h = items[index].function == ZORWM_SEPARATOR ? 8 : itemHeight - 1;
+    return static_cast<int>(now.width) >= static_cast<int>(rect.width) - 3 &&
+           items[index].placedY + h <= static_cast<int>(now.height);
 }
 
 void Menu::DrawFrame() {

@@ -173,6 +173,8 @@ void Menu::OnQuickMoveTimer() {
 void Menu::EnterItem(Window w, int x, int y, int rootX, int rootY) {
     const int candidate = FindItem(w);
     if (candidate < 0 || candidate == selected) return;
+    // The pointer on an item wants the whole menu.
+    FinishSlide();
     ClearSelection();
     if (items[candidate].function != ZORWM_SEPARATOR) {
         selected = candidate;

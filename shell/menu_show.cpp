@@ -185,13 +185,11 @@ void Menu::OnSlideStep() {
         XErrorTrap trap;
         XMoveResizeWindow(gDisplay, frame, r.x, r.y, r.width, r.height);
     }
+    XFlush(gDisplay);
     if (!Sliding()) {
         slideSteps.clear();
         slideNext = 0;
-        DrawShown();
-        XFlush(gDisplay);
     } else if (gTimer) {
-        XFlush(gDisplay);
         gTimer->SetTimeout(kSlideStepMs, new Callback<Menu>(this, &Menu::OnSlideStep));
     } else {
         FinishSlide();

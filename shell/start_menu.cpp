@@ -208,9 +208,8 @@ int StartMenu::FindItem(Window w) const {
 
 void StartMenu::OnExpose(Window w) {
     Menu::OnExpose(w);
-    // The frame's drawing at the slide's end takes the logo along.
-    if (Sliding() || !logoWindow || (w != logoWindow && w != frame) || !gLogoImage || !gDisplay)
-        return;
+    // The logo is drawn by the exposure that follows the slide's last step.
+    if (Sliding() || !logoWindow || w != logoWindow || !gLogoImage || !gDisplay) return;
     XErrorTrap trap;
     gLogoImage->Display(logoWindow,
                         ImagePoint{0, static_cast<int>(rect.height) - gLogoImage->height - 6});
