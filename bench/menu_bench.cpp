@@ -140,7 +140,7 @@ Result RunDarOd(long* requests, long* replies) {
     menu += "[ShortCutKeys]\nCtrl|Alt|m = ZORWM_POPUP_MENU\n";
     tmp.Append(menu);
     pid_t wm =
-        bench::StartDarod(d, tmp.Env(xvfb->display()), tmp / "log", std::chrono::seconds(20));
+        bench::StartDarod(d, tmp.Env(proxy.display()), tmp / "log", std::chrono::seconds(20));
     if (wm < 0) return none;
     usleep(500000);
     Result r = Measure(d, &proxy, requests, replies);

@@ -147,8 +147,6 @@ void Menu::Show(int x, int y, int gravity) {
             slideSteps.push_back(
                 Rect{fx, fy, static_cast<uint32_t>(fw), static_cast<uint32_t>(fh)});
         }
-        // The first step shows now, the others follow from the main loop.
-        OnSlideStep();
     }
     shown = true;
     gSubmenuToLeft = 0;
@@ -172,6 +170,10 @@ void Menu::Show(int x, int y, int gravity) {
         SetXdndAware(dropMarker);
         xdndMarked = true;
     }
+    // The first step goes out with the focus and the key grabs, so that a
+    // key pressed once the menu shows reaches it; the other steps follow
+    // from the main loop.
+    if (Sliding()) OnSlideStep();
 }
 
 void Menu::OnSlideStep() {
