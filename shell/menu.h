@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/geometry.h"
@@ -40,6 +41,10 @@ struct MenuItemSlot {
     int contentY = 3;     // y in the whole column of items (ItemY)
     bool inView = false;  // mapped in the part of the column that shows
     Pixmap pixmap = 0;    // the item's piece of a tinted background
+    // Its own picture, loaded when the item is first drawn (menus taller
+    // than the screen).
+    bool iconPending = false;
+    std::string pendingIcon, pendingContext;
 };
 
 class Menu {
@@ -88,6 +93,9 @@ public:
 
     bool IsFunctionChecked(int function) const;
     bool IsFunctionRadioOn(int function, int index) const;
+
+    // Loads an item's own picture that waited for its first drawing.
+    void LoadPendingIcon(int index);
 
     int ItemY(int index) const;
     // A menu taller than its screen shows part of its column of items in a

@@ -125,6 +125,7 @@ void Menu::DrawItem(int index, bool track, int x, int y, int rootX, int rootY) {
 }
 
 void Menu::DrawItemContents(int index, bool active) {
+    LoadPendingIcon(index);
     MenuItemSlot& s = items[index];
     const bool enabled = IsFunctionEnabled(static_cast<int>(s.function), index);
     XRectangle ext{};
