@@ -5,8 +5,9 @@
 // opening in openbox (a 200-item root menu on a key binding) on its own
 // Xvfb is the reference. Target: under 16 ms, no round trip in the show.
 //
-// Second case: the start menu of 2000 entries with the shipped
-// configuration (its opening slides), opened by a key: the first opening
+// Second case: the start menu of 2000 entries (each with a picture file of
+// its own) with the shipped configuration (its opening slides), opened by
+// a key: the first opening
 // (the menu is built then), until its frame stops changing, and an Escape
 // pressed as soon as it maps until it is unmapped; beside openbox's root
 // menu of 2000 items. Target: first opening within 100 ms (exit code 2
@@ -360,14 +361,18 @@ BigResult RunDarOdStartMenu() {
     bench::DarodTree tmp;
     const std::string menu = tmp / "system/startmenu";
     harness::Run({"rm", "-rf", menu});
-    harness::Run({"mkdir", "-p", menu});
+    const std::string pictures = tmp / "pictures";
+    harness::Run({"mkdir", "-p", menu, pictures});
+    // Each entry has a picture file of its own, as programs do.
+    const std::string picture = harness::ReadFile(DAROD_SOURCE_DIR "/data/images/lock_lock.png");
     for (int i = 0; i < kEntries; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%04d", i);
+        const std::string icon = pictures + "/e" + name + ".png";
+        harness::WriteFile(icon, picture);
         harness::WriteFile(menu + "/e" + name + ".desktop",
                            std::string("[Desktop Entry]\nType=Application\nName=Entry ") + name +
-                               "\nExec=true\nIcon=" DAROD_SOURCE_DIR
-                               "/data/images/lock_lock.png\n");
+                               "\nExec=true\nIcon=" + icon + "\n");
     }
     tmp.Append("[ShortCutKeys]\nCtrl|Alt|s = ZORWM_POPUP_START_MENU\n");
     pid_t wm =
