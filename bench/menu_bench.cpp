@@ -41,6 +41,15 @@ constexpr int kRuns = 30;
 constexpr int kEntries = 2000;
 constexpr int kStartRuns = 5;
 
+// Waits until the connection has something to read, at most us microseconds.
+void WaitReadable(Display* d, long us) {
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(d), &fds);
+    struct timeval tv = {0, us};
+    select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+}
+
 // The next map (or unmap) of a child of the root.
 bool WaitPopup(Display* d, bool mapped, Clock::time_point* at) {
     const auto end = Clock::now() + std::chrono::seconds(5);
@@ -59,17 +68,24 @@ bool WaitPopup(Display* d, bool mapped, Clock::time_point* at) {
                 return true;
             }
         }
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        struct timeval tv = {0, 20000};
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+        WaitReadable(d, 20000);
     }
     return false;
 }
 
 void Key(Display* d, KeySym sym, bool press) {
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), press ? True : False, CurrentTime);
+}
+
+// Ctrl+Alt+sym, pressed and released.
+void PressCtrlAlt(Display* d, KeySym sym) {
+    Key(d, XK_Control_L, true);
+    Key(d, XK_Alt_L, true);
+    Key(d, sym, true);
+    Key(d, sym, false);
+    Key(d, XK_Alt_L, false);
+    Key(d, XK_Control_L, false);
+    XFlush(d);
 }
 
 struct Result {
@@ -90,13 +106,7 @@ Result Measure(Display* d, XProxy* proxy, long* requests, long* replies) {
         if (proxy) proxy->Reset();
         // The whole key stroke at once: a window manager may act on the
         // press or on the release.
-        Key(d, XK_Control_L, true);
-        Key(d, XK_Alt_L, true);
-        Key(d, XK_m, true);
-        Key(d, XK_m, false);
-        Key(d, XK_Alt_L, false);
-        Key(d, XK_Control_L, false);
-        XFlush(d);
+        PressCtrlAlt(d, XK_m);
         const auto start = Clock::now();
         Clock::time_point at;
         const bool ok = WaitPopup(d, true, &at);
@@ -242,11 +252,7 @@ bool WaitMapAndStill(Display* d, Clock::time_point start, Window* frame, BigOpen
             }
         }
         if (*frame && Clock::now() - last > std::chrono::milliseconds(300)) break;
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        struct timeval tv = {0, 5000};
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+        WaitReadable(d, 5000);
     }
     if (!*frame) return false;
     out->mapped = Ms(mapped - start);
@@ -277,23 +283,9 @@ bool EscapeAtMap(Display* d, double* ms) {
                 return true;
             }
         }
-        fd_set fds;
-        FD_ZERO(&fds);
-        FD_SET(ConnectionNumber(d), &fds);
-        struct timeval tv = {0, 5000};
-        select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+        WaitReadable(d, 5000);
     }
     return false;
-}
-
-void PressCtrlAlt(Display* d, KeySym sym) {
-    Key(d, XK_Control_L, true);
-    Key(d, XK_Alt_L, true);
-    Key(d, sym, true);
-    Key(d, sym, false);
-    Key(d, XK_Alt_L, false);
-    Key(d, XK_Control_L, false);
-    XFlush(d);
 }
 
 double Median(std::vector<double> v) {

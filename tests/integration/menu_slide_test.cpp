@@ -38,14 +38,7 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
     }
     std::vector<unsigned long> Picture(const Box& b) {
-        std::vector<unsigned long> v;
-        XImage* im = XGetImage(x->dpy(), x->root(), b.x, b.y, static_cast<unsigned>(b.width),
-                               static_cast<unsigned>(b.height), AllPlanes, ZPixmap);
-        if (!im) return v;
-        for (int yy = 0; yy < b.height; ++yy)
-            for (int xx = 0; xx < b.width; ++xx) v.push_back(XGetPixel(im, xx, yy) & 0xffffff);
-        XDestroyImage(im);
-        return v;
+        return harness::PixelsOf(*x, x->root(), b.x, b.y, b.width, b.height);
     }
 };
 
