@@ -84,4 +84,29 @@ TEST_F(MenuSlideTest, TheSlideEndsAsTheMenuShowsWithoutIt) {
     EXPECT_TRUE(before == Picture(still)) << Shot("slide-end");
 }
 
+// Openings, closings, reloads and presses in any order while menus slide:
+// dar-od lives, ends with at most one start menu open, and it stands as a
+// menu opened without the slide.
+TEST_F(MenuSlideTest, ABurstOfOpeningsAndReloadsDuringSlides) {
+    StartWithEntries(40, 100);
+    const char* const lines[] = {"ZORWM_POPUP_START_MENU", "ZORWM_UPDATE_STARTMENU",
+                                 "ZORWM_POPDOWN_ALL_MENU", "ZORWM_POPUP_START_MENU",
+                                 "ZORWM_POPUP_START_MENU"};
+    unsigned seed = 7;
+    for (int i = 0; i < 60; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        Send(lines[(seed >> 16) % 5]);
+        if (i % 7 == 0) Xdo({"mousemove", "40", std::to_string(300 + i), "click", "1"});
+        if (i % 11 == 0) Xdo({"key", "Down"});
+    }
+    Send("ZORWM_POPDOWN_ALL_MENU");
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << Shot("slide-burst");
+    Send("ZORWM_POPUP_START_MENU");
+    Window menu = 0;
+    ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] { return Geometry(menu).height == 768; }, std::chrono::seconds(8)))
+        << harness::ToString(Geometry(menu));
+}
+
 }  // namespace
