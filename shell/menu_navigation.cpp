@@ -142,17 +142,19 @@ void Menu::OnEnter(Window w, int x, int y, int rootX, int rootY) {
     if (shown) CancelQuickMove(parent);
     if (!shown || w == frame) return;
     if (openChild && openChild->shown && w != openChild->frame) {
-        // Crossings already queued decide at once; otherwise the pointer
-        // has QuickMoveMenuTime to reach the sub-menu.
-        if (XPending(gDisplay) > 1 && QuickMoveInto(openChild)) return;
-        if (QuickMoveMenuTime > 0 && gTimer) {
+        // With events queued they decide at once; otherwise the pointer has
+        // QuickMoveMenuTime to reach the sub-menu.
+        if (XPending(gDisplay) <= 1 && QuickMoveMenuTime > 0 && gTimer) {
             quickWindow = w;
             quickAt = Point{x, y};
             quickRoot = Point{rootX, rootY};
             StartQuickMove(this, 1);
             return;
         }
-        if (QuickMoveInto(openChild)) return;
+        if (QuickMoveInto(openChild)) {
+            CancelQuickMove(this);
+            return;
+        }
     }
     CancelQuickMove(this);
     EnterItem(w, x, y, rootX, rootY);
