@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "config/menu_item.h"
 #include "config/variables.h"
@@ -18,6 +19,7 @@
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/dnd_menu.h"
+#include "shell/menu_icons.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"
 #include "shell/toolbar_menu.h"
@@ -75,6 +77,32 @@ bool CanCarryMark(const MenuItem* item) {
 
 bool HasOwnIcon(const MenuItem* item) { return item->icon && *item->icon; }
 
+// The picture of an item that has none of its own (or whose own did not
+// load): the folder or item image given to the menu when it is small
+// enough, else the built-in one; none for an item that may carry a mark.
+// A new reference, or null.
+MzImage* StandInIcon(const MenuItem* item, int iconSize, MzImage* folderImage, MzImage* itemImage) {
+    if (CanCarryMark(item) || item->function == 0) return nullptr;
+    MzImage* param = item->function == kMenuItemSubmenu ? folderImage : itemImage;
+    MzImage* builtin =
+        item->function == kMenuItemSubmenu
+            ? (iconSize == 32 && gFolderLargeIcon ? gFolderLargeIcon : gFolderSmallIcon)
+            : gDefaultSmallIcon;
+    MzImage* use = param && param->height <= iconSize + 2 ? param : builtin;
+    if (use) ++use->refCount;
+    return use;
+}
+
+// A column of these items (each at least the height it would have with
+// pictures of the icon size) is taller than the screen.
+bool TallerThanScreen(const MenuItem* list, int itemHeight) {
+    const long screen = gScreenRect.height > 0 ? static_cast<long>(gScreenRect.height) : 0;
+    long column = 6;
+    for (const MenuItem* m = list; m && column <= screen; m = m->next)
+        column += m->function == ZORWM_SEPARATOR ? kSeparatorHeight : itemHeight;
+    return screen > 0 && column > screen;
+}
+
 }  // namespace
 
 bool IsPageCommand(const char* command, int* page) {
@@ -123,6 +151,11 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     if (itemCount > 0) items = new MenuItemSlot[itemCount];
     int widest = 0, widestIcon = 0, tallestIcon = 0;
     bool anyIcon = false;
+    // A menu taller than its screen shows a part of its items at a time:
+    // their own pictures are loaded when they are first drawn, and counted
+    // at the icon size they are scaled to meanwhile.
+    const bool iconsWhenDrawn =
+        gDisplay && TallerThanScreen(list, std::max(16, iconSize + 2 * verticalMargin));
     MenuItem* item = list;
     for (int i = 0; i < itemCount && item; ++i, item = item->next) {
         MenuItemSlot& s = items[i];
@@ -133,23 +166,17 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
         s.hotKey = HotKeyOf(item->name);
         if (item->function == ZORWM_SEPARATOR) ++separatorCount;
         if (item->function == kMenuItemSubmenu) s.children = item->children;
-        if (gDisplay && item->function != ZORWM_SEPARATOR) {
-            if (HasOwnIcon(item))
-                s.icon = LoadIconImage(
-                    item->icon, gTimer, iconSize,
-                    item->iconContext && *item->iconContext ? item->iconContext : nullptr, false);
-            if (!s.icon && !CanCarryMark(item) && item->function != 0) {
-                MzImage* param = item->function == kMenuItemSubmenu ? folderImage : itemImage;
-                MzImage* builtin =
-                    item->function == kMenuItemSubmenu
-                        ? (iconSize == 32 && gFolderLargeIcon ? gFolderLargeIcon : gFolderSmallIcon)
-                        : gDefaultSmallIcon;
-                MzImage* use = param && param->height <= iconSize + 2 ? param : builtin;
-                if (use) {
-                    ++use->refCount;
-                    s.icon = use;
-                }
-            }
+        const char* context = item->iconContext && *item->iconContext ? item->iconContext : nullptr;
+        if (gDisplay && item->function != ZORWM_SEPARATOR && HasOwnIcon(item) && iconsWhenDrawn) {
+            s.iconPending = true;
+            s.pendingIcon = item->icon;
+            s.pendingContext = context ? context : "";
+            anyIcon = true;
+            widestIcon = std::max(widestIcon, iconSize);
+            tallestIcon = std::max(tallestIcon, iconSize);
+        } else if (gDisplay && item->function != ZORWM_SEPARATOR) {
+            if (HasOwnIcon(item)) s.icon = MenuItemIcon(item->icon, iconSize, context);
+            if (!s.icon) s.icon = StandInIcon(item, iconSize, folderImage, itemImage);
         }
         widest = std::max(widest, gDisplay ? GetTextWidth(fontSlot, s.label) : 0);
         if (s.icon && item->function != ZORWM_SEPARATOR) {
@@ -219,6 +246,18 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                                CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &da);
     XSaveContext(gDisplay, frame, gMenuContext, reinterpret_cast<XPointer>(this));
     if (parent && parent->frame) XUndefineCursor(gDisplay, parent->frame);
+}
+
+void Menu::LoadPendingIcon(int index) {
+    if (index < 0 || index >= itemCount || !items[index].iconPending) return;
+    MenuItemSlot& s = items[index];
+    s.iconPending = false;
+    s.icon = MenuItemIcon(s.pendingIcon.c_str(), iconSize,
+                          s.pendingContext.empty() ? nullptr : s.pendingContext.c_str());
+    if (!s.icon && s.record)
+        s.icon = StandInIcon(s.record, iconSize, defaultFolderImage, defaultItemImage);
+    std::string().swap(s.pendingIcon);
+    std::string().swap(s.pendingContext);
 }
 
 Menu::~Menu() {

@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/rect.h"
@@ -39,6 +41,10 @@ struct MenuItemSlot {
     int contentY = 3;     // y in the whole column of items (ItemY)
     bool inView = false;  // mapped in the part of the column that shows
     Pixmap pixmap = 0;    // the item's piece of a tinted background
+    // Its own picture, loaded when the item is first drawn (menus taller
+    // than the screen).
+    bool iconPending = false;
+    std::string pendingIcon, pendingContext;
 };
 
 class Menu {
@@ -88,6 +94,9 @@ public:
     bool IsFunctionChecked(int function) const;
     bool IsFunctionRadioOn(int function, int index) const;
 
+    // Loads an item's own picture that waited for its first drawing.
+    void LoadPendingIcon(int index);
+
     int ItemY(int index) const;
     // A menu taller than its screen shows part of its column of items in a
     // frame as high as the screen, with a scroll area at each end.
@@ -117,8 +126,25 @@ public:
     Menu* FindByPoint(const Point& p);
     Menu* FindByWindow(Window w);
 
+    // The opening slide (menu_show.cpp): the frame steps through its
+    // rectangles on the main timer queue, the items drawn once as they come
+    // into sight; input never waits for it.
+    bool Sliding() const { return slideNext < slideSteps.size(); }
+    void OnSlideStep();
+    // Puts the frame at the slide's end at once (input that needs the whole
+    // menu); hiding drops the slide instead.
+    void FinishSlide();
+    // The item stands wholly inside the frame's rectangle of the slide's
+    // current step (always, without a slide).
+    bool InSlideFrame(int index) const;
+
     // Navigation and running (menu_navigation.cpp).
     void OnSubmenuTimer();
+    // The pointer's quick move over a parent whose sub-menu is open, decided
+    // QuickMoveMenuTime after it began: the item it stayed on is entered, or,
+    // after a leave of the frame, the sub-menu closes. An enter of the
+    // sub-menu meanwhile drops it.
+    void OnQuickMoveTimer();
     void OpenSubmenu(int index);
     void SelectNextItem();
     void SelectPrevItem();
@@ -166,6 +192,14 @@ public:
     int32_t markerItem = -1;  // the item the drop marker sits at, -1 none
     int32_t markerSide = -1;  // 3 above it, 2 below it
     int32_t pendingSubmenu = -1;
+    // The slide's frame rectangles and the next one to show.
+    std::vector<Rect> slideSteps;
+    size_t slideNext = 0;
+    // A quick move waiting for its timer: 0 none, 1 an enter of quickWindow
+    // at quickAt (root quickRoot), 2 a leave of the frame.
+    int32_t quickMove = 0;
+    Window quickWindow = 0;
+    Point quickAt{0, 0}, quickRoot{0, 0};
     uint32_t releaseModifiers = 0;
     // Set while one of this menu's items runs; a delete asked meanwhile
     // waits until the run returns (DisposeMenu).

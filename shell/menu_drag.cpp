@@ -98,6 +98,7 @@ void Menu::DragItem(Window w, const Point& press) {
                 GrabModeAsync, gRoot, None, CurrentTime);
     Window target = 0;
     Point targetPoint{}, rootPoint{};
+    LoadPendingIcon(index);
     const bool tookPlace = DragItemLoop(items[index].window, items[index].icon, dragged.c_str(),
                                         press, nullptr, 0, &target, &targetPoint, &rootPoint);
     if (!tookPlace) {

@@ -8,13 +8,13 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 
 namespace {
@@ -42,10 +42,21 @@ void Menu::OnExpose(Window w) {
         }
     int i = FindItem(w);
     if (i < 0) return;
+    // While the menu slides an item is drawn once it stands wholly in the
+    // frame: the exposure that shows its last part comes later.
+    if (!InSlideFrame(i)) return;
     if (items[i].function == ZORWM_SEPARATOR)
         DrawSeparator(i);
     else
         DrawItem(i, false, kNoPosition, kNoPosition, kNoPosition, kNoPosition);
+}
+
+bool Menu::InSlideFrame(int index) const {
+    if (!Sliding() || slideNext == 0) return true;
+    const Rect& now = slideSteps[slideNext - 1];
+    const int h = items[index].function == ZORWM_SEPARATOR ? 8 : itemHeight - 1;
+    return static_cast<int>(now.width) >= static_cast<int>(rect.width) - 3 &&
+           items[index].placedY + h <= static_cast<int>(now.height);
 }
 
 void Menu::DrawFrame() {
@@ -114,6 +125,7 @@ void Menu::DrawItem(int index, bool track, int x, int y, int rootX, int rootY) {
 }
 
 void Menu::DrawItemContents(int index, bool active) {
+    LoadPendingIcon(index);
     MenuItemSlot& s = items[index];
     const bool enabled = IsFunctionEnabled(static_cast<int>(s.function), index);
     XRectangle ext{};

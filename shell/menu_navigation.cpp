@@ -2,7 +2,6 @@
 // sub-menus opening and closing with their delays, the keyboard moves, and
 // running an item (its function or its command line).
 #include <X11/Xlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -28,14 +27,6 @@
 #include "zorcore/files.h"
 
 namespace {
-
-void SleepMs(int ms) {
-    if (ms <= 0) return;
-    struct timespec ts {
-        ms / 1000, (ms % 1000) * 1000000L
-    };
-    nanosleep(&ts, nullptr);
-}
 
 // A queued EnterNotify of the window, left on the queue.
 bool EnterQueuedFor(Window w) {
@@ -88,6 +79,23 @@ void CancelCloseTimer(Menu* child) {
     gTimer->ResetTimeout(new Callback<Menu>(child, &Menu::Hide));
 }
 
+// A quick move of the kind (1 an enter, 2 a leave of the frame) waits
+// QuickMoveMenuTime for the pointer to reach the open sub-menu; an enter
+// meanwhile only changes the item it stays on.
+void StartQuickMove(Menu* m, int kind) {
+    const bool waiting = m->quickMove != 0;
+    m->quickMove = kind;
+    if (waiting || !gTimer) return;
+    gTimer->SetTimeout(static_cast<uint64_t>(std::max(0, QuickMoveMenuTime)),
+                       new Callback<Menu>(m, &Menu::OnQuickMoveTimer));
+}
+
+void CancelQuickMove(Menu* m) {
+    if (!m || !m->quickMove) return;
+    m->quickMove = 0;
+    if (gTimer) gTimer->ResetTimeout(new Callback<Menu>(m, &Menu::OnQuickMoveTimer));
+}
+
 // Only a command whose first word is the command-line client goes to the
 // FIFO interpreter: any other program is started as it stands.
 bool IsClientCommand(const char* cmd) {
@@ -130,17 +138,45 @@ bool Menu::RunGuarded(int function, int index, bool direct) {
 }
 
 void Menu::OnEnter(Window w, int x, int y, int rootX, int rootY) {
+    // The pointer reached this sub-menu: the parent's quick move is over.
+    if (shown) CancelQuickMove(parent);
     if (!shown || w == frame) return;
     if (openChild && openChild->shown && w != openChild->frame) {
-        if (XPending(gDisplay) <= 1) SleepMs(QuickMoveMenuTime);
-        if (QuickMoveInto(openChild)) return;
+        // With events queued they decide at once; otherwise the pointer has
+        // QuickMoveMenuTime to reach the sub-menu.
+        if (XPending(gDisplay) <= 1 && QuickMoveMenuTime > 0 && gTimer) {
+            quickWindow = w;
+            quickAt = Point{x, y};
+            quickRoot = Point{rootX, rootY};
+            StartQuickMove(this, 1);
+            return;
+        }
+        if (QuickMoveInto(openChild)) {
+            CancelQuickMove(this);
+            return;
+        }
     }
+    CancelQuickMove(this);
     EnterItem(w, x, y, rootX, rootY);
+}
+
+void Menu::OnQuickMoveTimer() {
+    const int kind = quickMove;
+    quickMove = 0;
+    if (!shown) return;
+    if (kind == 1) {
+        EnterItem(quickWindow, quickAt.x, quickAt.y, quickRoot.x, quickRoot.y);
+    } else if (kind == 2 && openChild) {
+        openChild->Hide();
+        ClearSelection();
+    }
 }
 
 void Menu::EnterItem(Window w, int x, int y, int rootX, int rootY) {
     const int candidate = FindItem(w);
     if (candidate < 0 || candidate == selected) return;
+    // The pointer on an item wants the whole menu.
+    FinishSlide();
     ClearSelection();
     if (items[candidate].function != ZORWM_SEPARATOR) {
         selected = candidate;
@@ -159,12 +195,13 @@ void Menu::EnterItem(Window w, int x, int y, int rootX, int rootY) {
 void Menu::OnLeave(Window w, int, int, int, int) {
     if (openChild) {
         if (openChild->shown && w == frame && w != openChild->frame) {
-            SleepMs(QuickMoveMenuTime);
-            if (!EnterQueuedFor(openChild->frame)) {
+            if (EnterQueuedFor(openChild->frame)) {
+                QuickMoveInto(openChild);
+            } else if (QuickMoveMenuTime > 0 && gTimer) {
+                StartQuickMove(this, 2);
+            } else {
                 openChild->Hide();
                 ClearSelection();
-            } else {
-                QuickMoveInto(openChild);
             }
         }
         return;
@@ -181,6 +218,7 @@ void Menu::OnMotion(Window w, int x, int y, int rootX, int rootY) {
 }
 
 void Menu::OnButtonPress(Window w, int x, int y, int rootX, int rootY) {
+    FinishSlide();
     if (w == frame) return;
     // A press on a scroll area moves the column by most of what shows.
     for (int k = 0; k < 2; ++k)
@@ -219,6 +257,8 @@ void Menu::OnSubmenuTimer() {
 
 void Menu::OpenSubmenu(int index) {
     if (index < 0 || index >= itemCount) return;
+    // The sub-menu opens beside the whole parent.
+    FinishSlide();
     MenuItemSlot& s = items[index];
     if (!s.submenu) {
         const bool startMenu = this == gStartMenu;
@@ -269,6 +309,7 @@ void Menu::OpenSubmenu(int index) {
 
 void Menu::SelectNextItem() {
     if (itemCount == 0) return;
+    FinishSlide();
     int start = selected;
     int i = selected;
     for (int n = 0; n < itemCount; ++n) {
@@ -283,6 +324,7 @@ void Menu::SelectNextItem() {
 
 void Menu::SelectPrevItem() {
     if (itemCount == 0) return;
+    FinishSlide();
     int start = selected;
     int i = selected < 0 ? itemCount : selected;
     for (int n = 0; n < itemCount; ++n) {

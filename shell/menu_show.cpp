@@ -1,16 +1,15 @@
 // Where a menu opens, showing it (size, position, the opening animation, the
 // owner's button grab and the keyboard focus) and hiding it again.
 #include <X11/Xlib.h>
-#include <time.h>
 
 #include <algorithm>
 
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "functions/shortcut_keys.h"
@@ -20,6 +19,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ void ScreenSize(const Point& p, int* w, int* h) {
     }
 }
 
-void SleepMs(int ms) {
-    struct timespec ts {
-        ms / 1000, (ms % 1000) * 1000000L
-    };
-    nanosleep(&ts, nullptr);
+// The time between two steps of the slide.
+constexpr uint64_t kSlideStepMs = 10;
+
+void CancelSlideTimer(Menu* m) {
+    if (gTimer) gTimer->ResetTimeout(new Callback<Menu>(m, &Menu::OnSlideStep));
 }
 
 }  // namespace
@@ -121,6 +121,9 @@ void Menu::Show(int x, int y, int gravity) {
     PrepareBackground(x, y);
     XMapRaised(gDisplay, frame);
 
+    CancelSlideTimer(this);
+    slideSteps.clear();
+    slideNext = 0;
     if (speed >= 1) {
         int g = gravity;
         if (parent) g &= ~(kGrowFromTop | kGrowFromBottom);
@@ -141,9 +144,8 @@ void Menu::Show(int x, int y, int gravity) {
                 fh = hi;
                 fy = y + h - hi;
             }
-            XMoveResizeWindow(gDisplay, frame, fx, fy, fw, fh);
-            XFlush(gDisplay);
-            SleepMs(10);
+            slideSteps.push_back(
+                Rect{fx, fy, static_cast<uint32_t>(fw), static_cast<uint32_t>(fh)});
         }
     }
     shown = true;
@@ -168,10 +170,46 @@ void Menu::Show(int x, int y, int gravity) {
         SetXdndAware(dropMarker);
         xdndMarked = true;
     }
+    // The first step goes out with the focus and the key grabs, so that a
+    // key pressed once the menu shows reaches it; the other steps follow
+    // from the main loop.
+    if (Sliding()) OnSlideStep();
+}
+
+void Menu::OnSlideStep() {
+    if (!Sliding() || !gDisplay || !frame) {
+        slideSteps.clear();
+        slideNext = 0;
+        return;
+    }
+    const Rect& r = slideSteps[slideNext++];
+    {
+        XErrorTrap trap;
+        XMoveResizeWindow(gDisplay, frame, r.x, r.y, r.width, r.height);
+    }
+    XFlush(gDisplay);
+    if (!Sliding()) {
+        slideSteps.clear();
+        slideNext = 0;
+    } else if (gTimer) {
+        gTimer->SetTimeout(kSlideStepMs, new Callback<Menu>(this, &Menu::OnSlideStep));
+    } else {
+        FinishSlide();
+    }
+}
+
+void Menu::FinishSlide() {
+    if (!Sliding()) return;
+    CancelSlideTimer(this);
+    slideNext = slideSteps.size() - 1;
+    OnSlideStep();
 }
 
 void Menu::Hide() {
     if (gTimer) gTimer->CancelBoundTo(this);
+    slideSteps.clear();
+    slideNext = 0;
+    quickMove = 0;
     pendingSubmenu = -1;
     const bool wasShown = shown;
     shown = false;

@@ -58,6 +58,14 @@ int WindowsOnScreen() {
 
 bool PagerNotMaximized() { return gPager && !gPager->IsMaximized(); }
 
+// The pager grows while below this size and shrinks while at least the
+// smaller one (each side).
+constexpr int kPagerGrowLimit = 600;
+constexpr int kPagerShrinkLimit = 25;
+
+// Function numbers as the table compares them (a negative one is none).
+uint32_t Number(int function) { return static_cast<uint32_t>(function); }
+
 // The paging directions: 0 left, 1 right, 2 up, 3 down.
 bool CanPage(int direction) {
     if (!UsePager || !gPager || !gPaging) return false;
@@ -87,45 +95,45 @@ bool ContextPathUsable(const MenuItem* item) {
 
 bool Menu::IsFunctionVisible(int function, int) const {
     // A layout item only for the layouts that are set.
-    if (function >= ZORWM_BASE_KB && function <= ZORWM_ALT3_KB && gKeyboardLayout)
-        return function - ZORWM_BASE_KB < gKeyboardLayout->GroupCount();
+    if (Number(function) >= ZORWM_BASE_KB && Number(function) <= ZORWM_ALT3_KB && gKeyboardLayout)
+        return function - static_cast<int>(ZORWM_BASE_KB) < gKeyboardLayout->GroupCount();
     return true;
 }
 
 bool Menu::IsFunctionEnabled(int function, int index) const {
     if (!owner) AssertFailed("menu", __LINE__);
-    if (function > ZORWM_WINPROP_EDIT) return true;
+    if (Number(function) > ZORWM_WINPROP_EDIT) return true;
     Lumo* o = owner;
     const bool isRoot = o == gRootLumo;
     const int count = gDesktop.windows.count;
     switch (function) {
-        case 0:
-        case 91:
+        case ZORWM_NONE:
+        case ZORWM_SEPARATOR:
             return false;
-        case 6:
+        case ZORWM_SAVE_SESSION:
             return gKSMServer != nullptr;
-        case 7: {
+        case ZORWM_RESTORE_SESSION: {
             if (!gKSMServer) return false;
             const char* dir = GetZorDir(ZOR_DIR_CONFIG);
             return dir && FileExists((std::string(dir) + "/sessions").c_str());
         }
-        case 22:
+        case ZORWM_MINIMIZE:
             return !o || (!Minimized(o) && !o->HasFlag(WF_NO_TBUTTON) && o->HasFlag(WF_BUTTON1));
-        case 23:
+        case ZORWM_MAXIMIZE:
             return !o || (Resizable(o) && !Minimized(o) && !Maximized(o) && o->HasFlag(WF_BUTTON2));
-        case 24:
+        case ZORWM_RESTORE:
             return o && (Minimized(o) || Maximized(o));
-        case 30:
+        case ZORWM_MOVE:
             return !o || (!Minimized(o) && !Maximized(o));
-        case 31:
+        case ZORWM_RESIZE:
             return !o || (Resizable(o) && !Minimized(o) && !Maximized(o));
-        case 48:
+        case ZORWM_TOGGLE_DECOR:
             return o && !isRoot && !(o->HasFlag(WF_TRANSIENT) && TransientNotMinimizable) &&
                    !o->HasFlag(WF_NO_TBUTTON);
-        case 49:
-        case 50:
+        case ZORWM_RUN_ONE_MORE:
+        case ZORWM_CREATE_DESKTOP_ICON:
             return o && !isRoot && !o->remote && HasCommand(o);
-        case 51: {
+        case ZORWM_STOP_CONT: {
             int i = index;
             if (i < 0)
                 for (int k = 0; k < itemCount && i < 0; ++k)
@@ -138,90 +146,91 @@ bool Menu::IsFunctionEnabled(int function, int index) const {
                 o && o->stopped ? GetZorWMMessage(94, "Continue") : GetZorWMMessage(93, "Stop");
             return o && !isRoot && o->pid >= 2;
         }
-        case 52: {
+        case ZORWM_SWALLOW: {
             // The docking program is looked for once.
             static const bool haveDocker = access("/usr/bin/zor-kdocker", X_OK) == 0;
             return UseTaskbar && gTaskbar && o && !isRoot && !o->HasFlag(WF_TRANSIENT) &&
                    !Minimized(o) && haveDocker;
         }
-        case 53:
-        case 54:
+        case ZORWM_TBTN_LEFT:
+        case ZORWM_TBTN_RIGHT:
             return o && !o->HasFlag(WF_TRANSIENT) && UseTaskbar && gTaskbar && !isRoot &&
                    o->taskbarButton && gDesktop.windows.Contains(o) && count >= 2;
-        case 65:
-        case 67:
-        case 69:
-        case 71:
+        case ZORWM_OVERLAP:
+        case ZORWM_TILE_HORZ:
+        case ZORWM_TILE_VERT:
+        case ZORWM_TILE_MATRIX:
             return (o && !isRoot) || count > 1;
-        case 66:
-        case 68:
-        case 70:
-        case 72:
+        case ZORWM_OVERLAP_INSCR:
+        case ZORWM_TILE_HORZ_INSCR:
+        case ZORWM_TILE_VERT_INSCR:
+        case ZORWM_TILE_MATRIX_INSCR:
             if (isRoot && count < 2) return false;
             return !gPager || WindowsOnScreen() >= 2;
-        case 73:
-        case 75:
-        case 77:
-        case 79:
+        case ZORWM_MINIMIZE_ALL:
+        case ZORWM_TOGGLE_MINIMIZE_ALL:
+        case ZORWM_RESTORE_ALL:
+        case ZORWM_CLOSE_ALL:
             return (o && !isRoot) || count != 0;
-        case 74:
-        case 76:
-        case 78:
-        case 80:
+        case ZORWM_MINIMIZE_ALL_INSCR:
+        case ZORWM_TOGGLE_MINIMIZE_ALL_INSCR:
+        case ZORWM_RESTORE_ALL_INSCR:
+        case ZORWM_CLOSE_ALL_INSCR:
             if (isRoot && count == 0) return false;
             return !gPager || WindowsOnScreen() >= 1;
-        case 82:
+        case ZORWM_TOGGLE_START_MENU:
             return gHaveStartPanel;
-        case 95:
-        case 96:
-        case 97:
-        case 98:
-            return CanPage(function - 95);
-        case 100:
-        case 101:
-        case 102:
-        case 103:
+        case ZORWM_LEFT_PAGING:
+        case ZORWM_RIGHT_PAGING:
+        case ZORWM_UP_PAGING:
+        case ZORWM_DOWN_PAGING:
+            return CanPage(function - static_cast<int>(ZORWM_LEFT_PAGING));
+        case ZORWM_BOTTOM:
+        case ZORWM_TOP:
+        case ZORWM_LEFT:
+        case ZORWM_RIGHT:
             return UseTaskbar && !DisableDesktopChange;
-        case 118:
+        case ZORWM_TOGGLE_PAGER:
             return !gPager || !gPager->IsMaximized();
-        case 119:
+        case ZORWM_ENABLE_PAGER:
             return !UsePager && (!gPager || !gPager->IsMaximized());
-        case 120:
+        case ZORWM_DISABLE_PAGER:
             return UsePager && (!gPager || !gPager->IsMaximized());
-        case 121:
-        case 122:
-        case 123:
+        case ZORWM_TOGGLE_ONTOP_PAGER:
+        case ZORWM_ENABLE_ONTOP_PAGER:
+        case ZORWM_DISABLE_ONTOP_PAGER:
             return PagerNotMaximized() && !EmbeddedPager;
-        case 124:
-        case 125:
-        case 126:
-        case 127:
-        case 131:
+        case ZORWM_ADD_ROW_PAGER:
+        case ZORWM_SUB_ROW_PAGER:
+        case ZORWM_ADD_COL_PAGER:
+        case ZORWM_SUB_COL_PAGER:
+        case ZORWM_MAXIMIZE_PAGER:
             return PagerNotMaximized();
-        case 128:
-            return PagerNotMaximized() && !EmbeddedPager && PagerGeometry.width < 600 &&
-                   PagerGeometry.height < 600;
-        case 129:
-            return PagerNotMaximized() && !EmbeddedPager && PagerGeometry.width >= 25 &&
-                   PagerGeometry.height >= 25;
-        case 132:
+        case ZORWM_INC_SIZE_PAGER:
+            return PagerNotMaximized() && !EmbeddedPager && PagerGeometry.width < kPagerGrowLimit &&
+                   PagerGeometry.height < kPagerGrowLimit;
+        case ZORWM_DEC_SIZE_PAGER:
+            return PagerNotMaximized() && !EmbeddedPager &&
+                   PagerGeometry.width >= kPagerShrinkLimit &&
+                   PagerGeometry.height >= kPagerShrinkLimit;
+        case ZORWM_RESTORE_PAGER:
             return gPager && gPager->IsMaximized();
-        case 134:
-        case 135:
+        case ZORWM_LINEUP_ICON:
+        case ZORWM_ORDER_ICON:
             return gDesktop.icons.count > 0;
-        case 139:
-        case 140:
-        case 147:
-        case 154:
-        case 155:
+        case ZORWM_DELETE_ICON:
+        case ZORWM_ICON_PROPERTIES:
+        case ZORWM_ICON_SEND_TO_TRASH:
+        case ZORWM_ICON_CUT:
+        case ZORWM_ICON_COPY:
             return ContextPathUsable(contextItem);
-        case 143:
+        case ZORWM_ICON_SESSION_CREATE:
             return count != 0;
-        case 156:
+        case ZORWM_ICON_PASTE:
             return CanPasteFiles();
-        case 184:
-        case 185:
-        case 186:
+        case ZORWM_WINPROP_ADD:
+        case ZORWM_WINPROP_DEL:
+        case ZORWM_WINPROP_EDIT:
             return gHaveWinPropsAdmin;
         default:
             return true;
@@ -229,30 +238,31 @@ bool Menu::IsFunctionEnabled(int function, int index) const {
 }
 
 bool Menu::IsFunctionChecked(int function) const {
-    if (function < ZORWM_TOGGLE_ONTOP || function > ZORWM_TOGGLE_ONTOP_PAGER) return false;
+    if (Number(function) < ZORWM_TOGGLE_ONTOP || Number(function) > ZORWM_TOGGLE_ONTOP_PAGER)
+        return false;
     const Lumo* o = owner;
     switch (function) {
-        case 36:
+        case ZORWM_TOGGLE_ONTOP:
             return o && o->HasFlag(WF_ONTOP);
-        case 37:
+        case ZORWM_TOGGLE_ONBOTTOM:
             return o && o->HasFlag(WF_ONBOTTOM);
-        case 38:
+        case ZORWM_TOGGLE_STICKY:
             return o && o->HasFlag(WF_STICKY);
-        case 48:
+        case ZORWM_TOGGLE_DECOR:
             return o && (o->flags & 0xFF) != 0;
-        case 82:
+        case ZORWM_TOGGLE_START_MENU:
             return UseStartButton;
-        case 104:
+        case ZORWM_TOGGLE_TASKBAR:
             return UseTaskbar;
-        case 109:
+        case ZORWM_TOGGLE_AUTOHIDE:
             return TaskbarAutoHide;
-        case 112:
+        case ZORWM_TOGGLE_ONTOP_TASKBAR:
             return UseTaskbar && OnTopTaskbar;
-        case 117:
+        case ZORWM_TOGGLE_FIX_TASKBAR:
             return UseTaskbar && FixedTaskbar;
-        case 118:
+        case ZORWM_TOGGLE_PAGER:
             return UsePager;
-        case 121:
+        case ZORWM_TOGGLE_ONTOP_PAGER:
             return UsePager && OnTopPager;
         default:
             return false;
@@ -260,25 +270,26 @@ bool Menu::IsFunctionChecked(int function) const {
 }
 
 bool Menu::IsFunctionRadioOn(int function, int index) const {
-    if (function < kMenuItemCommand || function > ZORWM_ALT3_KB) return false;
+    if (Number(function) < kMenuItemCommand || Number(function) > ZORWM_ALT3_KB) return false;
     switch (function) {
-        case 93: {
+        case kMenuItemCommand: {
             if (index < 0 || index >= itemCount || !gPaging) return false;
             int page = 0;
             if (!IsPageCommand(items[index].command, &page)) return false;
             return page == gPaging->PageNumberAt(&gPaging->origin) + 1;
         }
-        case 100:
-        case 101:
-        case 102:
-        case 103:
-            return UseTaskbar && gTaskbar && gTaskbar->position == function - 100;
-        case 162:
-        case 163:
-        case 164:
-        case 165:
-            return gKeyboardLayout &&
-                   gKeyboardLayout->currentGroup == static_cast<uint32_t>(function - 162);
+        case ZORWM_BOTTOM:
+        case ZORWM_TOP:
+        case ZORWM_LEFT:
+        case ZORWM_RIGHT:
+            return UseTaskbar && gTaskbar &&
+                   gTaskbar->position == function - static_cast<int>(ZORWM_BOTTOM);
+        case ZORWM_BASE_KB:
+        case ZORWM_ALT_KB:
+        case ZORWM_ALT2_KB:
+        case ZORWM_ALT3_KB:
+            return gKeyboardLayout && gKeyboardLayout->currentGroup ==
+                                          Number(function - static_cast<int>(ZORWM_BASE_KB));
         default:
             return false;
     }

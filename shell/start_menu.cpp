@@ -20,10 +20,10 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function_numbers.h"
 #include "shell/menu.h"
+#include "shell/menu_icons.h"
 #include "shell/start_button.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
@@ -34,6 +34,7 @@
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ void RenewStartMenu() {
         DisposeMenu(old);
     }
     ReloadStartMenu();
+    // Pictures changed on disk show in the new menu.
+    ForgetMenuItemIcons();
     if (existed) CreateStartMenu();
     SetRootCursor(kArrowCursor);
 }
@@ -205,7 +208,8 @@ int StartMenu::FindItem(Window w) const {
 
 void StartMenu::OnExpose(Window w) {
     Menu::OnExpose(w);
-    if (!logoWindow || w != logoWindow || !gLogoImage || !gDisplay) return;
+    // The logo is drawn by the exposure that follows the slide's last step.
+    if (Sliding() || !logoWindow || w != logoWindow || !gLogoImage || !gDisplay) return;
     XErrorTrap trap;
     gLogoImage->Display(logoWindow,
                         ImagePoint{0, static_cast<int>(rect.height) - gLogoImage->height - 6});

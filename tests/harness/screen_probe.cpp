@@ -22,6 +22,19 @@ unsigned long PixelAt(XClient& c, Window w, int x, int y, unsigned long unreadab
     return v;
 }
 
+std::vector<unsigned long> PixelsOf(XClient& c, Window w, int x, int y, int width, int height) {
+    std::vector<unsigned long> out;
+    if (width <= 0 || height <= 0) return out;
+    XImage* im = XGetImage(c.dpy(), w, x, y, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!im) return out;
+    out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int yy = 0; yy < height; ++yy)
+        for (int xx = 0; xx < width; ++xx) out.push_back(XGetPixel(im, xx, yy) & 0xffffff);
+    XDestroyImage(im);
+    return out;
+}
+
 std::string Screenshot(const std::string& display, const std::string& name) {
     const std::string path = "/tmp/darod-" + name + ".png";
     Run({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > " + path},

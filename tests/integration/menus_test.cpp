@@ -192,6 +192,24 @@ protected:
     // Top y of item i of the desktop menu above (the separator is 9 high).
     static int ItemMid(int i) { return kItemTop + (i > 2 ? 20 * (i - 1) + 9 : 20 * i) + 10; }
 
+    // The desktop menu opened at (100, 100) and its "Apps" sub-menu opened
+    // by resting on its item; their geometry.
+    struct Opened {
+        Window top = 0, sub = 0;
+        int x = 0, y = 0, sx = 0, sy = 0;
+        unsigned w = 0, h = 0, sw = 0, sh = 0;
+    };
+    Opened OpenApps() {
+        Opened o;
+        Xdo({"mousemove", "100", "100", "click", "3"});
+        o.top = watch->WaitShown(1);
+        if (!o.top || !watch->Geometry(o.top, &o.x, &o.y, &o.w, &o.h)) return {};
+        Xdo({"mousemove", std::to_string(o.x + 30), std::to_string(o.y + ItemMid(1))});
+        o.sub = watch->WaitShown(2);
+        if (!o.sub || !watch->Geometry(o.sub, &o.sx, &o.sy, &o.sw, &o.sh)) return {};
+        return o;
+    }
+
     std::string stub, ran, marker;
     std::unique_ptr<MenuWatch> watch;
 };
@@ -334,6 +352,22 @@ TEST_F(MenusTest, AQuickCrossingIntoTheSubmenuKeepsIt) {
     Xdo({"key", "Return"});
     EXPECT_EQ(watch->WaitShown(0), 0u);
     EXPECT_TRUE(harness::WaitUntil([&] { return Exists(marker + "-alpha"); })) << wm->Log();
+}
+
+// The wait for a quick move is a timer: dar-od serves clients meanwhile, and
+// when the pointer stays on the parent the sub-menu closes after it.
+TEST_F(MenusTest, TheQuickMoveWaitLeavesTheLoopFree) {
+    StartMenus({"QuickMoveMenuTime = 3000"});
+    const Opened o = OpenApps();
+    ASSERT_NE(o.sub, 0u);
+    Xdo({"mousemove", std::to_string(o.x + 30), std::to_string(o.y + ItemMid(0))});
+    const auto moved = Clock::now();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_LT(Clock::now() - moved, std::chrono::milliseconds(1000)) << "the handler slept";
+    watch->Drain();
+    EXPECT_EQ(watch->shown.size(), 2u);
+    EXPECT_EQ(watch->WaitShown(1, std::chrono::seconds(8)), o.top);
+    EXPECT_GE(watch->Last(o.sub, false) - moved, std::chrono::milliseconds(2900));
 }
 
 TEST_F(MenusTest, FifoCommandsRunInsideAndOthersAsPrograms) {

@@ -7,6 +7,8 @@
 #include "integration/taskbar_fixture.h"
 // clang-format on
 
+#include "harness/managed.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +27,10 @@ constexpr unsigned long kDarkGray = 0x606060;
 class TallMenuTest : public TaskbarTest {
 protected:
     // The start menu holds only the folder "Big" of kEntries entries; each
-    // entry leaves a file of its number when it runs.
-    void StartWithBigFolder() {
+    // entry leaves a file of its number when it runs. With pictures each
+    // names a picture file of its own that is missing (a log line when it
+    // is looked for).
+    void StartWithBigFolder(bool pictures = false) {
         const std::string menu = tree->system() + "/startmenu";
         harness::Run({"rm", "-rf", menu});
         harness::Run({"mkdir", "-p", menu + "/Big"});
@@ -35,12 +39,24 @@ protected:
             std::snprintf(name, sizeof name, "%04d", i);
             harness::WriteFile(menu + "/Big/e" + name + ".desktop",
                                std::string("[Desktop Entry]\nType=Application\nName=Entry ") +
-                                   name + "\nExec=touch " + Mark(i) + "\n");
+                                   name + "\nExec=touch " + Mark(i) + "\n" +
+                                   (pictures ? Picture(name) : std::string()));
         }
         Start(0, {"UseStartButton = true", "StartMenuMapSpeed = 0", "GradMenuMapSpeed = 0",
                   "MenuIconSize = 16"});
     }
     std::string Mark(int i) { return tree->root() + "/ran-" + std::to_string(i); }
+    static std::string Picture(const char* name) {
+        return std::string("Icon=/nonexistent-pictures/e") + name + ".png\n";
+    }
+    // The pictures looked for so far.
+    int PicturesLookedFor() {
+        const std::string log = wm->Log();
+        int n = 0;
+        for (size_t at = 0; (at = log.find("'/nonexistent-pictures/", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    }
     bool Ran(int i) { return access(Mark(i).c_str(), F_OK) == 0; }
     bool IsRow(Window c, XWindowAttributes* a) {
         return XGetWindowAttributes(x->dpy(), c, a) && a->map_state == IsViewable &&
@@ -142,6 +158,25 @@ TEST_F(TallMenuTest, ThePointerReachesTheEndByTheWheelAndTheScrollAreas) {
     Click(last.x + 30, last.y + last.height / 2);
     EXPECT_TRUE(harness::WaitUntil([&] { return Ran(kEntries - 1); }))
         << Shot("tall-click") << wm->Log();
+}
+
+// A folder of 2000 entries, each with a picture of its own: only those that
+// show are looked for, and the others when they come into view.
+TEST_F(TallMenuTest, OnlyTheEntriesShownLookForTheirPictures) {
+    StartWithBigFolder(true);
+    Window sub = OpenBig();
+    ASSERT_NE(sub, 0u) << Shot("tall-pictures") << wm->Log();
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    const int shown = PicturesLookedFor();
+    EXPECT_GT(shown, 0) << wm->Log();
+    EXPECT_LT(shown, 100);
+    EXPECT_EQ(wm->Log().find("e1999.png"), std::string::npos);
+    // Up wraps to the last entry, which is drawn with its picture looked for.
+    Xdo({"key", "Up"});
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return wm->Log().find("'/nonexistent-pictures/e1999.png'") != std::string::npos; }))
+        << Shot("tall-pictures-end");
+    EXPECT_LT(PicturesLookedFor(), 200);
 }
 
 }  // namespace
