@@ -23,7 +23,7 @@
 #include "app/startup.h"
 #include "core/timer.h"
 #include "functions/function.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "functions/remote_command.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver.h"

@@ -15,7 +15,7 @@
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/function_table.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "functions/remote_command.h"
 #include "functions/session_functions.h"
 #include "services/ksm_server.h"

@@ -21,7 +21,7 @@
 #include "core/log.h"
 #include "services/network_home.h"
 #include "core/regular_file.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "services/clipboard_manager.h"
 #include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"

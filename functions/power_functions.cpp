@@ -9,7 +9,7 @@
 #include "services/vt_block.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "functions/session_functions.h"
 #include "services/exit_dialog.h"
 #include "services/screen_saver.h"

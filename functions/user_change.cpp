@@ -20,7 +20,7 @@
 #include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "functions/session_functions.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/confirm_dialog.h"

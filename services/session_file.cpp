@@ -18,7 +18,7 @@
 #include "core/atomic_file.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "services/ksm_server.h"
 #include "services/session_words.h"
 #include "zorcore/strings.h"
