@@ -92,8 +92,9 @@ __attribute__((noinline, noreturn, no_sanitize("address", "undefined"))) void Ch
     _exit(255);
 }
 
-// The child's environment for a launched program: the session's, with
-// DISPLAY and a start-up identifier whose pid digits the child fills in.
+// The child's environment: ours with DISPLAY, and for a launched program
+// the session's with a start-up identifier whose pid digits the child
+// fills in.
 struct LaunchEnv {
     std::vector<char*> envp;
     std::string display;
@@ -101,8 +102,8 @@ struct LaunchEnv {
     char* pidDigits = nullptr;
 };
 
-void MakeLaunchEnv(LaunchEnv* env) {
-    ExportEnvironment(false);
+void MakeLaunchEnv(LaunchEnv* env, bool launch) {
+    if (launch) ExportEnvironment(false);
     char* id = MakeStartupId(gHostName, 0, 0);  // "host-0": the digits follow the '-'
     std::string prefix = std::string("DESKTOP_STARTUP_ID=") + id;
     std::free(id);
@@ -111,15 +112,15 @@ void MakeLaunchEnv(LaunchEnv* env) {
     env->startupId.resize(prefix.size() + 24, '\0');
     env->pidDigits = env->startupId.data() + prefix.size();
     const char* rootDisplay = std::getenv("ROOT_DISPLAY");
-    const bool setDisplay = !(rootDisplay && *rootDisplay) && gDisplayName;
+    const bool setDisplay = !(rootDisplay && *rootDisplay) && gDisplayName && *gDisplayName;
     if (setDisplay) env->display = std::string("DISPLAY=") + gDisplayName;
     for (char** e = environ; e && *e; ++e) {
-        if (!std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19)) continue;
+        if (launch && !std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19)) continue;
         if (setDisplay && !std::strncmp(*e, "DISPLAY=", 8)) continue;
         env->envp.push_back(*e);
     }
     if (setDisplay) env->envp.push_back(env->display.data());
-    env->envp.push_back(env->startupId.data());
+    if (launch) env->envp.push_back(env->startupId.data());
     env->envp.push_back(nullptr);
 }
 
@@ -136,10 +137,10 @@ pid_t SpawnProgram(const char* const argv[], const ChildSetup& setup, int* execE
     shArgv.push_back(nullptr);
     plan.shArgv = shArgv.data();
     LaunchEnv env;
-    if (setup.launch) {
-        MakeLaunchEnv(&env);
+    if (setup.launch || setup.display) {
+        MakeLaunchEnv(&env, setup.launch);
         plan.envp = env.envp.data();
-        plan.pidDigits = env.pidDigits;
+        if (setup.launch) plan.pidDigits = env.pidDigits;
     } else {
         plan.envp = environ;
     }

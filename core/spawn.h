@@ -17,6 +17,8 @@ struct ChildSetup {
     // DESKTOP_STARTUP_ID made of the host name and the child's own pid, and
     // DISPLAY unless ROOT_DISPLAY is set.
     bool launch = false;
+    // Only DISPLAY unless ROOT_DISPLAY is set (implied by launch).
+    bool display = false;
     // The file executed when not null (a path); argv[0] is then only the
     // name the program sees. Null: argv[0], a path or a name searched in
     // PATH.
