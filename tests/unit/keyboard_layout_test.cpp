@@ -7,11 +7,18 @@
 #include <X11/keysym.h>
 // clang-format on
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "config/variables.h"
+#include "core/child_reaper.h"
 #include "core/globals.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
@@ -245,6 +252,65 @@ TEST(KeymapColumns, XmodmapMapLoadedAndSwappedOnServer) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Can't find image 'missing.xmm'"), std::string::npos);
     EXPECT_NE(log.find("Can't access to /nonexistent/file.xmm"), std::string::npos);
+    gDisplay = savedDpy;
+    gRoot = savedRoot;
+    XmmPath = savedPath;
+    XCloseDisplay(dpy);
+}
+
+// The map is checked when xmodmap has ended, not after a guessed time: a
+// slow xmodmap neither holds the start up nor leaves the mode off.
+TEST(KeymapColumns, ColumnModeGoesOnWhenXmodmapHasEnded) {
+    harness::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok());
+    Display* dpy = XOpenDisplay(xvfb.display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    Display* savedDpy = gDisplay;
+    const Window savedRoot = gRoot;
+    char* savedPath = XmmPath;
+    char* savedMap = XmodmapMap;
+    const std::string savedEnvPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    harness::TempDir dir;
+    ASSERT_TRUE(harness::WriteFile(dir / "test.xmm",
+                                   "keycode 24 = q Q Cyrillic_shorti Cyrillic_SHORTI\n"
+                                   "keycode 25 = w W Cyrillic_tse Cyrillic_TSE\n"));
+    // An xmodmap that loads the map only when the test lets it.
+    const std::string fifo = dir / "go";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    mkdir((dir / "bin").c_str(), 0700);
+    const std::string slow = dir / "bin/xmodmap";
+    ASSERT_TRUE(harness::WriteFile(
+        slow, "#!/bin/sh\nread go < '" + fifo + "'\nexec /usr/bin/xmodmap \"$@\"\n"));
+    chmod(slow.c_str(), 0755);
+    setenv("PATH", (dir / "bin:" + savedEnvPath).c_str(), 1);
+    const std::string display = xvfb.display();
+    setenv("DISPLAY", display.c_str(), 1);
+    std::string path = dir.path();
+    XmmPath = path.data();
+    XmodmapMap = strdup("test.xmm");
+    ASSERT_TRUE(InitChildReaper());
+    {
+        gDisplay = nullptr;
+        KeyboardLayout kl;
+        gDisplay = dpy;
+        gRoot = DefaultRootWindow(dpy);
+        kl.StartColumnMode();
+        EXPECT_FALSE(kl.combosEnabled);
+        int go = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(go, 0);
+        ASSERT_EQ(write(go, "go\n", 3), 3);
+        close(go);
+        EXPECT_TRUE(harness::WaitUntil(
+            [&] {
+                ReapFinishedChildren();
+                return kl.combosEnabled;
+            },
+            std::chrono::seconds(10)));
+        EXPECT_TRUE(kl.keyEventsOnAllWindows);
+    }
+    std::free(XmodmapMap);
+    XmodmapMap = savedMap;
+    setenv("PATH", savedEnvPath.c_str(), 1);
     gDisplay = savedDpy;
     gRoot = savedRoot;
     XmmPath = savedPath;
