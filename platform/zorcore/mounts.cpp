@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zorcore/paths.h"
 
@@ -47,24 +48,39 @@ bool isFSDeviceMounted(const char* device, const char* mountPoint) {
     return found;
 }
 
-int mountUmountFSDevice(const char* device, const char* mountPoint, bool mount) {
+int mountUmountFSDeviceArgv(const char* device, const char* mountPoint, bool mount,
+                            std::vector<std::string>* argv) {
     struct stat st;
-    if (!device || !mountPoint || stat(device, &st) != 0 || stat(mountPoint, &st) != 0 ||
+    if (!device || !mountPoint || !argv || stat(device, &st) != 0 || stat(mountPoint, &st) != 0 ||
         !S_ISDIR(st.st_mode))
         return 0x2000;
-    const char* argvMount[] = {"mount", device, mountPoint, nullptr};
-    const char* argvUmount[] = {"umount", device, nullptr};
-    pid_t pid = 0;
-    char* const* argv = const_cast<char* const*>(mount ? argvMount : argvUmount);
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 0x1000;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (mount)
+        *argv = {"mount", device, mountPoint};
+    else
+        *argv = {"umount", device};
+    return 0;
+}
+
+int mountUmountFSDeviceResult(int status) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
     // mount(8) reports a busy device with status 32 and the text; umount
     // likewise: both count as busy.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 32) return 0x100;
     return WIFEXITED(status) ? WEXITSTATUS(status) << 8 : 0x1000;
+}
+
+int mountUmountFSDevice(const char* device, const char* mountPoint, bool mount) {
+    std::vector<std::string> words;
+    if (int r = mountUmountFSDeviceArgv(device, mountPoint, mount, &words)) return r;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0x1000;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return mountUmountFSDeviceResult(status);
 }
 
 bool getRunDir(pid_t pid, char* out, size_t size) {

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Whether device is mounted on mountPoint (from /proc/self/mounts).
 bool isFSDeviceMounted(const char* device, const char* mountPoint);
@@ -11,6 +13,13 @@ bool isFSDeviceMounted(const char* device, const char* mountPoint);
 // mount point does not exist, 0x100 when the device is busy, another
 // non-zero value for any other failure.
 int mountUmountFSDevice(const char* device, const char* mountPoint, bool mount);
+// The same in two halves, for a caller that runs the program as a child and
+// does not wait for it: the argument vector of mount or umount (0 when it
+// can run, else 0x2000 as above), and what the program's wait status
+// means.
+int mountUmountFSDeviceArgv(const char* device, const char* mountPoint, bool mount,
+                            std::vector<std::string>* argv);
+int mountUmountFSDeviceResult(int waitStatus);
 // The command line that starts process pid again, each word shell-quoted
 // and separated by one blank, from /proc/<pid>/cmdline. False when it
 // cannot be read, is empty or does not fit.

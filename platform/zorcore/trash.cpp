@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
@@ -114,8 +116,9 @@ bool ZorTrash::isEmpty() {
 namespace {
 
 // Puts src into the trash under a free name, with its info file: by
-// renaming it, or by copying it (the original stays). False when it failed.
-bool EnterTrash(const char* path, bool copy) {
+// renaming it, or by copying it (the original stays; with pending the copy
+// is only prepared there). False when it failed.
+bool EnterTrash(const char* path, bool copy, ZorTrash::Copy* pending = nullptr) {
     if (!path || !*path) return false;
     std::string files = FilesDir(), info = InfoDir();
     if (files.empty() || info.empty() || !ZorMakeDirs(files, 0700) || !ZorMakeDirs(info, 0700))
@@ -155,17 +158,21 @@ bool EnterTrash(const char* path, bool copy) {
         int err = errno;
         if (ok && copy) {
             // cp keeps links as links and copies folders whole.
-            const char* argv[] = {"/bin/cp", "-a", "--", src.c_str(), target.c_str(), nullptr};
+            ZorTrash::Copy prepared{infoPath, target, {"/bin/cp", "-a", "--", src, target}};
+            if (pending) {
+                *pending = std::move(prepared);
+                return true;
+            }
+            std::vector<char*> argv;
+            for (std::string& a : prepared.argv) argv.push_back(a.data());
+            argv.push_back(nullptr);
             pid_t pid = -1;
             int status = -1;
-            if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) ==
-                0)
+            if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
                 while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
                 }
-            if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                lstat(target.c_str(), &existing) == 0)
-                return true;
-            err = EIO;
+            if (pid > 0 && ZorTrash::endCopyToTrash(prepared, status)) return true;
+            return false;
         }
         unlink(infoPath.c_str());
         if (err == EXDEV) ZorLog("can't move %s to the trash: another file system", src.c_str());
@@ -180,6 +187,19 @@ bool EnterTrash(const char* path, bool copy) {
 bool ZorTrash::moveToTrash(const char* path) { return EnterTrash(path, false); }
 
 bool ZorTrash::copyToTrash(const char* path) { return EnterTrash(path, true); }
+
+bool ZorTrash::beginCopyToTrash(const char* path, Copy* copy) {
+    return copy && EnterTrash(path, true, copy);
+}
+
+bool ZorTrash::endCopyToTrash(const Copy& copy, int status) {
+    struct stat st;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && lstat(copy.target.c_str(), &st) == 0)
+        return true;
+    unlink(copy.info.c_str());
+    errno = EIO;
+    return false;
+}
 
 bool ZorTrash::restoreFromTrash(const char* path) {
     if (!path || !*path) return false;
