@@ -35,29 +35,6 @@
 SelectionProvider gLaunchSelectionProvider = nullptr;
 LaunchErrorReporter gLaunchErrorReporter = nullptr;
 
-void PrepareChildProcess(int keepFd) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Descriptors of the window manager (X connection, FIFO, pipes) are no
-    // business of the program, close-on-exec or not.
-    unsigned from = 3;
-    if (keepFd >= 3) {
-        if (static_cast<unsigned>(keepFd) > from) close_range(from, static_cast<unsigned>(keepFd) - 1, 0);
-        from = static_cast<unsigned>(keepFd) + 1;
-    }
-    if (close_range(from, ~0U, 0) != 0) {
-        long max = sysconf(_SC_OPEN_MAX);
-        if (max < 0 || max > 65536) max = 65536;
-        for (long fd = from; fd < max; ++fd) close(static_cast<int>(fd));
-    }
-}
-
 static void ForgetAll();
 void ForgetLaunchedChildren() { ForgetAll(); }
 

@@ -26,6 +26,7 @@ namespace {
 // the parent's memory, so it must neither allocate nor take a lock).
 struct SpawnPlan {
     const char* file = nullptr;  // executed; with a '/' it is used as it is
+    bool isPath = false;         // file holds a '/': no PATH search
     char* const* argv = nullptr;
     char* const* shArgv = nullptr;  // /bin/sh, file, argv[1..]: a text file without #!
     char* const* envp = nullptr;
@@ -67,18 +68,8 @@ __attribute__((noinline, noreturn, no_sanitize("address", "undefined"))) void Ch
         for (int i = 0; i < n; ++i) plan->pidDigits[i] = digits[n - 1 - i];
         plan->pidDigits[n] = '\0';
     }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Descriptors of the window manager (X connection, FIFO, pipes) are no
-    // business of the program, close-on-exec or not.
-    if (close_range(3, ~0U, 0) != 0)
-        for (int fd = 3; fd < 65536; ++fd) close(fd);
-    if (std::strchr(plan->file, '/')) {
+    PrepareChildProcess();
+    if (plan->isPath) {
         execve(plan->file, plan->argv, plan->envp);
         // A text file without an interpreter line is a shell script, as
         // the shell would have run it.
@@ -126,11 +117,33 @@ void MakeLaunchEnv(LaunchEnv* env, bool launch) {
 
 }  // namespace
 
+__attribute__((noinline, no_sanitize("address", "undefined"))) void PrepareChildProcess(
+    int keepFd) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Descriptors of the window manager (X connection, FIFO, pipes) are no
+    // business of the program, close-on-exec or not.
+    unsigned from = 3;
+    if (keepFd >= 3) {
+        if (static_cast<unsigned>(keepFd) > from)
+            close_range(from, static_cast<unsigned>(keepFd) - 1, 0);
+        from = static_cast<unsigned>(keepFd) + 1;
+    }
+    if (close_range(from, ~0U, 0) != 0)
+        for (unsigned fd = from; fd < 65536; ++fd) close(static_cast<int>(fd));
+}
+
 pid_t SpawnProgram(const char* const argv[], const ChildSetup& setup, int* execError) {
     if (execError) *execError = 0;
     if (!argv || !argv[0] || !argv[0][0]) return -1;
     SpawnPlan plan;
     plan.file = setup.program && *setup.program ? setup.program : argv[0];
+    plan.isPath = std::strchr(plan.file, '/') != nullptr;
     plan.argv = const_cast<char* const*>(argv);
     std::vector<char*> shArgv{const_cast<char*>("/bin/sh"), const_cast<char*>(plan.file)};
     for (const char* const* a = argv + 1; *a; ++a) shArgv.push_back(const_cast<char*>(*a));

@@ -49,3 +49,9 @@ pid_t SpawnShellLine(const char* command, const char* text = nullptr);
 // Writes all of text into fd, restarting after interruptions; a reader
 // that went away ends the writing (SIGPIPE is ignored). Closes fd.
 void WriteAllAndClose(int fd, const char* text, size_t len);
+
+// The child preparation, also for the few children that are forked and
+// run the window manager's own code (sound, accessories, the crash path):
+// every signal back to its default handling, nothing blocked, and every
+// descriptor above standard error closed except keepFd. Only system calls.
+void PrepareChildProcess(int keepFd = -1);
