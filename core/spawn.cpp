@@ -169,11 +169,10 @@ pid_t SpawnProgram(const char* const argv[], const ChildSetup& setup, int* execE
     pthread_sigmask(SIG_SETMASK, &all, &old);
     const pid_t pid = vfork();
     if (pid == 0) ChildMain(&plan);
-    const int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
     if (pid < 0) {
-        LogMessage("vfork() failed: %s", std::strerror(forkError));
+        LogMessage("fork() failed!");
         return -1;
     }
     if (plan.chdirError)
