@@ -89,13 +89,12 @@ public:
     static bool isEmpty();
     // Moves path into the trash and writes its .trashinfo.
     static bool moveToTrash(const char* path);
-    // Copies path into the trash with its .trashinfo; the original stays.
-    static bool copyToTrash(const char* path);
-    // The same in two halves, for a caller that runs the copy as a child
-    // and does not wait for it: the .trashinfo is written and argv is the
-    // copying program's vector (false: nothing to run, errno says why);
-    // then, with the child's wait status, true when the copy is there,
-    // else its .trashinfo is removed again.
+    // Copies path into the trash with its .trashinfo, the original staying,
+    // in two halves for a caller that runs the copy as a child and does not
+    // wait for it: the .trashinfo is written and argv is the copying
+    // program's vector (false: nothing to run, errno says why); then, with
+    // the child's wait status, true when the copy is there, else its
+    // .trashinfo is removed again.
     struct Copy {
         std::string info, target;
         std::vector<std::string> argv;

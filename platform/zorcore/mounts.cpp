@@ -1,7 +1,6 @@
 #include "zorcore/mounts.h"
 
 #include <errno.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -11,8 +10,6 @@
 #include <vector>
 
 #include "zorcore/paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -67,20 +64,6 @@ int mountUmountFSDeviceResult(int status) {
     // likewise: both count as busy.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 32) return 0x100;
     return WIFEXITED(status) ? WEXITSTATUS(status) << 8 : 0x1000;
-}
-
-int mountUmountFSDevice(const char* device, const char* mountPoint, bool mount) {
-    std::vector<std::string> words;
-    if (int r = mountUmountFSDeviceArgv(device, mountPoint, mount, &words)) return r;
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0x1000;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return mountUmountFSDeviceResult(status);
 }
 
 bool getRunDir(pid_t pid, char* out, size_t size) {

@@ -9,14 +9,11 @@
 // Whether device is mounted on mountPoint (from /proc/self/mounts).
 bool isFSDeviceMounted(const char* device, const char* mountPoint);
 // Mounts (mount true) or unmounts device on mountPoint with the system's
-// mount and umount programs. 0 on success, 0x2000 when the device or the
-// mount point does not exist, 0x100 when the device is busy, another
-// non-zero value for any other failure.
-int mountUmountFSDevice(const char* device, const char* mountPoint, bool mount);
-// The same in two halves, for a caller that runs the program as a child and
-// does not wait for it: the argument vector of mount or umount (0 when it
-// can run, else 0x2000 as above), and what the program's wait status
-// means.
+// mount and umount programs, in two halves for a caller that runs the
+// program as a child and does not wait for it: the argument vector (0 when
+// it can run, 0x2000 when the device or the mount point does not exist),
+// then what the program's wait status means: 0 on success, 0x100 when the
+// device is busy, another non-zero value for any other failure.
 int mountUmountFSDeviceArgv(const char* device, const char* mountPoint, bool mount,
                             std::vector<std::string>* argv);
 int mountUmountFSDeviceResult(int waitStatus);

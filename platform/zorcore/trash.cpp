@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,15 +13,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/xdg_base.h"
-
-extern char** environ;
 
 namespace {
 
@@ -116,9 +112,9 @@ bool ZorTrash::isEmpty() {
 namespace {
 
 // Puts src into the trash under a free name, with its info file: by
-// renaming it, or by copying it (the original stays; with pending the copy
-// is only prepared there). False when it failed.
-bool EnterTrash(const char* path, bool copy, ZorTrash::Copy* pending = nullptr) {
+// renaming it, or, with copy (the original stays), by preparing there the
+// copy that the caller runs. False when it failed.
+bool EnterTrash(const char* path, ZorTrash::Copy* copy) {
     if (!path || !*path) return false;
     std::string files = FilesDir(), info = InfoDir();
     if (files.empty() || info.empty() || !ZorMakeDirs(files, 0700) || !ZorMakeDirs(info, 0700))
@@ -158,21 +154,8 @@ bool EnterTrash(const char* path, bool copy, ZorTrash::Copy* pending = nullptr) 
         int err = errno;
         if (ok && copy) {
             // cp keeps links as links and copies folders whole.
-            ZorTrash::Copy prepared{infoPath, target, {"/bin/cp", "-a", "--", src, target}};
-            if (pending) {
-                *pending = std::move(prepared);
-                return true;
-            }
-            std::vector<char*> argv;
-            for (std::string& a : prepared.argv) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            pid_t pid = -1;
-            int status = -1;
-            if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
-                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
-            if (pid > 0 && ZorTrash::endCopyToTrash(prepared, status)) return true;
-            return false;
+            *copy = ZorTrash::Copy{infoPath, target, {"/bin/cp", "-a", "--", src, target}};
+            return true;
         }
         unlink(infoPath.c_str());
         if (err == EXDEV) ZorLog("can't move %s to the trash: another file system", src.c_str());
@@ -184,12 +167,10 @@ bool EnterTrash(const char* path, bool copy, ZorTrash::Copy* pending = nullptr) 
 
 }  // namespace
 
-bool ZorTrash::moveToTrash(const char* path) { return EnterTrash(path, false); }
-
-bool ZorTrash::copyToTrash(const char* path) { return EnterTrash(path, true); }
+bool ZorTrash::moveToTrash(const char* path) { return EnterTrash(path, nullptr); }
 
 bool ZorTrash::beginCopyToTrash(const char* path, Copy* copy) {
-    return copy && EnterTrash(path, true, copy);
+    return copy && EnterTrash(path, copy);
 }
 
 bool ZorTrash::endCopyToTrash(const Copy& copy, int status) {
