@@ -85,33 +85,46 @@ __attribute__((noinline, noreturn, no_sanitize("address", "undefined"))) void Ch
 
 // The child's environment: ours with DISPLAY, and for a launched program
 // the session's with a start-up identifier whose pid digits the child
-// fills in.
+// fills in. Our own environment is left as it is.
 struct LaunchEnv {
     std::vector<char*> envp;
-    std::string display;
+    std::vector<std::string> own;  // the entries made here
     std::vector<char> startupId;
     char* pidDigits = nullptr;
 };
 
+bool HasName(const char* entry, const std::string& name) {
+    return !std::strncmp(entry, name.c_str(), name.size()) && entry[name.size()] == '=';
+}
+
 void MakeLaunchEnv(LaunchEnv* env, bool launch) {
-    if (launch) ExportEnvironment(false);
-    char* id = MakeStartupId(gHostName, 0, 0);  // "host-0": the digits follow the '-'
-    std::string prefix = std::string("DESKTOP_STARTUP_ID=") + id;
-    std::free(id);
-    prefix.pop_back();
-    env->startupId.assign(prefix.begin(), prefix.end());
-    env->startupId.resize(prefix.size() + 24, '\0');
-    env->pidDigits = env->startupId.data() + prefix.size();
+    std::vector<std::pair<std::string, std::string>> set;
+    if (launch) set = SessionEnvironmentForChild();
     const char* rootDisplay = std::getenv("ROOT_DISPLAY");
-    const bool setDisplay = !(rootDisplay && *rootDisplay) && gDisplayName && *gDisplayName;
-    if (setDisplay) env->display = std::string("DISPLAY=") + gDisplayName;
-    for (char** e = environ; e && *e; ++e) {
-        if (launch && !std::strncmp(*e, "DESKTOP_STARTUP_ID=", 19)) continue;
-        if (setDisplay && !std::strncmp(*e, "DISPLAY=", 8)) continue;
-        env->envp.push_back(*e);
+    if (!(rootDisplay && *rootDisplay) && gDisplayName && *gDisplayName)
+        set.emplace_back("DISPLAY", gDisplayName);
+    std::vector<std::string> dropped;
+    for (const auto& [name, value] : set) {
+        dropped.push_back(name);
+        env->own.push_back(name + "=" + value);
     }
-    if (setDisplay) env->envp.push_back(env->display.data());
-    if (launch) env->envp.push_back(env->startupId.data());
+    if (launch) dropped.push_back("DESKTOP_STARTUP_ID");
+    for (char** e = environ; e && *e; ++e) {
+        bool replaced = false;
+        for (const std::string& name : dropped) replaced = replaced || HasName(*e, name);
+        if (!replaced) env->envp.push_back(*e);
+    }
+    for (std::string& entry : env->own) env->envp.push_back(entry.data());
+    if (launch) {
+        char* id = MakeStartupId(gHostName, 0, 0);  // "host-0": the digits follow the '-'
+        std::string prefix = std::string("DESKTOP_STARTUP_ID=") + id;
+        std::free(id);
+        prefix.pop_back();
+        env->startupId.assign(prefix.begin(), prefix.end());
+        env->startupId.resize(prefix.size() + 24, '\0');
+        env->pidDigits = env->startupId.data() + prefix.size();
+        env->envp.push_back(env->startupId.data());
+    }
     env->envp.push_back(nullptr);
 }
 

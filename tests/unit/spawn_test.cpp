@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -100,13 +102,20 @@ protected:
         sigaction(SIGPIPE, &oldPipe, nullptr);
         sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     }
-    // The child has executed its program when it shows under that name.
-    bool Runs(pid_t pid, const std::string& name) {
+    // The child has executed sleep and sleep has set itself up (it opens
+    // files of its own before): it waits in the sleep's system call.
+    bool Sleeps(pid_t pid) {
         if (pid <= 0) return false;
         children.push_back(pid);
+        const std::string proc = "/proc/" + std::to_string(pid);
         return harness::WaitUntil(
             [&] {
-                return harness::ReadFile("/proc/" + std::to_string(pid) + "/comm") == name + "\n";
+                if (harness::ReadFile(proc + "/comm") != "sleep\n") return false;
+                const long call = std::atol(harness::ReadFile(proc + "/syscall").c_str());
+#ifdef SYS_pause
+                if (call == SYS_pause) return true;  // "infinity"
+#endif
+                return call == SYS_clock_nanosleep || call == SYS_nanosleep;
             },
             std::chrono::seconds(10));
     }
@@ -134,9 +143,17 @@ TEST_F(SpawnTest, ALaunchedProgramIsPreparedAndCarriesItsOwnPid) {
     gDisplayName = const_cast<char*>(":77");
     std::string work = tmp / "work";
     mkdir(work.c_str(), 0700);
+    // The session's variables reach the child; ours and our folder
+    // answers stay as they are.
+    unsetenv("XDG_CURRENT_DESKTOP");
+    const char* docs = GetZorDir(ZOR_DIR_DOCUMENTS);
+    ASSERT_NE(docs, nullptr);
+    const std::string docsBefore = docs;
     std::string line = "sleep infinity";
     pid_t pid = ExecCommand(line.c_str(), work.c_str(), true, true);
-    ASSERT_TRUE(Runs(pid, "sleep"));
+    ASSERT_TRUE(Sleeps(pid));
+    EXPECT_EQ(std::getenv("XDG_CURRENT_DESKTOP"), nullptr);
+    EXPECT_EQ(std::string(docs), docsBefore);
     ExpectPrepared(pid);
     EXPECT_EQ(Cwd(pid), work);
     std::vector<std::string> env = ProcEnviron(pid);
@@ -154,6 +171,9 @@ TEST_F(SpawnTest, ALaunchedProgramIsPreparedAndCarriesItsOwnPid) {
     }
     EXPECT_EQ(ids, 1);
     EXPECT_EQ(displays, 1);
+    for (const std::string& wanted :
+         {std::string("XDG_CURRENT_DESKTOP=zor"), "USERDOCDIR=" + docsBefore})
+        EXPECT_NE(std::find(env.begin(), env.end(), wanted), env.end()) << wanted;
     LaunchRecord* record = FindLaunchRecordByPid(pid);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(std::string("DESKTOP_STARTUP_ID=") + record->startupId, id);
@@ -174,7 +194,7 @@ TEST_F(SpawnTest, AHelperIsPreparedAlikeAndGetsTheDescriptorsHandedToIt) {
     setup.stdinFd = in[0];
     setup.stdoutFd = out[1];
     pid_t pid = SpawnProgram(argv, setup);
-    ASSERT_TRUE(Runs(pid, "sleep"));
+    ASSERT_TRUE(Sleeps(pid));
     ExpectPrepared(pid, pipeName(in[0]));
     std::vector<std::string> fds = ProcFds(pid);
     ASSERT_GE(fds.size(), 2u);
