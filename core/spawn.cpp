@@ -35,9 +35,10 @@ struct SpawnPlan {
     int stdoutFd = -1;
     int stderrFd = -1;
     char* pidDigits = nullptr;  // where the child writes its pid, or null
-    // Written by the child, read by the parent after vfork returned.
-    int execError = 0;
-    int chdirError = 0;
+    // Written by the child, read by the parent after vfork returned (the
+    // compiler must not assume they kept their first value).
+    volatile int execError = 0;
+    volatile int chdirError = 0;
 };
 
 void PutFd(int from, int to) {
@@ -188,14 +189,16 @@ pid_t SpawnProgram(const char* const argv[], const ChildSetup& setup, int* execE
         LogMessage("fork() failed!");
         return -1;
     }
-    if (plan.chdirError)
-        LogMessage("Can't change to folder %s: %s", plan.workDir, std::strerror(plan.chdirError));
-    if (plan.execError) {
+    const int chdirError = plan.chdirError;
+    const int childError = plan.execError;
+    if (chdirError)
+        LogMessage("Can't change to folder %s: %s", plan.workDir, std::strerror(chdirError));
+    if (childError) {
         // The child has already ended (vfork returns at its exit).
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (execError) *execError = plan.execError;
+        if (execError) *execError = childError;
         return -1;
     }
     return pid;
