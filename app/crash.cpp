@@ -15,10 +15,10 @@
 
 #include "config/variables.h"
 #include "core/command_line.h"
-#include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/restart.h"
+#include "core/spawn.h"
 #include "functions/remote_command.h"
 #include "shell/accessory.h"
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
 #include "config/decor_theme.h"
 #include "config/save_settings.h"
 #include "config/slot_fonts.h"
@@ -20,10 +21,9 @@
 #include "core/log.h"
 #include "core/session_marker.h"
 #include "core/session_resources.h"
-#include "app/startup.h"
+#include "core/spawn.h"
 #include "core/timer.h"
 #include "functions/function.h"
-#include "functions/program_spawn.h"
 #include "functions/remote_command.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver.h"

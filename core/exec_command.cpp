@@ -18,44 +18,22 @@
 #include "core/busy_state.h"
 #include "core/child_reaper.h"
 #include "core/command_prefix.h"
+#include "core/cursors.h"
 #include "core/globals.h"
 #include "core/launch_record.h"
 #include "core/launch_script.h"
 #include "core/log.h"
 #include "core/session_env.h"
 #include "core/shell_word.h"
+#include "core/spawn.h"
 #include "core/startup_notify.h"
 #include "core/text.h"
-#include "core/cursors.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"
 
 SelectionProvider gLaunchSelectionProvider = nullptr;
 LaunchErrorReporter gLaunchErrorReporter = nullptr;
-
-void PrepareChildProcess(int keepFd) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Descriptors of the window manager (X connection, FIFO, pipes) are no
-    // business of the program, close-on-exec or not.
-    unsigned from = 3;
-    if (keepFd >= 3) {
-        if (static_cast<unsigned>(keepFd) > from) close_range(from, static_cast<unsigned>(keepFd) - 1, 0);
-        from = static_cast<unsigned>(keepFd) + 1;
-    }
-    if (close_range(from, ~0U, 0) != 0) {
-        long max = sysconf(_SC_OPEN_MAX);
-        if (max < 0 || max > 65536) max = 65536;
-        for (long fd = from; fd < max; ++fd) close(static_cast<int>(fd));
-    }
-}
 
 static void ForgetAll();
 void ForgetLaunchedChildren() { ForgetAll(); }
@@ -156,46 +134,15 @@ struct Argv {
     ~Argv() { FreeArgVector(v); }
 };
 
-[[noreturn]] void RunChild(const char* shellLine, const char* program, char* const* argv,
-                           const char* workDir, int failFd) {
-    setsid();
-    int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) {
-        dup2(null, 0);
-        if (null != 0) close(null);
-    }
-    if (gDmAvailable) {
-        const char* home = GetZorDir(ZOR_DIR_HOME);
-        std::string log = std::string(home ? home : "") + "/.xsession-errors";
-        struct stat st;
-        if (stat(log.c_str(), &st) == 0 && st.st_size >= 100000001 && truncate(log.c_str(), 0) == 0)
-            LogMessage("log file %s was truncated due to size limit", log.c_str());
-    }
-    if (workDir && *workDir && chdir(workDir) != 0)
-        LogMessage("Can't change to folder %s: %s", workDir, std::strerror(errno));
-    ExportEnvironment(false);
-    char* id = MakeStartupId(gHostName, getpid(), time(nullptr));
-    setenv("DESKTOP_STARTUP_ID", id, 1);
-    std::free(id);
-    const char* rootDisplay = std::getenv("ROOT_DISPLAY");
-    if (!(rootDisplay && *rootDisplay) && gDisplayName) setenv("DISPLAY", gDisplayName, 1);
-    PrepareChildProcess(failFd);
-    const char* shell = gShell && *gShell ? gShell : "/bin/bash";
-    if (program) execv(program, argv);
-    // A text file without an interpreter line is a shell script, as the
-    // shell would have run it.
-    if (shellLine && (!program || errno == ENOEXEC))
-        execl(shell, shell, "-c", shellLine, static_cast<char*>(nullptr));
-    if (!shellLine && program && errno == ENOEXEC) {
-        std::vector<char*> withShell{const_cast<char*>("/bin/sh"), const_cast<char*>(program)};
-        for (char* const* a = argv + 1; *a; ++a) withShell.push_back(*a);
-        withShell.push_back(nullptr);
-        execv("/bin/sh", withShell.data());
-    }
-    char one = 1;
-    ssize_t w = write(failFd, &one, 1);
-    (void)w;
-    _exit(255);
+// When the display manager keeps the session's log, a log grown past the
+// limit is emptied before a program is started.
+void TruncateSessionLog() {
+    if (!gDmAvailable) return;
+    const char* home = GetZorDir(ZOR_DIR_HOME);
+    std::string log = std::string(home ? home : "") + "/.xsession-errors";
+    struct stat st;
+    if (stat(log.c_str(), &st) == 0 && st.st_size >= 100000001 && truncate(log.c_str(), 0) == 0)
+        LogMessage("log file %s was truncated due to size limit", log.c_str());
 }
 
 }  // namespace
@@ -234,42 +181,33 @@ static pid_t StartLaunch(const std::string& line, char* const* argv, const char*
     // An argument vector given as it is never goes to the shell as a line.
     const std::string shellLine = "exec " + line;
     const char* shellText = argvOnly ? nullptr : shellLine.c_str();
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        LogMessage("Can't create pipe: %s", std::strerror(errno));
+    TruncateSessionLog();
+    // A script is read by sh, so that a run folder mounted without the
+    // right to execute still serves; a line for the shell goes to the
+    // user's shell.
+    const char* shell = gShell && *gShell ? gShell : "/bin/bash";
+    const char* scriptArgv[] = {"/bin/sh", script, nullptr};
+    const char* shellArgv[] = {shell, "-c", shellText, nullptr};
+    const char* const* childArgv = const_cast<const char* const*>(argv);
+    ChildSetup setup;
+    setup.workDir = workDir;
+    setup.launch = true;
+    if (script)
+        childArgv = scriptArgv;
+    else if (viaShell && shellText)
+        childArgv = shellArgv;
+    else
+        setup.program = fullPath;
+    int execError = 0;
+    pid_t pid = SpawnProgram(childArgv, setup, &execError);
+    if (pid < 0 && !execError) {
         if (script) DiscardLaunchScript(script);
         return -1;
     }
-    pid_t pid = fork();
-    if (pid < 0) {
-        LogMessage("fork() failed!");
-        close(fds[0]);
-        close(fds[1]);
-        if (script) DiscardLaunchScript(script);
-        return -1;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        if (script) {
-            // Read by sh, so that a run folder mounted without the right to
-            // execute still serves.
-            char sh[] = "/bin/sh";
-            char* shArgv[] = {sh, const_cast<char*>(script), nullptr};
-            RunChild(shellText, sh, shArgv, workDir, fds[1]);
-        }
-        RunChild(shellText, viaShell ? nullptr : fullPath, argv, workDir, fds[1]);
-    }
-    close(fds[1]);
-    char byte;
-    ssize_t n;
-    do {
-        n = read(fds[0], &byte, 1);
-    } while (n < 0 && errno == EINTR);
-    close(fds[0]);
 
     // A child that runs through a shell (a script is one) is watched for
     // the shell's early exit, and a script is removed when its child ends.
-    if (viaShell) {
+    if (pid > 0 && viaShell) {
         auto* child = new LaunchedChild{pid, {}, viaShell, line};
         clock_gettime(CLOCK_MONOTONIC, &child->started);
         if (WatchChild(pid, OnLaunchedChildExit, child))
@@ -277,10 +215,14 @@ static pid_t StartLaunch(const std::string& line, char* const* argv, const char*
         else
             delete child;
     }
-    if (script) AssignLaunchScript(script, pid);
+    if (script) {
+        if (pid > 0)
+            AssignLaunchScript(script, pid);
+        else
+            DiscardLaunchScript(script);
+    }
 
-    if (n == 1) {
-        // The child could not execute its program; the reaper collects it.
+    if (pid < 0) {
         LogMessage("Can't execute '%s'", line.c_str());
         SetRootCursor(kArrowCursor);
         return 0;

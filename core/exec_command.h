@@ -37,8 +37,3 @@ pid_t ExecArgv(const char* const argv[], const char* workDir, bool quiet, bool n
 
 // Stops watching the launched children that still run (exit).
 void ForgetLaunchedChildren();
-
-// Run in every forked child before it executes a program: every signal
-// back to its default handling, nothing blocked, and every descriptor above
-// standard error closed except keepFd.
-void PrepareChildProcess(int keepFd = -1);

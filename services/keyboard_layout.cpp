@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/child_reaper.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -100,38 +101,61 @@ KeyboardLayout::KeyboardLayout() {
         if (useXkb) return;
     }
 
+    StartColumnMode();
+}
+
+void KeyboardLayout::StartColumnMode() {
     // Column mode: the keymap's national columns are swapped by dar-od.
-    std::string texts[4];
-    ReadXkbToggleOption(kServerConfig, texts);
-    bool firstAccepted = false;
+    ReadXkbToggleOption(kServerConfig, toggleTexts);
+    firstToggleAccepted = false;
     for (int i = 0; i < 4; ++i) {
-        if (combos[i].Parse(texts[i].c_str())) {
+        if (combos[i].Parse(toggleTexts[i].c_str())) {
             combos[i].action = ToggleLayoutCB;
-            if (i == 0) firstAccepted = true;
+            if (i == 0) firstToggleAccepted = true;
         }
     }
     if (XmodmapMap && std::strcmp(XmodmapMap, "current") != 0) {
-        if (!RunXmodmap(XmodmapMap)) {
+        pid_t pid = 0;
+        if (!RunXmodmap(XmodmapMap, &pid)) {
             free(XmodmapMap);
             XmodmapMap = nullptr;
+        } else if (pid > 0 && WatchChild(pid, OnXmodmapEnd, this)) {
+            // The map is checked once xmodmap has loaded it.
+            xmodmapPid = pid;
+            return;
         }
     } else if (XmodmapMap) {
         free(XmodmapMap);
         XmodmapMap = nullptr;
     }
-    XDisplayKeycodes(dpy, &minKeycode, &maxKeycode);
+    FinishColumnMode();
+}
+
+void KeyboardLayout::OnXmodmapEnd(pid_t, int, void* data) {
+    auto* kl = static_cast<KeyboardLayout*>(data);
+    kl->xmodmapPid = 0;
+    kl->FinishColumnMode();
+    // The windows that are there by now are served too.
+    if (kl->keyEventsOnAllWindows) SelectKeyEventsOnTree(gRoot, false);
+}
+
+void KeyboardLayout::FinishColumnMode() {
+    if (!gDisplay) return;
+    XDisplayKeycodes(gDisplay, &minKeycode, &maxKeycode);
     combosEnabled = CheckMapping(XmodmapMap ? XmodmapMap : "current");
     keyEventsOnAllWindows = combosEnabled;
     if (combosEnabled) {
+        const bool shown = firstToggleAccepted;
         fprintf(stderr,
                 "Keymap was installed and 1,2<->3,4 column switching by %s %s %s %s will be used "
                 "instead of XKB extension\n",
-                firstAccepted ? texts[0].c_str() : "", firstAccepted ? texts[1].c_str() : "",
-                firstAccepted ? texts[2].c_str() : "", firstAccepted ? texts[3].c_str() : "");
+                shown ? toggleTexts[0].c_str() : "", shown ? toggleTexts[1].c_str() : "",
+                shown ? toggleTexts[2].c_str() : "", shown ? toggleTexts[3].c_str() : "");
     }
 }
 
 KeyboardLayout::~KeyboardLayout() {
+    if (xmodmapPid > 0) UnwatchChild(xmodmapPid);
     for (char*& n : names) {
         free(n);
         n = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,9 @@ public:
     // Column mode: whether the installed map has national columns.
     bool CheckMapping(const char* name);
     bool SwapColumns();
+    // The column-switching mode without XKB: the toggle keys, the
+    // XmodmapMap loaded by xmodmap and, once it has ended, the map checked.
+    void StartColumnMode();
 
     bool keyEventsOnAllWindows = false;  // set in the column-switching mode
     bool combosEnabled = false;          // the column-switching mode
@@ -81,6 +85,13 @@ public:
     KeySym* mapping = nullptr;
     XModifierKeymap* modmap = nullptr;
     XkbDescPtr xkb = nullptr;
+
+private:
+    void FinishColumnMode();
+    static void OnXmodmapEnd(pid_t pid, int status, void* data);
+    std::string toggleTexts[4];
+    bool firstToggleAccepted = false;
+    pid_t xmodmapPid = 0;  // the running xmodmap, watched
 };
 
 // Null while keyboard layouts are off.
@@ -91,8 +102,10 @@ extern KeyboardLayout* gKeyboardLayout;
 bool SetNumLock(XkbDescPtr xkb, bool on);
 bool ToggleNumLock(XkbDescPtr xkb);
 
-// Loads a keymap file with xmodmap (a relative name is searched in XmmPath).
-bool RunXmodmap(const char* name);
+// Loads a keymap file with xmodmap (a relative name is searched in XmmPath)
+// without waiting for it: true when the file was found, *pid the running
+// xmodmap (0 when it could not be started).
+bool RunXmodmap(const char* name, pid_t* pid = nullptr);
 
 // Selects key (and pointer-motion) events on the window and every window
 // below it, as far as the window's clients select them.

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "config/variables.h"
-#include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/spawn.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
 #include "zorcore/paths.h"
@@ -91,7 +91,8 @@ bool KeyboardLayout::SwapColumns() {
     return true;
 }
 
-bool RunXmodmap(const char* name) {
+bool RunXmodmap(const char* name, pid_t* pid) {
+    if (pid) *pid = 0;
     if (!name || !*name) return false;
     std::string file;
     if (name[0] == '/' || name[0] == '~' || name[0] == '$') {
@@ -127,18 +128,11 @@ bool RunXmodmap(const char* name) {
         }
     }
     if (gDisplay) XSync(gDisplay, False);
-    pid_t pid = fork();
-    if (pid < 0) {
-        LogMessage("fork() failed");
-        return false;
-    }
-    if (pid == 0) {
-        PrepareChildProcess();
-        execlp("xmodmap", "xmodmap", file.c_str(), static_cast<char*>(nullptr));
-        LogMessage("execlp(%s) failed", "xmodmap");
-        _exit(1);
-    }
-    usleep(100000);
+    // The caller goes on when the child ends (the reaper reports it).
+    const char* argv[] = {"xmodmap", file.c_str(), nullptr};
+    const pid_t child = SpawnProgram(argv);
+    if (child < 0) LogMessage("execlp(%s) failed", "xmodmap");
+    if (pid) *pid = child > 0 ? child : 0;
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "services/ksm_server.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "core/callback.h"
 #include "core/child_reaper.h"
-#include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/spawn.h"
 #include "core/timer.h"
 #include "services/locker_input.h"
 #include "zorcore/dirs.h"
@@ -60,18 +60,6 @@ void CloseFd(int* fd) {
     *fd = -1;
 }
 
-// In the child: the display as SetDisplayEnv sets it (without telling the
-// bus's activation environment), then the checker itself, never a shell.
-[[noreturn]] void RunChecker(const char* program) {
-    PrepareChildProcess();
-    const char* root = getenv("ROOT_DISPLAY");
-    if (gDisplayName && *gDisplayName && !(root && *root)) setenv("DISPLAY", gDisplayName, 1);
-    const char* argv[] = {program, gUserName ? gUserName : "", nullptr};
-    execv(program, const_cast<char* const*>(argv));
-    LogMessage("Can't execute '%s'", program);
-    _exit(1);
-}
-
 }  // namespace
 
 const char* PasswordCheckerPath() {
@@ -88,18 +76,20 @@ bool RunPasswordCheck(const wchar_t* password, pid_t* checkPid, void (*wait)(), 
         CloseFd(&req[1]);
         return false;
     }
+    // The checker itself, never a shell: the request pipe is its input,
+    // the answer pipe its output, and the display as SetDisplayEnv sets it
+    // (without telling the bus's activation environment).
     const std::string program = PasswordCheckerPath();
-    pid_t pid = fork();
+    const char* argv[] = {program.c_str(), gUserName ? gUserName : "", nullptr};
+    ChildSetup setup;
+    setup.stdinFd = req[0];
+    setup.stdoutFd = ans[1];
+    setup.display = true;
+    pid_t pid = SpawnProgram(argv, setup);
     if (pid < 0) {
-        LogMessage("Error in fork!");
+        LogMessage("Can't execute '%s'", program.c_str());
         for (int* fd : {&req[0], &req[1], &ans[0], &ans[1]}) CloseFd(fd);
         return false;
-    }
-    if (pid == 0) {
-        // The pipe ends become standard input and output; dup2 leaves the
-        // copies open across the exec, every other descriptor is closed.
-        if (dup2(req[0], 0) < 0 || dup2(ans[1], 1) < 0) _exit(1);
-        RunChecker(program.c_str());
     }
     CloseFd(&req[0]);
     CloseFd(&ans[1]);

@@ -9,16 +9,16 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/child_reaper.h"
-#include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
+#include "core/spawn.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver_dbus.h"
 #include "services/sound.h"
+#include "widgets/preset_colors.h"
 #include "wm/lumo.h"
 #include "wm/window_query.h"
 
@@ -172,13 +172,8 @@ void ScreenSaver::StartOutsideSaver() {
     if (!command || !*command) return;
     CancelIdleTimer();
     const char* shell = gShell && *gShell ? gShell : "/bin/sh";
-    pid_t pid = fork();
-    if (pid == 0) {
-        PrepareChildProcess();
-        execl(shell, shell, "-c", command, static_cast<char*>(nullptr));
-        LogMessage("Can't start screen saver %s", command);
-        _exit(1);
-    }
+    const char* argv[] = {shell, "-c", command, nullptr};
+    pid_t pid = SpawnProgram(argv);
     if (pid < 0) {
         // Nothing runs: the idle timer goes on as if the saver had ended.
         LogMessage("Can't start screen saver %s", command);

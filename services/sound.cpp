@@ -10,8 +10,8 @@
 
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/exec_command.h"
 #include "core/log.h"
+#include "core/spawn.h"
 #include "services/audio.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/paths.h"

@@ -2,7 +2,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "zorcore/session.h"
 
 static bool gVtBlocked = false;

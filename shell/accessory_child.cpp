@@ -12,16 +12,16 @@
 #include <string>
 
 #include "core/callback.h"
-#include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
+#include "core/spawn.h"
 #include "core/timer.h"
 #include "shell/accessory.h"
 #include "shell/wallpaper_position.h"
 #include "widgets/image_factory.h"
 #include "widgets/imlib_context.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 
 namespace {
 

@@ -210,9 +210,18 @@ void Conclude(DropJob* job, DropPiece& op, const std::string& name, DropOutcome 
     }
 }
 
-void OnDropChildEnd(pid_t, int, void* data) {
+void OnDropChildEnd(pid_t, int status, void* data) {
     auto* job = static_cast<DropJob*>(data);
-    Conclude(job, job->waiting, job->waitingName, job->waiting.afterChild);
+    DropOutcome outcome = job->waiting.afterChild;
+    if (job->waiting.trashCopy) {
+        outcome = DropTrashCopyEnded(job->waiting, status);
+        if (outcome == DropOutcome::Running) {
+            if (WatchChild(job->waiting.child, OnDropChildEnd, job)) return;
+            outcome = job->waiting.afterChild;
+        }
+        if (outcome == DropOutcome::Failed) job->failed.push_back(job->waiting.path);
+    }
+    Conclude(job, job->waiting, job->waitingName, outcome);
     RunDropJob(job);
 }
 

@@ -51,9 +51,22 @@ void ClearTarget(const std::string& target) {
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) unlink(target.c_str());
 }
 
-// Into the trash, keeping the original.
-DropOutcome CopyToTrash(const DropPiece& piece) {
-    if (ZorTrash::copyToTrash(piece.path.c_str())) return DropOutcome::Done;
+// Into the trash, keeping the original (for a move the source goes when
+// the copy is there). The copy runs as a child.
+DropOutcome CopyToTrash(DropPiece& piece, bool thenRemove) {
+    ZorTrash::Copy copy;
+    if (ZorTrash::beginCopyToTrash(piece.path.c_str(), &copy)) {
+        std::vector<const char*> args;
+        for (const std::string& a : copy.argv) args.push_back(a.c_str());
+        if (RunAsChild(piece, args, DropOutcome::Done) == DropOutcome::Running) {
+            piece.trashCopy = true;
+            piece.removeAfterTrashCopy = thenRemove;
+            piece.trashInfo = copy.info;
+            piece.trashTarget = copy.target;
+            return DropOutcome::Running;
+        }
+        ZorTrash::endCopyToTrash(copy, -1);
+    }
     LogMessage("Can't move '%s' to trash!", piece.path.c_str());
     return DropOutcome::Failed;
 }
@@ -137,7 +150,7 @@ bool MayOverwrite(const DropPiece& piece) {
 }  // namespace
 
 DropOutcome DropCopy(DropPiece& piece) {
-    if (piece.intoTrash) return CopyToTrash(piece);
+    if (piece.intoTrash) return CopyToTrash(piece, false);
     if (!MayOverwrite(piece)) return DropOutcome::Skipped;
     ClearTarget(piece.target);
     const bool directory = IsDirectory(piece.path);
@@ -165,10 +178,7 @@ DropOutcome DropMove(DropPiece& piece) {
     if (piece.intoTrash) {
         if (ZorTrash::moveToTrash(piece.path.c_str())) return DropOutcome::Done;
         // Another file system: a copy with its info file, then the source goes.
-        if (errno == EXDEV && ZorTrash::copyToTrash(piece.path.c_str()) &&
-            RunAsChild(piece, {"/bin/rm", "-rf", "--", piece.path.c_str()}, DropOutcome::Done) ==
-                DropOutcome::Running)
-            return DropOutcome::Running;
+        if (errno == EXDEV) return CopyToTrash(piece, true);
         LogMessage("Can't move '%s' to trash!", piece.path.c_str());
         return DropOutcome::Failed;
     }
@@ -187,7 +197,7 @@ DropOutcome DropMove(DropPiece& piece) {
 
 DropOutcome DropLink(DropPiece& piece) {
     if (!MayOverwrite(piece)) return DropOutcome::Skipped;
-    if (piece.intoTrash) return CopyToTrash(piece);
+    if (piece.intoTrash) return CopyToTrash(piece, false);
     ClearTarget(piece.target);
     if (!makeRelativeSymlink(piece.path.c_str(), piece.target.c_str()))
         LogMessage("Can't symlink '%s' '%s'", piece.path.c_str(), piece.target.c_str());
@@ -215,4 +225,20 @@ std::string ExecQuotedArgument(const std::string& path) {
     }
     out.push_back('"');
     return out;
+}
+
+DropOutcome DropTrashCopyEnded(DropPiece& piece, int status) {
+    piece.trashCopy = false;
+    ZorTrash::Copy copy{piece.trashInfo, piece.trashTarget, {}};
+    if (!ZorTrash::endCopyToTrash(copy, status)) {
+        LogMessage("Can't move '%s' to trash!", piece.path.c_str());
+        return DropOutcome::Failed;
+    }
+    if (!piece.removeAfterTrashCopy) return DropOutcome::Done;
+    piece.removeAfterTrashCopy = false;
+    if (RunAsChild(piece, {"/bin/rm", "-rf", "--", piece.path.c_str()}, DropOutcome::Done) ==
+        DropOutcome::Running)
+        return DropOutcome::Running;
+    LogMessage("Can't move '%s' to trash!", piece.path.c_str());
+    return DropOutcome::Failed;
 }

@@ -25,6 +25,11 @@ struct DropPiece {
     int overwrite = 0;       // existing targets: 0 ask for each, 1 all, -1 none
     pid_t child = 0;         // with Running: the program doing the work
     DropOutcome afterChild = DropOutcome::Check;  // what its end leads to
+    // With Running: the child copies into the trash (its end goes to
+    // DropTrashCopyEnded); for a move the source goes after it.
+    bool trashCopy = false;
+    bool removeAfterTrashCopy = false;
+    std::string trashInfo, trashTarget;
 };
 
 // Copies and moves to another file system run as children (cp, mv, rm):
@@ -33,6 +38,10 @@ struct DropPiece {
 DropOutcome DropCopy(DropPiece& piece);
 DropOutcome DropMove(DropPiece& piece);
 DropOutcome DropLink(DropPiece& piece);
+// The end of a trash copy with the child's wait status: Done, Failed (its
+// info file removed, logged), or Running again with the removal of a moved
+// source.
+DropOutcome DropTrashCopyEnded(DropPiece& piece, int waitStatus);
 
 // The catalogue text with its two %s filled, when it has exactly two and no
 // other conversion (a translation could hold anything); else as it stands.

@@ -7,16 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
+#include "core/child_reaper.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
+#include "core/spawn.h"
 #include "functions/function_numbers.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
@@ -26,6 +28,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/file_prompts.h"
 #include "wm/desktop.h"
+#include "wm/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/messages.h"
@@ -89,23 +92,68 @@ bool Exists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
-// The floppy is mounted before anything goes to it; false when it cannot be.
-bool PrepareFloppy() {
-    struct stat st;
-    if (stat(kFloppyDevice, &st) != 0) {
-        ShowErrorDialog(GetZorWMMessage(28, "No medium or mount point doesn't exists."));
-        return false;
-    }
-    if (isFSDeviceMounted(kFloppyDevice, kFloppyFolder)) return true;
-    const int r = mountUmountFSDevice(kFloppyDevice, kFloppyFolder, true);
-    if (r == 0) return true;
+void ReportMountFailure(int r) {
     if (r == 0x2000)
         ShowErrorDialog(GetZorWMMessage(28, "No medium or mount point doesn't exists."));
     else if (r == 0x100)
         ShowErrorDialog(GetZorWMMessage(29, "Device is busy."));
     else
         ShowErrorDialog(GetZorWMMessage(30, "Unknown error during mount/umount."));
-    return false;
+}
+
+// A transfer to the floppy that waits for mount to end.
+struct FloppyTransfer {
+    int function;
+    bool shift;
+    std::vector<Icon*> targets;
+};
+
+// Set while a transfer goes on after its mount: the floppy counts as
+// mounted whatever /proc says, so that it is never mounted in a loop.
+bool gFloppyJustMounted = false;
+
+void OnFloppyMounted(pid_t, int status, void* data) {
+    std::unique_ptr<FloppyTransfer> transfer(static_cast<FloppyTransfer*>(data));
+    const int r = mountUmountFSDeviceResult(status);
+    if (r != 0) {
+        ReportMountFailure(r);
+        return;
+    }
+    // Only the icons that are still there go.
+    std::vector<Icon*> targets;
+    for (Icon* t : transfer->targets)
+        for (ListNode<Icon>* n = gDesktop.icons.head; n; n = n->next)
+            if (n->item == t) targets.push_back(t);
+    gFloppyJustMounted = true;
+    TransferIcons(transfer->function, targets, transfer->shift, gIconMenu);
+    gFloppyJustMounted = false;
+}
+
+enum class Floppy { Ready, Mounting, Failed };
+
+// The floppy is mounted before anything goes to it. mount runs as a child:
+// the transfer goes on when the child reaper reports its end.
+Floppy PrepareFloppy(int function, const std::vector<Icon*>& targets, bool shift) {
+    struct stat st;
+    if (stat(kFloppyDevice, &st) != 0) {
+        ShowErrorDialog(GetZorWMMessage(28, "No medium or mount point doesn't exists."));
+        return Floppy::Failed;
+    }
+    if (gFloppyJustMounted || isFSDeviceMounted(kFloppyDevice, kFloppyFolder)) return Floppy::Ready;
+    std::vector<std::string> words;
+    int r = mountUmountFSDeviceArgv(kFloppyDevice, kFloppyFolder, true, &words);
+    if (r == 0) {
+        std::vector<const char*> argv;
+        for (const std::string& w : words) argv.push_back(w.c_str());
+        argv.push_back(nullptr);
+        const pid_t pid = SpawnProgram(argv.data());
+        auto* transfer = new FloppyTransfer{function, shift, targets};
+        if (pid > 0 && WatchChild(pid, OnFloppyMounted, transfer)) return Floppy::Mounting;
+        delete transfer;
+        r = 0x1000;
+    }
+    ReportMountFailure(r);
+    return Floppy::Failed;
 }
 
 void EmptyTrash() {
@@ -133,7 +181,7 @@ void Forget(Icon* icon, IconMenu* menu) {
 
 void TransferIcons(int function, const std::vector<Icon*>& targets, bool shift, IconMenu* menu) {
     const bool floppy = function == ZORWM_ICON_SEND_TO_FLOPPY;
-    if (floppy && !PrepareFloppy()) return;
+    if (floppy && PrepareFloppy(function, targets, shift) != Floppy::Ready) return;
     const std::string dest = Destination(function);
     std::vector<std::string> paths;
     bool unmount = floppy;

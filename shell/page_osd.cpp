@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "functions/program_spawn.h"
+#include "core/spawn.h"
 #include "shell/icon.h"
 #include "shell/paging.h"
 #include "zorcore/messages.h"
@@ -95,18 +95,8 @@ void Paging::ShowPageOsd(int page) {
         close(fds[1]);
         return;
     }
-    // One short line fits into the pipe; a display that went away must
-    // not stop the window manager (SIGPIPE is ignored).
-    const char* text = osd.input.c_str();
-    size_t len = osd.input.size();
-    while (len > 0) {
-        ssize_t n = write(fds[1], text, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text += n;
-        len -= static_cast<size_t>(n);
-    }
-    close(fds[1]);
+    // One short line fits into the pipe.
+    WriteAllAndClose(fds[1], osd.input.c_str(), osd.input.size());
     // The child leads a session of its own: the next switch ends its group.
     RememberChildPid(&gOsdPid, pid);
 }

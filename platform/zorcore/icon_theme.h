@@ -89,8 +89,18 @@ public:
     static bool isEmpty();
     // Moves path into the trash and writes its .trashinfo.
     static bool moveToTrash(const char* path);
-    // Copies path into the trash with its .trashinfo; the original stays.
-    static bool copyToTrash(const char* path);
+    // Copies path into the trash with its .trashinfo, the original staying,
+    // in two halves for a caller that runs the copy as a child and does not
+    // wait for it: the .trashinfo is written and argv is the copying
+    // program's vector (false: nothing to run, errno says why); then, with
+    // the child's wait status, true when the copy is there, else its
+    // .trashinfo is removed again.
+    struct Copy {
+        std::string info, target;
+        std::vector<std::string> argv;
+    };
+    static bool beginCopyToTrash(const char* path, Copy* copy);
+    static bool endCopyToTrash(const Copy& copy, int waitStatus);
     // Moves a path inside the trash's files/ back to where it came from
     // (never over an existing file).
     static bool restoreFromTrash(const char* path);

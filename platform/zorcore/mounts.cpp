@@ -1,17 +1,15 @@
 #include "zorcore/mounts.h"
 
 #include <errno.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zorcore/paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,19 +45,20 @@ bool isFSDeviceMounted(const char* device, const char* mountPoint) {
     return found;
 }
 
-int mountUmountFSDevice(const char* device, const char* mountPoint, bool mount) {
+int mountUmountFSDeviceArgv(const char* device, const char* mountPoint, bool mount,
+                            std::vector<std::string>* argv) {
     struct stat st;
-    if (!device || !mountPoint || stat(device, &st) != 0 || stat(mountPoint, &st) != 0 ||
+    if (!device || !mountPoint || !argv || stat(device, &st) != 0 || stat(mountPoint, &st) != 0 ||
         !S_ISDIR(st.st_mode))
         return 0x2000;
-    const char* argvMount[] = {"mount", device, mountPoint, nullptr};
-    const char* argvUmount[] = {"umount", device, nullptr};
-    pid_t pid = 0;
-    char* const* argv = const_cast<char* const*>(mount ? argvMount : argvUmount);
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 0x1000;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (mount)
+        *argv = {"mount", device, mountPoint};
+    else
+        *argv = {"umount", device};
+    return 0;
+}
+
+int mountUmountFSDeviceResult(int status) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
     // mount(8) reports a busy device with status 32 and the text; umount
     // likewise: both count as busy.

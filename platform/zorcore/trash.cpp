@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,13 +13,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/platform_log.h"
 #include "zorcore/xdg_base.h"
-
-extern char** environ;
 
 namespace {
 
@@ -114,8 +112,9 @@ bool ZorTrash::isEmpty() {
 namespace {
 
 // Puts src into the trash under a free name, with its info file: by
-// renaming it, or by copying it (the original stays). False when it failed.
-bool EnterTrash(const char* path, bool copy) {
+// renaming it, or, with copy (the original stays), by preparing there the
+// copy that the caller runs. False when it failed.
+bool EnterTrash(const char* path, ZorTrash::Copy* copy) {
     if (!path || !*path) return false;
     std::string files = FilesDir(), info = InfoDir();
     if (files.empty() || info.empty() || !ZorMakeDirs(files, 0700) || !ZorMakeDirs(info, 0700))
@@ -155,17 +154,8 @@ bool EnterTrash(const char* path, bool copy) {
         int err = errno;
         if (ok && copy) {
             // cp keeps links as links and copies folders whole.
-            const char* argv[] = {"/bin/cp", "-a", "--", src.c_str(), target.c_str(), nullptr};
-            pid_t pid = -1;
-            int status = -1;
-            if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) ==
-                0)
-                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
-            if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                lstat(target.c_str(), &existing) == 0)
-                return true;
-            err = EIO;
+            *copy = ZorTrash::Copy{infoPath, target, {"/bin/cp", "-a", "--", src, target}};
+            return true;
         }
         unlink(infoPath.c_str());
         if (err == EXDEV) ZorLog("can't move %s to the trash: another file system", src.c_str());
@@ -177,9 +167,20 @@ bool EnterTrash(const char* path, bool copy) {
 
 }  // namespace
 
-bool ZorTrash::moveToTrash(const char* path) { return EnterTrash(path, false); }
+bool ZorTrash::moveToTrash(const char* path) { return EnterTrash(path, nullptr); }
 
-bool ZorTrash::copyToTrash(const char* path) { return EnterTrash(path, true); }
+bool ZorTrash::beginCopyToTrash(const char* path, Copy* copy) {
+    return copy && EnterTrash(path, copy);
+}
+
+bool ZorTrash::endCopyToTrash(const Copy& copy, int status) {
+    struct stat st;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && lstat(copy.target.c_str(), &st) == 0)
+        return true;
+    unlink(copy.info.c_str());
+    errno = EIO;
+    return false;
+}
 
 bool ZorTrash::restoreFromTrash(const char* path) {
     if (!path || !*path) return false;

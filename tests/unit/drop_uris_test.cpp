@@ -318,6 +318,28 @@ TEST_F(DropFiles, WhatEntersTheTrashGetsItsInfoFile) {
     EXPECT_TRUE(Exists(info + "moved one.trashinfo"));
 }
 
+// A copy into the trash is a child too: the drop returns at once and the
+// info files are there when the copies have ended.
+TEST_F(DropFiles, CopiesIntoTheTrashRunAsChildren) {
+    const std::string trash = GetZorDir(ZOR_DIR_TRASH);
+    std::string cmd = "mkdir -p '" + trash + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    const std::string info = dir + "/data/Trash/info/";
+    const std::string list = MakeFiles({"first", "second"});
+    bool r = false;
+    log = CaptureLog(
+        [&] { r = DropUris(list, XA_XdndActionCopy, 0, trash.c_str(), nullptr, false, true); });
+    EXPECT_TRUE(r) << log;
+    EXPECT_TRUE(DropJobsRunning());
+    EXPECT_FALSE(Exists(info + "second.trashinfo")) << "its copy starts after the first one's end";
+    EndDrops();
+    for (const char* n : {"first", "second"}) {
+        EXPECT_EQ(Read(trash + "/" + n), std::string("data of ") + n);
+        EXPECT_NE(Read(info + n + ".trashinfo").find("Path="), std::string::npos) << n;
+        EXPECT_TRUE(Exists(src + "/" + n));
+    }
+}
+
 TEST_F(DropFiles, BadDropsAreLoggedAndChangeNothing) {
     EXPECT_FALSE(Drop(MakeFiles({"p"}), XA_XdndActionPrivate, dst));
     EXPECT_NE(log.find("None or private xdnd action 1004"), std::string::npos) << log;

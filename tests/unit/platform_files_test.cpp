@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "harness/process.h"
 #include "zorcore.h"
@@ -58,6 +60,40 @@ TEST_F(PlatformFiles, TrashMoveRestoreClean) {
     EXPECT_EQ(harness::ReadFile(doc), "data");
     EXPECT_TRUE(ZorTrash::cleanAll());
     EXPECT_TRUE(ZorTrash::isEmpty());
+}
+
+// The halves a caller uses to run the trash copy and mount as children:
+// what they run, and what their end means.
+TEST_F(PlatformFiles, TrashCopyAndMountInTwoHalves) {
+    std::string doc = tmp / "home/kept";
+    harness::WriteFile(doc, "data");
+    std::string info = tmp / "home/.local/share/Trash/info/kept.trashinfo";
+    std::string target = std::string(GetZorDir(8)) + "/kept";
+    ZorTrash::Copy copy;
+    ASSERT_TRUE(ZorTrash::beginCopyToTrash(doc.c_str(), &copy));
+    EXPECT_EQ(copy.argv, (std::vector<std::string>{"/bin/cp", "-a", "--", doc, target}));
+    EXPECT_EQ(copy.info, info);
+    EXPECT_TRUE(Exists(info));
+    // A copy that failed takes its info file with it.
+    EXPECT_FALSE(ZorTrash::endCopyToTrash(copy, 1 << 8));
+    EXPECT_FALSE(Exists(info));
+    ASSERT_TRUE(ZorTrash::beginCopyToTrash(doc.c_str(), &copy));
+    harness::WriteFile(copy.target, "data");
+    EXPECT_TRUE(ZorTrash::endCopyToTrash(copy, 0));
+    EXPECT_TRUE(Exists(info));
+    EXPECT_TRUE(Exists(doc));
+
+    std::vector<std::string> argv;
+    EXPECT_EQ(mountUmountFSDeviceArgv("/nonexistent/dev", tmp.path().c_str(), true, &argv), 0x2000);
+    EXPECT_EQ(mountUmountFSDeviceArgv(doc.c_str(), doc.c_str(), true, &argv), 0x2000);
+    ASSERT_EQ(mountUmountFSDeviceArgv(doc.c_str(), tmp.path().c_str(), true, &argv), 0);
+    EXPECT_EQ(argv, (std::vector<std::string>{"mount", doc, tmp.path()}));
+    ASSERT_EQ(mountUmountFSDeviceArgv(doc.c_str(), tmp.path().c_str(), false, &argv), 0);
+    EXPECT_EQ(argv, (std::vector<std::string>{"umount", doc}));
+    EXPECT_EQ(mountUmountFSDeviceResult(0), 0);
+    EXPECT_EQ(mountUmountFSDeviceResult(32 << 8), 0x100);
+    EXPECT_EQ(mountUmountFSDeviceResult(2 << 8), 0x200);
+    EXPECT_EQ(mountUmountFSDeviceResult(SIGKILL), 0x1000);
 }
 
 TEST_F(PlatformFiles, AutostartFoldersAndSwitch) {
