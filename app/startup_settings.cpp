@@ -12,8 +12,8 @@
 #include "core/randr_relayout.h"
 #include "core/screens.h"
 #include "core/startup_steps.h"
-#include "shell/icon_size.h"
 #include "widgets/composite_hints.h"
+#include "widgets/icon_size.h"
 #include "zorcore.h"
 
 bool gCanStandby = false, gCanSuspend = false, gCanHibernate = false, gCanStop = false,

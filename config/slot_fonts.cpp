@@ -14,22 +14,17 @@
 #include "core/exit_wm.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "functions/setting_changes.h"
-#include "services/exit_dialog.h"
-#include "shell/taskbar.h"
 #include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 #include "widgets/text_draw.h"
 #include "widgets/xft_settings.h"
-#include "wm/desktop.h"
 
 const char* const kBuiltinFontName = "-*-verdana-medium-r-normal-*-14-*-*-*-*-*-*-*";
 const char* const kFontSetFallbacks =
     "-*-verdana-medium-r-normal-*-14-*-*-*-*-*-*-*,-*-verdana-medium-r-normal-*,*";
 
 _XftFont* (*gXftFontOpener)(const char* name) = OpenXftFont;
+void (*gFontReloadedHook)(int slot) = nullptr;
 
 namespace {
 
@@ -208,25 +203,18 @@ void ReloadFonts(bool redraw) {
         const std::string copy = name;
         LoadFontSet(slot, copy.c_str(), false);
     };
+    auto renew = [live](int slot) {
+        if (live && gFontReloadedHook) gFontReloadedHook(slot);
+    };
     reload(FONT_TITLE);
-    if (live) gDesktop.RedrawFrames(true);
+    renew(FONT_TITLE);
     reload(FONT_ICON);
-    if (live) {
-        ExecFunction(ZORWM_UPDATE_SHORTCUT);  // the desktop icons are built again
-        gDesktop.RedrawIcons();
-    }
+    renew(FONT_ICON);
     reload(FONT_TASKBAR);
-    if (live && gTaskbar) {
-        gDesktop.RedrawFrameButtons();
-        gTaskbar->RedrawBackground(1);
-        gTaskbar->FitClock();
-    }
+    renew(FONT_TASKBAR);
     if (UseBoldFont) {
         reload(FONT_TASKBAR_BOLD);
-        if (live) {
-            gDesktop.RedrawFrameButtons();
-            if (gTaskbar) gTaskbar->RedrawBackground(1);
-        }
+        renew(FONT_TASKBAR_BOLD);
     }
     // The menus and dialogs take their fonts and sizes when they are
     // built: they are built again (the start menu once, after both of its
@@ -235,9 +223,9 @@ void ReloadFonts(bool redraw) {
     reload(FONT_CTRL_MENU);
     if (live) RecreateMenus();
     reload(FONT_CASCADE_MENU);
-    if (live) RenewStartMenuLook();
+    renew(FONT_CASCADE_MENU);
     reload(FONT_DIALOG);
-    if (live) DropDialogs();
+    renew(FONT_DIALOG);
     reload(FONT_TOOLTIP);
     reload(FONT_DEFAULT);
 }

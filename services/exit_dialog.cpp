@@ -8,13 +8,14 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/exit_wm.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
+#include "core/run_function.h"
 #include "core/startup_steps.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
 #include "services/screen_saver.h"
+#include "services/shutdown_state.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -267,10 +268,10 @@ int ExitDialog::Exec(bool act) {
         }
         case ZORWM_RESTART:
             if (!ConfirmStillRunning()) return -3;
-            ExecFunction(a.function);
+            RunFunction(a.function);
             return -4;
         default:
-            ExecFunction(a.function);
+            RunFunction(a.function);
             return -4;
     }
 }

@@ -13,12 +13,12 @@
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/timer.h"
-#include "functions/function.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver_dbus.h"
+#include "services/shutdown_state.h"
 #include "services/sound.h"
+#include "widgets/preset_colors.h"
 #include "wm/lumo.h"
 #include "wm/window_query.h"
 
@@ -165,7 +165,7 @@ void ScreenSaver::Start() {
 
 void ScreenSaver::OnAfterLockTimer() {
     afterLockQueued = false;
-    ExecAfterLockFunction();
+    RunAfterLockFunction();
 }
 
 void ScreenSaver::StartOutsideSaver() {

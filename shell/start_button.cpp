@@ -61,6 +61,12 @@ std::string StartButtonTooltip(const char* userName, const char* text) {
     return s;
 }
 
+namespace {
+// The theme widens the start button's image to the button's width.
+[[maybe_unused]] const bool kStartButtonWidthHookSet =
+    (gDecorThemeHooks.startButtonWidth = CalcStartButtonWidth, true);
+}  // namespace
+
 int CalcStartButtonWidth() {
     int w = 16;
     if (!ThemeDrawsTitle()) {

@@ -16,8 +16,8 @@
 #include "core/screens.h"
 #include "core/startup_steps.h"
 #include "harness/process.h"
-#include "shell/icon_size.h"
 #include "widgets/composite_hints.h"
+#include "widgets/icon_size.h"
 
 namespace {
 
