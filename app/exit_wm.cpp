@@ -1,4 +1,4 @@
-#include "core/exit_wm.h"
+#include "app/exit_wm.h"
 
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -19,7 +19,7 @@
 #include "core/launch_script.h"
 #include "core/log.h"
 #include "core/session_marker.h"
-#include "core/session_resources.h"
+#include "app/session_resources.h"
 #include "app/startup.h"
 #include "core/timer.h"
 #include "functions/function.h"
@@ -44,9 +44,16 @@
 #include "zorcore/session.h"
 #include "zordbus.h"
 
-bool gRootObjectsReady = false;
-
 namespace {
+
+// The layers below end the window manager through their hooks.
+[[maybe_unused]] const bool kExitHooksSet = [] {
+    gExitHooks.requestExit = RequestExit;
+    gExitHooks.finish = FinishZorWM;
+    gExitHooks.releaseSessionResources = ReleaseSessionResources;
+    gExitHooks.closeDisplay = CloseDisplayAndFontconfig;
+    return true;
+}();
 
 int PositiveModulo(int value, int size) {
     if (size <= 0) return value;

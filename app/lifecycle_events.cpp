@@ -20,7 +20,7 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/signals.h"
+#include "app/signals.h"
 #include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"

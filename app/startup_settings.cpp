@@ -11,13 +11,10 @@
 #include "core/log.h"
 #include "core/randr_relayout.h"
 #include "core/screens.h"
-#include "core/startup_steps.h"
+#include "app/startup_steps.h"
 #include "widgets/composite_hints.h"
 #include "widgets/icon_size.h"
 #include "zorcore.h"
-
-bool gCanStandby = false, gCanSuspend = false, gCanHibernate = false, gCanStop = false,
-     gCanRestart = false;
 
 void SetAreasAtStart() {
     std::fprintf(stderr, "Zor desktop width=%d height=%d after config reading\n", ZorDesktopWidth,

@@ -11,7 +11,7 @@
 #include "config/folder_menu.h"
 #include "config/named_menus.h"
 #include "config/variables.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "shell/desktop_icon_set.h"
 #include "zorcore/desktop_entry.h"

@@ -11,7 +11,7 @@
 #include "config/recreate_menus.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "widgets/font_fallback.h"
@@ -75,7 +75,7 @@ bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b)
 [[noreturn]] void FatalNoFont() {
     LogMessage("Can't find font 'fixed' - fatal error");
     // A reload that found no font still holds the fonts opened before.
-    CloseDisplayAndFontconfig();
+    CloseDisplayAtExit();
     std::exit(1);
 }
 

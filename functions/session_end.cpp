@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "config/variables.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -87,7 +87,7 @@ void EndSession(uint32_t number) {
             RunExitDialog();
             return;
         }
-        RequestExit();
+        RequestSessionExit();
         return;
     }
     gKSMServer->Shutdown(number == ZORWM_EXIT ? -1 : 0, type);

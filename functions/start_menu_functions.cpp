@@ -16,7 +16,7 @@
 #include "core/atomic_file.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
@@ -113,7 +113,7 @@ void PopupStartMenu() {
         return;
     }
     if (gStartMenu)
-        CheckStartMenuDirs(false);
+        CheckStartMenuFolders(false);
     else
         gStartMenu = CreateStartMenu();
     if (!gStartMenu) return;

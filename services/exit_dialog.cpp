@@ -7,13 +7,13 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/exec_command.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/run_function.h"
-#include "core/startup_steps.h"
+#include "core/power_capabilities.h"
 #include "services/screen_saver.h"
 #include "services/shutdown_state.h"
 #include "widgets/confirm_dialog.h"
@@ -248,7 +248,7 @@ int ExitDialog::Exec(bool act) {
         case kMenuItemCommand:
             gShutdownCommand = a.command;
             commandChosen = true;
-            if (act) RequestExit();
+            if (act) RequestSessionExit();
             return -4;
         case ZORWM_LOGOUT:
         case ZORWM_REBOOT:
@@ -263,7 +263,7 @@ int ExitDialog::Exec(bool act) {
                 gShutdownCommand.clear();
                 return -3;
             }
-            if (act) RequestExit();
+            if (act) RequestSessionExit();
             return r;
         }
         case ZORWM_RESTART:

@@ -7,7 +7,6 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "core/startup_steps.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "functions/function.h"

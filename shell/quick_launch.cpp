@@ -13,7 +13,7 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"

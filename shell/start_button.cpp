@@ -10,7 +10,7 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/callback.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
@@ -126,8 +126,7 @@ void StartButton::OnPress(XButtonEvent*) {
         gStartMenu->Hide();
         return;
     }
-    if (gStartMenu)
-        CheckStartMenuDirs(false);  // may build it anew over reloaded folders
+    if (gStartMenu) CheckStartMenuFolders(false);  // may build it anew over reloaded folders
     if (!gStartMenu) CreateStartMenu();
     HideAllMenus(false, false);
     HideAllTooltips();

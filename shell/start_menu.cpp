@@ -15,7 +15,7 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/callback.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"

@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/screens.h"
-#include "core/startup_steps.h"
+#include "app/startup_steps.h"
 #include "harness/process.h"
 #include "widgets/composite_hints.h"
 #include "widgets/icon_size.h"

@@ -1,0 +1,6 @@
+// What the power and session services allow, as start-up found it and the
+// exit dialog and the power functions read it.
+#pragma once
+
+// False until the services answer.
+extern bool gCanStandby, gCanSuspend, gCanHibernate, gCanStop, gCanRestart;
