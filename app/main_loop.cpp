@@ -16,7 +16,7 @@
 
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/event.h"
+#include "app/event.h"
 #include "app/folder_checks.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -310,7 +310,7 @@ void TakeClockReading(time_t now) {
     gReferenceTime = gCurrentTime;
 }
 
-bool Event::MainLoop() {
+bool WmEvent::MainLoop() {
     LoopState s;
     s.xfd = ConnectionNumber(gDisplay);
     gReferenceTime = time(nullptr);
