@@ -18,7 +18,7 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_icon.h"
 #include "shell/menu.h"
 #include "shell/quick_launch.h"

@@ -4,7 +4,7 @@
 
 #include "core/launch_helpers.h"
 #include "core/run_function.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/drop_uris.h"
 #include "wm/atoms.h"
 #include "zorcore/dirs.h"

@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "wm/window_query.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/icon_menu_functions.h"

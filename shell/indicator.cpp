@@ -21,7 +21,7 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "functions/function_table.h"
 #include "shell/taskbar.h"
 #include "widgets/mz_image.h"

@@ -14,7 +14,7 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu_marks.h"
 #include "shell/taskbar.h"

@@ -11,7 +11,7 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"

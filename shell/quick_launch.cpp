@@ -21,7 +21,7 @@
 #include "core/run_function.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/indicator.h"
 #include "shell/item_drag.h"
 #include "shell/menu.h"

@@ -22,7 +22,7 @@
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/start_button.h"
 #include "shell/taskbar.h"

@@ -19,7 +19,7 @@
 #include "core/log.h"
 #include "core/run_function.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/drop_uris.h"
 #include "shell/quick_launch.h"
