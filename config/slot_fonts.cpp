@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "config/recreate_menus.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/exit_hooks.h"
@@ -221,7 +220,7 @@ void ReloadFonts(bool redraw) {
     // fonts), the dialogs when next needed.
     reload(FONT_START_MENU);
     reload(FONT_CTRL_MENU);
-    if (live) RecreateMenus();
+    renew(FONT_CTRL_MENU);
     reload(FONT_CASCADE_MENU);
     renew(FONT_CASCADE_MENU);
     reload(FONT_DIALOG);

@@ -38,6 +38,7 @@
 #include "shell/menu.h"
 #include "shell/miniature.h"
 #include "shell/paging.h"
+#include "shell/recreate_menus.h"
 #include "shell/start_button.h"
 #include "shell/start_menu.h"
 #include "shell/switcher.h"
@@ -99,6 +100,9 @@ void RenewAfterFontReload(int slot) {
         case FONT_TASKBAR_BOLD:
             gDesktop.RedrawFrameButtons();
             if (gTaskbar) gTaskbar->RedrawBackground(1);
+            break;
+        case FONT_CTRL_MENU:
+            RecreateMenus();
             break;
         case FONT_CASCADE_MENU:
             RenewStartMenuLook();

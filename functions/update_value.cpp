@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"

@@ -1,4 +1,4 @@
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 
 #include "config/named_menus.h"
 #include "shell/dnd_menu.h"
