@@ -1,4 +1,4 @@
-#include "core/crash.h"
+#include "app/crash.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>

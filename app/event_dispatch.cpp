@@ -14,7 +14,7 @@
 
 #include "config/variables.h"
 #include "core/busy_state.h"
-#include "core/event.h"
+#include "app/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "wm/window_query.h"
@@ -30,7 +30,8 @@
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
 
-Event gEvent;
+WmEvent gWmEvent;
+Event& gEvent = gWmEvent;
 
 namespace {
 
@@ -248,7 +249,7 @@ void DispatchExtensionEvent(XEvent* ev) {
 
 }  // namespace
 
-void Event::DispatchEvent(XEvent* ev) {
+void WmEvent::DispatchEvent(XEvent* ev) {
     if (HandleIndicatorEvent(ev)) return;
     if (ev->type >= 0 && ev->type < LASTEvent && kHandlers[ev->type]) {
         kHandlers[ev->type](ev);

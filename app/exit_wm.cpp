@@ -1,4 +1,4 @@
-#include "core/exit_wm.h"
+#include "app/exit_wm.h"
 
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/session_resources.h"
 #include "app/startup.h"
 #include "config/decor_theme.h"
 #include "config/save_settings.h"
@@ -20,7 +21,6 @@
 #include "core/launch_script.h"
 #include "core/log.h"
 #include "core/session_marker.h"
-#include "core/session_resources.h"
 #include "core/spawn.h"
 #include "core/timer.h"
 #include "functions/function.h"
@@ -44,9 +44,16 @@
 #include "zorcore/session.h"
 #include "zordbus.h"
 
-bool gRootObjectsReady = false;
-
 namespace {
+
+// The layers below end the window manager through their hooks.
+[[maybe_unused]] const bool kExitHooksSet = [] {
+    gExitHooks.requestExit = RequestExit;
+    gExitHooks.finish = FinishZorWM;
+    gExitHooks.releaseSessionResources = ReleaseSessionResources;
+    gExitHooks.closeDisplay = CloseDisplayAndFontconfig;
+    return true;
+}();
 
 int PositiveModulo(int value, int size) {
     if (size <= 0) return value;
@@ -81,7 +88,8 @@ void ClientRootPosition(Lumo* lumo, int* x, int* y) {
 void ReleaseClients() {
     GrabServer(gDisplay);
     // The reaper's own handler (SA_SIGINFO, SA_NOCLDSTOP) comes back after.
-    struct sigaction reap {}, oldChld {};
+    struct sigaction reap {
+    }, oldChld{};
     reap.sa_handler = ReapChildren;
     reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&reap.sa_mask);

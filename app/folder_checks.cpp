@@ -1,4 +1,4 @@
-#include "core/folder_checks.h"
+#include "app/folder_checks.h"
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -16,11 +16,14 @@
 #include "shell/desktop_icon_set.h"
 #include "zorcore/dirs.h"
 
-bool gDesktopReloading = false;
-bool gStartMenuReloading = false;
-bool gTaskbarRebuilding = false;
-
 namespace {
+
+// The layers below start the checks through their hooks.
+[[maybe_unused]] const bool kFolderCheckHooksSet = [] {
+    gCheckStartMenuDirsHook = CheckStartMenuDirs;
+    gFolderChecksTimer = CheckFoldersTimer;
+    return true;
+}();
 
 const char kApplications[] = "/usr/share/applications";
 

@@ -14,7 +14,7 @@
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/event.h"
+#include "app/event.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "wm/window_query.h"
@@ -87,7 +87,7 @@ void KeyFallback(XKeyEvent* ev) {
 
 }  // namespace
 
-void Event::HandleExpose(XExposeEvent* ev) {
+void WmEvent::HandleExpose(XExposeEvent* ev) {
     const Window w = ev->window;
     bool found = false;
     if (Panel* p = ActiveLocker(); p && w == gScreenSaver->GetLockerWindow()) {
@@ -136,7 +136,7 @@ void Event::HandleExpose(XExposeEvent* ev) {
     }
 }
 
-void Event::HandleEnterNotify(XCrossingEvent* ev) {
+void WmEvent::HandleEnterNotify(XCrossingEvent* ev) {
     const Window w = ev->window;
     if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(w)) {
         gTaskbar->OnEnter(w, ev->mode);
@@ -174,7 +174,7 @@ void Event::HandleEnterNotify(XCrossingEvent* ev) {
     }
 }
 
-void Event::HandleLeaveNotify(XCrossingEvent* ev) {
+void WmEvent::HandleLeaveNotify(XCrossingEvent* ev) {
     if (UseTaskbar && gTaskbar && gTaskbar->IsTaskbarWindow(ev->window)) {
         gTaskbar->OnLeave(ev->window, ev->x_root, ev->y_root, ev->mode);
         return;
@@ -198,7 +198,7 @@ void Event::HandleLeaveNotify(XCrossingEvent* ev) {
     if (Miniature* m = MiniatureOf(ev->window)) m->OnLeave(ev);
 }
 
-void Event::HandleMotionNotify(XMotionEvent* ev) {
+void WmEvent::HandleMotionNotify(XMotionEvent* ev) {
     // While locked the pointer serves only the locker's own clicks.
     if (ActiveLocker()) return;
     const Window w = ev->window;
@@ -255,7 +255,7 @@ void Event::HandleMotionNotify(XMotionEvent* ev) {
     if (Miniature* m = MiniatureOf(w)) m->RestartTooltip();
 }
 
-void Event::HandleButtonPress(XButtonEvent* ev) {
+void WmEvent::HandleButtonPress(XButtonEvent* ev) {
     const Window w = ev->window;
     const Point root{ev->x_root, ev->y_root};
     if (gIconRenamePid > 1) {
@@ -339,7 +339,7 @@ void Event::HandleButtonPress(XButtonEvent* ev) {
     XAllowEvents(gDisplay, ReplayPointer, CurrentTime);
 }
 
-void Event::HandleButtonRelease(XButtonEvent* ev) {
+void WmEvent::HandleButtonRelease(XButtonEvent* ev) {
     if (ActiveLocker()) return;
     if (Icon* i = IconOfWindow(ev->window)) {
         i->OnClick(ev->time, Point{ev->x_root, ev->y_root}, ev->state);
@@ -357,7 +357,7 @@ void Event::HandleButtonRelease(XButtonEvent* ev) {
     if (Button* b = ButtonOf(ev->window)) b->OnRelease(ev);
 }
 
-void Event::HandleKeyPress(XKeyEvent* ev) {
+void WmEvent::HandleKeyPress(XKeyEvent* ev) {
     if (gKeyboardLayout && gKeyboardLayout->combosEnabled) {
         KeySym sym = XLookupKeysym(ev, 0);
         for (KeyCombo& combo : gKeyboardLayout->combos) combo.OnPress(gKeyboardLayout, sym, 0);
@@ -426,7 +426,7 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
         gKeyPressConsumed = gPagerShortcutKeys->Exec(ev->keycode, ev->state, nullptr);
 }
 
-void Event::HandleKeyRelease(XKeyEvent* ev) {
+void WmEvent::HandleKeyRelease(XKeyEvent* ev) {
     if (gKeyboardLayout && gKeyboardLayout->combosEnabled) {
         const uint32_t before = gKeyboardLayout->currentGroup;
         KeySym sym = XLookupKeysym(ev, 0);
@@ -449,13 +449,13 @@ void Event::HandleKeyRelease(XKeyEvent* ev) {
     gKeyPressConsumed = false;
 }
 
-void Event::HandleFocusIn(XFocusChangeEvent* ev) {
+void WmEvent::HandleFocusIn(XFocusChangeEvent* ev) {
     Lumo* l = LumoOf(ev->window);
     if (l && l != gRootLumo && ev->mode == NotifyUngrab && !l->IsClientLost())
         SetFocusWindow(l->client, RevertToParent, CurrentTime, true);
 }
 
-void Event::HandleFocusOut(XFocusChangeEvent* ev) {
+void WmEvent::HandleFocusOut(XFocusChangeEvent* ev) {
     // Pointer and inferior details only tell about windows inside the focus
     // window: the window keeps the focus.
     if (ev->detail == NotifyPointer || ev->detail == NotifyInferior) return;
@@ -466,7 +466,7 @@ void Event::HandleFocusOut(XFocusChangeEvent* ev) {
     if (l && l == gFocusLumo && ev->mode == NotifyNormal) gFocusMgr.ResetFocus(l);
 }
 
-void Event::SendButton3AtPointer(Window root, bool press) {
+void WmEvent::SendButton3AtPointer(Window root, bool press) {
     Window rootRet = 0, child = 0, target = root;
     int rx = 0, ry = 0, x = 0, y = 0;
     unsigned int mask = 0;

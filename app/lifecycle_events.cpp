@@ -14,13 +14,13 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/command_line.h"
-#include "core/event.h"
+#include "app/event.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/signals.h"
+#include "app/signals.h"
 #include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
@@ -148,7 +148,7 @@ void ShowNewWindow(Lumo* l) {
 
 }  // namespace
 
-void Event::HandleMapRequest(XMapRequestEvent* ev) {
+void WmEvent::HandleMapRequest(XMapRequestEvent* ev) {
     HideAllMenus(false, false);
     const Window w = ev->window;
     if (!gDisplay || w == gRoot) return;
@@ -224,7 +224,7 @@ void Event::HandleMapRequest(XMapRequestEvent* ev) {
     PlaySound(OpenSound, false);
 }
 
-void Event::HandleMapNotify(XMapEvent* ev) {
+void WmEvent::HandleMapNotify(XMapEvent* ev) {
     const Window w = ev->window;
     Lumo* l = LumoOf(w);
     // The frame and its parts are mapped by the window manager itself: their
@@ -289,7 +289,7 @@ void Event::HandleMapNotify(XMapEvent* ev) {
     }
 }
 
-void Event::HandleUnmapNotify(XUnmapEvent* ev) {
+void WmEvent::HandleUnmapNotify(XUnmapEvent* ev) {
     const Window w = ev->window;
     // Docking a mapped window unmaps it as it leaves the root: only the
     // icon's own unmap, reported to itself, releases it.
@@ -327,7 +327,7 @@ void Event::HandleUnmapNotify(XUnmapEvent* ev) {
     UngrabServer(gDisplay);
 }
 
-void Event::HandleDestroyNotify(XDestroyWindowEvent* ev) {
+void WmEvent::HandleDestroyNotify(XDestroyWindowEvent* ev) {
     NoteTopLevelGone(ev->window);
     // The record is our own memory: the server is grabbed only when there
     // is a managed client to release (not for a frame, nor for a window
@@ -340,7 +340,7 @@ void Event::HandleDestroyNotify(XDestroyWindowEvent* ev) {
     UngrabServer(gDisplay);
 }
 
-void Event::UnmanageWindow(Lumo* l, Window w) {
+void WmEvent::UnmanageWindow(Lumo* l, Window w) {
     if (UsePager && gPager) {
         if (!OneClickRun)
             gPager->HideCloseButton();
@@ -404,7 +404,7 @@ void Event::UnmanageWindow(Lumo* l, Window w) {
 // Managed windows follow the window manager's policy, also for a request
 // that names their frame or a part of it; any other window gets what it
 // asks for.
-void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) {
+void WmEvent::HandleConfigureRequest(XConfigureRequestEvent* ev) {
     HandleClientConfigureRequest(ev);
     Lumo* l = LumoOf(ev->window);
     if (l && l != gRootLumo && l->previewWindow && l->previewShown) {
@@ -413,20 +413,22 @@ void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) {
     }
 }
 
-void Event::HandleCirculateRequest(XCirculateRequestEvent* ev) { HandleClientCirculateRequest(ev); }
+void WmEvent::HandleCirculateRequest(XCirculateRequestEvent* ev) {
+    HandleClientCirculateRequest(ev);
+}
 
-void Event::HandlePropertyNotify(XPropertyEvent* ev) {
+void WmEvent::HandlePropertyNotify(XPropertyEvent* ev) {
     ForgetKnownCardinals(ev->window, ev->atom);
     HandleClientPropertyNotify(ev);
 }
 
-void Event::HandleColormapNotify(XColormapEvent* ev) {
+void WmEvent::HandleColormapNotify(XColormapEvent* ev) {
     HandleClientColormapNotify(ev);
     Lumo* l = gDesktop.FindWindow(ev->window, false);
     if (l && l->clientLost) UnmanageWindow(l, ev->window);
 }
 
-void Event::HandleClientMessageEvent(XClientMessageEvent* ev) {
+void WmEvent::HandleClientMessageEvent(XClientMessageEvent* ev) {
     Lumo* l = LumoOf(ev->window);
     if (l && ev->message_type == XA_WM_CHANGE_STATE && ev->data.l[0] == IconicState) {
         l->MinimizeWindow(true, true, true);
@@ -435,7 +437,7 @@ void Event::HandleClientMessageEvent(XClientMessageEvent* ev) {
     HandleClientMessage(l, ev);
 }
 
-void Event::HandleShapeNotify(XEvent* ev) {
+void WmEvent::HandleShapeNotify(XEvent* ev) {
     auto* se = reinterpret_cast<XShapeEvent*>(ev);
     if (se->kind != ShapeBounding) return;
     if (Lumo* l = LumoOf(se->window)) {

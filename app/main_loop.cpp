@@ -1,7 +1,7 @@
 // The main loop: one thread multiplexes the X connection and every other
 // descriptor the window manager serves, runs the main timer queue between
 // events and reaps finished children.
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 
 #include <X11/ICE/ICElib.h>
 #include <X11/XKBlib.h>
@@ -14,16 +14,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/event.h"
+#include "app/folder_checks.h"
+#include "app/signals.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/event.h"
 #include "core/fd_watch.h"
-#include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/signals.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -40,9 +40,6 @@
 #include "wm/ewmh_root.h"
 #include "zorcore/dirs.h"
 #include "zordbus.h"
-
-time_t gReferenceTime = 0;
-time_t gCurrentTime = 0;
 
 namespace {
 
@@ -317,7 +314,7 @@ void TakeClockReading(time_t now) {
     gReferenceTime = gCurrentTime;
 }
 
-bool Event::MainLoop() {
+bool WmEvent::MainLoop() {
     LoopState s;
     s.xfd = ConnectionNumber(gDisplay);
     gReferenceTime = time(nullptr);

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "config/variables.h"
-#include "core/event.h"
+#include "app/event.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -223,7 +223,7 @@ void OnCrtcChange(XEvent* ev, const ScreenBefore& b) {
 
 }  // namespace
 
-void Event::HandleScreenChange(XEvent* ev) {
+void WmEvent::HandleScreenChange(XEvent* ev) {
     if (XRRScreenConfiguration* c = XRRGetScreenInfo(gDisplay, gRoot)) XRRFreeScreenConfigInfo(c);
 
     ScreenBefore b;

@@ -13,7 +13,7 @@
 
 #include "config/named_menus.h"
 #include "config/page_submenus.h"
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 #include "config/variables.h"
 #include "core/command_line.h"
 #include "core/command_prefix.h"

@@ -1,4 +1,4 @@
-#include "core/session_resources.h"
+#include "app/session_resources.h"
 
 #include "core/globals.h"
 #include "core/session_marker.h"

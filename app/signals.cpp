@@ -1,4 +1,4 @@
-#include "core/signals.h"
+#include "app/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,8 @@
 
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/crash.h"
+#include "core/signal_pipe.h"
+#include "app/crash.h"
 #include "core/lock_state.h"
 #include "core/log.h"
 #include "core/spawn.h"
@@ -121,6 +122,17 @@ void InstallSignalHandlers() {
 }
 
 int SignalPipeFd() { return gSignalPipe[0]; }
+
+namespace {
+// The modal waits below reach the self-pipe through their hooks.
+[[maybe_unused]] const bool kSignalPipeHooksSet = [] {
+    gSignalPipeHooks.fd = SignalPipeFd;
+    gSignalPipeHooks.terminationPending = TerminationPending;
+    gSignalPipeHooks.signalsRecorded = SignalsRecorded;
+    gSignalPipeHooks.drain = DrainSignalPipe;
+    return true;
+}();
+}  // namespace
 
 bool TerminationPending() { return gTermPending != 0; }
 

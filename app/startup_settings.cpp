@@ -5,19 +5,16 @@
 #include <cstdio>
 #include <string>
 
+#include "app/startup_steps.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
 #include "core/randr_relayout.h"
 #include "core/screens.h"
-#include "core/startup_steps.h"
-#include "shell/icon_size.h"
 #include "widgets/composite_hints.h"
+#include "widgets/icon_size.h"
 #include "zorcore.h"
-
-bool gCanStandby = false, gCanSuspend = false, gCanHibernate = false, gCanStop = false,
-     gCanRestart = false;
 
 void SetAreasAtStart() {
     std::fprintf(stderr, "Zor desktop width=%d height=%d after config reading\n", ZorDesktopWidth,
@@ -79,19 +76,4 @@ void StartInotifyWatches() {
     gTrashWatch = WatchFolder(ZOR_DIR_TRASH);
     gAppRcWatch = WatchConfigFile("apprc");
     gKeysRcWatch = WatchConfigFile("keyshortcutrc");
-}
-
-static void TakeAnswer(bool& flag, int answer) {
-    if (answer >= 0) flag = answer != 0;
-}
-
-void SetPowerCapabilities(int standby, int suspend, int hibernate, int stop, int restart) {
-    TakeAnswer(gCanStandby, standby);
-    TakeAnswer(gCanSuspend, suspend);
-    TakeAnswer(gCanHibernate, hibernate);
-    TakeAnswer(gCanStop, stop);
-    TakeAnswer(gCanRestart, restart);
-    std::fprintf(stderr,
-                 "upower: standby=%d suspend=%d hibernate=%d, ckit: shutdown=%d reboot=%d\n",
-                 gCanStandby, gCanSuspend, gCanHibernate, gCanStop, gCanRestart);
 }

@@ -19,7 +19,7 @@
 #include "config/folder_menu.h"
 #include "config/load_config.h"
 #include "config/variables.h"
-#include "core/folder_checks.h"
+#include "app/folder_checks.h"
 #include "core/globals.h"
 #include "functions/function_table.h"
 #include "harness/process.h"

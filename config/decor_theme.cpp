@@ -15,17 +15,16 @@
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/rect.h"
-#include "widgets/preset_colors.h"
-#include "shell/indicator.h"
-#include "shell/start_button.h"
 #include "widgets/colors.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "wm/frame_look.h"
 #include "wm/frame_metrics.h"
 #include "zorcore.h"
 
 class DecorTheme* gDecorTheme = nullptr;
+DecorThemeHooks gDecorThemeHooks;
 
 const char* const gDecorImageNames[kDecorParts][kDecorStates] = {
     {"frameAL.xpm", "frameIL.xpm", nullptr, nullptr, nullptr},
@@ -366,14 +365,16 @@ void DecorTheme::ScaleImages() {
     for (int state = 0; state < kDecorStates; ++state) {
         if (!logoInStartButton && !titleInStartButton) {
             Expand(&images[DECOR_START_BUTTON][state], TaskbarButtonHeight, true);
-            Expand(&images[DECOR_START_BUTTON][state], CalcStartButtonWidth(), false);
+            const int width =
+                gDecorThemeHooks.startButtonWidth ? gDecorThemeHooks.startButtonWidth() : 16;
+            Expand(&images[DECOR_START_BUTTON][state], width, false);
         }
         Expand(&images[DECOR_TASK_BUTTON][state], TaskbarButtonHeight, true);
         Expand(&images[DECOR_TASK_BUTTON][state], TaskbarButtonWidth, false);
         Expand(&images[DECOR_TOOL_BUTTON][state], TaskbarButtonHeight, true);
         Expand(&images[DECOR_TOOL_BUTTON][state], TaskbarButtonHeight, false);
     }
-    UpdateTraySpacing();
+    if (gDecorThemeHooks.updateTraySpacing) gDecorThemeHooks.updateTraySpacing();
 }
 
 void ResetDecorSizes() {

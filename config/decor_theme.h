@@ -86,6 +86,15 @@ private:
 
 extern class DecorTheme* gDecorTheme;
 
+// The shell's sizes that follow the theme's images: the start button's
+// width, which its image is widened to, and the tray's spacing. The shell
+// installs them.
+struct DecorThemeHooks {
+    int (*startButtonWidth)() = nullptr;
+    void (*updateTraySpacing)() = nullptr;
+};
+extern DecorThemeHooks gDecorThemeHooks;
+
 // Restores the frame metrics and settings that a theme overrides.
 void ResetDecorSizes();
 // Turns a descriptor colour value into a colour name (#RRGGBB for

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "config/named_menus.h"
-#include "config/recreate_menus.h"
 #include "core/callback.h"
 #include "core/child_reaper.h"
 #include "core/fd_watch.h"
@@ -19,9 +18,10 @@
 #include "core/shell_word.h"
 #include "core/spawn.h"
 #include "core/timer.h"
-#include "shell/menu.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
+
+void (*gDesktopTemplatesAddedHook)() = nullptr;
 
 namespace {
 
@@ -32,7 +32,6 @@ constexpr size_t kMaxLine = 8190;
 constexpr size_t kMaxTemplates = 500;
 constexpr size_t kMaxOutput = 1 << 20;
 // A menu open when the answer comes is rebuilt once it is closed.
-constexpr uint64_t kRebuildRetryMs = 250;
 
 struct Listing {
     int fd = -1;
@@ -95,14 +94,6 @@ int InsertTemplates(const std::vector<std::string>& paths, MenuItem* separator) 
     return added;
 }
 
-void RebuildDesktopMenu() {
-    if (IsAnyMenuMapped()) {
-        if (gTimer) gTimer->SetTimeout(kRebuildRetryMs, new GlobalCallback(RebuildDesktopMenu));
-        return;
-    }
-    RecreateDesktopMenu();
-}
-
 // Ends the listing: the pipe is closed, the lister (when asked) ended and
 // left to the reaper.
 std::vector<std::string> EndListing(bool endLister) {
@@ -127,7 +118,8 @@ void FinishListing(bool endLister) {
     std::vector<std::string> paths = EndListing(endLister);
     MenuItem* separator = FindTemplateSeparator(gDesktopMenuItems);
     if (!separator || paths.empty()) return;
-    if (InsertTemplates(paths, separator) > 0) RebuildDesktopMenu();
+    if (InsertTemplates(paths, separator) > 0 && gDesktopTemplatesAddedHook)
+        gDesktopTemplatesAddedHook();
 }
 
 void OnListingTimeout() {

@@ -18,3 +18,5 @@ bool StartDesktopTemplates();
 void CancelDesktopTemplates();
 // A listing is running.
 bool DesktopTemplatesPending();
+// Rebuilds the desktop menu after templates were added (set by the menus).
+extern void (*gDesktopTemplatesAddedHook)();

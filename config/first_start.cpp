@@ -23,7 +23,6 @@
 #include "core/spawn.h"
 #include "services/clipboard_manager.h"
 #include "services/network_home.h"
-#include "shell/desktop_folders.h"
 #include "zorcore/dirs.h"
 #include "zorcore/paths.h"
 #include "zorcore/xdg_base.h"
@@ -33,6 +32,7 @@ char* gUserConfigDir = nullptr;
 char* gXdgConfigHome = nullptr;
 char* gXdgDataHome = nullptr;
 bool gThemeFileRestored = false;
+void (*gFirstDesktopFolderHook)() = nullptr;
 
 namespace {
 
@@ -455,8 +455,7 @@ int PrepareUserConfig() {
     RefreshTheme(system, config);
 
     CreateClipboardFile();
-    SetupDesktopFolders(1, 1, false);
-    LinkDesktopFolder(1);
+    if (gFirstDesktopFolderHook) gFirstDesktopFolderHook();
 
     CopyShellFolders(system, config);
     CreateStandardFolders(system, home);

@@ -19,3 +19,6 @@ extern bool gThemeFileRestored;
 // Prepares the folders and files; also sets gFirstStart and, for a home on a
 // network share, the network-home check settings. Always answers 1.
 int PrepareUserConfig();
+// Sets the first page's desktop folder up and links the desktop to it; the
+// shell's desktop folders install it.
+extern void (*gFirstDesktopFolderHook)();

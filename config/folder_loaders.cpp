@@ -11,9 +11,8 @@
 #include "config/folder_menu.h"
 #include "config/named_menus.h"
 #include "config/variables.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
-#include "shell/desktop_icon_set.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
@@ -27,6 +26,7 @@ time_t gToolbarFolderMtime = 0;
 time_t gDesktopFolderMtime = 0;
 time_t gStartMenuFolderMtime = 0;
 unsigned gFolderLoadCount = 0;
+void (*gLoadIconPositionsHook)(MenuItem* items) = nullptr;
 
 namespace {
 
@@ -170,7 +170,7 @@ void LoadDesktopFolder() {
         list = LoadMenuFromFolder(folder, false, DesktopIconSize, nullptr, nullptr);
     }
     if (list) {
-        DesktopLoadIconPositions(list);
+        if (gLoadIconPositionsHook) gLoadIconPositionsHook(list);
         gDesktopItems = list;
     } else if (!gFirstStart) {
         gDesktopItems = nullptr;

@@ -26,6 +26,9 @@ MenuItem* ExitMenuItem();
 
 void LoadToolbarFolder();
 void LoadDesktopFolder();
+// Gives the loaded desktop items their icon positions; the desktop icons
+// install it.
+extern void (*gLoadIconPositionsHook)(MenuItem* items);
 void LoadStartMenu();
 void LoadRecents();
 

@@ -21,7 +21,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/regular_file.h"
-#include "shell/wallpaper.h"
 #include "zorcore.h"
 
 bool gShowHidden = false;

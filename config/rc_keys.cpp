@@ -6,8 +6,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "functions/function_table.h"
-#include "functions/shortcut_keys.h"
 
 KeyModEntry gKeyModTable[kKeyModCount] = {
     {"Shift", 0x1}, {"Ctrl", 0x4},  {"Alt", 0x8},   {"Meta", 0x40}, {"Mod1", 0x8},

@@ -14,12 +14,13 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "functions/update_value.h"
 #include "services/keyboard_layout.h"
 #include "shell/pager.h"
 #include "shell/taskbar.h"
 #include "shell/wallpaper.h"
 #include "zorcore.h"
+
+bool gClockMessageFormatChanged = false;
 
 namespace {
 

@@ -3,6 +3,10 @@
 #pragma once
 #include <string>
 
+// ClockMessageFormat was replaced while running; the settings writer then
+// stores it in the theme file.
+extern bool gClockMessageFormatChanged;
+
 // 1 when every value was written and both files were saved, 0 otherwise.
 int SaveSettings();
 

@@ -8,28 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "config/recreate_menus.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
-#include "functions/setting_changes.h"
-#include "services/exit_dialog.h"
-#include "shell/taskbar.h"
 #include "widgets/font_fallback.h"
 #include "widgets/font_slots.h"
 #include "widgets/text_draw.h"
 #include "widgets/xft_settings.h"
-#include "wm/desktop.h"
 
 const char* const kBuiltinFontName = "-*-verdana-medium-r-normal-*-14-*-*-*-*-*-*-*";
 const char* const kFontSetFallbacks =
     "-*-verdana-medium-r-normal-*-14-*-*-*-*-*-*-*,-*-verdana-medium-r-normal-*,*";
 
 _XftFont* (*gXftFontOpener)(const char* name) = OpenXftFont;
+void (*gFontReloadedHook)(int slot) = nullptr;
 
 namespace {
 
@@ -80,7 +74,7 @@ bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b)
 [[noreturn]] void FatalNoFont() {
     LogMessage("Can't find font 'fixed' - fatal error");
     // A reload that found no font still holds the fonts opened before.
-    CloseDisplayAndFontconfig();
+    CloseDisplayAtExit();
     std::exit(1);
 }
 
@@ -208,36 +202,29 @@ void ReloadFonts(bool redraw) {
         const std::string copy = name;
         LoadFontSet(slot, copy.c_str(), false);
     };
+    auto renew = [live](int slot) {
+        if (live && gFontReloadedHook) gFontReloadedHook(slot);
+    };
     reload(FONT_TITLE);
-    if (live) gDesktop.RedrawFrames(true);
+    renew(FONT_TITLE);
     reload(FONT_ICON);
-    if (live) {
-        ExecFunction(ZORWM_UPDATE_SHORTCUT);  // the desktop icons are built again
-        gDesktop.RedrawIcons();
-    }
+    renew(FONT_ICON);
     reload(FONT_TASKBAR);
-    if (live && gTaskbar) {
-        gDesktop.RedrawFrameButtons();
-        gTaskbar->RedrawBackground(1);
-        gTaskbar->FitClock();
-    }
+    renew(FONT_TASKBAR);
     if (UseBoldFont) {
         reload(FONT_TASKBAR_BOLD);
-        if (live) {
-            gDesktop.RedrawFrameButtons();
-            if (gTaskbar) gTaskbar->RedrawBackground(1);
-        }
+        renew(FONT_TASKBAR_BOLD);
     }
     // The menus and dialogs take their fonts and sizes when they are
     // built: they are built again (the start menu once, after both of its
     // fonts), the dialogs when next needed.
     reload(FONT_START_MENU);
     reload(FONT_CTRL_MENU);
-    if (live) RecreateMenus();
+    renew(FONT_CTRL_MENU);
     reload(FONT_CASCADE_MENU);
-    if (live) RenewStartMenuLook();
+    renew(FONT_CASCADE_MENU);
     reload(FONT_DIALOG);
-    if (live) DropDialogs();
+    renew(FONT_DIALOG);
     reload(FONT_TOOLTIP);
     reload(FONT_DEFAULT);
 }

@@ -20,6 +20,10 @@ void LoadFontSet(int slot, const char* name, bool share);
 // Opens every slot's font again from its current name; with redraw, what
 // shows text is redrawn.
 void ReloadFonts(bool redraw);
+// What shows a slot's font, drawn or built again after ReloadFonts loaded
+// the slot while running (the frames, the icons, the taskbar, the menus,
+// the dialogs). The layers above install it.
+extern void (*gFontReloadedHook)(int slot);
 // Frees every font opened (replaced ones included, each once) and the names
 // allocated here; the slots are empty afterwards.
 void FreeFonts();

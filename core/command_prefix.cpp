@@ -10,7 +10,7 @@
 
 #include "config/variables.h"
 #include "core/exec_command.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
 #include "core/list.h"
 #include "core/lock_state.h"
@@ -211,7 +211,7 @@ void ExecReplacingWm(const char* rest) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    FinishZorWM(true);
+    FinishWindowManager(true);
     execvp(argv[0], argv.data());
     LogMessage("Can't execute '%s': %s", argv[0], std::strerror(errno));
     _exit(1);

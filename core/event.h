@@ -1,6 +1,7 @@
-// The single event object: the main loop, the dispatcher and one handler
-// per X event type, plus the facts they share (the last press position and
-// the event bases of the X extensions).
+// The single event object as every layer sees it: the main loop, the
+// dispatcher and one handler per X event type, plus the facts they share
+// (the last press position and the event bases of the X extensions). The
+// wiring implements the handlers (app/event.h).
 #pragma once
 #include <X11/Xlib.h>
 
@@ -10,42 +11,44 @@ class Lumo;
 
 class Event {
 public:
+    virtual ~Event() = default;
+
     // Runs until a locker panel has finished its input; then returns true.
-    bool MainLoop();
+    virtual bool MainLoop() = 0;
     // Hands one X event to the handler of its type.
-    void DispatchEvent(XEvent* ev);
+    virtual void DispatchEvent(XEvent* ev) = 0;
 
     // Pointer, keyboard and exposure events.
-    void HandleExpose(XExposeEvent* ev);
-    void HandleEnterNotify(XCrossingEvent* ev);
-    void HandleLeaveNotify(XCrossingEvent* ev);
-    void HandleMotionNotify(XMotionEvent* ev);
-    void HandleButtonPress(XButtonEvent* ev);
-    void HandleButtonRelease(XButtonEvent* ev);
-    void HandleKeyPress(XKeyEvent* ev);
-    void HandleKeyRelease(XKeyEvent* ev);
-    void HandleFocusIn(XFocusChangeEvent* ev);
-    void HandleFocusOut(XFocusChangeEvent* ev);
+    virtual void HandleExpose(XExposeEvent* ev) = 0;
+    virtual void HandleEnterNotify(XCrossingEvent* ev) = 0;
+    virtual void HandleLeaveNotify(XCrossingEvent* ev) = 0;
+    virtual void HandleMotionNotify(XMotionEvent* ev) = 0;
+    virtual void HandleButtonPress(XButtonEvent* ev) = 0;
+    virtual void HandleButtonRelease(XButtonEvent* ev) = 0;
+    virtual void HandleKeyPress(XKeyEvent* ev) = 0;
+    virtual void HandleKeyRelease(XKeyEvent* ev) = 0;
+    virtual void HandleFocusIn(XFocusChangeEvent* ev) = 0;
+    virtual void HandleFocusOut(XFocusChangeEvent* ev) = 0;
     // Sends one synthetic button-3 press or release to the window under
     // the pointer.
-    void SendButton3AtPointer(Window root, bool press);
+    virtual void SendButton3AtPointer(Window root, bool press) = 0;
 
     // Window life-cycle events.
-    void HandleMapRequest(XMapRequestEvent* ev);
-    void HandleMapNotify(XMapEvent* ev);
-    void HandleUnmapNotify(XUnmapEvent* ev);
-    void HandleDestroyNotify(XDestroyWindowEvent* ev);
-    void HandleConfigureRequest(XConfigureRequestEvent* ev);
-    void HandleCirculateRequest(XCirculateRequestEvent* ev);
-    void HandlePropertyNotify(XPropertyEvent* ev);
-    void HandleColormapNotify(XColormapEvent* ev);
-    void HandleClientMessageEvent(XClientMessageEvent* ev);
-    void HandleShapeNotify(XEvent* ev);
+    virtual void HandleMapRequest(XMapRequestEvent* ev) = 0;
+    virtual void HandleMapNotify(XMapEvent* ev) = 0;
+    virtual void HandleUnmapNotify(XUnmapEvent* ev) = 0;
+    virtual void HandleDestroyNotify(XDestroyWindowEvent* ev) = 0;
+    virtual void HandleConfigureRequest(XConfigureRequestEvent* ev) = 0;
+    virtual void HandleCirculateRequest(XCirculateRequestEvent* ev) = 0;
+    virtual void HandlePropertyNotify(XPropertyEvent* ev) = 0;
+    virtual void HandleColormapNotify(XColormapEvent* ev) = 0;
+    virtual void HandleClientMessageEvent(XClientMessageEvent* ev) = 0;
+    virtual void HandleShapeNotify(XEvent* ev) = 0;
     // Ends the management of a window (either may be null or 0).
-    void UnmanageWindow(Lumo* lumo, Window window);
+    virtual void UnmanageWindow(Lumo* lumo, Window window) = 0;
 
     // The RANDR screen change (also run for a ConfigureNotify of the root).
-    void HandleScreenChange(XEvent* ev);
+    virtual void HandleScreenChange(XEvent* ev) = 0;
 
     IntPair PressPosition() const { return {pressX, pressY}; }
 
@@ -62,4 +65,4 @@ public:
     int xfixesEventBase = 0;
 };
 
-extern Event gEvent;
+extern Event& gEvent;

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "core/globals.h"
-#include "core/signals.h"
+#include "core/signal_pipe.h"
 #include "core/timer.h"
 
-bool ModalLoopMustEnd() { return TerminationPending(); }
+bool ModalLoopMustEnd() { return TerminationRequested(); }
 
 long ModalClockMs() {
     struct timespec ts;
@@ -19,7 +19,7 @@ long ModalClockMs() {
 }
 
 bool WaitForModalInput(Timer* timers, long maxMs) {
-    if (TerminationPending()) return false;
+    if (TerminationRequested()) return false;
     if (!gDisplay) return true;
     // Flushing may read events into Xlib's queue; those never wake select.
     // Events already queued before are the ones the loop leaves for the
@@ -42,7 +42,7 @@ bool WaitForModalInput(Timer* timers, long maxMs) {
         timeout = &wait;
     }
     const int xfd = ConnectionNumber(gDisplay);
-    const int sigFd = SignalPipeFd();
+    const int sigFd = SignalPipeReadFd();
     fd_set rd;
     FD_ZERO(&rd);
     FD_SET(xfd, &rd);
@@ -50,13 +50,13 @@ bool WaitForModalInput(Timer* timers, long maxMs) {
     const int r = select(std::max(xfd, sigFd) + 1, &rd, nullptr, nullptr, timeout);
     // A signal that is not a termination (a restart) stays recorded for the
     // main loop; its byte is taken so that the next wait does not wake on it.
-    if (r > 0 && sigFd >= 0 && sigFd < FD_SETSIZE && FD_ISSET(sigFd, &rd)) DrainSignalPipe();
-    return !TerminationPending();
+    if (r > 0 && sigFd >= 0 && sigFd < FD_SETSIZE && FD_ISSET(sigFd, &rd)) EmptySignalPipe();
+    return !TerminationRequested();
 }
 
 bool NextModalEvent(long mask, XEvent* ev, Window window) {
     for (;;) {
-        if (TerminationPending()) return false;
+        if (TerminationRequested()) return false;
         if (window ? XCheckWindowEvent(gDisplay, window, mask, ev)
                    : XCheckMaskEvent(gDisplay, mask, ev))
             return true;

@@ -10,7 +10,7 @@
 
 #include "config/variables.h"
 #include "core/command_line.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
@@ -82,7 +82,7 @@ void RestartWm(bool noParse, int failureCount, bool finishFirst) {
     // Read before the finish deletes the locker: a locked screen is locked
     // again by the new process.
     const bool locked = IsScreenLocked();
-    if (finishFirst) FinishZorWM(true);
+    if (finishFirst) FinishWindowManager(true);
     if (MaxRestartOnFailureCount >= 1 && MaxRestartOnFailureCount < failureCount) {
         LogMessage("Failure count reaches maximum %d. Start dar-od again.",
                    MaxRestartOnFailureCount);

@@ -7,10 +7,9 @@
 #include <cstdlib>
 
 #include "config/variables.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/session_resources.h"
 #include "core/x_error_trap.h"
 
 int gXFixesErrorBase = -1;
@@ -88,12 +87,12 @@ int WmXIOErrorHandler(Display* dpy) {
             LogMessage("Fatal X I/O error catched!");
             ExitAfterLostDisplay();
         });
-        ReleaseSessionResources();
+        ReleaseSessionServices();
         // The fonts go before fontconfig's data, which FcFini asserts is
         // referenced no more; closing them on the dead connection sends
         // nothing (Xlib drops every request after an I/O error).
         if (dpy != gDisplay) XCloseDisplay(dpy);
-        CloseDisplayAndFontconfig();
+        CloseDisplayAtExit();
     }
     LogMessage("Fatal X I/O error catched!");
     ExitAfterLostDisplay();

@@ -27,8 +27,6 @@
 #include "wm/function_hooks.h"
 #include "zorcore/messages.h"
 
-int32_t gAfterLockFunction = 0;
-std::string gShutdownCommand;
 int16_t gStartPanelViaDBus = 0;
 GeometrySpec gSavedPagerGeometry{0, 0, 0, 0, -2, -2, 15};
 bool gPagerOnTop = false;
@@ -90,6 +88,9 @@ bool RefusedWhileLocked(uint32_t n) {
 namespace {
 // The window code runs functions through its hook.
 [[maybe_unused]] const bool kRunFunctionHookSet = (gRunFunctionHook = ExecFunction, true);
+// The locker performs the power function queued for after the lock.
+[[maybe_unused]] const bool kAfterLockHookSet =
+    (gAfterLockFunctionHook = ExecAfterLockFunction, true);
 }  // namespace
 
 int ExecFunction(uint32_t number) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/rect.h"
+#include "services/shutdown_state.h"  // gAfterLockFunction, gShutdownCommand
 
 // 1 when the function was handled (refusals included), 0 when the number is
 // above 192 or belongs to another executor.
@@ -13,14 +14,6 @@ int ExecFunction(uint32_t number);
 // Performs the power function queued for after the lock; 1 when it was
 // performed. Always clears gAfterLockFunction.
 int ExecAfterLockFunction();
-
-// Power function (10, 11 or 12) to perform once the screen is locked; 0 none.
-extern int32_t gAfterLockFunction;
-
-// What the exit path runs after the window manager has finished: "dm:" and a
-// display-manager command, "ck:reboot", "ck:halt", or a command line. Empty
-// when nothing is to follow.
-extern std::string gShutdownCommand;
 
 // Start panel: -1 try the session bus first, 0 always start the program,
 // 1 the panel answered over the bus.

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "config/page_submenus.h"
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/grabs.h"

@@ -17,11 +17,11 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/env_vars.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/main_loop.h"
+#include "core/clock_reference.h"
 #include "services/network_home.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
@@ -58,7 +58,7 @@ void ReloadRecents() {
 // The periodic callbacks of the main queue that are queued anew after the
 // clock changed (their intervals start again from the new time).
 void ForgetPeriodicCallbacks() {
-    gTimer->ResetTimeout(new GlobalCallback(CheckFoldersTimer));
+    if (gFolderChecksTimer) gTimer->ResetTimeout(new GlobalCallback(gFolderChecksTimer));
     gTimer->ResetTimeout(new GlobalCallback(CheckCifsHome));
     if (gTaskbar) gTimer->ResetTimeout(new Callback<Taskbar>(gTaskbar, &Taskbar::OnClockTimer));
     gTimer->ResetTimeout(new Callback<Desktop>(&gDesktop, &Desktop::NextWallPaper));
@@ -66,9 +66,9 @@ void ForgetPeriodicCallbacks() {
 
 void QueuePeriodicCallbacks() {
     if (gTaskbar) gTimer->SetTimeout(1000, new Callback<Taskbar>(gTaskbar, &Taskbar::OnClockTimer));
-    if (CheckDirDelay > 0)
+    if (CheckDirDelay > 0 && gFolderChecksTimer)
         gTimer->SetTimeout(static_cast<uint64_t>(CheckDirDelay) * 1000,
-                           new GlobalCallback(CheckFoldersTimer));
+                           new GlobalCallback(gFolderChecksTimer));
     if (WallPaperPeriod > 0)
         gTimer->SetTimeout(static_cast<uint64_t>(WallPaperPeriod) * 60000,
                            new Callback<Desktop>(&gDesktop, &Desktop::NextWallPaper));

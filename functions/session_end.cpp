@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "config/variables.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/globals.h"
-#include "core/startup_steps.h"
+#include "core/power_capabilities.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/session_functions.h"
@@ -88,7 +88,7 @@ void EndSession(uint32_t number) {
             RunExitDialog();
             return;
         }
-        RequestExit();
+        RequestSessionExit();
         return;
     }
     gKSMServer->Shutdown(number == ZORWM_EXIT ? -1 : 0, type);

@@ -17,6 +17,7 @@
 #include "config/load_config.h"
 #include "config/restore_rc_file.h"
 #include "config/set_variable.h"
+#include "config/slot_fonts.h"
 #include "config/variables.h"
 #include "core/atomic_file.h"
 #include "core/busy_state.h"
@@ -33,10 +34,11 @@
 #include "functions/update_value.h"
 #include "services/exit_dialog.h"
 #include "services/screen_saver.h"
+#include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/miniature.h"
 #include "shell/paging.h"
-#include "shell/indicator.h"
+#include "shell/recreate_menus.h"
 #include "shell/start_button.h"
 #include "shell/start_menu.h"
 #include "shell/switcher.h"
@@ -45,6 +47,7 @@
 #include "widgets/composite_hints.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_icons.h"
+#include "widgets/font_slots.h"
 #include "wm/desktop.h"
 #include "wm/frame_look.h"
 #include "wm/gradient.h"
@@ -76,6 +79,42 @@ void RenewScreenSaver() {
 
 // The window whose keys are grabbed for a managed window's record.
 Window KeysWindow(const Lumo* lumo) { return lumo == gRootLumo ? gRoot : lumo->client; }
+
+// A font slot reloaded while running: what shows it is drawn or built again.
+void RenewAfterFontReload(int slot) {
+    switch (slot) {
+        case FONT_TITLE:
+            gDesktop.RedrawFrames(true);
+            break;
+        case FONT_ICON:
+            ExecFunction(ZORWM_UPDATE_SHORTCUT);  // the desktop icons are built again
+            gDesktop.RedrawIcons();
+            break;
+        case FONT_TASKBAR:
+            if (gTaskbar) {
+                gDesktop.RedrawFrameButtons();
+                gTaskbar->RedrawBackground(1);
+                gTaskbar->FitClock();
+            }
+            break;
+        case FONT_TASKBAR_BOLD:
+            gDesktop.RedrawFrameButtons();
+            if (gTaskbar) gTaskbar->RedrawBackground(1);
+            break;
+        case FONT_CTRL_MENU:
+            RecreateMenus();
+            break;
+        case FONT_CASCADE_MENU:
+            RenewStartMenuLook();
+            break;
+        case FONT_DIALOG:
+            DropDialogs();
+            break;
+        default:
+            break;
+    }
+}
+[[maybe_unused]] const bool kFontReloadedHookSet = (gFontReloadedHook = RenewAfterFontReload, true);
 
 }  // namespace
 

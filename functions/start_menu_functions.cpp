@@ -16,7 +16,7 @@
 #include "core/atomic_file.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
@@ -85,7 +85,7 @@ void PopupBuiltinStartMenu(bool wasMapped) {
         return;
     }
     if (gStartMenu)
-        CheckStartMenuDirs(false);
+        CheckStartMenuFolders(false);
     else
         gStartMenu = CreateStartMenu();
     if (!gStartMenu) return;

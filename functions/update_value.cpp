@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"
@@ -15,7 +15,7 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
+#include "core/run_function.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/setting_changes.h"
@@ -30,13 +30,18 @@
 #include "widgets/xft_settings.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zorcore/paths.h"
 #include "zorcore/session.h"
 
 time_t gKeysFileTime = 0;
 bool gScreenSaverOwned = false;
 bool gWallPaperPosOwned = false;
-bool gClockMessageFormatChanged = false;
+
+namespace {
+// The layers below change settings through their hook.
+[[maybe_unused]] const bool kApplyValueHookSet = (gApplyValueHook = UpdateValue, true);
+}  // namespace
 
 bool ReadBoolValue(const char* value) { return value && std::strstr(value, "rue") != nullptr; }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "config/save_settings.h"  // gClockMessageFormatChanged, which UpdateValue sets
+
 // 1 when the key was handled (also when nothing had to change), 0 for a key
 // left for the next start (logged), for XftSettings while UseXft is off and
 // for TaskbarBoldFont without a taskbar.
@@ -20,6 +22,3 @@ extern time_t gKeysFileTime;
 // free at the next replacement).
 extern bool gScreenSaverOwned;
 extern bool gWallPaperPosOwned;
-// ClockMessageFormat was replaced while running; the settings writer then
-// stores it in the theme file.
-extern bool gClockMessageFormatChanged;

@@ -7,14 +7,15 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/exec_command.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "core/startup_steps.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/power_capabilities.h"
 #include "services/screen_saver.h"
+#include "services/shutdown_state.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -247,7 +248,7 @@ int ExitDialog::Exec(bool act) {
         case kMenuItemCommand:
             gShutdownCommand = a.command;
             commandChosen = true;
-            if (act) RequestExit();
+            if (act) RequestSessionExit();
             return -4;
         case ZORWM_LOGOUT:
         case ZORWM_REBOOT:
@@ -262,15 +263,15 @@ int ExitDialog::Exec(bool act) {
                 gShutdownCommand.clear();
                 return -3;
             }
-            if (act) RequestExit();
+            if (act) RequestSessionExit();
             return r;
         }
         case ZORWM_RESTART:
             if (!ConfirmStillRunning()) return -3;
-            ExecFunction(a.function);
+            RunFunction(a.function);
             return -4;
         default:
-            ExecFunction(a.function);
+            RunFunction(a.function);
             return -4;
     }
 }

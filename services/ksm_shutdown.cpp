@@ -7,13 +7,12 @@
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
-#include "core/startup_steps.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
-#include "functions/function.h"
 #include "services/exit_dialog.h"
 #include "services/ksm_server.h"
 #include "services/session.h"
+#include "services/shutdown_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "services/power_capabilities.h"
 
-#include "core/startup_steps.h"
+#include "core/power_capabilities.h"
 #include "zordbus.h"
 
 namespace {

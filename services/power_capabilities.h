@@ -1,6 +1,6 @@
 // What the power service allows, asked without waiting: the questions go
 // out at start (and when asked again), the answers fill gCanStandby and its
-// neighbours (core/startup_steps.h) as they come, and the dialogs read
+// neighbours (core/power_capabilities.h) as they come, and the dialogs read
 // those flags.
 #pragma once
 

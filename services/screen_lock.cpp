@@ -14,7 +14,7 @@
 #include "core/timer.h"
 #include "services/vt_block.h"
 #include "wm/window_query.h"
-#include "functions/function.h"
+#include "services/shutdown_state.h"
 #include "functions/remote_command.h"
 #include "services/password_check.h"
 #include "services/screen_saver.h"
@@ -150,7 +150,7 @@ void ScreenSaver::Engage() {
         CoverWhileGrabHeld();
         ArmGrabRetry(fakeEscape ? kFirstGrabRetryMs : kGrabRetryMs);
     }
-    ExecAfterLockFunction();
+    RunAfterLockFunction();
     ReportActive(true);
 }
 

@@ -14,9 +14,9 @@
 #include "core/log.h"
 #include "core/spawn.h"
 #include "core/timer.h"
-#include "functions/function.h"
 #include "services/keyboard_layout.h"
 #include "services/screen_saver_dbus.h"
+#include "services/shutdown_state.h"
 #include "services/sound.h"
 #include "widgets/preset_colors.h"
 #include "wm/lumo.h"
@@ -165,7 +165,7 @@ void ScreenSaver::Start() {
 
 void ScreenSaver::OnAfterLockTimer() {
     afterLockQueued = false;
-    ExecAfterLockFunction();
+    RunAfterLockFunction();
 }
 
 void ScreenSaver::StartOutsideSaver() {

@@ -11,7 +11,7 @@
 #include "config/variables.h"
 #include "core/atomic_file.h"
 #include "core/command_line.h"
-#include "core/exit_wm.h"
+#include "core/exit_hooks.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/regular_file.h"
@@ -286,7 +286,7 @@ void Session::ShutdownCancelledCB(SmcConn, SmPointer data) {
     if (Session* s = Self(data)) s->ReportSaveDone(false);
 }
 
-void Session::DieCB(SmcConn, SmPointer) { FinishZorWM(false); }
+void Session::DieCB(SmcConn, SmPointer) { FinishWindowManager(false); }
 
 void Session::SaveCompleteCB(SmcConn, SmPointer) {}
 

@@ -13,8 +13,8 @@
 #include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_builders.h"
 #include "shell/taskbar.h"
@@ -174,7 +174,7 @@ void Taskbar::OnClockTimer() {
                    static_cast<int>(gClockLastTick - now));
         const bool remote = AllowRemoteCmd;
         AllowRemoteCmd = false;
-        result = ExecFunction(ZORWM_UPDATE_CLOCK);
+        result = RunFunction(ZORWM_UPDATE_CLOCK);
         AllowRemoteCmd = remote;
         // The taskbar may have gone with the function: nothing more of
         // ours is touched then.

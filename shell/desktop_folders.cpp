@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "config/first_start.h"
 #include "config/folder_loaders.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/exec_command.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/inotify_watch.h"
 #include "core/launch_helpers.h"
 #include "core/log.h"
@@ -342,3 +343,13 @@ void SwitchDesktopFolder(int newPage, int oldPage) {
     gDesktopWatch = AddInotifyWatch(Dir(ZOR_DIR_DESKTOP).c_str(), kFolderWatchMask);
     gDesktopReloading = false;
 }
+
+namespace {
+// The user's configuration, prepared at start, gets the first page's folder.
+void SetUpFirstDesktopFolder() {
+    SetupDesktopFolders(1, 1, false);
+    LinkDesktopFolder(1);
+}
+[[maybe_unused]] const bool kFirstDesktopFolderHookSet =
+    (gFirstDesktopFolderHook = SetUpFirstDesktopFolder, true);
+}  // namespace

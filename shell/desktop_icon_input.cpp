@@ -15,8 +15,8 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "wm/window_query.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_icon.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
@@ -40,7 +40,7 @@ void TakeFocus(Icon* icon) {
 
 void Icon::RunOpen() {
     if (kind == kIconFunction) {
-        ExecFunction(function);
+        RunFunction(function);
         return;
     }
     if (!gIconMenu) return;

@@ -18,7 +18,7 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_icon.h"
 #include "shell/menu.h"
 #include "shell/quick_launch.h"
@@ -365,6 +365,11 @@ Icon* Desktop::FindIconByWindow(Window w) const {
 }
 
 void DesktopLoadIconPositions(MenuItem* items) { gDesktop.LoadIconPositions(items); }
+namespace {
+// The folder loader gives the desktop items their positions through its hook.
+[[maybe_unused]] const bool kLoadIconPositionsHookSet =
+    (gLoadIconPositionsHook = DesktopLoadIconPositions, true);
+}  // namespace
 void DesktopSaveIconPositions(int) { gDesktop.SaveIconPositions(false); }
 void DesktopDeleteIcons() { gDesktop.DeleteIcons(); }
 void IconLoadImages() { Icon::LoadImages(); }

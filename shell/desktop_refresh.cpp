@@ -15,7 +15,7 @@
 #include "config/folder_menu.h"
 #include "config/menu_item.h"
 #include "config/variables.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/inotify_watch.h"
 #include "wm/window_query.h"
 #include "shell/desktop_icon.h"

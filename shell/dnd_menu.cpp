@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/launch_helpers.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "shell/drop_uris.h"
 #include "wm/atoms.h"
 #include "zorcore/dirs.h"
@@ -72,7 +72,7 @@ int DndMenu::ExecFunction(int function, int) {
                                  (text.find(desktop) != std::string::npos ||
                                   folder.find(desktop) != std::string::npos);
     if (startMenuMove)
-        ::ExecFunction(ZORWM_UPDATE_STARTMENU);
+        RunFunction(ZORWM_UPDATE_STARTMENU);
     else if (desktopInvolved)
         RefreshScreen();
     return 1;

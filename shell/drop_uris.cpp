@@ -17,7 +17,7 @@
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/exec_command.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/list.h"

@@ -1,7 +1,7 @@
 #include "shell/icon_functions_exec.h"
 
 #include "wm/window_query.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_refresh.h"
 #include "shell/menu.h"
 #include "wm/desktop.h"

@@ -25,8 +25,8 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "wm/window_query.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "services/sound.h"
 #include "shell/desktop_icon.h"
 #include "shell/desktop_icon_set.h"
@@ -83,7 +83,7 @@ Rect FittedRect(const Icon* icon) {
 
 void Open(Icon* icon) {
     if (icon->kind == kIconFunction) {
-        ExecFunction(icon->function);
+        RunFunction(icon->function);
         return;
     }
     MenuItem* r = icon->GetMenuItem();
@@ -125,7 +125,7 @@ Point DesktopMenuPoint() {
 
 // After a new item was made: the refresh, then its icon at the menu point.
 void PlaceNewItem(const std::string& path) {
-    ExecFunction(ZORWM_UPDATE_SHORTCUT);
+    RunFunction(ZORWM_UPDATE_SHORTCUT);
     for (ListNode<Icon>* n = gDesktop.icons.head; n; n = n->next) {
         Icon* icon = n->item;
         const char* p = PathOf(icon);
@@ -293,7 +293,7 @@ void Paste() {
     } else {
         ClearCutCopy();
     }
-    ExecFunction(ZORWM_UPDATE_SHORTCUT);
+    RunFunction(ZORWM_UPDATE_SHORTCUT);
 }
 
 bool IsTransfer(int f) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "config/app_attributes.h"
+#include "config/decor_theme.h"
 #include "config/rc_shell_sections.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
@@ -20,12 +21,14 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "functions/function_table.h"
 #include "shell/taskbar.h"
 #include "widgets/mz_image.h"
+#include "widgets/popup_hooks.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo_flags.h"
 #include "zorcore/messages.h"
 
@@ -351,3 +354,19 @@ void InitTraySizes() {
 }
 
 void HideAllTooltips() { CancelIndicatorTooltips(); }
+
+namespace {
+// The window code and the widgets hide the tooltips through their hook.
+[[maybe_unused]] const bool kTooltipHookSet = (gPopupHooks.hideTooltips = HideAllTooltips, true);
+
+bool AdoptIndicatorWindow(Window w, const char* title, const XClassHint* hint, int pid) {
+    Indicator* ind = FindExternalTrayItem(title, hint);
+    if (!ind) ind = FindIndicatorByName(title, hint);
+    if (!ind) return false;
+    ind->Dock(w, pid);
+    return true;
+}
+[[maybe_unused]] const bool kTraySpacingHookSet =
+    (gDecorThemeHooks.updateTraySpacing = UpdateTraySpacing, true);
+[[maybe_unused]] const bool kAdoptHookSet = (gAdoptIndicatorHook = AdoptIndicatorWindow, true);
+}  // namespace

@@ -11,8 +11,8 @@
 #include "core/event.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/indicator.h"
@@ -47,7 +47,7 @@ void Indicator::OnButtonRelease(Time time) {
         if (started > 0) gLastLaunchPid = started;
         return;
     }
-    ExecFunction(static_cast<uint32_t>(functionNumber));
+    RunFunction(static_cast<uint32_t>(functionNumber));
 }
 
 void Indicator::OnButton3Press(int rootX, int rootY) {

@@ -12,12 +12,10 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu_icons.h"
 #include "shell/menu_marks.h"
@@ -26,9 +24,13 @@
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/popup_hooks.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
+#include "wm/control_menu.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zorcore/messages.h"
 
 StartMenu* gStartMenu = nullptr;
@@ -43,6 +45,26 @@ XContext gMenuContext = 0;
 int gSubmenuToLeft = 0;
 
 namespace {
+
+// The window code and the widgets reach the menus through their hooks.
+[[maybe_unused]] const bool kMenuHooksSet = [] {
+    gPopupHooks.hideMenus = HideAllMenus;
+    gPopupHooks.anyMenuShown = IsAnyMenuMapped;
+    ControlMenuHooks& h = gControlMenuHooks;
+    h.shared = [] { return gCtrlMenu; };
+    h.shown = [](const Menu* m) { return m->shown; };
+    h.show = [](Menu* m, int x, int y, int gravity) { m->Show(x, y, gravity); };
+    h.hide = [](Menu* m) { m->Hide(); };
+    h.setOwner = [](Menu* m, Lumo* owner) { m->SetOwner(owner); };
+    h.owner = [](const Menu* m) { return m->owner; };
+    h.place = [](Menu* m, Point* out, const Point& p, int* gravity) {
+        m->CalcPopupPosition(out, p, gravity);
+    };
+    h.height = [](const Menu* m) { return m->rect.height; };
+    h.allows = [](const Menu* m, int function) { return m->IsFunctionEnabled(function, -1); };
+    h.destroy = [](Menu* m) { delete m; };
+    return true;
+}();
 
 const char* const kPagePrefixes[] = {"duz-ezavez ZORWM_GOTO_PAGING ",
                                      "duz-ezavez ZORWM_MOVE_TO_PAGE ",

@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/pixmap_ops.h"

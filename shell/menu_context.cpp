@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/menu_item.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "shell/menu.h"
 

@@ -13,7 +13,7 @@
 #include "core/launch_helpers.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "functions/menu_function.h"
 #include "shell/item_drag.h"
 #include "shell/menu.h"

@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"

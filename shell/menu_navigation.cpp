@@ -17,7 +17,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "functions/menu_function.h"
 #include "functions/remote_command.h"
 #include "shell/indicator.h"

@@ -11,7 +11,7 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "functions/shortcut_keys.h"
 #include "services/sound.h"
 #include "shell/menu.h"

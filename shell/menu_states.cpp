@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "services/keyboard_layout.h"
 #include "services/ksm_server.h"
 #include "shell/menu.h"

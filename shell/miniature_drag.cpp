@@ -11,8 +11,8 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "shell/miniature.h"
 #include "shell/pager.h"
 #include "shell/pager_loop.h"
@@ -182,7 +182,7 @@ void Miniature::OnButton1Press(XButtonEvent* ev) {
         return;
     }
     UngrabPointer(gDisplay, CurrentTime);
-    if (OneClickRun && gPager && gPager->IsMaximized()) ExecFunction(ZORWM_RESTORE_PAGER);
+    if (OneClickRun && gPager && gPager->IsMaximized()) RunFunction(ZORWM_RESTORE_PAGER);
 }
 
 void Miniature::OnButton2Press(XButtonEvent* ev) {

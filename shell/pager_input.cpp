@@ -17,8 +17,8 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/run_function.h"
+#include "core/function_numbers.h"
 #include "functions/menu_function.h"
 #include "services/sound.h"
 #include "shell/icon.h"
@@ -128,11 +128,11 @@ void Pager::OnButtonPress(Window w, Window child, const Point& root, const Point
         gPaging->SwitchTo(old, true);
         gDesktop.FocusUnderPointer(true);
         if (maximized && !child) {
-            ExecFunction(ZORWM_RESTORE_PAGER);
+            RunFunction(ZORWM_RESTORE_PAGER);
             return;
         }
         if (StorePress(time, root)) {
-            ExecFunction(maximized ? ZORWM_RESTORE_PAGER : ZORWM_MAXIMIZE_PAGER);
+            RunFunction(maximized ? ZORWM_RESTORE_PAGER : ZORWM_MAXIMIZE_PAGER);
             return;
         }
         XEvent drop;
@@ -144,9 +144,9 @@ void Pager::OnButtonPress(Window w, Window child, const Point& root, const Point
         if (DisableDesktopChange) return;
         if (StorePress(time, root)) {
             if (point.x >= 1 && point.x <= 13)
-                ExecFunction(ZORWM_DISABLE_PAGER);
+                RunFunction(ZORWM_DISABLE_PAGER);
             else
-                ExecFunction(maximized ? ZORWM_RESTORE_PAGER : ZORWM_MAXIMIZE_PAGER);
+                RunFunction(maximized ? ZORWM_RESTORE_PAGER : ZORWM_MAXIMIZE_PAGER);
             return;
         }
         MoveLoop(root);
@@ -154,11 +154,11 @@ void Pager::OnButtonPress(Window w, Window child, const Point& root, const Point
     }
     if (visibleAreaWindow && w == visibleAreaWindow) {
         if (maximized && !child) {
-            ExecFunction(ZORWM_RESTORE_PAGER);
+            RunFunction(ZORWM_RESTORE_PAGER);
             return;
         }
         if (StorePress(time, root)) {
-            ExecFunction(maximized ? ZORWM_RESTORE_PAGER : ZORWM_MAXIMIZE_PAGER);
+            RunFunction(maximized ? ZORWM_RESTORE_PAGER : ZORWM_MAXIMIZE_PAGER);
             return;
         }
         if (maximized || EmbeddedPager) return;

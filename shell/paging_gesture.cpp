@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 
 uint32_t PagingGestureFunction(const Rect& band, const Point& s, uint32_t minWidth,
                                uint32_t maxHeight) {

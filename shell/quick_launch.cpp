@@ -13,17 +13,15 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
+#include "core/run_function.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/indicator.h"
 #include "shell/item_drag.h"
 #include "shell/menu.h"
@@ -34,11 +32,13 @@
 #include "widgets/default_icons.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/tooltip.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/files.h"
@@ -377,7 +377,7 @@ void ToolbarButton::OnClick(int) {
                                       false, true);
         if (pid > 0) gLastLaunchPid = pid;
     } else if (function != 0) {
-        ExecFunction(function);
+        RunFunction(function);
     }
     if (!desktopFile.empty() && !command.empty() && command.find("ZORWM_") == std::string::npos &&
         command.find("vud-iradi-dezed") == std::string::npos)

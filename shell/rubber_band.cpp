@@ -16,7 +16,7 @@
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "wm/window_query.h"
-#include "functions/function.h"
+#include "core/run_function.h"
 #include "shell/desktop_icon.h"
 #include "shell/pager.h"
 #include "shell/paging_gesture.h"
@@ -112,7 +112,7 @@ bool SelectIconsByRubberBand(const Point& s) {
         std::time(nullptr) - started <= 2) {
         const uint32_t f = PagingGestureFunction(r, s, static_cast<uint32_t>(PagingGestureMinWidth),
                                                  static_cast<uint32_t>(PagingGestureMaxHeight));
-        if (f) ExecFunction(f);
+        if (f) RunFunction(f);
     }
     return changed;
 }

@@ -10,7 +10,7 @@
 #include "config/named_menus.h"
 #include "config/variables.h"
 #include "core/callback.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
@@ -60,6 +60,12 @@ std::string StartButtonTooltip(const char* userName, const char* text) {
     if (s.size() > 255) s.resize(255);
     return s;
 }
+
+namespace {
+// The theme widens the start button's image to the button's width.
+[[maybe_unused]] const bool kStartButtonWidthHookSet =
+    (gDecorThemeHooks.startButtonWidth = CalcStartButtonWidth, true);
+}  // namespace
 
 int CalcStartButtonWidth() {
     int w = 16;
@@ -120,8 +126,7 @@ void StartButton::OnPress(XButtonEvent*) {
         gStartMenu->Hide();
         return;
     }
-    if (gStartMenu)
-        CheckStartMenuDirs(false);  // may build it anew over reloaded folders
+    if (gStartMenu) CheckStartMenuFolders(false);  // may build it anew over reloaded folders
     if (!gStartMenu) CreateStartMenu();
     HideAllMenus(false, false);
     HideAllTooltips();

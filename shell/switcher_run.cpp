@@ -20,10 +20,9 @@
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "functions/modifier_masks.h"
-#include "functions/window_function.h"
+#include "core/run_function.h"
 #include "shell/switcher.h"
 #include "shell/taskbar_button.h"
 #include "widgets/frame_button.h"
@@ -147,7 +146,7 @@ void EndRun(LoopState& st) {
         XUnmapWindow(gDisplay, l->frame);
         if (l->taskbarButton && l->taskbarButton->window)
             XUnmapWindow(gDisplay, l->taskbarButton->window);
-        ExecWindowFunction(ZORWM_CLOSE, l);
+        RunWindowFunction(ZORWM_CLOSE, l);
     }
     st.thrown.clear();
     s->DestroyWindows();
@@ -301,7 +300,7 @@ void HandlePointer(LoopState& st, XEvent* ev) {
                 EndRun(st);
                 ReleasePointer(st);
                 if (closing && gDesktop.windows.Contains(closing))
-                    ExecWindowFunction(ZORWM_CLOSE, closing);
+                    RunWindowFunction(ZORWM_CLOSE, closing);
                 gDesktop.FocusUnderPointer(true);
             }
             return;

@@ -8,7 +8,7 @@
 #include "config/decor_theme.h"
 #include "config/named_menus.h"
 #include "config/variables.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"

@@ -4,7 +4,7 @@
 
 #include "config/decor_theme.h"
 #include "config/variables.h"
-#include "core/folder_checks.h"
+#include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"

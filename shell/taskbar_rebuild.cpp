@@ -9,16 +9,16 @@
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/globals.h"
+#include "core/run_function.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "functions/update_value.h"
-#include "shell/icon_size.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_button.h"
 #include "shell/taskbar_height.h"
 #include "shell/taskbar_sizes.h"
+#include "widgets/icon_size.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 
@@ -38,12 +38,12 @@ void RebuildForHeight() {
     const int from = gIconSizeBeforeRebuild;
     gIconSizeBeforeRebuild = -1;
     const std::string theme = DecorTheme ? DecorTheme : "";
-    UpdateValue("DecorTheme", theme.c_str());
+    ApplyValue("DecorTheme", theme.c_str());
     const int step = from > 0 ? TaskbarFontStep(from, IconSizeForHeight(TaskbarHeight - 5)) : 0;
     if (step != 0 && TaskbarFontsAutoResize) {
         const std::string fonts =
             JoinTaskbarFonts(TaskbarFont, TaskbarBoldFont, TaskbarClockFont, UseBoldFont, step);
-        UpdateValue("TaskbarAll3Fonts", fonts.c_str());
+        ApplyValue("TaskbarAll3Fonts", fonts.c_str());
     }
 }
 

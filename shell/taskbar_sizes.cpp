@@ -1,7 +1,7 @@
 #include "shell/taskbar_sizes.h"
 
 #include "config/variables.h"
-#include "shell/icon_size.h"
+#include "widgets/icon_size.h"
 
 int gTaskButtonHeight = 45;
 int gTaskButtonIconSize = 32;

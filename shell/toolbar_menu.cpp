@@ -17,10 +17,9 @@
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
+#include "core/run_function.h"
 #include "core/x_error_trap.h"
-#include "functions/function.h"
-#include "functions/function_numbers.h"
+#include "core/function_numbers.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/drop_uris.h"
 #include "shell/quick_launch.h"
@@ -35,6 +34,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
 #include "wm/placement.h"
+#include "wm/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/icon_theme.h"
 #include "zorcore/paths.h"
@@ -99,7 +99,7 @@ void DeleteOrTrash(int f, const std::string& p) {
             LogMessage("Can't move '%s' to trash!", p.c_str());
     }
     if (f == ZORWM_ICON_SEND_TO_TRASH) DesktopUpdateTrashIcon();
-    ExecFunction(ZORWM_UPDATE_TOOLBAR);
+    RunFunction(ZORWM_UPDATE_TOOLBAR);
 }
 
 void SendTo(int f, const std::string& p) {
@@ -277,7 +277,7 @@ int ToolbarMenu::ExecFunction(int f, int index) {
             StartArgv({"zor-menuedit", Folder(ZOR_DIR_STARTMENU)}, false);
             return 1;
         }
-        if (f == ZORWM_UPDATE_TOOLBAR) ::ExecFunction(ZORWM_UPDATE_STARTMENU);
+        if (f == ZORWM_UPDATE_TOOLBAR) RunFunction(ZORWM_UPDATE_STARTMENU);
     }
     return Menu::ExecFunction(f, index);
 }

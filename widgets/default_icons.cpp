@@ -4,8 +4,8 @@
 
 #include "config/variables.h"
 #include "core/timer.h"
-#include "shell/icon_size.h"
 #include "widgets/builtin_icons.h"
+#include "widgets/icon_size.h"
 #include "widgets/image_factory.h"
 #include "widgets/pixmap_image.h"
 

@@ -18,7 +18,7 @@
 #include "core/grabs.h"
 #include "core/lock_state.h"
 #include "core/modal_wait.h"
-#include "core/signals.h"
+#include "core/signal_pipe.h"
 #include "core/timer.h"
 #include "wm/window_query.h"
 #include "core/x_error_trap.h"
@@ -290,7 +290,7 @@ int Dialog::EventLoop() {
         }
         // A recorded signal (the session ends, or restarts) cancels the
         // dialog; the main loop then acts on it.
-        if (!WaitForModalInput(gDialogTimer, 1000) || SignalsRecorded()) {
+        if (!WaitForModalInput(gDialogTimer, 1000) || SignalsWaiting()) {
             answer = 1;
             break;
         }

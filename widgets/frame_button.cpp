@@ -4,14 +4,13 @@
 
 #include "config/decor_theme.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
+#include "core/run_function.h"
 #include "core/x_error_trap.h"
-#include "functions/function_numbers.h"
-#include "functions/window_function.h"
-#include "shell/indicator.h"
-#include "shell/menu.h"
 #include "widgets/mz_image.h"
 #include "widgets/pixmap_image.h"
+#include "widgets/popup_hooks.h"
 #include "widgets/tooltip.h"
 #include "wm/focus_manager.h"
 #include "wm/frame_look.h"
@@ -158,8 +157,8 @@ void FrameButton::SetHighlight(int value) {
 }
 
 void FrameButton::OnPress(XButtonEvent* ev) {
-    HideAllMenus(false, false);
-    HideAllTooltips();
+    HideShellMenus(false, false);
+    HideShellTooltips();
     if (owner) {
         if (gFocusLumo != owner) owner->SetFocus(true);
         owner->RaiseWindow(true);
@@ -238,7 +237,7 @@ FrameButton3::FrameButton3(Lumo* lumo, Window p, const Rect& r) : FrameButton(lu
 }
 
 void FrameButton3::OnClick(int value) {
-    if (value == 1 && owner) ExecWindowFunction(ZORWM_CLOSE, owner);
+    if (value == 1 && owner) RunWindowFunction(ZORWM_CLOSE, owner);
 }
 
 void SetFrameButtonKind(FrameButton* button, int kind) {

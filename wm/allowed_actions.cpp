@@ -5,8 +5,8 @@
 #include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/menu.h"
 #include "wm/atoms.h"
+#include "wm/control_menu.h"
 #include "wm/lumo.h"
 
 int AllowedActionAtoms(const std::function<bool(int function)>& enabled, long* out) {
@@ -27,11 +27,11 @@ int AllowedActionAtoms(const std::function<bool(int function)>& enabled, long* o
 void SetAllowedActions(Lumo* lumo) {
     if (!lumo || !gDisplay || !lumo->client || lumo->client == gRoot || lumo->IsClientLost())
         return;
-    Menu* menu = lumo->ctrlMenu ? lumo->ctrlMenu : gCtrlMenu;
-    if (menu) menu->SetOwner(lumo);
+    Menu* menu = lumo->ctrlMenu ? lumo->ctrlMenu : SharedControlMenu();
+    SetControlMenuOwner(menu, lumo);
     long atoms[8];
-    int n = AllowedActionAtoms([menu](int f) { return !menu || menu->IsFunctionEnabled(f, -1); },
-                               atoms);
+    int n =
+        AllowedActionAtoms([menu](int f) { return !menu || ControlMenuAllows(menu, f); }, atoms);
     XErrorTrap trap;
     XChangeProperty(gDisplay, lumo->client, XA_NET_WM_ALLOWED_ACTIONS, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms), n);

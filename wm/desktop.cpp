@@ -12,41 +12,26 @@
 #include <initializer_list>
 
 #include "config/app_attributes.h"
-#include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/globals.h"
 #include "core/page_grid.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
-#include "shell/accessory.h"
-#include "shell/icon.h"
-#include "shell/indicator.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/focus_manager.h"
 #include "wm/frame_metrics.h"
+#include "wm/function_hooks.h"
 #include "wm/lumo.h"
 #include "wm/manage.h"
 #include "wm/panels.h"
 #include "wm/placement.h"
 #include "wm/window_observer.h"
-#include "zorcore/dirs.h"
+#include "wm/window_query.h"
+#include "wm/window_title.h"
 
 Desktop gDesktop;
-
-Desktop::Desktop() { wallpaperDir[0] = '\0'; }
-
-// The lists are unlinked; the objects they point to belong to the exit path.
-Desktop::~Desktop() {
-    windows.Clear(false, false);
-    icons.Clear(false, false);
-    onTopWindows.Clear(false, false);
-    accessories.Clear(false, false);
-    wallpaperNames.Clear(false, false);
-}
 
 void Desktop::CreateDummyWindow() {
     if (!gDisplay || focusHolder) return;
@@ -303,12 +288,10 @@ void Desktop::ManageExistingWindows() {
             int pid = 0;
             GetWindowPid(w, &pid);
             CheckBusyPid(pid);
-            Indicator* ind = FindExternalTrayItem(title, &hint);
-            if (!ind) ind = FindIndicatorByName(title, &hint);
-            if (ind) {
-                ind->Dock(w, pid);
-            } else if (Lumo* l = NewManagedLumo(w, true, pid)) {
-                AdoptWindow(l, state);
+            // An indicator that waits for the window docks it in the tray.
+            const bool docked = gAdoptIndicatorHook && gAdoptIndicatorHook(w, title, &hint, pid);
+            if (!docked) {
+                if (Lumo* l = NewManagedLumo(w, true, pid)) AdoptWindow(l, state);
             }
         }
         if (hint.res_name) XFree(hint.res_name);
@@ -380,10 +363,6 @@ bool Desktop::FindVkbdWindows(List<Lumo>* out) {
     return found;
 }
 
-void Desktop::StartAccessories() {
-    for (ListNode<Accessory>* n = accessories.head; n && n->item; n = n->next) n->item->Start();
-}
-
 int Desktop::CountWindowsOnPage() {
     Rect page{};
     bool pager = UsePager && CurrentPager();
@@ -404,29 +383,6 @@ int Desktop::CountWindowsOnPage() {
         ++count;
     }
     return count;
-}
-
-void Desktop::RenameIconFile(const char* oldPath, const char* newPath) {
-    if (!oldPath || !*oldPath || !newPath || !*newPath) return;
-    const char* slash = std::strrchr(oldPath, '/');
-    const char* oldBase = slash ? slash + 1 : nullptr;
-    char stored[4096];
-    if (std::strchr(newPath, '/')) {
-        std::snprintf(stored, sizeof stored, "%s", newPath);
-    } else {
-        const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
-        std::snprintf(stored, sizeof stored, "%s/%s", dir ? dir : "", newPath);
-    }
-    for (ListNode<Icon>* n = icons.head; n && n->item; n = n->next) {
-        MenuItem* item = n->item->GetMenuItem();
-        if (!item || !item->desktopFile) continue;
-        if (std::strcmp(item->desktopFile, oldPath) == 0 ||
-            (oldBase && std::strcmp(item->desktopFile, oldBase) == 0)) {
-            if (!(item->flags & MI_STATIC)) delete[] item->desktopFile;
-            item->desktopFile = DupMenuText(stored);
-            return;
-        }
-    }
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }

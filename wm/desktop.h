@@ -51,6 +51,7 @@ public:
     void RedrawFrameButtons();
     void RedrawFrames(bool flag);
     bool FindVkbdWindows(List<Lumo>* out);
+    // Over the shell's lists (shell/desktop_shell.cpp).
     void StartAccessories();
     // The wallpaper (shell/wallpaper*.cpp): builds and shows the current
     // page's background; adopts a background made elsewhere (the reference
@@ -62,6 +63,7 @@ public:
     void SetWallPaperTimer();
     void NextWallPaper();
     int CountWindowsOnPage();
+    // A renamed icon file: the icon's record follows (shell/desktop_shell.cpp).
     void RenameIconFile(const char* oldPath, const char* newPath);
 
     // The desktop icons (shell/desktop_icon_set.cpp and

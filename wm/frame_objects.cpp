@@ -10,11 +10,11 @@
 #include "core/log.h"
 #include "core/page_grid.h"
 #include "core/x_error_trap.h"
-#include "shell/indicator.h"
-#include "shell/menu.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
+#include "widgets/popup_hooks.h"
 #include "widgets/tooltip.h"
+#include "wm/control_menu.h"
 #include "wm/focus_manager.h"
 #include "wm/function_hooks.h"
 #include "wm/lumo.h"
@@ -81,7 +81,7 @@ void Lumo::CreateCtrlButton(const Rect& r) {
 
 void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) {
     if (IsDoubleClick(lastCtrlButtonPress, time, lastCtrlButtonPoint, p, false)) {
-        if (ctrlMenu && ctrlMenu->shown) gCloseMenuOnRelease = true;
+        if (ControlMenuShown(ctrlMenu)) gCloseMenuOnRelease = true;
         lastCtrlButtonPress = time;
         lastCtrlButtonPoint = p;
         // Closing asks the client; killing ends its connection: the record
@@ -93,27 +93,28 @@ void Lumo::OnCtrlButtonPress(Time time, const Point& p, unsigned int modifiers) 
     // frame's top when it would not fit below); a press while it is open
     // closes it at the release.
     if (ctrlMenu) {
-        if (ctrlMenu->shown) {
+        if (ControlMenuShown(ctrlMenu)) {
             gCloseMenuOnRelease = true;
         } else {
-            HideAllMenus(true, false);
-            HideAllTooltips();
+            HideShellMenus(true, false);
+            HideShellTooltips();
             if (gFocusLumo != this) SetFocus(true);
             RaiseWindow(true);
             uint32_t top = 0, bottom = 0, left = 0, right = 0, title = 0, edge = 0;
             GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
-            ctrlMenu->SetOwner(this);
+            SetControlMenuOwner(ctrlMenu, this);
             if (!CurrentPageGrid()) AssertFailed("ctrl_button", 146);
             const Point o = ShownPageOrigin();
             const int fx = frameRect.x - o.x, fy = frameRect.y - o.y;
             Point at;
             int gravity = 0;
-            ctrlMenu->CalcPopupPosition(
-                &at, Point{fx + static_cast<int>(top), fy + static_cast<int>(top + title)},
-                &gravity);
-            if (gravity & 8) at.y = fy + static_cast<int>(top) - static_cast<int>(ctrlMenu->rect.height);
+            PlaceControlMenu(ctrlMenu, &at,
+                             Point{fx + static_cast<int>(top), fy + static_cast<int>(top + title)},
+                             &gravity);
+            if (gravity & 8)
+                at.y = fy + static_cast<int>(top) - static_cast<int>(ControlMenuHeight(ctrlMenu));
             if (PopupMenuToLeft && at.x < 1) at.x = p.x + 10;
-            ctrlMenu->Show(at.x, at.y, gravity);
+            ShowControlMenu(ctrlMenu, at.x, at.y, gravity);
         }
     }
     lastCtrlButtonPress = time;

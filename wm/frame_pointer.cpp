@@ -10,11 +10,10 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "shell/indicator.h"
-#include "shell/menu.h"
+#include "widgets/popup_hooks.h"
 #include "widgets/tooltip.h"
+#include "wm/control_menu.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
 #include "wm/function_hooks.h"
@@ -22,6 +21,7 @@
 #include "wm/panels.h"
 #include "wm/stacking.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 extern bool gCloseMenuOnRelease;
 
@@ -68,8 +68,8 @@ void Lumo::OnButton1Press(Window w, Time time, const Point& p, unsigned int modi
         OnCtrlButtonPress(time, p, modifiers);
         return;
     }
-    HideAllMenus(true, false);
-    HideAllTooltips();
+    HideShellMenus(true, false);
+    HideShellTooltips();
     if (gFocusLumo != this) SetFocus(true);
     if (this != gRootLumo && gFocusLumo == this && !clientLost) {
         // The click-to-focus grab has done its work: the client gets its
@@ -141,8 +141,8 @@ void Lumo::OnBorderPress(Window w, Time, const Point& p, unsigned int modifiers)
 }
 
 void Lumo::OnMenuButtonPress(Window w, Time, const Point& p, unsigned int) {
-    HideAllMenus(true, false);
-    HideAllTooltips();
+    HideShellMenus(true, false);
+    HideShellTooltips();
     if (this != gRootLumo && titleTooltip) titleTooltip->Cancel();
     RaiseFocusedForAutoRaise();
     if (this == gRootLumo) {
@@ -160,17 +160,17 @@ void Lumo::OnMenuButtonPress(Window w, Time, const Point& p, unsigned int) {
         AssertFailed("wm", __LINE__);
         return;
     }
-    ctrlMenu->SetOwner(this);
+    SetControlMenuOwner(ctrlMenu, this);
     Point at;
     int gravity = 0;
-    ctrlMenu->CalcPopupPosition(&at, p, &gravity);
-    ctrlMenu->Show(at.x, at.y, gravity);
+    PlaceControlMenu(ctrlMenu, &at, p, &gravity);
+    ShowControlMenu(ctrlMenu, at.x, at.y, gravity);
 }
 
 void Lumo::OnButtonRelease(Window) {
     state &= ~WS_DRAGGING;
     if (gCloseMenuOnRelease) {
-        if (ctrlMenu) ctrlMenu->Hide();
+        HideControlMenu(ctrlMenu);
         gCloseMenuOnRelease = false;
     }
 }
@@ -198,7 +198,7 @@ void Lumo::OnEnter(Window w, unsigned int modifiers) {
     if (NoFocusChangeMask == 0 || (modifiers & NoFocusChangeMask) == NoFocusChangeMask) return;
     if (ClickToFocus || (NoDesktopFocus && this == gRootLumo)) return;
     if ((state & WS_MINIMIZED) || HasFlag(WF_FOCUS_ON_CLICK) || gFocusLumo == this) return;
-    if (IsAnyMenuMapped()) return;
+    if (AnyShellMenuShown()) return;
     if (::AutoRaise) RaiseWindow(false);
     SetFocus(true);
 }

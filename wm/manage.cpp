@@ -24,9 +24,9 @@
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
 #include "services/session.h"
-#include "shell/menu.h"
 #include "widgets/image_factory.h"
 #include "wm/atoms.h"
+#include "wm/control_menu.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
 #include "wm/frame_geometry.h"
@@ -55,7 +55,7 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     GetWMNormalHints();
     ReadMotifHints(this);
     ApplyEwmhHints(this);
-    ctrlMenu = gCtrlMenu;
+    ctrlMenu = SharedControlMenu();
     FindWinProps();
     GetWMProtocols();
     GetTransientForHint();

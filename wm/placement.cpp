@@ -2,11 +2,11 @@
 
 #include "config/variables.h"
 #include "core/log.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
-#include "shell/pager.h"
-#include "shell/paging.h"
 #include "wm/frame_metrics.h"
 #include "wm/lumo.h"
+#include "wm/panels.h"
 
 Point ReferencePoint(const Rect& r) {
     if (!CenterWindowPos) return Point{r.x, r.y};
@@ -14,7 +14,8 @@ Point ReferencePoint(const Rect& r) {
 }
 
 int GetPageAtPoint(const Rect& r) {
-    if (!gPaging) {
+    const PageGrid* paging = CurrentPageGrid();
+    if (!paging) {
         AssertFailed("util", 0);
         return 0;
     }
@@ -27,9 +28,9 @@ int GetPageAtPoint(const Rect& r) {
         rx = r.x < 0 ? r.x - hw : r.x + hw;
         ry = r.y < 0 ? r.y - hh : r.y + hh;
     }
-    int column = (rx - gPaging->topLeftPage.first * W) / W;
-    int row = (ry - gPaging->topLeftPage.second * H) / H;
-    return gPaging->PageNumber(column, row);
+    int column = (rx - paging->topLeftPage.first * W) / W;
+    int row = (ry - paging->topLeftPage.second * H) / H;
+    return paging->PageNumber(column, row);
 }
 
 bool ConstrainWindowRect(Rect* r, Lumo* lumo) {
@@ -65,7 +66,7 @@ bool ConstrainWindowRect(Rect* r, Lumo* lumo) {
 
     // The point that chooses the screen area.
     Rect F = *r;
-    if (gPaging) {
+    if (CurrentPageGrid()) {
         F.x -= A.x;
         F.y -= A.y;
     }
@@ -88,7 +89,7 @@ bool ConstrainWindowRect(Rect* r, Lumo* lumo) {
     else if (gAreaBelowPrimary.width && gAreaBelowPrimary.height &&
              PointInRect(P, gAreaBelowPrimary))
         area = gAreaBelowPrimary;
-    if (gPaging) {
+    if (CurrentPageGrid()) {
         area.x += A.x;
         area.y += A.y;
     }
@@ -103,7 +104,7 @@ bool ConstrainWindowRect(Rect* r, Lumo* lumo) {
     if (w - aw <= 19 && aw - w <= 19) w = aw;
     if (h - ah <= 19 && ah - h <= 19) h = ah;
     // Without a pager nothing may leave the area.
-    if (!UsePager || !gPager) {
+    if (!UsePager || !CurrentPager()) {
         if (w > aw) w = aw;
         if (h > ah) h = ah;
         if (x < 0) x = 0;

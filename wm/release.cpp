@@ -12,9 +12,9 @@
 #include "core/globals.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "shell/menu.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
+#include "wm/control_menu.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/function_hooks.h"
@@ -51,7 +51,7 @@ Lumo::~Lumo() {
     colormapWindowCount = 0;
 
     if (this == gRootLumo) {
-        if (ctrlMenu && ctrlMenu != gCtrlMenu) delete ctrlMenu;
+        if (ctrlMenu && ctrlMenu != SharedControlMenu()) DestroyControlMenu(ctrlMenu);
         ctrlMenu = nullptr;
         NotifyWindowRemoved(this);
         if (gDisplay && gLumoContext && client) XDeleteContext(gDisplay, client, gLumoContext);
@@ -114,7 +114,7 @@ Lumo::~Lumo() {
         titleText = nullptr;
         if (frame && gDisplay) XDestroyWindow(gDisplay, frame);
         frame = 0;
-        if (ctrlMenu && ctrlMenu->owner == this) ctrlMenu->SetOwner(nullptr);
+        if (ctrlMenu && ControlMenuOwner(ctrlMenu) == this) SetControlMenuOwner(ctrlMenu, nullptr);
     }
 
     std::free(name);

@@ -14,13 +14,12 @@
 #include "core/callback.h"
 #include "core/function_numbers.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
-#include "services/screen_saver.h"
-#include "shell/menu.h"
 #include "widgets/frame_button.h"
+#include "wm/control_menu.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/function_hooks.h"
@@ -29,6 +28,7 @@
 #include "wm/property_reader.h"
 #include "wm/stacking_effects.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 Lumo* gAutoRaiseLumo = nullptr;
 
@@ -44,7 +44,7 @@ bool IsOnScreenKeyboard(const Lumo* l) {
            (l->res_name && std::strcmp(l->res_name, "der-urav") == 0);
 }
 
-bool ScreenLocked() { return gScreenSaver && gScreenSaver->GetLocker(); }
+bool ScreenLocked() { return gLockerUpQuery && gLockerUpQuery(); }
 
 // Windows the taskbar and pager keep above the managed frames.
 void AppendShellPrefix(Window* restack, int* count) {
@@ -117,7 +117,7 @@ void Lumo::AutoRaise() {
     // The record may have lost the focus meanwhile; it is read only when it
     // still holds it.
     if (gFocusLumo != this || !mapped) return;
-    if (ctrlMenu && ctrlMenu->shown) return;
+    if (ControlMenuShown(ctrlMenu)) return;
     RaiseWindow(true);
 }
 
@@ -269,7 +269,7 @@ void Lumo::ShowWindow(bool withTransients) {
 
 void Lumo::UnmapWindow(bool withTransients) {
     if (!mapped) return;
-    if (ctrlMenu && ctrlMenu->shown) ctrlMenu->Hide();
+    if (ControlMenuShown(ctrlMenu)) HideControlMenu(ctrlMenu);
     const Rect none{};
     if (StartMenuMapSpeed >= 1 && IsStartPanelWindow(this)) {
         if (gCompositorPid == 0)

@@ -10,7 +10,7 @@
 
 #include "config/folder_loaders.h"
 #include "core/child_reaper.h"
-#include "core/folder_checks.h"
+#include "app/folder_checks.h"
 #include "harness/folder_fixture.h"
 
 namespace {

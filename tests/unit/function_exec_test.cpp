@@ -12,7 +12,7 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "core/signals.h"
+#include "app/signals.h"
 #include "core/x_errors.h"
 #include "functions/function.h"
 #include "functions/remote_dispatch.h"

@@ -24,7 +24,7 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "core/timer.h"
 #include "functions/remote_command.h"
 #include "harness/process.h"

@@ -1,6 +1,6 @@
 // Rebuilding the menu objects: only menus that exist are made again, the
 // control menu keeps its owner.
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 
 #include <gtest/gtest.h>
 

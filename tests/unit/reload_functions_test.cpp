@@ -13,7 +13,7 @@
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/callback.h"
-#include "core/folder_checks.h"
+#include "app/folder_checks.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exit_wm.h"
+#include "app/exit_wm.h"
 #include "core/restart.h"
 #include "zorcore/dirs.h"
 

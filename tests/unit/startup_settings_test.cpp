@@ -14,10 +14,10 @@
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/screens.h"
-#include "core/startup_steps.h"
+#include "app/startup_steps.h"
 #include "harness/process.h"
-#include "shell/icon_size.h"
 #include "widgets/composite_hints.h"
+#include "widgets/icon_size.h"
 
 namespace {
 

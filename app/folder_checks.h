@@ -3,10 +3,8 @@
 // inotify reports; a periodic timer calls them too.
 #pragma once
 
-// Set by the reloaders while they run; a check does nothing meanwhile.
-extern bool gDesktopReloading;
-extern bool gStartMenuReloading;
-extern bool gTaskbarRebuilding;
+#include "core/folder_reload.h"  // the reloaders' flags
+
 
 // Each answers true when it started a reload. Without force a folder whose
 // time is not newer than the remembered one is left (a time that went back

@@ -1,6 +1,9 @@
-#include "config/recreate_menus.h"
+#include "shell/recreate_menus.h"
 
+#include "config/desktop_templates.h"
 #include "config/named_menus.h"
+#include "core/callback.h"
+#include "core/timer.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu.h"
 #include "shell/menu_builders.h"
@@ -19,6 +22,18 @@ void Rebuild(T*& menu, Make make) {
     DisposeMenu(menu);
     menu = make();
 }
+
+// Added templates show at once unless a menu is open: then the rebuild
+// waits for it to close.
+void RebuildDesktopMenuWhenClosed() {
+    if (IsAnyMenuMapped()) {
+        if (gTimer) gTimer->SetTimeout(250, new GlobalCallback(RebuildDesktopMenuWhenClosed));
+        return;
+    }
+    RecreateDesktopMenu();
+}
+[[maybe_unused]] const bool kTemplatesHookSet =
+    (gDesktopTemplatesAddedHook = RebuildDesktopMenuWhenClosed, true);
 
 }  // namespace
 

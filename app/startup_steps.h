@@ -2,6 +2,8 @@
 // icon sizes, the inotify watches and the power capabilities.
 #pragma once
 
+#include "core/power_capabilities.h"  // gCanStandby ... gCanRestart
+
 // Logs the desktop size the configuration left. A desktop size that is not
 // positive falls back to the screen (and so does the work area); otherwise
 // the areas right of and below the primary screen are computed.
@@ -15,9 +17,4 @@ void NormalizeIconSettings();
 // folders and files whose changes are reloaded.
 void StartInotifyWatches();
 
-// What the power and session services allow (false until they answer).
-extern bool gCanStandby, gCanSuspend, gCanHibernate, gCanStop, gCanRestart;
 
-// Takes the answers of the power and session services (negative: no
-// answer, the flag keeps its value) and logs the resulting flags.
-void SetPowerCapabilities(int standby, int suspend, int hibernate, int stop, int restart);

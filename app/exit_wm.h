@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-// Set by start-up once the root objects have been built.
-extern bool gRootObjectsReady;
+#include "core/exit_hooks.h"  // gRootObjectsReady
+
 
 // Ends the session: drops the session marker; with a connected outside
 // session manager asks it for a global logout (it tells us to die later),

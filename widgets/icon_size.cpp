@@ -1,4 +1,4 @@
-#include "shell/icon_size.h"
+#include "widgets/icon_size.h"
 
 int IconSizeForHeight(int height) {
     if (height < 26) return 16;

@@ -1,0 +1,4 @@
+#include "core/exit_hooks.h"
+
+bool gRootObjectsReady = false;
+ExitHooks gExitHooks;

@@ -1,0 +1,3 @@
+#include "core/signal_pipe.h"
+
+SignalPipeHooks gSignalPipeHooks;

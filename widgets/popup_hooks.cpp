@@ -1,0 +1,3 @@
+#include "widgets/popup_hooks.h"
+
+PopupHooks gPopupHooks;

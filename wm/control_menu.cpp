@@ -1,0 +1,3 @@
+#include "wm/control_menu.h"
+
+ControlMenuHooks gControlMenuHooks;
