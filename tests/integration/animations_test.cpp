@@ -1,0 +1,148 @@
+// The stepwise animations (the pager's and the switcher's map effects, the
+// tooltip's slide, the taskbar's auto-hide slide, the page switch) run from
+// the main loop's timers: while one runs, dar-od answers its clients, and
+// each ends where it ended before.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness/ewmh_client.h"
+#include "harness/fifo.h"
+#include "harness/managed.h"
+#include "harness/process.h"
+
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+struct Place {
+    bool viewable = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class AnimationsTest : public harness::EwmhTest {
+protected:
+    std::vector<std::string> XvfbArgs() const override {
+        return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
+    }
+    void Xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::Run(argv, tree->env(xvfb->display()));
+    }
+    void Send(const std::string& function) {
+        ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), function + "\n"));
+    }
+    Place PlaceOf(Window w) {
+        XWindowAttributes a;
+        if (!w || !XGetWindowAttributes(x->dpy(), w, &a)) return {};
+        return Place{a.map_state == IsViewable, a.x, a.y, a.width, a.height};
+    }
+    // The topmost viewable override-redirect InputOutput window of the root
+    // that passes the test (the pager, the switcher, a tooltip).
+    Window TopOverride(const std::function<bool(const XWindowAttributes&)>& test) {
+        std::vector<Window> stack = harness::RootStack(*x);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), *it, &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.c_class == InputOutput && test(a))
+                return *it;
+        }
+        return 0;
+    }
+    // An animation of about a second: `trigger` starts it and `started` sees
+    // its first steps. dar-od then answers another client within a few
+    // frames while the steps go on, and the animation comes to `ended`.
+    void AnswersWhileItRuns(const std::function<void()>& trigger,
+                            const std::function<bool()>& started,
+                            const std::function<bool()>& ended) {
+        trigger();
+        ASSERT_TRUE(x->WaitFor(started)) << wm->Log();
+        const auto t0 = steady_clock::now();
+        Idle();
+        const long ms = duration_cast<milliseconds>(steady_clock::now() - t0).count();
+        EXPECT_LT(ms, 150);
+        EXPECT_FALSE(ended()) << "ended before dar-od answered, after " << ms << " ms";
+        EXPECT_TRUE(x->WaitFor(ended)) << wm->Log();
+        EXPECT_EQ(wm->Problems(), "");
+    }
+};
+
+// The free pager grows in 100 steps when it comes back; the last step is its
+// place.
+TEST_F(AnimationsTest, ThePagerGrowsWhileDarOdAnswers) {
+    Start({"UsePager = true", "EmbeddedPager = false", "PagerMapStyle = TopToBottom",
+           "PagerMapSpeed = 100"});
+    auto pager = [&] {
+        return TopOverride([](const XWindowAttributes& a) { return a.width > 50; });
+    };
+    Place full;
+    ASSERT_TRUE(x->WaitFor([&] {
+        full = PlaceOf(pager());
+        return full.viewable && full.height > 60;
+    })) << wm->Log();
+    // The first showing has ended: the pager's place stays.
+    Idle();
+    full = PlaceOf(pager());
+    Send("ZORWM_DISABLE_PAGER");
+    ASSERT_TRUE(x->WaitFor([&] { return pager() == 0; })) << wm->Log();
+    Window shown = 0;
+    AnswersWhileItRuns([&] { Send("ZORWM_ENABLE_PAGER"); },
+                       [&] {
+                           Place p = PlaceOf(shown = pager());
+                           return p.viewable && p.height > 1 && p.height < full.height / 2;
+                       },
+                       [&] {
+                           Place p = PlaceOf(shown);
+                           return p.viewable && p.x == full.x && p.y == full.y &&
+                                  p.width == full.width && p.height == full.height;
+                       });
+}
+
+// The switcher shrinks away in 100 steps after Escape; its unmap follows the
+// last one.
+TEST_F(AnimationsTest, TheSwitcherShrinksWhileDarOdAnswers) {
+    // The list: 36 pixels a row and 12 more, 612 wide.
+    Start({"SwitcherMapStyle = TopToBottom", "SwitcherMapSpeed = 100", "SwitcherVertical = true"});
+    Open("one", {}, {}, 0, 40, 40);
+    Open("two", {}, {}, 0, 300, 60);
+    auto switcher = [&] {
+        return TopOverride([](const XWindowAttributes& a) {
+            return a.width >= 100 && !(a.width == 1024 && a.height == 768);
+        });
+    };
+    Send("ZORWM_SWITCHER_TOGGLE");
+    Window w = 0;
+    Place full;
+    ASSERT_TRUE(x->WaitFor([&] {
+        full = PlaceOf(w = switcher());
+        return full.width == 612 && full.height == 2 * 36 + 12;
+    })) << wm->Log();
+    AnswersWhileItRuns(
+        [&] {
+            Xdotool({"key", "Escape"});
+        },
+        [&] {
+            Place p = PlaceOf(w);
+            return p.viewable && p.height < full.height / 2;
+        },
+        [&] { return !PlaceOf(w).viewable; });
+    // Shown again at its full place: the last hiding's size is gone.
+    Send("ZORWM_SWITCHER_TOGGLE");
+    EXPECT_TRUE(x->WaitFor([&] {
+        Place p = PlaceOf(switcher());
+        return p.viewable && p.height == full.height && p.width == full.width;
+    })) << wm->Log();
+    Xdotool({"key", "Escape"});
+}
+
+}  // namespace
