@@ -17,6 +17,7 @@
 #include "harness/fifo.h"
 #include "harness/managed.h"
 #include "harness/process.h"
+#include "harness/restart.h"
 
 namespace {
 
@@ -143,6 +144,55 @@ TEST_F(AnimationsTest, TheSwitcherShrinksWhileDarOdAnswers) {
         return p.viewable && p.height == full.height && p.width == full.width;
     })) << wm->Log();
     Xdotool({"key", "Escape"});
+}
+
+// The tooltip slides open in 100 steps and ends where it shows at once.
+TEST_F(AnimationsTest, TheTooltipSlidesOpenWhileDarOdAnswers) {
+    Start({"TooltipDelayTime = 100", "TooltipDisplayTime = 30000", "TooltipMotionSpeed = 1"});
+    Window w = Open("tipped", {}, {}, 0, 300, 300, 300, 200);
+    // Over the close button, the right end of the title bar: the tooltip's
+    // place relative to the pointer.
+    int px = 0, py = 0;
+    auto hover = [&] {
+        int fx = 0, fy = 0;
+        unsigned fw = 0, fh = 0;
+        ASSERT_TRUE(x->RootGeometry(harness::TopLevelOf(*x, w), &fx, &fy, &fw, &fh));
+        px = fx + static_cast<int>(fw) - 13, py = fy + 13;
+        Xdotool({"mousemove", std::to_string(px - 30), std::to_string(py)});
+        Xdotool({"mousemove", std::to_string(px), std::to_string(py)});
+    };
+    auto tip = [&] {
+        return TopOverride([&](const XWindowAttributes& a) { return a.border_width == 1; });
+    };
+    hover();
+    Place full;
+    ASSERT_TRUE(x->WaitFor([&] { return (full = PlaceOf(tip())).viewable; })) << wm->Log();
+    ASSERT_GT(full.height, 4);
+    full.x -= px, full.y -= py;
+    Xdotool({"mousemove", "700", "700"});
+    ASSERT_TRUE(x->WaitFor([&] { return tip() == 0; })) << wm->Log();
+    // The speed is read at start: the same tooltip again after a restart
+    // (the last line of a setting holds).
+    for (const std::string& rc :
+         {tree->system() + "/en.rar-orud", tree->home() + "/.zor/en.rar-orud"})
+        ASSERT_TRUE(harness::WriteFile(rc, harness::ReadFile(rc) + "TooltipMotionSpeed = 100\n"));
+    Send("ZORWM_RESTART");
+    ASSERT_TRUE(
+        harness::WaitForRestart(*wm, xvfb->display(), harness::FifoPath(*tree, xvfb->display()), 1))
+        << wm->Log();
+    Idle();
+    Window t = 0;
+    AnswersWhileItRuns(
+        hover,
+        [&] {
+            Place p = PlaceOf(t = tip());
+            return p.viewable && p.height < full.height / 2;
+        },
+        [&] {
+            Place p = PlaceOf(t);
+            return p.viewable && p.x - px == full.x && p.y - py == full.y &&
+                   p.width == full.width && p.height == full.height;
+        });
 }
 
 }  // namespace
