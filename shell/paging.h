@@ -75,8 +75,32 @@ public:
     // frames are shown relative to another origin (a rebuilt grid).
     void ShowAtOnce(const Point& shownOrigin, int page);
 
+    // Puts a page switch still stepping at its end: the frames at their
+    // places on the new page, then what follows a switch.
+    void FinishSwitch();
+    bool SwitchRuns() const { return switching.running; }
+
 private:
-    void MoveFrames(Point oldOrigin, Point target, int steps);
+    // A switch stepping from gTimer, 10 ms a step. The origin is the new
+    // page's from the first step on, so that every reader sees where the
+    // switch leads; only the frames on the screen go through the steps.
+    struct Switch {
+        bool running = false;
+        Point from, to;
+        int steps = 0;
+        int step = 0;
+        int oldPage = 0, newPage = 0;
+        bool hideTaskbar = false;
+    };
+    Switch switching;
+    void SwitchStep();
+    // Sticky windows keep their place on the screen: their desktop place
+    // follows the origin.
+    void StickyFollow(const Point& from, const Point& to);
+    // The frames shown as if the screen stood at `at` on the way to `to`.
+    void ShowFramesAt(const Point& at, const Point& to);
+    void LastStep(const Point& from, const Point& to, int steps);
+    void MoveFrames(const Point& oldOrigin, const Point& target);
     void AfterSwitch(int oldPage, int newPage, bool hideTaskbar);
 };
 

@@ -230,4 +230,53 @@ TEST_F(AnimationsTest, TheTaskbarSlidesWhileDarOdAnswers) {
         between, [&] { return at(shown.y); });
 }
 
+// A page switch of 100 steps: the frames go through them while dar-od
+// answers; a window opened meanwhile lands on the new page, and a second
+// switch puts the running one at its end before its own steps.
+TEST_F(AnimationsTest, APageSwitchStepsWhileDarOdAnswers) {
+    Start({"UsePager = true", "PagingSpeed = 100"});
+    const Window a = Open("stepping", {}, {}, 0, 100, 100);
+    const Window frame = harness::TopLevelOf(*x, a);
+    const Place home = PlaceOf(frame);
+    auto page = [&] {
+        auto v = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+        return v && !v->empty() ? (*v)[0] : -1;
+    };
+    Window late = 0;
+    AnswersWhileItRuns(
+        [&] {
+            Wmctrl({"-s", "1"});
+        },
+        [&] {
+            const int fx = PlaceOf(frame).x;
+            return fx < home.x - 10 && fx > home.x - 1024 + 10;
+        },
+        [&] {
+            if (!late) {
+                // Still stepping: the page is already the new one.
+                EXPECT_EQ(page(), 1);
+                late = Open("late", {}, {}, 0, 200, 150);
+            }
+            return PlaceOf(frame).x == home.x - 1024 && PlaceOf(frame).y == home.y;
+        });
+    ASSERT_NE(late, 0u);
+    auto desktop = x->GetCardinals(late, "_NET_WM_DESKTOP");
+    ASSERT_TRUE(desktop && !desktop->empty());
+    EXPECT_EQ((*desktop)[0], 1);
+    const Place latePlace = PlaceOf(harness::TopLevelOf(*x, late));
+    EXPECT_TRUE(latePlace.x >= 0 && latePlace.x < 1024 && latePlace.y >= 0 && latePlace.y < 768)
+        << latePlace.x << "," << latePlace.y;
+
+    // Page 1 to page 0, and at once on to page 2 (below page 0).
+    Wmctrl({"-s", "0"});
+    Wmctrl({"-s", "2"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        Place p = PlaceOf(frame);
+        return page() == 2 && p.x == home.x && p.y == home.y - 768;
+    })) << PlaceOf(frame).x
+        << "," << PlaceOf(frame).y;
+    Idle();
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 }  // namespace
