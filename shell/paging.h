@@ -46,9 +46,13 @@ public:
     // Pages by PagingMovement percent towards the belt and warps the
     // pointer back inside; the amount paged.
     Point PageByBelt(Window w, bool hideTaskbar);
-    // The resistance wait on a belt, then the page and the pointer push;
-    // the pointer's total shift (zero when nothing paged).
+    // The resistance wait on a belt during a drag, then the page and the
+    // pointer push; the pointer's total shift (zero when nothing paged).
     Point BeltEntered(const Point& pointer) override;
+    // The pointer came onto a belt: after the resistance, when the pointer
+    // is still on that belt, the page and the pointer push follow (from
+    // gTimer; the main loop goes on meanwhile).
+    void BeltCrossed(const Point& pointer);
 
     // Page arithmetic.
     int PageNumber(int column, int row) const override;
@@ -93,6 +97,10 @@ private:
         bool hideTaskbar = false;
     };
     Switch switching;
+    int armedBelt = -1;
+    void BeltResisted();
+    // The push of PagingShiftCursor after a belt's page; its shift.
+    Point PushPointer(int belt);
     void SwitchStep();
     // Sticky windows keep their place on the screen: their desktop place
     // follows the origin.

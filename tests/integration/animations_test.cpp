@@ -279,4 +279,30 @@ TEST_F(AnimationsTest, APageSwitchStepsWhileDarOdAnswers) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// The pointer resting on a paging belt: dar-od answers while the
+// resistance runs out, then pages and pushes the pointer back inside.
+TEST_F(AnimationsTest, ABeltWaitsOutItsResistanceWhileDarOdAnswers) {
+    Start({"UsePager = true", "PagingBeltSize = 4", "PagingResistance = 1000"});
+    auto page = [&] {
+        auto v = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+        return v && !v->empty() ? (*v)[0] : -1;
+    };
+    Xdotool({"mousemove", "1022", "300"});
+    const auto t0 = steady_clock::now();
+    Idle();
+    const long ms = duration_cast<milliseconds>(steady_clock::now() - t0).count();
+    EXPECT_LT(ms, 200);
+    EXPECT_EQ(page(), 0) << "paged before the resistance, after " << ms << " ms";
+    EXPECT_TRUE(x->WaitFor([&] { return page() == 1; })) << wm->Log();
+    Window r, c;
+    int px = 0, py = 0, wx, wy;
+    unsigned m;
+    EXPECT_TRUE(x->WaitFor([&] {
+        return XQueryPointer(x->dpy(), x->root(), &r, &c, &px, &py, &wx, &wy, &m) && px >= 4 &&
+               px < 1020 && py == 300;
+    })) << px
+        << "," << py;
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 }  // namespace
