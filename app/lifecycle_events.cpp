@@ -20,9 +20,8 @@
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "core/server_sync.h"
 #include "core/signals.h"
-#include "wm/window_query.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "services/screen_saver.h"
 #include "services/sound.h"
@@ -43,6 +42,8 @@
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/window_attributes.h"
+#include "wm/window_query.h"
+#include "wm/window_title.h"
 #include "zorcore/display.h"
 
 namespace {
@@ -416,6 +417,7 @@ void Event::HandleConfigureRequest(XConfigureRequestEvent* ev) {
 void Event::HandleCirculateRequest(XCirculateRequestEvent* ev) { HandleClientCirculateRequest(ev); }
 
 void Event::HandlePropertyNotify(XPropertyEvent* ev) {
+    if (TakeServerSyncEvent(ev)) return;
     ForgetKnownCardinals(ev->window, ev->atom);
     HandleClientPropertyNotify(ev);
 }

@@ -3,6 +3,9 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <cstdint>
+#include <unordered_set>
+
 #include "config/variables.h"
 #include "core/callback.h"
 #include "core/child_reaper.h"
@@ -10,6 +13,7 @@
 #include "core/list.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "core/server_sync.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
@@ -213,48 +217,70 @@ void Paging::ShowFramesAt(const Point& at, const Point& to) {
     if (gDisplay) XFlush(gDisplay);
 }
 
-// The last step: what leaves the screen first, then what comes on, and
-// that goes out at once; then the frames of the other pages and the
-// clients' synthetic configure notifications.
-void Paging::LastStep(const Point& from, const Point& to, int steps) {
-    XErrorTrap trap;
+// The last step: what leaves the screen first (list 0), then what comes
+// on (list 1), then the frames of the other pages (list 2) and the
+// clients' synthetic configure notifications. Sticky windows' miniatures
+// take their places as the lists are made.
+void Paging::SortLastStep(const Point& from, const Point& to, int steps,
+                          std::vector<Lumo*> lists[3]) {
     const Point shown =
         steps > 1 ? Point{to.x - (to.x - from.x) / steps, to.y - (to.y - from.y) / steps} : from;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
-            Lumo* l = n->item;
-            if (!Managed(l)) continue;
-            if (l->HasFlag(WF_STICKY)) {
-                if (pass == 0 && UsePager && gPager && l->miniature) {
-                    Point pp;
-                    gPager->RealToPagerPoint(&pp, Point{l->frameRect.x, l->frameRect.y});
-                    l->miniature->Move(pp);
-                }
-                continue;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+        Lumo* l = n->item;
+        if (!Managed(l)) continue;
+        if (l->HasFlag(WF_STICKY)) {
+            if (UsePager && gPager && l->miniature) {
+                Point pp;
+                gPager->RealToPagerPoint(&pp, Point{l->frameRect.x, l->frameRect.y});
+                l->miniature->Move(pp);
             }
-            const bool leaving = OnScreenAt(l->frameRect, shown);
-            const bool coming = !leaving && OnScreenAt(l->frameRect, to);
-            const int which = leaving ? 0 : coming ? 1 : 2;
-            if (which == pass) MoveFrame(l, to);
+            continue;
         }
-        if (pass == 1 && gDisplay) XFlush(gDisplay);
+        const bool leaving = OnScreenAt(l->frameRect, shown);
+        const bool coming = !leaving && OnScreenAt(l->frameRect, to);
+        lists[leaving ? 0 : coming ? 1 : 2].push_back(l);
     }
+}
+
+namespace {
+
+// Moves the frames of the list to their places at origin `to`; a window
+// unmanaged meanwhile is passed over (one managed meanwhile was placed at
+// the new origin already).
+void MoveListed(const std::vector<Lumo*>& list, const Point& to) {
+    std::unordered_set<const Lumo*> managed;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) managed.insert(n->item);
+    XErrorTrap trap;
+    for (Lumo* l : list)
+        if (managed.count(l) && Managed(l) && !l->HasFlag(WF_STICKY)) MoveFrame(l, to);
+}
+
+void SendSyntheticConfigures(const Point& to) {
+    XErrorTrap trap;
     for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
         Lumo* l = n->item;
         if (Managed(l) && !l->HasFlag(WF_STICKY)) SendSyntheticConfigure(l, to);
     }
-    if (gDisplay) XFlush(gDisplay);
 }
+
+}  // namespace
 
 // At once, without steps: the frames follow an origin already set.
 void Paging::MoveFrames(const Point& old, const Point& target) {
     StickyFollow(old, target);
-    LastStep(old, target, 1);
+    std::vector<Lumo*> lists[3];
+    SortLastStep(old, target, 1, lists);
+    for (const auto& list : lists) {
+        MoveListed(list, target);
+        if (gDisplay) XFlush(gDisplay);
+    }
+    SendSyntheticConfigures(target);
+    if (gDisplay) XFlush(gDisplay);
 }
 
 void Paging::SwitchStep() {
     Switch& s = switching;
-    if (!s.running) return;
+    if (!s.running || s.pass >= 0) return;
     ++s.step;
     if (s.step < s.steps) {
         const Point at{
@@ -267,16 +293,44 @@ void Paging::SwitchStep() {
             return;
         }
     }
+    s.pass = 0;
+    NextPassAfterServer();
+}
+
+// Each pass of the last step goes out once the server has taken what came
+// before: between them it serves the other clients (a pager reads the new
+// page before the frames of three pages have moved).
+void Paging::NextPassAfterServer() {
+    const uint32_t generation = switching.generation;
+    AfterServerCatchesUp([this, generation] {
+        if (gPaging != this || !switching.running || switching.generation != generation) return;
+        RunPass();
+        if (switching.running) NextPassAfterServer();
+    });
+}
+
+void Paging::RunPass() {
+    Switch& s = switching;
+    if (s.pass == 0) SortLastStep(s.from, s.to, s.steps, s.lists);
+    MoveListed(s.lists[s.pass++], s.to);
+    if (gDisplay) XFlush(gDisplay);
+    if (s.pass < 3) return;
+    SendSyntheticConfigures(s.to);
+    if (gDisplay) XFlush(gDisplay);
     s.running = false;
-    LastStep(s.from, s.to, s.steps);
+    for (auto& list : s.lists) list.clear();
     AfterSwitch(s.oldPage, s.newPage, s.hideTaskbar);
 }
 
 void Paging::FinishSwitch() {
-    if (!switching.running) return;
+    Switch& s = switching;
+    if (!s.running) return;
     if (gTimer) gTimer->ResetTimeout(new Callback<Paging>(this, &Paging::SwitchStep));
-    switching.step = switching.steps - 1;
-    SwitchStep();
+    // The passes still waiting for the server go out now; their late
+    // turns find another generation and do nothing.
+    ++s.generation;
+    if (s.pass < 0) s.pass = 0;
+    while (s.running) RunPass();
 }
 
 void Paging::AfterSwitch(int oldPage, int newPage, bool hideTaskbar) {
@@ -308,8 +362,18 @@ void Paging::SwitchTo(const Point& old, bool hideTaskbar) {
     if (gDisplay) XFlush(gDisplay);
     StickyFollow(old, origin);
     // No step at all would switch the page without moving a window.
-    switching = Switch{true, old,     origin,  PagingSpeed < 1 ? 1 : PagingSpeed,
-                       0,    oldPage, newPage, hideTaskbar};
+    Switch& s = switching;
+    s.running = true;
+    s.from = old;
+    s.to = origin;
+    s.steps = PagingSpeed < 1 ? 1 : PagingSpeed;
+    s.step = 0;
+    s.pass = -1;
+    for (auto& list : s.lists) list.clear();
+    ++s.generation;
+    s.oldPage = oldPage;
+    s.newPage = newPage;
+    s.hideTaskbar = hideTaskbar;
     SwitchStep();
 }
 

@@ -8,10 +8,13 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/page_grid.h"
 #include "core/rect.h"
+
+class Lumo;
 
 class Paging : public PageGrid {
 public:
@@ -85,14 +88,19 @@ public:
     bool SwitchRuns() const { return switching.running; }
 
 private:
-    // A switch stepping from gTimer, 10 ms a step. The origin is the new
-    // page's from the first step on, so that every reader sees where the
-    // switch leads; only the frames on the screen go through the steps.
+    // A switch stepping from gTimer, 10 ms a step, then the three passes of
+    // its last step, each once the server has taken the one before. The
+    // origin is the new page's from the start, so that every reader sees
+    // where the switch leads; only the frames on the screen go through the
+    // steps.
     struct Switch {
         bool running = false;
         Point from, to;
         int steps = 0;
         int step = 0;
+        int pass = -1;  // the list of the last step moving; -1 while stepping
+        std::vector<Lumo*> lists[3];
+        uint32_t generation = 0;
         int oldPage = 0, newPage = 0;
         bool hideTaskbar = false;
     };
@@ -107,7 +115,11 @@ private:
     void StickyFollow(const Point& from, const Point& to);
     // The frames shown as if the screen stood at `at` on the way to `to`.
     void ShowFramesAt(const Point& at, const Point& to);
-    void LastStep(const Point& from, const Point& to, int steps);
+    void SortLastStep(const Point& from, const Point& to, int steps, std::vector<Lumo*> lists[3]);
+    void NextPassAfterServer();
+    // Moves the frames of the next list of the last step; the switch's end
+    // after the last.
+    void RunPass();
     void MoveFrames(const Point& oldOrigin, const Point& target);
     void AfterSwitch(int oldPage, int newPage, bool hideTaskbar);
 };
