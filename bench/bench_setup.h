@@ -82,6 +82,10 @@ pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
 // Asks a window manager to end and waits for it.
 void Stop(pid_t pid);
 
+// The dar-od binary benchmarks start: DAROD_BENCH_BINARY when set (another
+// build, for A/B runs of one bench), else this build's.
+std::string DarodBinary();
+
 // duz-ezavez of this build.
 std::string DuzEzavez();
 

@@ -280,12 +280,12 @@ int main() {
     {
         bench::DarodTree a;
         runs.push_back({"dar-od, taskbar",
-                        RunWm(d, target, 500, {DAROD_BINARY}, DarOdTree(a, true), "dar-od")});
+                        RunWm(d, target, 500, {bench::DarodBinary()}, DarOdTree(a, true), "dar-od")});
     }
     {
         bench::DarodTree b;
         runs.push_back({"dar-od, UseTaskbar off",
-                        RunWm(d, target, 501, {DAROD_BINARY}, DarOdTree(b, false), "dar-od")});
+                        RunWm(d, target, 501, {bench::DarodBinary()}, DarOdTree(b, false), "dar-od")});
     }
     if (OnPath("jwm")) {
         harness::TempDir c, e;
