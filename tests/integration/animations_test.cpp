@@ -1,7 +1,7 @@
 // The stepwise animations (the pager's and the switcher's map effects, the
-// tooltip's slide, the taskbar's auto-hide slide, the page switch) run from
-// the main loop's timers: while one runs, dar-od answers its clients, and
-// each ends where it ended before.
+// tooltip's slide, the taskbar's auto-hide slide, the page switch) and a
+// paging belt's resistance run from the main loop's timers: while one runs,
+// dar-od answers its clients, and each ends where it ended before.
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
@@ -18,6 +18,7 @@
 #include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/restart.h"
+#include "switcher_fixture.h"
 
 namespace {
 
@@ -30,16 +31,9 @@ struct Place {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class AnimationsTest : public harness::EwmhTest {
+// The switcher tests' screen (Composite and RENDER) and their xdotool.
+class AnimationsTest : public SwitcherTest {
 protected:
-    std::vector<std::string> XvfbArgs() const override {
-        return {"-screen", "0", "1024x768x24", "+extension", "Composite", "+extension", "RENDER"};
-    }
-    void Xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        harness::Run(argv, tree->env(xvfb->display()));
-    }
     void Send(const std::string& function) {
         ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), function + "\n"));
     }
