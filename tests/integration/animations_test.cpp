@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -83,14 +84,28 @@ TEST_F(AnimationsTest, ThePagerGrowsWhileDarOdAnswers) {
             return types && !types->empty() && (*types)[0] == "_NET_WM_WINDOW_TYPE_DOCK";
         });
     };
+    // Its full size: its children (which the effect does not size) and
+    // the frame's edge around them.
+    auto grown = [&](Window w, Place* out) {
+        Window r, p, *kids = nullptr;
+        unsigned n = 0;
+        int inset = 1 << 20, right = 0, bottom = 0;
+        if (!w || !XQueryTree(x->dpy(), w, &r, &p, &kids, &n)) return false;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(x->dpy(), kids[i], &a)) continue;
+            inset = std::min(inset, a.x);
+            right = std::max(right, a.x + a.width);
+            bottom = std::max(bottom, a.y + a.height);
+        }
+        if (kids) XFree(kids);
+        *out = PlaceOf(w);
+        return n > 0 && out->viewable && out->width == right + inset &&
+               out->height == bottom + inset;
+    };
+    // The first showing ends at its full size.
     Place full;
-    ASSERT_TRUE(x->WaitFor([&] {
-        full = PlaceOf(pager());
-        return full.viewable && full.height > 60;
-    })) << wm->Log();
-    // The first showing has ended: the pager's place stays.
-    Idle();
-    full = PlaceOf(pager());
+    ASSERT_TRUE(x->WaitFor([&] { return grown(pager(), &full); })) << wm->Log();
     Send("ZORWM_DISABLE_PAGER");
     ASSERT_TRUE(x->WaitFor([&] { return pager() == 0; })) << wm->Log();
     Window shown = 0;
