@@ -73,6 +73,29 @@ bool TryGlobalKeys(XKeyEvent* ev, Menu* owner) {
     return ran;
 }
 
+// The window of ours that holds the input focus or one of its ancestors (a
+// client, a frame part, a menu, a desktop icon), found upwards from the
+// focus; a focus outside them gives the focus window itself, the root none.
+Window FocusOwnerWindow() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(gDisplay, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return gRoot;
+    XErrorTrap trap;
+    Window w = focus;
+    for (int depth = 0; depth < 64 && w && w != gRoot; ++depth) {
+        if (LumoOf(w) || MenuOfWindow(w) || IconOfWindow(w) || w == gDesktop.focusHolder ||
+            (UsePager && gPager && gPager->IsPagerWindow(w)))
+            return w;
+        Window root = None, parent = None, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &kids, &n)) break;
+        if (kids) XFree(kids);
+        w = parent;
+    }
+    return w == gRoot ? focus : w;
+}
+
 // A key no window took: the desktop's bindings, or those of the selected
 // desktop icons.
 void KeyFallback(XKeyEvent* ev) {
@@ -101,7 +124,7 @@ void Event::HandleExpose(XExposeEvent* ev) {
         found = true;
     } else if (Button* b = ButtonOf(w)) {
         if (ev->count > 0) return;
-        b->Draw();
+        b->DrawExposed();
         found = true;
     } else if (Tooltip* t = TooltipOf(w)) {
         if (ev->count > 0) return;
@@ -384,7 +407,13 @@ void Event::HandleKeyPress(XKeyEvent* ev) {
     } else {
         gSuperKeyArmed = false;
     }
-    const Window w = ev->window;
+    // The bindings are grabbed once, on the root window, and the grab takes
+    // the key wherever the focus is. While the focus is not the desktop's,
+    // the key counts for the window that holds the focus, as it did when
+    // each client had a grab of its own.
+    Window w = ev->window;
+    if (w == gRoot && !ev->send_event && gFocusLumo && gFocusLumo != gRootLumo)
+        w = FocusOwnerWindow();
     if (Menu* m = MenuOfWindow(w)) {
         if (gMenuShortcutKeys && gMenuShortcutKeys->Exec(ev->keycode, ev->state, m)) {
             gKeyPressConsumed = true;

@@ -17,13 +17,12 @@
 #include "config/variables.h"
 #include "core/child_reaper.h"
 #include "core/event.h"
+#include "core/fd_watch.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "core/folder_checks.h"
-#include "core/inotify_watch.h"
 #include "core/signals.h"
 #include "core/timer.h"
 #include "functions/function.h"
@@ -40,6 +39,7 @@
 #include "shell/taskbar.h"
 #include "wm/ewmh_root.h"
 #include "zorcore/dirs.h"
+#include "zordbus.h"
 
 time_t gReferenceTime = 0;
 time_t gCurrentTime = 0;
@@ -163,6 +163,10 @@ void BuildFdSets(LoopState& s) {
         AddFd(s, s.fifoFd, &s.rd);
     }
     AddFd(s, gInotifyFd, &s.rd);
+    s.maxFd = AddWatchedFds(&s.rd, s.maxFd);
+    int busFds[8];
+    const int busCount = zor_dbus_watch_fds(busFds, 8);
+    for (int i = 0; i < busCount; ++i) AddFd(s, busFds[i], &s.rd);
     if (ScreenSaverDBus* d = SaverDBus()) {
         AddDBusWatches(s, d->sessionWatches);
         AddDBusWatches(s, d->systemWatches);
@@ -340,6 +344,13 @@ bool Event::MainLoop() {
             next.tv_usec = 0;
             timeout = &next;
         }
+        // A bus call under way is looked at again when its time is up.
+        const long busDue = zor_dbus_next_due_ms();
+        if (busDue >= 0 && (!timeout || next.tv_sec * 1000L + next.tv_usec / 1000 > busDue)) {
+            next.tv_sec = busDue / 1000;
+            next.tv_usec = (busDue % 1000) * 1000;
+            timeout = &next;
+        }
         // Root properties that a burst of events changed many times are
         // written once, before the wait.
         FlushClientList();
@@ -363,6 +374,9 @@ bool Event::MainLoop() {
         // The signal handlers only record; their work is done here.
         if (IsReady(ChildReaperFd(), &s.rd)) DrainChildReaperPipe();
         if (IsReady(SignalPipeFd(), &s.rd)) HandlePendingSignals();
+        ServeWatchedFds(&s.rd);
+        // Answers of bus calls (or their end of time) continue their work.
+        if (zor_dbus_pending_calls() > 0) zor_dbus_dispatch();
 
         if (ServeSessionManager(s)) continue;
         if (IsReady(s.iceFd, &s.rd)) {

@@ -54,6 +54,7 @@
 #include "functions/shortcut_keys.h"
 #include "services/clipboard_manager.h"
 #include "services/ksm_server.h"
+#include "services/power_capabilities.h"
 #include "services/screen_saver.h"
 #include "services/xsettings_fill.h"
 #include "services/xsettings_manager.h"
@@ -69,7 +70,6 @@
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "zorcore.h"
-#include "zordbus.h"
 
 pid_t gExecOnlyPid = 0;
 
@@ -225,15 +225,6 @@ static void StartSelectionManagers() {
     }
 }
 
-static void ReadPowerCapabilities() {
-    int standby = dbus_UPower_CanStandby();
-    int suspend = dbus_UPower_CanSuspend();
-    int hibernate = dbus_UPower_CanHibernate();
-    int stop = dbus_CKit_CanStop();
-    int restart = dbus_CKit_CanRestart();
-    SetPowerCapabilities(standby, suspend, hibernate, stop, restart);
-}
-
 // The desktop icons' rows must hold two lines of the icon font.
 static void FitIconCell() {
     XRectangle extent{};
@@ -362,7 +353,8 @@ int DarOdMain(int argc, char** argv) {
     KeyboardLayoutAtStart();
     RestoreSessionAtStart();
     StartSelectionManagers();
-    ReadPowerCapabilities();
+    // Answered from the main loop; the flags stay false until then.
+    RefreshPowerCapabilities();
     gPagerOnTop = OnTopPager;
 
     const char* saved = zorSessionGetSavedName();

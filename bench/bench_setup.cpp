@@ -13,6 +13,11 @@ namespace bench {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+void Report(const char* name, double value, const char* unit) {
+    std::printf("BENCH %s %.4f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 namespace {

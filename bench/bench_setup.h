@@ -86,6 +86,11 @@ void Stop(pid_t pid);
 // build, for A/B runs of one bench), else this build's.
 std::string DarodBinary();
 
+// The benchmark's one machine-readable line, "BENCH <name> <value> <unit>":
+// its main figure, lower is better. scripts/run-bench.sh compares it with
+// the same line of a run against a baseline build.
+void Report(const char* name, double value, const char* unit);
+
 // duz-ezavez of this build.
 std::string DuzEzavez();
 

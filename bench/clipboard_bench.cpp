@@ -120,6 +120,7 @@ int main() {
     std::printf("%-44s %10.3f ms\n", "manage per window, idle", idle);
     std::printf("%-44s %10.3f ms  ratio %.2f (target <= 1.1)\n",
                 "manage per window, 20 stalled requestors", busy, busy / idle);
+    bench::Report("clipboard", fromManager, "ms");
     for (Window w : stalled) XDestroyWindow(d, w);
     XSync(d, False);
     bench::Stop(wm);

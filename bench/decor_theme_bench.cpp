@@ -153,6 +153,7 @@ int main() {
                         static_cast<double>(n) / kRuns / kWindows);
     }
     if (!alive) std::printf("  dar-od died during the run\n");
+    bench::Report("decor_theme", net, "ms");
     XCloseDisplay(d);
     // A missed target is reported, not failed, so that the other benchmarks run.
     return alive ? 0 : 1;

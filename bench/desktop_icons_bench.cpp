@@ -228,6 +228,7 @@ int main() {
         "  one file: at most %ld X requests (target <= 1/20 of the rebuild, positions "
         "unchanged by a change: %s)\n",
         worst, okOne ? "met" : "MISSED");
+    bench::Report("desktop_icons", full, "ms");
     bench::Stop(wm);
     XCloseDisplay(d);
     return okTime && okOne ? 0 : 2;

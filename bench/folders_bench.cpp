@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "bench_setup.h"
 #include "config/first_start.h"
 #include "config/folder_loaders.h"
 #include "config/folder_menu.h"
@@ -107,7 +108,8 @@ int main() {
 
     auto first = Clock::now();
     CreateStartMenu(menu.c_str(), false);
-    Report("CreateStartMenu, first fill", Ms(Clock::now() - first), kApps, floorApps);
+    const double firstFill = Ms(Clock::now() - first);
+    Report("CreateStartMenu, first fill", firstFill, kApps, floorApps);
     Report("CreateStartMenu, refresh without change",
            BestMs([&] { CreateStartMenu(menu.c_str(), true); }), kApps, floorApps);
     Report("LoadStartMenu (refresh and read)", BestMs([] { ReloadStartMenu(); }), kApps, floorApps);
@@ -145,5 +147,6 @@ int main() {
     Report("desktop of 500 plain files", BestMs([] { ReloadDesktopFolder(); }), kPlain,
            floorDesktop);
     ReleaseFolderMenus();
+    bench::Report("folders", firstFill, "ms");
     return 0;
 }

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "harness/xvfb.h"
 #include "widgets/image_factory.h"
 #include "widgets/imlib_context.h"
+#include "widgets/preset_colors.h"
 #include "zorcore/icon_theme.h"
 
 namespace {
@@ -135,6 +136,7 @@ int main() {
     std::printf("  LoadIconImage second pass %8.1f ms (target <= 1.5 x direct: %s)\n", second,
                 okSecond ? "met" : "MISSED");
     std::printf("  Imlib2 by path            %8.1f ms first, %.1f ms second\n", direct1, direct2);
+    bench::Report("icon", first, "ms");
     FreeGCs();
     XCloseDisplay(gDisplay);
     return okFirst && okSecond ? 0 : 2;

@@ -265,13 +265,23 @@ void PrintTrace(Display* d, const std::vector<int>& trace) {
 // for n = 10, 50 and 200: the windows are mapped one after another, and
 // around each mark the requests from a window's map until dar-od is idle
 // again (60 ms after the client saw it mapped) are counted; the median of
-// three windows. Returns the counts in the order of the marks.
-std::vector<double> RequestsAtCounts(Display* d, XProxy& proxy, const std::vector<int>& marks) {
-    std::vector<double> out;
+// three windows. Each mark is split in two phases: until the client sees
+// its window mapped, and what follows (focus, the frame's and the task
+// buttons' drawing, the layout of the bar).
+struct AtCount {
+    double total = 0, untilMapped = 0;
+    Counts byOpcode;  // of the median window, over both phases
+};
+std::vector<AtCount> RequestsAtCounts(Display* d, XProxy& proxy, const std::vector<int>& marks) {
+    std::vector<AtCount> out;
     const std::vector<Window> before = Children(d);
     std::vector<Window> ws;
     size_t next = 0;
-    std::vector<long> samples;
+    struct Sample {
+        long total, untilMapped;
+        Counts counts;
+    };
+    std::vector<Sample> samples;
     const int last = marks.back() + 1;
     for (int i = 0; i <= last && next < marks.size(); ++i) {
         Window w = NewWindow(d, i);
@@ -286,12 +296,16 @@ std::vector<double> RequestsAtCounts(Display* d, XProxy& proxy, const std::vecto
         WaitEvent(d, w, MapNotify);
         ws.push_back(w);
         if (counted) {
+            const long mapped = proxy.requests();
             usleep(60000);
-            samples.push_back(proxy.requests());
+            samples.push_back({proxy.requests(), mapped, Take(proxy)});
         }
         if (i == marks[next] + 1) {
-            std::sort(samples.begin(), samples.end());
-            out.push_back(static_cast<double>(samples[samples.size() / 2]));
+            std::sort(samples.begin(), samples.end(),
+                      [](const Sample& a, const Sample& b) { return a.total < b.total; });
+            const Sample& m = samples[samples.size() / 2];
+            out.push_back(
+                {static_cast<double>(m.total), static_cast<double>(m.untilMapped), m.counts});
             samples.clear();
             ++next;
         }
@@ -302,6 +316,26 @@ std::vector<double> RequestsAtCounts(Display* d, XProxy& proxy, const std::vecto
     XSync(d, False);
     WaitFramesGone(d, frames, before);
     return out;
+}
+
+// The requests of one more window at each mark by opcode, most frequent
+// first (the opcodes that make up at least one request at some mark).
+void PrintAtCountsByOpcode(const std::vector<int>& marks, const std::vector<AtCount>& at) {
+    std::vector<std::pair<long, int>> order;
+    for (int op = 0; op < 256; ++op) {
+        long most = 0;
+        for (const AtCount& a : at) most = std::max(most, a.byOpcode.requests[op]);
+        if (most > 0) order.push_back({most, op});
+    }
+    std::sort(order.rbegin(), order.rend());
+    std::printf("  %-30s", "by opcode, with");
+    for (int m : marks) std::printf(" %6d", m);
+    std::printf("\n");
+    for (auto [most, op] : order) {
+        std::printf("    %-28s", RequestName(op).c_str());
+        for (const AtCount& a : at) std::printf(" %6ld", a.byOpcode.requests[op]);
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -354,7 +388,7 @@ int main() {
     if (detail) PrintRequestBreakdown(proxy, kSerial + kBatch);
     long rss1 = RssKb(wm);
     const std::vector<int> marks = {10, 50, 200};
-    const std::vector<double> atCounts = RequestsAtCounts(d, proxy, marks);
+    const std::vector<AtCount> atCounts = RequestsAtCounts(d, proxy, marks);
     Times run2 = Measure(d, true);
     long rss2 = RssKb(wm);
     // The same with windows that carry icons: what reading them adds.
@@ -379,12 +413,28 @@ int main() {
                 static_cast<double>(replies) / (kSerial + kBatch));
     std::printf("X requests for one more window, with");
     for (size_t i = 0; i < marks.size() && i < atCounts.size(); ++i)
-        std::printf(" %d: %.0f%s", marks[i], atCounts[i], i + 1 < marks.size() ? "," : "\n");
+        std::printf(" %d: %.0f%s", marks[i], atCounts[i].total, i + 1 < marks.size() ? "," : "\n");
+    std::printf("  until the client sees it mapped     ");
+    for (const AtCount& a : atCounts) std::printf(" %6.0f", a.untilMapped);
+    std::printf("\n  after (focus, drawing, the bar)      ");
+    for (const AtCount& a : atCounts) std::printf(" %6.0f", a.total - a.untilMapped);
+    std::printf("\n");
+    PrintAtCountsByOpcode(marks, atCounts);
     double fewest = 1e9, most = 0;
-    for (double n : atCounts) fewest = std::min(fewest, n), most = std::max(most, n);
+    for (const AtCount& a : atCounts)
+        fewest = std::min(fewest, a.total), most = std::max(most, a.total);
     const bool flat = atCounts.size() == marks.size() && most <= fewest * 1.1;
+    constexpr double kMostRequests = 100;
+    const bool few = atCounts.size() == marks.size() && most <= kMostRequests;
     std::printf("  spread %.0f %% (target: within 10 %%): %s\n",
                 fewest > 0 ? (most - fewest) * 100 / fewest : 0.0, flat ? "met" : "NOT met");
+    std::printf("  most %.0f (target: <= %.0f): %s\n", most, kMostRequests,
+                few ? "met" : "NOT met");
+    constexpr double kMostSerialRatio = 4;
+    const double serialRatio = run1.serialPerWindow / bare.serialPerWindow;
+    const bool nearFloor = serialRatio <= kMostSerialRatio;
+    std::printf("serial map %.1fx the floor (target: <= %.0fx): %s\n", serialRatio,
+                kMostSerialRatio, nearFloor ? "met" : "NOT met");
     std::printf("%-38s %10ld kB (second run %ld kB)\n", "resident memory with 200 windows", rss1,
                 rss2);
     std::printf("second run: %.3f ms per window, %.3f ms for 200 (%d windows managed)\n",
@@ -397,10 +447,11 @@ int main() {
     std::printf("%-38s %10.1f (%+.1f)\n", "  round trips per managed window",
                 static_cast<double>(iconReplies) / (kSerial + kBatch),
                 static_cast<double>(iconReplies - replies) / (kSerial + kBatch));
-    bool ok = flat && run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 &&
+    bool ok = flat && few && nearFloor && run1.serialPerWindow <= 1.0 && run1.batch <= 100.0 &&
               rss2 <= rss1 + rss1 / 20 && run3.serialPerWindow <= 1.0 && run3.batch <= 100.0;
     std::printf(
-        "targets (<= 1 ms per window, <= 100 ms for 200, memory stable, requests flat): %s\n",
+        "targets (<= 1 ms and <= 4x the floor per window, <= 100 ms for 200, memory stable, "
+        "<= 100 requests per window and flat): %s\n",
         ok ? "met" : "NOT met");
     bench::Stop(wm);
     XCloseDisplay(d);

@@ -457,5 +457,6 @@ int main() {
         "targets (<= 1 frame configure per motion, <= 1 client configure per motion, "
         "latency below openbox's): %s\n",
         ok ? "met" : "NOT met");
+    bench::Report("move", ours.move[0].latency, "ms");
     return ok ? 0 : 2;
 }

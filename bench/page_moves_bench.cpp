@@ -296,5 +296,6 @@ int main() {
     const bool ok = ours.longest <= 16.0 && (!peer.ok || ours.done <= 5 * peer.done);
     std::printf("target (<= 5 x jwm's, no answer held longer than 16 ms): %s\n",
                 ok ? "met" : "NOT met");
+    bench::Report("page_moves", ours.done, "ms");
     return ok ? 0 : 2;
 }

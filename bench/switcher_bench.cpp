@@ -182,5 +182,6 @@ int main() {
         std::printf("rounds without a switcher seen: %d, %d\n", ours.failed, peer.failed);
     const bool ok = ours.failed == 0 && (!peer.ok || ours.median <= 2 * peer.median);
     std::printf("target (median <= 2 x openbox's): %s\n", ok ? "met" : "NOT met");
+    bench::Report("switcher", ours.median, "ms");
     return ok ? 0 : 2;
 }

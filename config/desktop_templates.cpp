@@ -1,34 +1,49 @@
 #include "config/desktop_templates.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "config/named_menus.h"
+#include "config/recreate_menus.h"
+#include "core/callback.h"
+#include "core/child_reaper.h"
+#include "core/fd_watch.h"
 #include "core/function_numbers.h"
 #include "core/log.h"
 #include "core/shell_word.h"
+#include "core/timer.h"
 #include "functions/program_spawn.h"
+#include "shell/menu.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 
 namespace {
 
-// The menu is built while the main loop waits: a lister slower than this
-// is given up, so that clients are answered meanwhile.
-constexpr int kListingTimeoutMs = 250;
+// A listing that takes longer is cut; what it listed so far is kept.
+constexpr uint64_t kListingTimeoutMs = 3000;
 constexpr size_t kMaxLine = 8190;
+// A lister that floods its output is ended there.
+constexpr size_t kMaxTemplates = 500;
+constexpr size_t kMaxOutput = 1 << 20;
+// A menu open when the answer comes is rebuilt once it is closed.
+constexpr uint64_t kRebuildRetryMs = 250;
 
-int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+struct Listing {
+    int fd = -1;
+    pid_t pid = 0;  // a remembered slot: 0 once the reaper collected it
+    std::vector<std::string> paths;
+    std::string line;
+    size_t bytes = 0;
+};
+Listing gListing;
+
+void OnListingTimeout();
 
 // Starts the template lister with its output on a pipe; -1 when it cannot.
 int StartLister(pid_t* pid) {
@@ -41,6 +56,7 @@ int StartLister(pid_t* pid) {
         close(fds[0]);
         return -1;
     }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
     return fds[0];
 }
 
@@ -62,61 +78,131 @@ MenuItem* NewTemplateItem(const char* path, const char* desktopDir) {
     return item;
 }
 
-bool AppendTemplate(const char* path, const char* desktopDir, MenuItem** last) {
-    MenuItem* item = NewTemplateItem(path, desktopDir);
-    if (!item) return false;
-    item->next = (*last)->next;
-    (*last)->next = item;
-    *last = item;
-    return true;
-}
-
-}  // namespace
-
-int InsertDesktopTemplates(MenuItem* separator) {
-    pid_t pid = -1;
-    int fd = StartLister(&pid);
-    if (fd < 0) return 0;
+// Links the items of the listed paths after the separator.
+int InsertTemplates(const std::vector<std::string>& paths, MenuItem* separator) {
     const char* dir = GetZorDir(ZOR_DIR_DESKTOP);
     const char* desktopDir = dir ? dir : "";
     MenuItem* last = separator;
     int added = 0;
-    std::string pending;
-    int64_t deadline = NowMs() + kListingTimeoutMs;
-    bool timedOut = false;
-    for (;;) {
-        int64_t left = deadline - NowMs();
-        pollfd p{fd, POLLIN, 0};
-        int r = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
-        if (r < 0 && errno == EINTR) continue;
-        if (r == 0) {
-            timedOut = true;
-            break;
-        }
-        if (r < 0) break;
-        char buf[4096];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] != '\n') {
-                // A longer line is cut; its rest is dropped up to the newline.
-                if (pending.size() < kMaxLine) pending.push_back(buf[i]);
-                continue;
-            }
-            if (AppendTemplate(pending.c_str(), desktopDir, &last)) ++added;
-            pending.clear();
-        }
-    }
-    if (!timedOut && !pending.empty() && AppendTemplate(pending.c_str(), desktopDir, &last))
+    for (const std::string& path : paths) {
+        MenuItem* item = NewTemplateItem(path.c_str(), desktopDir);
+        if (!item) continue;
+        item->next = last->next;
+        last->next = item;
+        last = item;
         ++added;
-    close(fd);
-    // The lister is not waited for: the child reaper collects it. It has
-    // not been reaped yet (the reaper runs in the main loop), so the pid is
-    // still ours to signal.
-    if (timedOut) {
-        LogMessage("rid-ivod --list-templates %dms TIMEOUT expired!", kListingTimeoutMs);
-        if (pid > 1) kill(pid, SIGTERM);
     }
     return added;
 }
+
+void RebuildDesktopMenu() {
+    if (IsAnyMenuMapped()) {
+        if (gTimer) gTimer->SetTimeout(kRebuildRetryMs, new GlobalCallback(RebuildDesktopMenu));
+        return;
+    }
+    RecreateDesktopMenu();
+}
+
+// Ends the listing: the pipe is closed, the lister (when asked) ended and
+// left to the reaper.
+std::vector<std::string> EndListing(bool endLister) {
+    if (gListing.fd >= 0) {
+        UnwatchReadable(gListing.fd);
+        close(gListing.fd);
+    }
+    gListing.fd = -1;
+    if (gTimer) gTimer->ResetTimeout(new GlobalCallback(OnListingTimeout));
+    if (endLister)
+        SignalRememberedChild(&gListing.pid, SIGTERM, false);
+    else
+        ForgetChildPid(&gListing.pid);
+    std::vector<std::string> paths;
+    paths.swap(gListing.paths);
+    gListing.line.clear();
+    gListing.bytes = 0;
+    return paths;
+}
+
+void FinishListing(bool endLister) {
+    std::vector<std::string> paths = EndListing(endLister);
+    MenuItem* separator = FindTemplateSeparator(gDesktopMenuItems);
+    if (!separator || paths.empty()) return;
+    if (InsertTemplates(paths, separator) > 0) RebuildDesktopMenu();
+}
+
+void OnListingTimeout() {
+    if (gListing.fd < 0) return;
+    LogMessage("rid-ivod --list-templates 3sec TIMEOUT expired!");
+    FinishListing(true);
+}
+
+// Takes one complete line; false when the listing is over its bound.
+bool TakeLine() {
+    if (gListing.paths.size() >= kMaxTemplates) return false;
+    gListing.paths.push_back(gListing.line);
+    gListing.line.clear();
+    return true;
+}
+
+void OnListerOutput(int fd, void*) {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) break;
+        gListing.bytes += static_cast<size_t>(n);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] != '\n') {
+                // A longer line is cut; its rest is dropped up to the newline.
+                if (gListing.line.size() < kMaxLine) gListing.line.push_back(buf[i]);
+                continue;
+            }
+            if (!TakeLine()) gListing.bytes = kMaxOutput + 1;
+        }
+        if (gListing.bytes > kMaxOutput) {
+            LogMessage("rid-ivod --list-templates: too much output, the rest is ignored");
+            FinishListing(true);
+            return;
+        }
+    }
+    // The end of the output: a last line without its newline counts too.
+    if (!gListing.line.empty()) TakeLine();
+    FinishListing(false);
+}
+
+}  // namespace
+
+MenuItem* FindTemplateSeparator(MenuItem* list) {
+    for (MenuItem* m = list; m; m = m->next) {
+        if (m->function != kMenuItemSubmenu || !m->iconContext ||
+            std::strcmp(m->iconContext, "Marker!"))
+            continue;
+        for (MenuItem* c = m->children; c; c = c->next)
+            if (c->function == ZORWM_SEPARATOR) return c;
+    }
+    return nullptr;
+}
+
+bool StartDesktopTemplates() {
+    CancelDesktopTemplates();
+    pid_t pid = -1;
+    int fd = StartLister(&pid);
+    if (fd < 0) return false;
+    if (!WatchReadable(fd, OnListerOutput, nullptr)) {
+        LogMessage("rid-ivod --list-templates: its output cannot be watched");
+        close(fd);
+        if (pid > 1) kill(pid, SIGTERM);
+        return false;
+    }
+    gListing.fd = fd;
+    RememberChildPid(&gListing.pid, pid);
+    if (gTimer) gTimer->SetTimeout(kListingTimeoutMs, new GlobalCallback(OnListingTimeout));
+    return true;
+}
+
+void CancelDesktopTemplates() {
+    if (gListing.fd >= 0) EndListing(true);
+}
+
+bool DesktopTemplatesPending() { return gListing.fd >= 0; }

@@ -99,19 +99,6 @@ void RemoveDesktopExitItem(MenuItem* list) {
     }
 }
 
-// The separator inside the desktop menu's "Marker!" submenu after which
-// the file templates go, or null.
-MenuItem* FindTemplateSeparator(MenuItem* list) {
-    for (MenuItem* m = list; m; m = m->next) {
-        if (m->function != kMenuItemSubmenu || !m->iconContext ||
-            std::strcmp(m->iconContext, "Marker!"))
-            continue;
-        for (MenuItem* c = m->children; c; c = c->next)
-            if (c->function == ZORWM_SEPARATOR) return c;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 MenuItem* gCtrlMenuItems = nullptr;
@@ -226,7 +213,10 @@ void SetMenu(char* section, MenuItem* list) {
         ReplaceList(&gExitDialogItems, list);
     } else if (std::strcmp(section, "DesktopMenu") == 0) {
         if (UseTaskbar && list) RemoveDesktopExitItem(list);
-        if (MenuItem* separator = FindTemplateSeparator(list)) InsertDesktopTemplates(separator);
+        // The templates are added when the lister answers; until then the
+        // menu is shown without them.
+        CancelDesktopTemplates();
+        if (FindTemplateSeparator(list)) StartDesktopTemplates();
         ReplaceList(&gDesktopMenuItems, list);
     } else {
         stored = false;

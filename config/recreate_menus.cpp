@@ -35,6 +35,10 @@ void RecreateRootMenus() {
         ListIterator<Lumo> it(gDesktop.windows);
         while (Lumo* lumo = it.Next()) lumo->ctrlMenu = gCtrlMenu;
     }
+    RecreateDesktopMenu();
+}
+
+void RecreateDesktopMenu() {
     if (gRootLumo)
         Rebuild(gRootLumo->ctrlMenu, [] { return BuildMenu(gDesktopMenuItems, gRootLumo); });
 }

@@ -9,3 +9,5 @@ void RecreateMenus();
 // the root window's menu.
 void RecreateRootMenus();
 void RecreateIconMenu();
+// The root window's menu alone, over the desktop menu's items.
+void RecreateDesktopMenu();

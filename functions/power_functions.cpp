@@ -6,13 +6,15 @@
 #include "core/busy_state.h"
 #include "core/exec_command.h"
 #include "core/log.h"
-#include "services/vt_block.h"
+#include "core/startup_steps.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/program_spawn.h"
 #include "functions/session_functions.h"
 #include "services/exit_dialog.h"
+#include "services/power_capabilities.h"
 #include "services/screen_saver.h"
+#include "services/vt_block.h"
 #include "widgets/choice_dialog.h"
 #include "zorcore/messages.h"
 #include "zordbus.h"
@@ -37,17 +39,25 @@ const char* PowerCommand(int32_t f) {
 
 bool LockerActive() { return gScreenSaver && gScreenSaver->GetLocker(); }
 
+// The power service's answer to a power action, which is not waited for.
+void OnPowerActionDone(const char* error, void*) {
+    if (error) LogMessage("power service: %s", error);
+}
+
 }  // namespace
 
 void Postpone() {
-    // Which items are enabled is decided once, when the dialog is first made.
+    // Which items are enabled is decided once, when the dialog is first made
+    // with the power service's answers to the start's questions; while they
+    // are not all in, what is known so far is shown and asked again later.
     static bool made = false;
     static bool enabled[4] = {true, false, false, false};
     if (!made) {
-        made = true;
-        enabled[1] = dbus_UPower_CanStandby() == 1 || IsSet(StandbyCmd);
-        enabled[2] = dbus_UPower_CanSuspend() == 1 || IsSet(SuspendCmd);
-        enabled[3] = dbus_UPower_CanHibernate() == 1 || IsSet(HibernateCmd);
+        made = PowerCapabilitiesKnown();
+        if (!made) RefreshPowerCapabilities();
+        enabled[1] = gCanStandby || IsSet(StandbyCmd);
+        enabled[2] = gCanSuspend || IsSet(SuspendCmd);
+        enabled[3] = gCanHibernate || IsSet(HibernateCmd);
     }
     const char* items[4] = {GetZorWMMessage(91, "Lock screen"), GetZorWMMessage(6, "Standby"),
                             GetZorWMMessage(7, "Suspend"), GetZorWMMessage(8, "Hibernate")};
@@ -95,8 +105,9 @@ void SleepAfterLock(int32_t number) {
     // consoles are not left blocked.
     if (gAfterLockFunction != 0 && !(gScreenSaver && gScreenSaver->AfterLockQueued())) {
         if (!LockerActive())
-            LogMessage("the screen could not be locked before the energy saving state; "
-                       "going on unlocked");
+            LogMessage(
+                "the screen could not be locked before the energy saving state; "
+                "going on unlocked");
         ExecAfterLockFunction();
         if (!LockerActive()) BlockVT(false);
     }
@@ -116,11 +127,18 @@ int ExecAfterLockFunction() {
         ExecCommand(command, nullptr, true, false);
         return 1;
     }
-    char* error = f == ZORWM_STANDBY   ? dbus_UPower_Standby()
-                  : f == ZORWM_SUSPEND ? dbus_UPower_Suspend()
-                                       : dbus_UPower_Hibernate();
-    if (!error) return 1;
-    LogMessage("power service: %s", error);
-    delete[] error;
-    return 0;
+    if (f == ZORWM_STANDBY) {
+        // Answered at once: the service has no stand-by of its own.
+        char* error = dbus_UPower_Standby();
+        if (!error) return 1;
+        LogMessage("power service: %s", error);
+        delete[] error;
+        return 0;
+    }
+    // Sent and not waited for: its answer is logged when it comes.
+    if (f == ZORWM_SUSPEND)
+        dbus_UPower_Suspend_async(OnPowerActionDone, nullptr);
+    else
+        dbus_UPower_Hibernate_async(OnPowerActionDone, nullptr);
+    return 1;
 }

@@ -4,6 +4,7 @@
 #include "config/variables.h"
 #include "core/exit_wm.h"
 #include "core/globals.h"
+#include "core/startup_steps.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "functions/session_functions.h"
@@ -13,14 +14,14 @@
 #include "wm/desktop.h"
 #include "wm/lumo.h"
 #include "zorcore/messages.h"
-#include "zordbus.h"
 
 namespace {
 
 bool IsSet(const char* s) { return s && *s; }
 
 // Reboot (type 1) and halt (type 2): the configured command, else the
-// display manager, else ConsoleKit when it allows it, else nothing.
+// display manager, else ConsoleKit when its answer at start allowed it,
+// else nothing.
 int PowerOffRule(int type) {
     bool reboot = type == 1;
     const char* command = reboot ? RestartCmd : StopCmd;
@@ -28,7 +29,7 @@ int PowerOffRule(int type) {
         gShutdownCommand = command;
     else if (gDmAvailable)
         gShutdownCommand = reboot ? "dm:shutdown\treboot\ttrynow\n" : "dm:shutdown\thalt\ttrynow\n";
-    else if ((reboot ? dbus_CKit_CanRestart() : dbus_CKit_CanStop()) == 1)
+    else if (reboot ? gCanRestart : gCanStop)
         gShutdownCommand = reboot ? "ck:reboot" : "ck:halt";
     return type;
 }

@@ -74,9 +74,6 @@ void RenewScreenSaver() {
         gScreenSaver = new class ScreenSaver(ScreenSaver, ScreenSaverDelay);
 }
 
-// The window whose keys are grabbed for a managed window's record.
-Window KeysWindow(const Lumo* lumo) { return lumo == gRootLumo ? gRoot : lumo->client; }
-
 }  // namespace
 
 void RedrawTaskbarParts() {
@@ -294,8 +291,8 @@ int ReloadKeysFile(const char* path) {
             }
         }
     }
-    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
-        if (gShortcutKeys) gShortcutKeys->UngrabKeys(KeysWindow(n->item));
+    // The bindings are grabbed on the root window alone (see HandleKeyPress).
+    if (gShortcutKeys) gShortcutKeys->UngrabKeys(gRoot);
     delete gShortcutKeys;
     gShortcutKeys = new ShortCutKeyList;
     if (ParseRcFile(path) != 0) {
@@ -305,8 +302,7 @@ int ReloadKeysFile(const char* path) {
         else
             LogMessage("Can't restore %s.", path);
     }
-    for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
-        gShortcutKeys->GrabKeys(KeysWindow(n->item));
+    gShortcutKeys->GrabKeys(gRoot);
     gSkipKeysReload = false;
     return 1;
 }

@@ -18,9 +18,9 @@
 #include "core/exec_command.h"
 #include "core/folder_checks.h"
 #include "core/globals.h"
+#include "core/lock_state.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
 #include "shell/icon.h"
@@ -30,6 +30,7 @@
 #include "shell/start_menu.h"
 #include "shell/taskbar.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zorcore/desktop_entry.h"
 #include "zorcore/dirs.h"
 #include "zorcore/strings.h"
@@ -69,31 +70,8 @@ PanelPlace TaskbarPlace() {
     return p;
 }
 
-// The start panel: over the session bus while it answers there, else as a
-// program. False when neither worked.
-bool ToggleStartPanel() {
-    const PanelPlace place = TaskbarPlace();
-    if (gStartPanelViaDBus != 0) {
-        char arg[64] = "toggle";
-        if (place.given)
-            std::snprintf(arg, sizeof arg, "toggle %d %d %d", place.x, place.y, place.code);
-        const char* text = arg;
-        DBusMessage* reply = nullptr;
-        SetRootCursor(kBusyCursor);
-        const int rc = liblazy_dbus_session_send_method_call(
-            kStartPanelBusName, "/Panel", "local.Panel", "PanelCall", &reply, 500, DBUS_TYPE_STRING,
-            &text, DBUS_TYPE_INVALID);
-        ClearBusyState();
-        if (rc == 0 && reply && zor_dbus_read_result_boolean(reply) > 0) {
-            dbus_message_unref(reply);
-            gStartPanelViaDBus = 1;
-            return true;
-        }
-        if (reply) dbus_message_unref(reply);
-        LogMessage("Failed (err=%d) dbus call to %s, normal fork/exec will be done", rc,
-                   kStartPanelBusName);
-        gStartPanelViaDBus = 0;
-    }
+// The start panel as a program; false when it cannot start.
+bool StartPanelProgram(const PanelPlace& place) {
     char command[128] = "vud-iradi-dezed";
     if (place.given)
         std::snprintf(command, sizeof command, "vud-iradi-dezed --toggle -x %d -y %d -p %d",
@@ -101,13 +79,7 @@ bool ToggleStartPanel() {
     return ExecCommand(command, nullptr, true, false) > 0;
 }
 
-void PopupStartMenu() {
-    const bool wasMapped = gStartMenu && gStartMenu->shown;
-    HideAllMenus(false, false);
-    HideAllTooltips();
-    bool builtin = UseStartButton;
-    if (IsEitherKeyDown(XK_Shift_L, XK_Shift_R)) builtin = !builtin;
-    if (!builtin && gHaveStartPanel && ToggleStartPanel()) return;
+void PopupBuiltinStartMenu(bool wasMapped) {
     if (gStartMenu && wasMapped) {
         gStartMenu->Hide();
         return;
@@ -121,6 +93,59 @@ void PopupStartMenu() {
     HideAllMenus(false, false);
     HideAllTooltips();
     gStartMenu->Popup();
+}
+
+struct PanelRequest {
+    PanelPlace place;
+    bool wasMapped;
+};
+
+// The start panel's answer on the bus; without a true one the panel is
+// started as a program, and failing that the built-in menu shows.
+void OnPanelReply(int rc, DBusMessage* reply, void* data) {
+    auto* request = static_cast<PanelRequest*>(data);
+    ClearBusyState();
+    if (rc == 0 && reply && zor_dbus_read_result_boolean(reply) > 0) {
+        gStartPanelViaDBus = 1;
+    } else {
+        LogMessage("Failed (err=%d) dbus call to %s, normal fork/exec will be done", rc,
+                   kStartPanelBusName);
+        gStartPanelViaDBus = 0;
+        // The screen may have been locked while the call was under way: the
+        // menu then stays closed.
+        if (!StartPanelProgram(request->place) && !IsScreenLocked())
+            PopupBuiltinStartMenu(request->wasMapped);
+    }
+    delete request;
+}
+
+// The start panel: over the session bus while it answers there, else as a
+// program. False when neither can be tried; the bus's answer is not waited
+// for (what follows a failed call runs when its answer comes).
+bool ToggleStartPanel(bool wasMapped) {
+    const PanelPlace place = TaskbarPlace();
+    if (gStartPanelViaDBus != 0) {
+        char arg[64] = "toggle";
+        if (place.given)
+            std::snprintf(arg, sizeof arg, "toggle %d %d %d", place.x, place.y, place.code);
+        const char* text = arg;
+        SetRootCursor(kBusyCursor);
+        liblazy_dbus_session_send_method_call_async(
+            kStartPanelBusName, "/Panel", "local.Panel", "PanelCall", 500, OnPanelReply,
+            new PanelRequest{place, wasMapped}, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        return true;
+    }
+    return StartPanelProgram(place);
+}
+
+void PopupStartMenu() {
+    const bool wasMapped = gStartMenu && gStartMenu->shown;
+    HideAllMenus(false, false);
+    HideAllTooltips();
+    bool builtin = UseStartButton;
+    if (IsEitherKeyDown(XK_Shift_L, XK_Shift_R)) builtin = !builtin;
+    if (!builtin && gHaveStartPanel && ToggleStartPanel(wasMapped)) return;
+    PopupBuiltinStartMenu(wasMapped);
 }
 
 std::string SystemFile(const char* name) {

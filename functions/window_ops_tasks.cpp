@@ -13,12 +13,12 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/shell_word.h"
-#include "wm/window_query.h"
 #include "functions/function_numbers.h"
 #include "functions/window_ops.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zordbus.h"
 
 namespace {
@@ -48,22 +48,72 @@ void StartEditor(const char* option, const std::string& argument) {
     if (pid > 0) gLastLaunchPid = pid;
 }
 
-bool CallService(const char* method, const char* first, const char* second) {
-    DBusMessage* reply = nullptr;
-    int rc;
+// One change of the rules through the window-properties service: addRef,
+// then the change, then release, each sent when the one before answered.
+struct RuleChange {
+    uint32_t number;
+    std::string key, text;
+    int step = 0;  // 0 addRef, 1 the change, 2 release
+    bool done = false;
+};
+
+void OnServiceReply(int rc, DBusMessage*, void* data);
+
+void CallService(RuleChange* c, const char* method, const char* first, const char* second) {
     if (second)
-        rc = liblazy_dbus_session_send_method_call(kWinPropsService, "/Apprc", "local.Apprc",
-                                                   method, &reply, 2000, DBUS_TYPE_STRING, &first,
-                                                   DBUS_TYPE_STRING, &second, DBUS_TYPE_INVALID);
+        liblazy_dbus_session_send_method_call_async(
+            kWinPropsService, "/Apprc", "local.Apprc", method, 2000, OnServiceReply, c,
+            DBUS_TYPE_STRING, &first, DBUS_TYPE_STRING, &second, DBUS_TYPE_INVALID);
     else if (first)
-        rc = liblazy_dbus_session_send_method_call(kWinPropsService, "/Apprc", "local.Apprc",
-                                                   method, &reply, 2000, DBUS_TYPE_STRING, &first,
-                                                   DBUS_TYPE_INVALID);
+        liblazy_dbus_session_send_method_call_async(kWinPropsService, "/Apprc", "local.Apprc",
+                                                    method, 2000, OnServiceReply, c,
+                                                    DBUS_TYPE_STRING, &first, DBUS_TYPE_INVALID);
     else
-        rc = liblazy_dbus_session_send_method_call(kWinPropsService, "/Apprc", "local.Apprc",
-                                                   method, &reply, 2000, DBUS_TYPE_INVALID);
-    if (reply) dbus_message_unref(reply);
-    return rc == 0;
+        liblazy_dbus_session_send_method_call_async(kWinPropsService, "/Apprc", "local.Apprc",
+                                                    method, 2000, OnServiceReply, c,
+                                                    DBUS_TYPE_INVALID);
+}
+
+void ForgetAttributes(const char* key);
+
+// The end of the change: without the service the editor program does it.
+void FinishRuleChange(RuleChange* c) {
+    ClearBusyState();
+    if (!c->done) {
+        if (gHaveWinPropsAdmin) {
+            LogMessage("Failed dbus call to %s, normal fork/exec will be done",
+                       kWinPropsEditorService);
+            if (c->number == ZORWM_WINPROP_ADD)
+                StartEditor("--add", c->key + " " + c->text);
+            else
+                StartEditor("--delete", c->key);
+        } else {
+            LogMessage("zov-ivuze-zeduzere not found.");
+        }
+    }
+    if (c->number == ZORWM_WINPROP_DEL) ForgetAttributes(c->key.c_str());
+    delete c;
+}
+
+void OnServiceReply(int rc, DBusMessage*, void* data) {
+    auto* c = static_cast<RuleChange*>(data);
+    const bool ok = rc == 0;
+    switch (c->step++) {
+        case 0:
+            if (!ok) break;
+            if (c->number == ZORWM_WINPROP_ADD)
+                CallService(c, "setWindowProperties", c->key.c_str(), c->text.c_str());
+            else
+                CallService(c, "removeWindowProperties", c->key.c_str(), nullptr);
+            return;
+        case 1:
+            c->done = ok;
+            CallService(c, "release", nullptr, nullptr);
+            return;
+        default:
+            break;
+    }
+    FinishRuleChange(c);
 }
 
 // The running attributes of the key go at once; the service's change of
@@ -124,26 +174,9 @@ void WindowPropertyRule(uint32_t number, Lumo* l) {
             return;
         }
     }
-    SetRootCursor(kBusyCursor);
-    bool done = false;
-    if (CallService("addRef", nullptr, nullptr)) {
-        done = number == ZORWM_WINPROP_ADD ? CallService("setWindowProperties", key, text)
-                                           : CallService("removeWindowProperties", key, nullptr);
-        CallService("release", nullptr, nullptr);
-    }
-    ClearBusyState();
-    if (!done) {
-        if (gHaveWinPropsAdmin) {
-            LogMessage("Failed dbus call to %s, normal fork/exec will be done",
-                       kWinPropsEditorService);
-            if (number == ZORWM_WINPROP_ADD)
-                StartEditor("--add", std::string(key) + " " + text);
-            else
-                StartEditor("--delete", key);
-        } else {
-            LogMessage("zov-ivuze-zeduzere not found.");
-        }
-    }
-    if (number == ZORWM_WINPROP_DEL) ForgetAttributes(key);
+    // The service's answers are not waited for: each continues the change.
+    auto* change = new RuleChange{number, key, text ? text : ""};
     delete[] text;
+    SetRootCursor(kBusyCursor);
+    CallService(change, "addRef", nullptr, nullptr);
 }

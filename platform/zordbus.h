@@ -1,6 +1,7 @@
 // The D-Bus part of the platform library (libzordbus): power management on
 // the system bus (logind), the activation environment and method calls on
-// the session bus. Every call has a short time-out; nothing blocks for long.
+// the session bus. Every call has a time-out; the asynchronous forms return
+// at once and hand their answer on from zor_dbus_dispatch.
 #pragma once
 #include <dbus/dbus.h>
 
@@ -19,8 +20,25 @@ char* dbus_UPower_Hibernate();
 char* dbus_CKit_Stop();
 char* dbus_CKit_Restart();
 
-// Sets one variable of the session bus's activation environment. False
-// (quietly) when there is no session bus.
+// Asynchronous forms of the power calls. Each sends its request and
+// returns at once; the answer is handed to the function exactly once, from
+// a later zor_dbus_dispatch, also when there is no bus or no answer within
+// the call's time.
+typedef void (*ZorDBusCanFunc)(int can, void* data);
+void dbus_UPower_CanSuspend_async(ZorDBusCanFunc func, void* data);
+void dbus_UPower_CanHibernate_async(ZorDBusCanFunc func, void* data);
+void dbus_CKit_CanStop_async(ZorDBusCanFunc func, void* data);
+void dbus_CKit_CanRestart_async(ZorDBusCanFunc func, void* data);
+// The error text is null on success; it is valid during the call only.
+typedef void (*ZorDBusDoneFunc)(const char* error, void* data);
+void dbus_UPower_Suspend_async(ZorDBusDoneFunc func, void* data);
+void dbus_UPower_Hibernate_async(ZorDBusDoneFunc func, void* data);
+void dbus_CKit_Stop_async(ZorDBusDoneFunc func, void* data);
+void dbus_CKit_Restart_async(ZorDBusDoneFunc func, void* data);
+
+// Sets one variable of the session bus's activation environment: the
+// request is sent and not waited for (a refusal is logged when it comes).
+// False (quietly) when there is no session bus or it cannot be sent.
 bool zor_dbus_setenv(const char* name, const char* value);
 
 // Calls method of interface at path of service on the session bus and waits
@@ -33,6 +51,24 @@ int liblazy_dbus_session_send_method_call(const char* service, const char* path,
                                           const char* interface, const char* method,
                                           DBusMessage** reply, int timeoutMs, int firstArgType,
                                           ...);
+// The asynchronous form: result and reply as above are handed to func
+// exactly once, from a later zor_dbus_dispatch; the reply (null unless the
+// result is 0) is released after func returns.
+typedef void (*ZorDBusReplyFunc)(int result, DBusMessage* reply, void* data);
+void liblazy_dbus_session_send_method_call_async(const char* service, const char* path,
+                                                 const char* interface, const char* method,
+                                                 int timeoutMs, ZorDBusReplyFunc func, void* data,
+                                                 int firstArgType, ...);
 // 1 when the reply's first argument is a true boolean, 0 when false, -1 when
 // the reply holds no boolean.
 int zor_dbus_read_result_boolean(DBusMessage* reply);
+
+// The main loop's part of the asynchronous calls: the number of calls under
+// way; the connection descriptors to watch for reading (at most max, the
+// count is returned); the milliseconds until zor_dbus_dispatch is due
+// without any descriptor being ready (-1: nothing under way, 0: now); and
+// the dispatch itself, which hands on every answer that came.
+int zor_dbus_pending_calls();
+int zor_dbus_watch_fds(int* fds, int max);
+long zor_dbus_next_due_ms();
+void zor_dbus_dispatch();

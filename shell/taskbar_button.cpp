@@ -103,6 +103,7 @@ void TaskbarButton::UpdateIcon() {
 void TaskbarButton::MoveResize(const Rect& r) {
     const bool resized = r.width != rect.width || r.height != rect.height;
     Button::MoveResize(r);
+    if (resized) resizedSinceDraw_ = true;
     if (resized || !shortTitle) ShortenTitle();
 }
 
@@ -127,28 +128,20 @@ void TaskbarButton::Unmap() {
     gTaskbar->ArrangeButtonsSoon();
 }
 
-void TaskbarButton::SetPlainBackground(unsigned long pixel) {
-    if (plainSet_ && plainPixel_ == pixel) return;
-    XSetWindowBackground(gDisplay, window, pixel);
-    plainPixel_ = pixel;
-    plainSet_ = true;
-}
-
 void TaskbarButton::DrawBackground() {
     if (!window || !gDisplay) return;
     const int w = static_cast<int>(rect.width);
     MzImage* themed = nullptr;
+    bool changed = false;
     if (pressed == 1 && active) {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 2);
         if (themed) {
-            plainSet_ = false;
-            themed->SetBackground(window);
+            changed = ShowBackground(themed);
         } else if (image && pressedImage) {
-            plainSet_ = false;
-            pressedImage->SetBackground(window);
+            changed = ShowBackground(pressedImage);
         } else {
-            SetPlainBackground(ButtonActiveColor.pixel);
-            XClearWindow(gDisplay, window);
+            changed = ShowBackgroundPixel(ButtonActiveColor.pixel);
+            if (changed || !backgroundFresh_) XClearWindow(gDisplay, window);
             XSetForeground(gDisplay, gGC, gWhiteColor.pixel);
             XDrawLine(gDisplay, window, gGC, 2, 2, w, 2);
             return;
@@ -156,22 +149,26 @@ void TaskbarButton::DrawBackground() {
     } else {
         if (gDecorTheme && highlight) themed = gDecorTheme->GetImage(themePart, 3);
         if (themed) {
-            plainSet_ = false;
-            themed->SetBackground(window);
+            changed = ShowBackground(themed);
         } else if (image && pressedImage) {
-            plainSet_ = false;
-            image->SetBackground(window);
+            changed = ShowBackground(image);
         } else {
-            SetPlainBackground(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
+            changed =
+                ShowBackgroundPixel(pressed == 1 ? ButtonActiveColor.pixel : ButtonColor.pixel);
         }
     }
-    XClearWindow(gDisplay, window);
+    if (changed || !backgroundFresh_) XClearWindow(gDisplay, window);
 }
 
 void TaskbarButton::Draw() {
     if (!window || !gDisplay || Hidden()) return;
     XErrorTrap trap;
+    // The exposure of a resize repaints the whole window with its
+    // background: what was drawn before is gone, and the window is clean.
+    backgroundFresh_ = exposing && resizedSinceDraw_;
+    resizedSinceDraw_ = false;
     DrawBackground();
+    backgroundFresh_ = false;
     const bool down = pressed == 1 && active;
     if (icon) {
         const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
@@ -206,12 +203,14 @@ void TaskbarButton::DrawTitle() {
     const int y = (h - ext.height) / 2 - ext.y;
     int drawY = y;
     if (!down) {
-        DrawString(window, 2, &TaskbarStringColor, gGC, iw + 6, y, shortTitle, len);
+        DrawString(&textDraw_, window, 2, &TaskbarStringColor, gGC, iw + 6, y, shortTitle, len);
     } else {
         drawY = y + 1;
-        DrawString(window, slot, &TaskbarStringActiveColor, gGC, iw + 6, drawY, shortTitle, len);
+        DrawString(&textDraw_, window, slot, &TaskbarStringActiveColor, gGC, iw + 6, drawY,
+                   shortTitle, len);
         if (!UseBoldFont)
-            DrawString(window, 2, &TaskbarStringActiveColor, gGC, iw + 7, drawY, shortTitle, len);
+            DrawString(&textDraw_, window, 2, &TaskbarStringActiveColor, gGC, iw + 7, drawY,
+                       shortTitle, len);
     }
     if (text && std::strlen(text) > static_cast<size_t>(len)) {
         const XColor& c = down ? TaskbarStringActiveColor : TaskbarStringColor;

@@ -8,6 +8,7 @@
 #include "core/rect.h"
 #include "shell/indicator.h"
 #include "widgets/button.h"
+#include "widgets/text_draw.h"
 
 class Lumo;
 class MzImage;
@@ -59,13 +60,16 @@ public:
     bool laidOut = false;  // the layout has given the button its images
 
 private:
-    // Sets the window's background to a plain colour unless it has it
-    // already: a button redrawn on each exposure sends nothing for it.
-    void SetPlainBackground(unsigned long pixel);
-    unsigned long plainPixel_ = 0;
-    bool plainSet_ = false;  // the window's background is plainPixel_
+    // The title's drawing context on the button's window.
+    WindowTextDraw textDraw_;
+    // Resized since the last drawing; the drawing under way answers the
+    // exposure of that resize (no clearing needed).
+    bool resizedSinceDraw_ = false;
 
 protected:
+    // The window holds nothing but its background (DrawBackground need not
+    // clear it).
+    bool backgroundFresh_ = false;
     // Whether this button stands for the window that counts as active.
     bool IsActiveOne() const;
     // Restores, or focuses, raises and shows the window's page.

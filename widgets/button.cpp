@@ -35,6 +35,7 @@ Button::Button(Window parentWindow, const Rect& r) : parent(parentWindow), rect(
     if (!gDisplay || !parent) return;
     XSetWindowAttributes a{};
     a.background_pixel = ButtonColor.pixel;
+    background_ = a.background_pixel;
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | ExposureMask;
     window =
@@ -87,6 +88,30 @@ void Button::Draw() {
     if (gDecorTheme) return;
     lines(down ? dark : gray, w - 3, 1, 1, 1, 1, h - 3);
     lines(down ? gray : dark, w - 2, 1, w - 2, h - 2, 1, h - 2);
+}
+
+void Button::DrawExposed() {
+    exposing = true;
+    Draw();
+    exposing = false;
+}
+
+bool Button::ShowBackground(const MzImage* picture) {
+    if (!picture || !window || !gDisplay) return false;
+    if (!backgroundIsPixel_ && background_ == picture->pixmap) return false;
+    XSetWindowBackgroundPixmap(gDisplay, window, picture->pixmap);
+    background_ = picture->pixmap;
+    backgroundIsPixel_ = false;
+    return true;
+}
+
+bool Button::ShowBackgroundPixel(unsigned long pixel) {
+    if (!window || !gDisplay) return false;
+    if (backgroundIsPixel_ && background_ == pixel) return false;
+    XSetWindowBackground(gDisplay, window, pixel);
+    background_ = pixel;
+    backgroundIsPixel_ = true;
+    return true;
 }
 
 void Button::MoveResize(const Rect& r) {

@@ -43,6 +43,9 @@ public:
 
     // Whether the root position lies inside the button's window.
     bool IsInside(const XButtonEvent* ev) const;
+    // Draws the button for an exposure of its window, whose background the
+    // server has painted already.
+    void DrawExposed();
 
     Window parent = 0;
     Window window = 0;
@@ -56,6 +59,20 @@ public:
     int32_t themePart = -1;
     bool shaped = false;
     bool mapped = false;
+
+protected:
+    // Set the window's background to the picture's pixmap or to a plain
+    // colour unless it has it already; true when it was set.
+    bool ShowBackground(const MzImage* picture);
+    bool ShowBackgroundPixel(unsigned long pixel);
+    // Draw runs for an exposure (DrawExposed).
+    bool exposing = false;
+
+private:
+    // The background last set through the two above (the window starts
+    // with the plain ButtonColor).
+    unsigned long background_ = 0;
+    bool backgroundIsPixel_ = true;
 };
 
 class StringButton : public Button {

@@ -172,20 +172,23 @@ void FrameButton::Draw() {
     XErrorTrap trap;
     const bool active = owner && gFocusLumo == owner;
     if (gDecorTheme) {
-        if (image && pressedImage) (active ? pressedImage : image)->SetBackground(window);
-        XClearWindow(gDisplay, window);
+        // The theme's picture is all there is: an exposure of a window that
+        // has it as its background needs nothing.
+        bool changed = false;
+        if (image && pressedImage) changed = ShowBackground(active ? pressedImage : image);
+        if (changed || !exposing) XClearWindow(gDisplay, window);
         return;
     }
     if (active) {
         if (Set(TitlebarActiveImage) && pressedImage)
-            pressedImage->SetBackground(window);
+            ShowBackground(pressedImage);
         else
-            XSetWindowBackground(gDisplay, window, ButtonActiveColor.pixel);
+            ShowBackgroundPixel(ButtonActiveColor.pixel);
     } else {
         if (Set(TitlebarImage) && image)
-            image->SetBackground(window);
+            ShowBackground(image);
         else
-            XSetWindowBackground(gDisplay, window, ButtonColor.pixel);
+            ShowBackgroundPixel(ButtonColor.pixel);
     }
     XClearWindow(gDisplay, window);
     Button::Draw();

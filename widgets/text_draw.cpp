@@ -243,8 +243,35 @@ char* ShortenText(int slot, const char* text, int maxWidth) {
     return out;
 }
 
+WindowTextDraw::~WindowTextDraw() {
+    if (draw_ && gDisplay) {
+        XErrorTrap trap(gDisplay);
+        XftDrawDestroy(draw_);
+    }
+}
+
+XftDraw* WindowTextDraw::On(Drawable window) {
+    if (!gDisplay || !window) return nullptr;
+    if (draw_ && target_ != window) {
+        XErrorTrap trap(gDisplay);
+        XftDrawChange(draw_, window);
+        target_ = window;
+    }
+    if (!draw_) {
+        draw_ = XftDrawCreate(gDisplay, window, DefaultVisual(gDisplay, gScreen),
+                              DefaultColormap(gDisplay, gScreen));
+        target_ = draw_ ? window : 0;
+    }
+    return draw_;
+}
+
 void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, int y,
                 const char* text, int length) {
+    DrawString(nullptr, drawable, slot, color, gc, x, y, text, length);
+}
+
+void DrawString(WindowTextDraw* own, Drawable drawable, int slot, const XColor* color, GC gc, int x,
+                int y, const char* text, int length) {
     if (!gDisplay || !drawable || !text || length <= 0) return;
     // Text is drawn as far as a screen can show it: Xrender packs a string
     // of a few hundred thousand glyphs into a request that Xlib cannot
@@ -257,7 +284,9 @@ void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, 
     if (gc && color) XSetForeground(gDisplay, gc, color->pixel);
     if (UseXft) {
         XftFont* font = SlotXft(slot);
-        if (!font || !TargetDrawable(drawable)) return;
+        if (!font) return;
+        XftDraw* draw = own ? own->On(drawable) : TargetDrawable(drawable) ? gTextDraw : nullptr;
+        if (!draw) return;
         XRenderColor rc{0, 0, 0, 0xffff};
         if (color) rc = XRenderColor{color->red, color->green, color->blue, 0xffff};
         XftColor c{};
@@ -265,7 +294,7 @@ void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, 
         // TrueColor pixel for the render colour; Xft draws with the
         // components, the pixel only matters for core fallbacks.
         c.pixel = color ? color->pixel : BlackPixel(gDisplay, gScreen);
-        FallbackDrawString(gTextDraw, &c, font, x, y, text, length, gUtf8Locale);
+        FallbackDrawString(draw, &c, font, x, y, text, length, gUtf8Locale);
         return;
     }
     XFontSet fs = SlotFontSet(slot);

@@ -21,6 +21,26 @@ char* ShortenText(int slot, const char* text, int maxWidth);
 // (black without one).
 void DrawString(Drawable drawable, int slot, const XColor* color, GC gc, int x, int y,
                 const char* text, int length);
+// A text drawing context of one window of its own: text drawn on it again
+// costs no new server picture, as the shared context's change of target
+// does. Its owner keeps it with the window and destroys it before the
+// window.
+class WindowTextDraw {
+public:
+    WindowTextDraw() = default;
+    ~WindowTextDraw();
+    WindowTextDraw(const WindowTextDraw&) = delete;
+    WindowTextDraw& operator=(const WindowTextDraw&) = delete;
+    // The context on the window (made at the first use); null without Xft.
+    XftDraw* On(Drawable window);
+
+private:
+    XftDraw* draw_ = nullptr;
+    Drawable target_ = 0;
+};
+// DrawString with the window's own context.
+void DrawString(WindowTextDraw* own, Drawable drawable, int slot, const XColor* color, GC gc, int x,
+                int y, const char* text, int length);
 // Draws a label with its bold and mnemonic markers.
 void DrawTextWithMnemonic(Drawable drawable, int slot, const XColor* color, GC gc, int x, int y,
                           const char* label);

@@ -85,7 +85,6 @@ void FocusMgr::SetFocus(Lumo* l) {
     KeepFullscreenAboveOnlyFocused(l);
     if (IsDesktop(l)) {
         gDesktop.FocusDummyWindow();
-        if (gDisplay) GrabShortcutKeys(gRoot, true);
         l->InstallWindowColormaps();
         return;
     }
@@ -132,10 +131,7 @@ void FocusMgr::ResetFocus(Lumo* l) {
     }
     if (gKeyboardLayout) l->keyboardGroup = static_cast<int32_t>(gKeyboardLayout->currentGroup);
     gFocusLumo = nullptr;
-    if (IsDesktop(l)) {
-        if (gDisplay) GrabShortcutKeys(gRoot, false);
-        return;
-    }
+    if (IsDesktop(l)) return;
     if (Usable(l) && gDisplay) {
         // The first click into the unfocused client comes to the window
         // manager, which focuses and raises the window.

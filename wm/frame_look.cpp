@@ -74,13 +74,14 @@ void Dot(Window w, const XColor& c, int x, int y) {
 }
 
 // Takes the part images of one part: the theme's (by part number) or the
-// settings'.
-void TakePartImages(Window w, int themePart, MzImage** inactive, MzImage** active) {
+// settings'. A part created with its inactive picture as its background
+// (shown) does not get it again.
+void TakePartImages(Window w, int themePart, MzImage** inactive, MzImage** active, bool shown) {
     if (gDecorTheme) {
         if (MzImage* i = gDecorTheme->GetImage(themePart, 1)) {
             ReleaseImage(inactive);
             *inactive = i->Duplicate();
-            if (*inactive) (*inactive)->SetBackground(w);
+            if (*inactive && !shown) (*inactive)->SetBackground(w);
         }
         if (MzImage* a = gDecorTheme->GetImage(themePart, 0)) {
             ReleaseImage(active);
@@ -91,7 +92,7 @@ void TakePartImages(Window w, int themePart, MzImage** inactive, MzImage** activ
     if (gFrameImage) {
         ReleaseImage(inactive);
         *inactive = gFrameImage->Duplicate();
-        if (*inactive) (*inactive)->SetBackground(w);
+        if (*inactive && !shown) (*inactive)->SetBackground(w);
     } else if (*inactive) {
         if (w) XSetWindowBackground(gDisplay, w, FrameColor.pixel);
         ReleaseImage(inactive);
@@ -143,14 +144,15 @@ void Lumo::CreateTitleGradients() {
         CreateGradientPattern(TitlebarActiveColor, TitlebarActiveColor2, GradTitlebarColors);
 }
 
-void Lumo::SetSideImages() {
+void Lumo::SetSideImages(bool created) {
     if (!gDisplay || this == gRootLumo) return;
     for (int i = 0; i < 4; ++i)
-        TakePartImages(sides[i], DECOR_LEFT + i, &inactiveSideImages[i], &activeSideImages[i]);
+        TakePartImages(sides[i], DECOR_LEFT + i, &inactiveSideImages[i], &activeSideImages[i],
+                       created);
     SelectPartExposures(false);
 }
 
-void Lumo::SetCornerImages(const Rect* rects) {
+void Lumo::SetCornerImages(const Rect* rects, bool created) {
     if (!gDisplay || this == gRootLumo) return;
     Rect computed[4];
     if (!rects) {
@@ -162,7 +164,7 @@ void Lumo::SetCornerImages(const Rect* rects) {
     shapeParts.clear();
     for (int i = 0; i < 4; ++i) {
         TakePartImages(corners[i], DECOR_TOP_LEFT + i, &inactiveCornerImages[i],
-                       &activeCornerImages[i]);
+                       &activeCornerImages[i], created);
         if (!gHasShape || !corners[i]) continue;
         if (!gDecorTheme) {
             XShapeCombineMask(gDisplay, corners[i], ShapeBounding, 0, 0, None, ShapeSet);

@@ -23,8 +23,8 @@ bool gCloseMenuOnRelease = false;
 
 void Lumo::CreateLookObjects() {
     if (!gDisplay || !frame || this == gRootLumo) return;
-    SetSideImages();
-    SetCornerImages(cornerRects);
+    SetSideImages(true);
+    SetCornerImages(cornerRects, true);
     SetTitleImages();
     if (!titleTooltip) titleTooltip = new Tooltip(nullptr);
     if (titleBar) {

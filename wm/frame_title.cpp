@@ -121,7 +121,10 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
     const int x = HasFlag(WF_CTRLBTN) ? gFrameLeftWidth + gMenuButtonWidth + 4 : 4;
     const int y = (gTitleBarHeight - ext.height) / 2 - ext.y;
     const XColor& colour = active ? TitleStringActiveColor : TitleStringColor;
-    if (len > 0) DrawString(titleBar, FONT_TITLE, &colour, gGC, x, y, text, len);
+    if (len > 0) {
+        if (!titleText) titleText = new WindowTextDraw;
+        DrawString(titleText, titleBar, FONT_TITLE, &colour, gGC, x, y, text, len);
+    }
     if (titleShortened) {
         XSetForeground(gDisplay, gGC, colour.pixel);
         const int end = x + ext.width;

@@ -16,6 +16,7 @@
 #include "core/x_error_trap.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
+#include "wm/frame_look.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking_effects.h"
@@ -44,6 +45,12 @@ bool PartDrawsOnExpose(const Lumo* lumo, const MzImage* picture) {
 bool PartWillDrawOnExpose(const Lumo* lumo, int themePart) {
     return lumo->stopped || !gDecorTheme || !gDecorTheme->GetImage(themePart, 1);
 }
+// The inactive picture a side or corner will take (SetSideImages,
+// SetCornerImages): the theme's, else the FrameImage setting's.
+Pixmap PartPicture(int themePart) {
+    const MzImage* p = gDecorTheme ? gDecorTheme->GetImage(themePart, 1) : gFrameImage;
+    return p ? p->pixmap : None;
+}
 
 void Register(Window w, Lumo* lumo) {
     if (w && gLumoContext)
@@ -52,8 +59,9 @@ void Register(Window w, Lumo* lumo) {
 
 // A child part of the frame. An ARGB client's parts that sit inside the
 // frame but outside the container use the screen's default depth.
+// A part that shows a picture gets it as its background here, at once.
 Window CreatePart(Lumo* lumo, Window parent, const Rect& r, long events, unsigned long background,
-                  bool defaultVisual, Cursor cursor = None) {
+                  bool defaultVisual, Cursor cursor = None, Pixmap picture = None) {
     XSetWindowAttributes a{};
     a.event_mask = events;
     unsigned long mask = CWEventMask | CWBackPixel;
@@ -71,6 +79,10 @@ Window CreatePart(Lumo* lumo, Window parent, const Rect& r, long events, unsigne
         a.border_pixel = BlackPixel(gDisplay, gScreen);
         a.colormap = gColormap;
         mask |= CWBorderPixel | CWColormap;
+    }
+    if (picture != None) {
+        a.background_pixmap = picture;
+        mask = (mask & ~CWBackPixel) | CWBackPixmap;
     }
     Window w = XCreateWindow(gDisplay, parent, r.x, r.y, r.width, r.height, 0, depth, InputOutput,
                              visual, mask, &a);
@@ -138,7 +150,7 @@ void Lumo::CreateSides(const Rect* rects) {
         const bool exposures = PartWillDrawOnExpose(this, DECOR_LEFT + i);
         sides[i] = CreatePart(this, frame, rects[i],
                               exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
-                              FrameColor.pixel, true, c);
+                              FrameColor.pixel, true, c, PartPicture(DECOR_LEFT + i));
         if (exposures) partExposures |= static_cast<uint8_t>(1u << i);
     }
 }
@@ -151,7 +163,8 @@ void Lumo::CreateCorners(const Rect* rects) {
         const bool exposures = PartWillDrawOnExpose(this, DECOR_TOP_LEFT + i);
         corners[i] = CreatePart(this, frame, rects[i],
                                 exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
-                                FrameColor.pixel, true, both ? gCursors[kTopLeftCursor + i] : None);
+                                FrameColor.pixel, true, both ? gCursors[kTopLeftCursor + i] : None,
+                                PartPicture(DECOR_TOP_LEFT + i));
         if (exposures) partExposures |= static_cast<uint8_t>(1u << (4 + i));
     }
 }
@@ -209,6 +222,7 @@ void Lumo::SetCornerCursors(bool undefineFirst) {
         if (corners[i]) XDefineCursor(gDisplay, corners[i], gCursors[kTopLeftCursor + i]);
 }
 
+// Parts not shown since they were created are unmapped already.
 void Lumo::MapBorders() {
     if (!gDisplay || !frame) return;
     const bool border = HasFlag(WF_BORDER), edge = HasFlag(WF_BORDER_EDGE);
@@ -217,31 +231,48 @@ void Lumo::MapBorders() {
             if (!w) continue;
             if (border)
                 XMapWindow(gDisplay, w);
-            else
+            else if (bordersShown)
                 XUnmapWindow(gDisplay, w);
         }
         if (!edges[i]) continue;
         if (edge)
             XMapWindow(gDisplay, edges[i]);
-        else
+        else if (bordersShown)
             XUnmapWindow(gDisplay, edges[i]);
     }
+    bordersShown = true;
 }
 
+// At the first showing the title bar is the frame's topmost child and the
+// buttons stand in its order of creation, so that nothing needs raising;
+// when all of the title bar's children are shown, one request maps them.
 void Lumo::MapTitle() {
     if (!gDisplay || !titleBar) return;
+    const bool first = !titleShown;
+    titleShown = true;
     if (!HasFlag(WF_TITLE)) {
-        XUnmapWindow(gDisplay, titleBar);
+        if (!first) XUnmapWindow(gDisplay, titleBar);
         return;
     }
-    XMapRaised(gDisplay, titleBar);
+    const uint32_t buttonFlags[3] = {WF_BUTTON1, WF_BUTTON2, WF_BUTTON3};
+    if (first) {
+        XMapWindow(gDisplay, titleBar);
+        bool all = !ctrlButton || HasFlag(WF_CTRLBTN);
+        for (int i = 0; i < 3; ++i) all = all && frameButtons[i] && HasFlag(buttonFlags[i]);
+        if (all) {
+            XMapSubwindows(gDisplay, titleBar);
+            for (FrameButton* b : frameButtons) b->mapped = true;
+            return;
+        }
+    } else {
+        XMapRaised(gDisplay, titleBar);
+    }
     if (ctrlButton) {
         if (HasFlag(WF_CTRLBTN))
             XMapWindow(gDisplay, ctrlButton);
-        else
+        else if (!first)
             XUnmapWindow(gDisplay, ctrlButton);
     }
-    const uint32_t buttonFlags[3] = {WF_BUTTON1, WF_BUTTON2, WF_BUTTON3};
     for (int i = 0; i < 3; ++i) {
         if (!frameButtons[i]) continue;
         if (HasFlag(buttonFlags[i]))

@@ -22,6 +22,7 @@ class NetWmIconData;
 class Tooltip;
 class FrameButton;
 class TaskbarButton;
+class WindowTextDraw;
 class Menu;
 class Miniature;
 struct GeometrySpec;
@@ -61,7 +62,11 @@ public:
     Window edges[4] = {};    // left, right, top, bottom
     // Sides (bits 0-3) and corners (bits 4-7) that get Expose events.
     uint8_t partExposures = 0;
+    // MapBorders and MapTitle have run once: before, their parts are all
+    // unmapped, in their order of creation.
+    bool bordersShown = false, titleShown = false;
     Window titleBar = 0;
+    WindowTextDraw* titleText = nullptr;  // the title's drawing context, made at the first title
     Window ctrlButton = 0;
     Rect frameRect;  // virtual-desktop coordinates
     Rect titleRect;
@@ -294,8 +299,9 @@ public:
     // The frame look (wm/frame_look.cpp, wm/frame_title.cpp).
     static void LoadTitleImages();
     static void CreateTitleGradients();
-    void SetSideImages();
-    void SetCornerImages(const Rect* rects);
+    // created: the parts were just created with their pictures as background.
+    void SetSideImages(bool created = false);
+    void SetCornerImages(const Rect* rects, bool created = false);
     void SetTitleImages();
     void SetFrameFocusLook();
     void DrawFrame(Window w);

@@ -104,7 +104,6 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
 
     ReparentClient();
     NotifyWindowChanged(this, WindowChange::Framed);
-    if (client) GrabShortcutKeys(client, true);
     AdoptTransients();
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows) {
         SelectKeyEventsOnTree(client, false);

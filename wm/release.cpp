@@ -14,6 +14,7 @@
 #include "core/x_error_trap.h"
 #include "shell/menu.h"
 #include "widgets/mz_image.h"
+#include "widgets/text_draw.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/function_hooks.h"
@@ -109,6 +110,8 @@ Lumo::~Lumo() {
         gDesktop.onTopWindows.Remove(this);
         if (gDesktop.colormapOwner == this) gDesktop.colormapOwner = nullptr;
 
+        delete titleText;  // before its window
+        titleText = nullptr;
         if (frame && gDisplay) XDestroyWindow(gDisplay, frame);
         frame = 0;
         if (ctrlMenu && ctrlMenu->owner == this) ctrlMenu->SetOwner(nullptr);

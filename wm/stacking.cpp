@@ -194,10 +194,12 @@ void Lumo::MapWindow(bool withTransients) {
                           HasFlag(WF_BORDER_EDGE) && HasFlag(WF_TITLE) &&
                           (!ctrlButton || HasFlag(WF_CTRLBTN)) && !previewWindow &&
                           !frameButtons[0] && !frameButtons[1] && !frameButtons[2];
-    if (allParts)
+    if (allParts) {
         XMapSubwindows(gDisplay, frame);
-    else
+        bordersShown = true;
+    } else {
         MapBorders();
+    }
     MapTitle();
     if (container) XMapRaised(gDisplay, container);
     XWindowAttributes a;

@@ -28,7 +28,25 @@ char* Copy(const std::string& s) {
     return c;
 }
 
-// "yes" and "challenge" (allowed after authentication) count as can.
+std::string Unavailable() { return std::string(kService) + " not available"; }
+
+// The answer of a capability query: "yes" and "challenge" (allowed after
+// authentication) count as can.
+int ReadCan(DBusMessage* reply) {
+    const char* answer = nullptr;
+    if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &answer, DBUS_TYPE_INVALID) ||
+        !answer)
+        return -1;
+    return (!std::strcmp(answer, "yes") || !std::strcmp(answer, "challenge")) ? 1 : 0;
+}
+
+DBusMessage* NewActionCall(const char* method) {
+    DBusMessage* msg = dbus_message_new_method_call(kService, kPath, kInterface, method);
+    dbus_bool_t interactive = TRUE;
+    if (msg) dbus_message_append_args(msg, DBUS_TYPE_BOOLEAN, &interactive, DBUS_TYPE_INVALID);
+    return msg;
+}
+
 int Can(const char* method) {
     DBusConnection* bus = ZorSystemBus();
     if (!bus) {
@@ -41,11 +59,7 @@ int Can(const char* method) {
         LogUnavailable();
         return -1;
     }
-    const char* answer = nullptr;
-    int result = -1;
-    if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &answer, DBUS_TYPE_INVALID) &&
-        answer)
-        result = (!std::strcmp(answer, "yes") || !std::strcmp(answer, "challenge")) ? 1 : 0;
+    const int result = ReadCan(reply);
     dbus_message_unref(reply);
     return result;
 }
@@ -54,13 +68,10 @@ char* Do(const char* method) {
     DBusConnection* bus = ZorSystemBus();
     if (!bus) {
         LogUnavailable();
-        return Copy(std::string(kService) + " not available");
+        return Copy(Unavailable());
     }
-    DBusMessage* msg = dbus_message_new_method_call(kService, kPath, kInterface, method);
-    dbus_bool_t interactive = TRUE;
-    if (msg) dbus_message_append_args(msg, DBUS_TYPE_BOOLEAN, &interactive, DBUS_TYPE_INVALID);
     char* error = nullptr;
-    DBusMessage* reply = ZorBusCall(bus, msg, kTimeoutMs * 4, &error);
+    DBusMessage* reply = ZorBusCall(bus, NewActionCall(method), kTimeoutMs * 4, &error);
     if (!reply) {
         ZorLog("%s.%s failed: %s", kInterface, method, error ? error : "no reply");
         return error ? error : Copy("no reply");
@@ -68,6 +79,55 @@ char* Do(const char* method) {
     dbus_message_unref(reply);
     delete[] error;
     return nullptr;
+}
+
+struct CanRequest {
+    ZorDBusCanFunc func;
+    void* data;
+};
+
+void OnCanReply(DBusMessage* reply, const char*, void* data) {
+    auto* r = static_cast<CanRequest*>(data);
+    if (!reply) LogUnavailable();
+    if (r->func) r->func(reply ? ReadCan(reply) : -1, r->data);
+    delete r;
+}
+
+void CanAsync(const char* method, ZorDBusCanFunc func, void* data) {
+    auto* r = new CanRequest{func, data};
+    DBusConnection* bus = ZorSystemBus();
+    if (!bus) {
+        ZorBusFailLater("no bus", OnCanReply, r);
+        return;
+    }
+    ZorBusCallAsync(bus, dbus_message_new_method_call(kService, kPath, kInterface, method),
+                    kTimeoutMs, OnCanReply, r);
+}
+
+struct ActionRequest {
+    const char* method;
+    ZorDBusDoneFunc func;
+    void* data;
+    bool sent;
+};
+
+void OnActionReply(DBusMessage* reply, const char* error, void* data) {
+    auto* r = static_cast<ActionRequest*>(data);
+    if (!error && !reply) error = "no reply";
+    if (!reply && r->sent) ZorLog("%s.%s failed: %s", kInterface, r->method, error);
+    if (r->func) r->func(reply ? nullptr : error, r->data);
+    delete r;
+}
+
+void DoAsync(const char* method, ZorDBusDoneFunc func, void* data) {
+    DBusConnection* bus = ZorSystemBus();
+    auto* r = new ActionRequest{method, func, data, bus != nullptr};
+    if (!bus) {
+        LogUnavailable();
+        ZorBusFailLater(Unavailable().c_str(), OnActionReply, r);
+        return;
+    }
+    ZorBusCallAsync(bus, NewActionCall(method), kTimeoutMs * 4, OnActionReply, r);
 }
 
 }  // namespace
@@ -84,3 +144,22 @@ char* dbus_UPower_Suspend() { return Do("Suspend"); }
 char* dbus_UPower_Hibernate() { return Do("Hibernate"); }
 char* dbus_CKit_Stop() { return Do("PowerOff"); }
 char* dbus_CKit_Restart() { return Do("Reboot"); }
+
+void dbus_UPower_CanSuspend_async(ZorDBusCanFunc func, void* data) {
+    CanAsync("CanSuspend", func, data);
+}
+void dbus_UPower_CanHibernate_async(ZorDBusCanFunc func, void* data) {
+    CanAsync("CanHibernate", func, data);
+}
+void dbus_CKit_CanStop_async(ZorDBusCanFunc func, void* data) {
+    CanAsync("CanPowerOff", func, data);
+}
+void dbus_CKit_CanRestart_async(ZorDBusCanFunc func, void* data) {
+    CanAsync("CanReboot", func, data);
+}
+void dbus_UPower_Suspend_async(ZorDBusDoneFunc func, void* data) { DoAsync("Suspend", func, data); }
+void dbus_UPower_Hibernate_async(ZorDBusDoneFunc func, void* data) {
+    DoAsync("Hibernate", func, data);
+}
+void dbus_CKit_Stop_async(ZorDBusDoneFunc func, void* data) { DoAsync("PowerOff", func, data); }
+void dbus_CKit_Restart_async(ZorDBusDoneFunc func, void* data) { DoAsync("Reboot", func, data); }

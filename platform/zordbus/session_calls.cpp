@@ -2,8 +2,46 @@
 // the desktop's own services.
 #include <cstdarg>
 
+#include "zorcore/platform_log.h"
 #include "zordbus.h"
 #include "zordbus/bus.h"
+
+namespace {
+
+void OnSetenvReply(DBusMessage* reply, const char* error, void*) {
+    if (!reply) ZorLog("UpdateActivationEnvironment failed: %s", error ? error : "no reply");
+}
+
+// A method call with its arguments, or null (with *result -2) when the
+// arguments do not fit.
+DBusMessage* NewSessionCall(const char* service, const char* path, const char* interface,
+                            const char* method, int firstArgType, va_list ap, int* result) {
+    *result = -2;
+    if (!service || !path || !interface || !method) return nullptr;
+    DBusMessage* msg = dbus_message_new_method_call(service, path, interface, method);
+    if (!msg) return nullptr;
+    if (firstArgType != DBUS_TYPE_INVALID &&
+        !dbus_message_append_args_valist(msg, firstArgType, ap)) {
+        dbus_message_unref(msg);
+        return nullptr;
+    }
+    *result = 0;
+    return msg;
+}
+
+struct SessionRequest {
+    ZorDBusReplyFunc func;
+    void* data;
+    int result;  // used when the call was not made
+};
+
+void OnSessionReply(DBusMessage* reply, const char*, void* data) {
+    auto* r = static_cast<SessionRequest*>(data);
+    if (r->func) r->func(reply ? 0 : (r->result < 0 ? r->result : -3), reply, r->data);
+    delete r;
+}
+
+}  // namespace
 
 bool zor_dbus_setenv(const char* name, const char* value) {
     if (!name || !*name) return false;
@@ -26,9 +64,8 @@ bool zor_dbus_setenv(const char* name, const char* value) {
         dbus_message_unref(msg);
         return false;
     }
-    DBusMessage* reply = ZorBusCall(bus, msg, 1000, nullptr);
-    if (!reply) return false;
-    dbus_message_unref(reply);
+    // The bus answers when it can; nothing here needs the answer.
+    ZorBusCallAsync(bus, msg, 1000, OnSetenvReply, nullptr);
     return true;
 }
 
@@ -40,17 +77,12 @@ int liblazy_dbus_session_send_method_call(const char* service, const char* path,
     if (!service || !path || !interface || !method) return -2;
     DBusConnection* bus = ZorSessionBus();
     if (!bus) return -1;
-    DBusMessage* msg = dbus_message_new_method_call(service, path, interface, method);
-    if (!msg) return -2;
+    int made = 0;
     va_list ap;
     va_start(ap, firstArgType);
-    bool ok =
-        firstArgType == DBUS_TYPE_INVALID || dbus_message_append_args_valist(msg, firstArgType, ap);
+    DBusMessage* msg = NewSessionCall(service, path, interface, method, firstArgType, ap, &made);
     va_end(ap);
-    if (!ok) {
-        dbus_message_unref(msg);
-        return -2;
-    }
+    if (!msg) return made;
     DBusMessage* r = ZorBusCall(bus, msg, timeoutMs > 0 ? timeoutMs : 1000, nullptr);
     if (!r) return -3;
     if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR) {
@@ -62,6 +94,29 @@ int liblazy_dbus_session_send_method_call(const char* service, const char* path,
     else
         dbus_message_unref(r);
     return 0;
+}
+
+void liblazy_dbus_session_send_method_call_async(const char* service, const char* path,
+                                                 const char* interface, const char* method,
+                                                 int timeoutMs, ZorDBusReplyFunc func, void* data,
+                                                 int firstArgType, ...) {
+    auto* r = new SessionRequest{func, data, -1};
+    DBusConnection* bus = ZorSessionBus();
+    if (!bus) {
+        ZorBusFailLater("no session bus", OnSessionReply, r);
+        return;
+    }
+    va_list ap;
+    va_start(ap, firstArgType);
+    DBusMessage* msg =
+        NewSessionCall(service, path, interface, method, firstArgType, ap, &r->result);
+    va_end(ap);
+    if (!msg) {
+        ZorBusFailLater("bad arguments", OnSessionReply, r);
+        return;
+    }
+    r->result = -3;
+    ZorBusCallAsync(bus, msg, timeoutMs > 0 ? timeoutMs : 1000, OnSessionReply, r);
 }
 
 int zor_dbus_read_result_boolean(DBusMessage* reply) {

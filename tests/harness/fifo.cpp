@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "harness/process.h"
+
 namespace harness {
 
 std::string FifoFolder() {
@@ -31,6 +33,13 @@ bool WriteFifo(const std::string& path, const std::string& bytes) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
     close(fd);
     return n == static_cast<ssize_t>(bytes.size());
+}
+
+bool PingFifo(const DarOd& wm, const std::string& path, const std::string& name) {
+    const std::string line = "invalid function name: '" + name + "'";
+    const size_t before = CountInLog(wm.Log(), line);
+    return WriteFifo(path, name + "\n") &&
+           WaitUntil([&] { return CountInLog(wm.Log(), line) > before; });
 }
 
 size_t CountInLog(const std::string& log, const std::string& text) {

@@ -23,6 +23,11 @@ std::string UnusedDisplay();
 // (nobody reads it) or the write was short.
 bool WriteFifo(const std::string& path, const std::string& bytes);
 
+// Writes an unknown function name into the FIFO and waits until dar-od has
+// logged it: every line written before has been handled by then. The name
+// should be one this test has not used yet.
+bool PingFifo(const DarOd& wm, const std::string& path, const std::string& name);
+
 // Counts the occurrences of text in the log.
 size_t CountInLog(const std::string& log, const std::string& text);
 

@@ -7,7 +7,10 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/Xfixes.h>
 // clang-format on
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -53,6 +56,89 @@ inline void SetVars(const TestTree& tree,
     for (const auto& [key, value] : vars) SetRcVariable(tree.system() + "/en.rar-orud", key, value);
 }
 
+// The children of a process by program name (zombies included).
+inline std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& comm) {
+    std::vector<pid_t> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = strtol(e->d_name, &end, 10);
+        if (pid <= 1 || *end) continue;
+        std::string status = ReadFile(std::string("/proc/") + e->d_name + "/status");
+        size_t n = status.find("Name:\t"), pp = status.find("PPid:\t");
+        if (n == std::string::npos || pp == std::string::npos) continue;
+        std::string name = status.substr(n + 6, status.find('\n', n) - n - 6);
+        long ppid = strtol(status.c_str() + pp + 6, nullptr, 10);
+        if (ppid == parent && name == comm) out.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(proc);
+    return out;
+}
+
+// The state letter of a process ('R', 'S', 'T' for stopped, ...), 0 when
+// it is gone.
+inline char ProcessState(pid_t pid) {
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("State:\t");
+    return at == std::string::npos || at + 7 >= status.size() ? 0 : status[at + 7];
+}
+
+// What a refusal shows a user: the lock rings the bell once per refused
+// password (after the answer, before its pause) and gives the busy cursor of
+// the check back to the arrow when the pause is over. The bells and the
+// changes of the shown cursor come on one connection, in the server's order.
+// The pause's end is seen only with cursors that do not animate (LockEnv).
+class RefusalWatch {
+public:
+    // Its own connection: the waits of other clients read their events away.
+    explicit RefusalWatch(const std::string& display) : c_(display) {
+        int error = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
+        ok_ = c_.ok() && XkbQueryExtension(c_.dpy(), &opcode, &bell_, &error, &major, &minor) &&
+              XFixesQueryExtension(c_.dpy(), &fixes_, &error);
+        if (!ok_) return;
+        XkbSelectEvents(c_.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+        XFixesSelectCursorInput(c_.dpy(), c_.root(), XFixesDisplayCursorNotifyMask);
+        XSync(c_.dpy(), False);
+    }
+    bool ok() const { return ok_; }
+    // The bells so far.
+    int Bells() {
+        Read();
+        return bells_;
+    }
+    bool WaitForBells(int n, std::chrono::milliseconds t = std::chrono::seconds(15)) {
+        return WaitUntil([&] { return Bells() >= n; }, t);
+    }
+    // Waits until the shown cursor changed after the n-th bell: the pause of
+    // that refusal is over and typed keys are heard again.
+    bool WaitPauseOver(int n, std::chrono::milliseconds t = std::chrono::seconds(15)) {
+        return WaitUntil(
+            [&] {
+                Read();
+                return cursorAfterBell_ >= n;
+            },
+            t);
+    }
+
+private:
+    void Read() {
+        XSync(c_.dpy(), False);
+        while (XPending(c_.dpy())) {
+            XEvent ev;
+            XNextEvent(c_.dpy(), &ev);
+            if (ev.type == bell_ && reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
+                ++bells_;
+            else if (ev.type == fixes_ + XFixesCursorNotify)
+                cursorAfterBell_ = bells_;
+        }
+    }
+    XClient c_;
+    bool ok_ = false;
+    int bell_ = 0, fixes_ = 0;
+    int bells_ = 0, cursorAfterBell_ = 0;
+};
+
 class LockTest : public WmTest {
 protected:
     void SetUp() override {
@@ -94,6 +180,9 @@ protected:
         env["LD_PRELOAD"] = wrapper;
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-session-bus");
         env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-system-bus");
+        // Core cursors: a theme's busy cursor animates, and RefusalWatch
+        // tells the end of a pause by the one change of cursor after it.
+        env["XCURSOR_CORE"] = "1";
         return env;
     }
 

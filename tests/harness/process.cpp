@@ -104,6 +104,15 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
     }
 }
 
+bool HoldsFor(const std::function<bool()>& cond, std::chrono::milliseconds time) {
+    auto end = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        if (!cond()) return false;
+        if (std::chrono::steady_clock::now() > end) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;

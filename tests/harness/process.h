@@ -37,6 +37,13 @@ RunResult Run(const std::vector<std::string>& argv, const Env& env = {},
 bool WaitUntil(const std::function<bool()>& cond,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The one way to show that nothing happens during a time: true when `cond`
+// holds at every look for all of `time`, false at the first look where it
+// fails. Only for checks whose point is that a state stays (no lock while
+// there is input, no second start while a program runs); a test that waits
+// for something uses WaitUntil.
+bool HoldsFor(const std::function<bool()>& cond, std::chrono::milliseconds time);
+
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& text);
 

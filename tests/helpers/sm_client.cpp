@@ -8,9 +8,10 @@
 //             [--program-twice P2] [--phase2] [--interact] [--cancel]
 //             [--silent] [--request-shutdown] [--fast] [--window GEOMETRY]
 //             [--restart-self] [--interact-always] [--request-local-save]
-//             [--discard-later]
+//             [--discard-later] [--ignore-die]
 // --discard-later sets the discard command only after the first save, so
-// that the answer to the registration's save runs none.
+// that the answer to the registration's save runs none. --silent answers
+// neither a save nor Die; --ignore-die answers the saves but not Die.
 //   sm_client --legacy WORD... [--silent] --log FILE
 // --legacy makes no XSMP connection: it maps a window whose WM_COMMAND holds
 // the words and whose WM_PROTOCOLS hold WM_SAVE_YOURSELF, logs the message
@@ -36,6 +37,7 @@ namespace {
 
 FILE* gLog = nullptr;
 bool gPhase2 = false, gInteract = false, gInteractAlways = false, gCancel = false, gSilent = false;
+bool gIgnoreDie = false;
 int gSaves = 0;
 bool gDiscardLater = false;
 SmProp* gLaterDiscard = nullptr;
@@ -76,7 +78,7 @@ void OnSaveYourself(SmcConn conn, SmPointer, int saveType, Bool shutdown, int st
 
 void OnDie(SmcConn conn, SmPointer) {
     Log("die");
-    if (gSilent) return;
+    if (gSilent || gIgnoreDie) return;
     SmcCloseConnection(conn, 0, nullptr);
     exit(0);
 }
@@ -175,6 +177,8 @@ int main(int argc, char** argv) {
             gCancel = true;
         else if (a == "--silent")
             gSilent = true;
+        else if (a == "--ignore-die")
+            gIgnoreDie = true;
         else if (a == "--request-shutdown")
             requestShutdown = true;
         else if (a == "--fast")

@@ -1,6 +1,7 @@
 // Shortcut keys from the rc file pressed with xdotool: a command binding
 // and a function binding, with NumLock or CapsLock on as well, on the
-// desktop and in a client window; the lone Super key acts on its release
+// desktop and in a client window, where a window function takes the
+// focused client wherever the pointer is; the lone Super key acts on its release
 // and only when no other key came in between.
 // clang-format off
 #include <gtest/gtest.h>
@@ -62,6 +63,27 @@ TEST_F(KeysTest, BindingsRunAlsoWithNumLockOrCapsLock) {
     // A function binding: the focus goes round.
     Keys({"ctrl+alt+n"});
     EXPECT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == w1; })) << wm->Log();
+}
+
+TEST_F(KeysTest, WindowBindingTakesTheFocusedClientNotTheOneUnderThePointer) {
+    // The client focused a window of its own inside its top-level, and the
+    // pointer rests on another client: the binding minimises the first.
+    Start({}, {"[ShortCutKeys]", "Ctrl|Alt|m = ZORWM_MINIMIZE"});
+    Window one = Open("one", {}, {}, 0, 10, 40, 200, 150);
+    Window two = Open("two", {}, {}, 0, 400, 40, 200, 150);
+    ASSERT_TRUE(x->WaitFor([&] { return harness::ActiveWindow(*x) == two; }));
+    Window inner = XCreateSimpleWindow(x->dpy(), two, 10, 10, 50, 50, 0, 0, 0xffffff);
+    XMapWindow(x->dpy(), inner);
+    XSync(x->dpy(), False);
+    XSetInputFocus(x->dpy(), inner, RevertToParent, CurrentTime);
+    XSync(x->dpy(), False);
+    harness::RunResult r =
+        harness::Run({"xdotool", "mousemove", "60", "100"}, tree->env(xvfb->display()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    Idle();
+    Keys({"ctrl+alt+m"});
+    EXPECT_TRUE(x->WaitFor([&] { return harness::WmState(*x, two) == IconicState; })) << wm->Log();
+    EXPECT_EQ(harness::WmState(*x, one), NormalState);
 }
 
 TEST_F(KeysTest, LoneSuperKeyActsOnItsRelease) {

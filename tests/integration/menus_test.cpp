@@ -654,4 +654,46 @@ TEST_F(MenusTest, AnItemThatRebuildsTheMenusEndsItsRunCleanly) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// The file templates come from a lister that answers late: dar-od is up
+// and serving meanwhile, and they are in the "New" submenu once the lister
+// answered (a submenu of one item and a separator without them).
+TEST_F(MenusTest, LateFileTemplatesJoinTheDesktopMenu) {
+    const std::string bin = tree->root() + "/bin";
+    const std::string gate = tree->root() + "/go", answered = tree->root() + "/answered";
+    harness::Run({"mkdir", "-p", bin});
+    for (const char* name : {"Letter", "Sheet"})
+        ASSERT_TRUE(harness::WriteFile(
+            tree->root() + "/" + name + ".desktop",
+            std::string("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n"));
+    // It answers when the test lets it; its output ends before it says so.
+    ASSERT_TRUE(harness::WriteFile(
+        bin + "/rid-ivod", "#!/bin/sh\nwhile [ ! -e '" + gate + "' ]; do sleep 0.05; done\necho '" +
+                               tree->root() + "/Letter.desktop'\necho '" + tree->root() +
+                               "/Sheet.desktop'\nexec >&-\ntouch '" + answered + "'\n"));
+    chmod((bin + "/rid-ivod").c_str(), 0755);
+    StartMenus({}, {"[DesktopMenu]", "\"New\" \"\" \"Marker!\" +", " \"Folder\" \"\" \"\" \"true\"",
+                    " \"\" \"\" \"\" ZORWM_SEPARATOR", "-"});
+    // The height of the "New" submenu as the user opens it.
+    auto submenuHeight = [&]() -> unsigned {
+        Xdo({"mousemove", "300", "300", "click", "3"});
+        if (!watch->WaitShown(1)) return 0;
+        Xdo({"key", "--delay", "30", "Down", "Right"});
+        Window sub = watch->WaitShown(2);
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0;
+        if (!sub || !watch->Geometry(sub, &x, &y, &w, &h)) h = 0;
+        Xdo({"key", "Alt_L"});
+        return watch->WaitShown(0) == 0 ? h : 0;
+    };
+    // Up and serving while the lister has not answered; it is let go at
+    // once, well inside the listing's three seconds.
+    EXPECT_FALSE(Exists(answered));
+    ASSERT_TRUE(harness::WriteFile(gate, ""));
+    ASSERT_TRUE(harness::WaitUntil([&] { return Exists(answered); }));
+    EXPECT_TRUE(harness::WaitUntil([&] { return submenuHeight() == 3u * 20 + 9 + 6; }))
+        << wm->Log();
+    EXPECT_TRUE(wm->Alive());
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 }  // namespace

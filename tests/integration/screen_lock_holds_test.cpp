@@ -13,7 +13,6 @@
 #include <cctype>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/fifo.h"
@@ -238,8 +237,11 @@ TEST_F(HoldTest, NothingOfDarOdShowsAboveTheLocker) {
             harness::Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
                           "1", "click", "3"},
                          {{"DISPLAY", Display()}});
-    harness::Run({"xdotool", "mousemove", "110", "110", "sleep", "1.2"}, {{"DISPLAY", Display()}});
-    EXPECT_EQ(WindowsAboveLocker(c), 0) << wm->Log();
+    // Nothing shows while the pointer rests longer than a tooltip's delay.
+    harness::Run({"xdotool", "mousemove", "110", "110"}, {{"DISPLAY", Display()}});
+    EXPECT_TRUE(harness::HoldsFor([&] { return WindowsAboveLocker(c) == 0; },
+                                  std::chrono::milliseconds(1200)))
+        << wm->Log();
     EXPECT_EQ(behind.Clicks(), 0) << "a click reached the client behind the lock";
     EXPECT_NE(Locker(c), 0u);
     EXPECT_TRUE(wm->Alive());
@@ -256,6 +258,8 @@ TEST_F(HoldTest, NothingOfDarOdShowsAboveTheLocker) {
 // sent keys). The go area (here all of the screen) takes a real click only.
 TEST_F(HoldTest, SentKeysAndClicksAreIgnored) {
     SetVars(*tree, {{"LockerGoGeom", "65535x65535-0-0"}});
+    harness::RefusalWatch refusals(Display());
+    ASSERT_TRUE(refusals.ok());
     StartLocked();
     XClient c(Display());
     const Window locker = Locker(c);
@@ -293,17 +297,19 @@ TEST_F(HoldTest, SentKeysAndClicksAreIgnored) {
     b.same_screen = True;
     XSendEvent(c.dpy(), locker, True, ButtonPressMask, reinterpret_cast<XEvent*>(&b));
     c.Sync();
-    // No check ran: no failure message in the top band, still locked.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_NE(Locker(c), 0u) << "sent keys opened the lock";
-    EXPECT_FALSE(RootShows(c, 0xffffff, 0, 0, 1280, 200)) << "sent events started a check";
+    // No check ran: nothing happens in the time a check would take to open
+    // the lock or show the failure message in the top band.
+    EXPECT_TRUE(harness::HoldsFor(
+        [&] { return Locker(c) != 0 && !RootShows(c, 0xffffff, 0, 0, 1280, 200); },
+        std::chrono::milliseconds(1500)))
+        << (Locker(c) ? "sent events started a check" : "sent keys opened the lock");
     // A real click in the go area checks the (empty) field: refused.
     harness::Run({"xdotool", "mousemove", "5", "5", "click", "1"}, {{"DISPLAY", Display()}});
     EXPECT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); }))
         << "a real click in the go area started no check\n"
         << wm->Log();
-    // Keys typed in the failure pause (1 s here) are dropped.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Keys typed in the failure pause (1 s here) are dropped: typed after it.
+    ASSERT_TRUE(refusals.WaitPauseOver(1)) << wm->Log();
     Unlock(c);
 }
 

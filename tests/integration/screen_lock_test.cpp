@@ -7,11 +7,9 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 // clang-format on
 #include <X11/cursorfont.h>
 #include <dbus/dbus.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -22,9 +20,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "harness/bus_peer.h"
 #include "harness/cursor_probe.h"
 #include "harness/darod.h"
 #include "harness/fifo.h"
@@ -114,7 +112,7 @@ TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
 
     // ZORWM_LOCK again: no second panel.
     harness::WriteFifo(fifo, "ZORWM_LOCK\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(harness::PingFifo(*wm, fifo, "ZORWM_PING_SECOND_LOCK")) << wm->Log();
     Window root = 0, parent = 0, *children = nullptr;
     unsigned n = 0;
     int lockers = 0;
@@ -130,22 +128,30 @@ TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
     EXPECT_EQ(lockers, 1);
 
     // A wrong password: still locked, the failure message appears in the
-    // top band (feedback at 10% of the height).
+    // top band (feedback at 10% of the height), the bell rings.
     EXPECT_FALSE(RootShows(c, 0xffffff, 0, 0, 1280, 200));
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
     Type(std::string(kPassword) + "x");
     Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); }))
         << "no failure message\n"
         << wm->Log();
+    ASSERT_TRUE(bells.WaitForBells(1)) << wm->Log();
     EXPECT_NE(Locker(c), 0u);
     // Keys in the pause are ignored: the right password typed now does not
-    // open the lock.
+    // open the lock. A wrong one typed after the pause is refused (kept keys
+    // of the pause would have opened it first).
     Type(kPassword);
     Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    ASSERT_TRUE(bells.WaitPauseOver(1)) << wm->Log();
+    Type("x");
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return bells.Bells() >= 2 || Locker(c) == 0; })) << wm->Log();
     ASSERT_NE(Locker(c), 0u) << "keys of the pause opened the lock";
     EXPECT_EQ(MemoryHits(wm->pid(), kPassword), 0) << "the refused password stayed in memory";
 
+    ASSERT_TRUE(bells.WaitPauseOver(2)) << wm->Log();
     Type(kPassword);
     Key("Return");
     ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
@@ -169,49 +175,71 @@ TEST_F(LockTest, LocksCoversGrabsAndOpensOnlyWithThePassword) {
     EXPECT_TRUE(typedReaches()) << "keys do not reach the client after the unlock";
 }
 
-// Checkers that never open the lock: a stand-in program answering anything
-// but "OK", one that is missing, one killed or stopped in the middle.
-TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
+// Checkers in place of dar-odpam: only one that answers "OK" opens the
+// lock; one answering anything else, nothing, or missing refuses (the bell
+// of the refusal rings and the locker stays).
+struct Checker {
+    const char* name;
+    const char* script;  // "": no checker at all
+    bool opens;
+};
+
+class CheckerTest : public LockTest, public ::testing::WithParamInterface<Checker> {};
+
+TEST_P(CheckerTest, OnlyAnOkAnswerOpensTheLock) {
+    const Checker k = GetParam();
     TempDir bin;
-    struct Case {
-        const char* what;
-        std::string script;  // empty: no checker at all
-    } cases[] = {
-        {"lower case", "#!/bin/sh\nread line\necho ok\n"},
-        {"empty line", "#!/bin/sh\nread line\necho\n"},
-        {"nothing", "#!/bin/sh\nread line\nexit 0\n"},
-        {"missing", ""},
-    };
-    Env env;
-    env["ZOR_BIN_DIR"] = bin.path();
-    // duz-ezavez is not needed: the FIFO is written directly.
-    StartLocked(env);
-    XClient c(Display());
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        unlink((bin / "dar-odpam").c_str());
-        if (!k.script.empty()) {
-            ASSERT_TRUE(WriteFile(bin / "dar-odpam", k.script));
-            chmod((bin / "dar-odpam").c_str(), 0755);
-        }
-        const size_t before = harness::CountInLog(wm->Log(), "Can't execute '");
-        Type(kPassword);
-        Key("Return");
-        if (k.script.empty())
-            EXPECT_TRUE(WaitUntil([&] {
-                return harness::CountInLog(wm->Log(), "Can't execute '") > before;
-            })) << wm->Log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
-        EXPECT_NE(Locker(c), 0u) << "opened by " << k.what;
-        EXPECT_TRUE(wm->Alive());
+    if (*k.script) {
+        ASSERT_TRUE(WriteFile(bin / "dar-odpam", k.script));
+        chmod((bin / "dar-odpam").c_str(), 0755);
     }
-    // A checker that hangs (stopped) is killed after the bound: refused, and
-    // dar-od served its clients meanwhile.
-    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nkill -STOP $$\necho OK\n"));
-    chmod((bin / "dar-odpam").c_str(), 0755);
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
+    // duz-ezavez is not needed: the FIFO is written directly.
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    XClient c(Display());
     Type(kPassword);
     Key("Return");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (k.opens) {
+        EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
+        EXPECT_EQ(bells.Bells(), 0);
+        return;
+    }
+    if (!*k.script) {
+        EXPECT_TRUE(wm->WaitForLog("Can't execute '")) << wm->Log();
+    }
+    ASSERT_TRUE(bells.WaitForBells(1)) << "no refusal\n" << wm->Log();
+    EXPECT_NE(Locker(c), 0u) << "opened by " << k.name;
+    EXPECT_TRUE(wm->Alive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CheckerTest,
+    ::testing::Values(Checker{"LowerCase", "#!/bin/sh\nread line\necho ok\n", false},
+                      Checker{"EmptyLine", "#!/bin/sh\nread line\necho\n", false},
+                      Checker{"Nothing", "#!/bin/sh\nread line\nexit 0\n", false},
+                      Checker{"Missing", "", false},
+                      Checker{"Ok", "#!/bin/sh\nread line\necho OK\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A checker that hangs (stopped) is killed after the bound and refused, and
+// dar-od serves its clients meanwhile; the lock still opens afterwards. The
+// bound (20 s) is the lock's own constant: this test alone waits it out.
+TEST_F(LockTest, AHungCheckerIsRefusedAfterTheBound) {
+    TempDir bin;
+    ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nkill -STOP $$\necho OK\n"));
+    chmod((bin / "dar-odpam").c_str(), 0755);
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
+    StartLocked({{"ZOR_BIN_DIR", bin.path()}});
+    XClient c(Display());
+    Type(kPassword);
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<pid_t> checkers = harness::ChildrenNamed(wm->pid(), "dar-odpam");
+        return checkers.size() == 1 && harness::ProcessState(checkers[0]) == 'T';
+    })) << "the checker did not start and stop\n"
+        << wm->Log();
     Window probe = c.CreateWindow(10, 10, 50, 50, "probe");
     c.Map(probe);
     EXPECT_TRUE(c.WaitFor([&] {
@@ -219,10 +247,11 @@ TEST_F(LockTest, OnlyAnOkAnswerOpensTheLock) {
         return XGetWindowAttributes(c.dpy(), probe, &a) && a.map_state == IsViewable;
     })) << "dar-od stopped serving while the checker hung";
     ASSERT_TRUE(wm->WaitForLog("no answer within", std::chrono::seconds(30))) << wm->Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    ASSERT_TRUE(bells.WaitForBells(1)) << wm->Log();
     EXPECT_NE(Locker(c), 0u);
     // A checker that answers "OK" opens it.
     ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
+    ASSERT_TRUE(bells.WaitPauseOver(1)) << wm->Log();
     Type("anything");
     Key("Return");
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
@@ -304,11 +333,14 @@ TEST_F(LockTest, LocksAfterTheIdleDelayUnlessThereIsInput) {
         q = harness::Run({"xset", "q"}, {{"DISPLAY", Display()}}).out;
         return q.find("timeout:  0 ") != std::string::npos;
     })) << q;
+    // Nothing happens while there is input: no lock in the 0.9 s after each
+    // move (less than the delay), five times over.
+    XClient c(Display());
     for (int i = 0; i < 5; ++i) {
         harness::Run({"xdotool", "mousemove_relative", "1", "1"}, {{"DISPLAY", Display()}});
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
-        XClient c(Display());
-        ASSERT_EQ(Locker(c), 0u) << "locked despite input";
+        ASSERT_TRUE(
+            harness::HoldsFor([&] { return Locker(c) == 0; }, std::chrono::milliseconds(900)))
+            << "locked despite input";
     }
     EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(6))) << wm->Log();
 }
@@ -450,15 +482,20 @@ TEST_F(BusLockTest, MethodsAnswerAndLockComesHalfASecondLater) {
     EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
               std::string::npos);
     // Active: the whole seconds since the lock came (counted from when it
-    // showed), within what this side saw around the call.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    // showed), within what this side saw around the call; asked until they
+    // reach two.
     {
-        const auto asked = Clock::now();
-        const std::string out = Call("org.freedesktop.ScreenSaver.GetActiveTime").out;
-        const auto answered = Clock::now();
-        const size_t at = out.find("uint32 ");
-        ASSERT_NE(at, std::string::npos) << out;
-        const long seconds = std::stol(out.substr(at + 7));
+        Clock::time_point asked, answered;
+        std::string out;
+        long seconds = -1;
+        EXPECT_TRUE(WaitUntil([&] {
+            asked = Clock::now();
+            out = Call("org.freedesktop.ScreenSaver.GetActiveTime").out;
+            answered = Clock::now();
+            const size_t at = out.find("uint32 ");
+            seconds = at == std::string::npos ? -1 : std::stol(out.substr(at + 7));
+            return seconds >= 2;
+        })) << out;
         EXPECT_GE(seconds, static_cast<long>(Seconds(asked - shown))) << out;
         EXPECT_LE(seconds, static_cast<long>(Seconds(answered - start)) + 1) << out;
     }
@@ -508,31 +545,17 @@ TEST_F(LockTest, RefusalShowsBusyCursorRingsAndKeepsServingClients) {
     const harness::CursorImage arrow = image(XC_left_ptr);
     ASSERT_FALSE(watch.pixels.empty());
     ASSERT_NE(watch, arrow);
-    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
-    ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
-    XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
     StartLocked({{"ZOR_BIN_DIR", bin.path()}, {"XCURSOR_CORE", "1"}});
     harness::Run({"xdotool", "mousemove", "640", "512"}, {{"DISPLAY", Display()}});
 
-    auto bells = [&] {
-        int n = 0;
-        XSync(c.dpy(), False);
-        while (XPending(c.dpy())) {
-            XEvent ev;
-            XNextEvent(c.dpy(), &ev);
-            if (ev.type == xkbEvent &&
-                reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
-                ++n;
-        }
-        return n;
-    };
-    bells();
     Type("wrong");
     Key("Return");
     EXPECT_TRUE(WaitUntil([&] { return harness::CurrentCursor(c.dpy()) == watch; }))
         << "no busy cursor during the check";
-    // A window mapped in the pause that follows.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    // A window mapped in the pause that follows the refusal's bell.
+    ASSERT_TRUE(bells.WaitForBells(1)) << wm->Log();
     Window late = c.CreateWindow(50, 50, 100, 80, "late");
     c.Map(late);
     EXPECT_TRUE(WaitUntil([&] { return harness::CurrentCursor(c.dpy()) == arrow; },
@@ -540,7 +563,7 @@ TEST_F(LockTest, RefusalShowsBusyCursorRingsAndKeepsServingClients) {
         << "no arrow after the check";
     EXPECT_TRUE(WaitUntil([&] { return c.Parent(late) != c.root(); }, std::chrono::seconds(8)))
         << "the window mapped in the pause was not managed";
-    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(bells.Bells(), 1);
     EXPECT_NE(Locker(c), 0u);
 }
 
@@ -550,22 +573,15 @@ TEST_F(LockTest, NoBellAboveLevelOneHundred) {
     chmod((bin / "dar-odpam").c_str(), 0755);
     SetVars(*tree, {{"LockerBellLevel", "101"}, {"LockerWrongPasswdTimeout", "75"}});
     XClient c(Display());
-    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
-    ASSERT_TRUE(XkbQueryExtension(c.dpy(), &opcode, &xkbEvent, &xkbError, &major, &minor));
-    XkbSelectEvents(c.dpy(), XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
     StartLocked({{"ZOR_BIN_DIR", bin.path()}});
     Type("wrong");
     Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return RootShows(c, 0xffffff, 0, 0, 1280, 200); })) << wm->Log();
-    XSync(c.dpy(), False);
-    int n = 0;
-    while (XPending(c.dpy())) {
-        XEvent ev;
-        XNextEvent(c.dpy(), &ev);
-        if (ev.type == xkbEvent && reinterpret_cast<XkbEvent*>(&ev)->any.xkb_type == XkbBellNotify)
-            ++n;
-    }
-    EXPECT_EQ(n, 0);
+    // The bell would have been asked for before the pause serves the FIFO.
+    ASSERT_TRUE(harness::PingFifo(*wm, fifo, "ZORWM_PING_AFTER_REFUSAL")) << wm->Log();
+    EXPECT_EQ(bells.Bells(), 0);
     EXPECT_TRUE(wm->Alive());
 }
 
@@ -591,8 +607,11 @@ TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
         << lines();
     harness::WriteFifo(fifo, "ZORWM_DPMS_OFF\n");
     EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "off") == 2; })) << lines();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(harness::CountInLog(lines(), "in"), 1u) << "the callback ran twice";
+    // Nothing more: a second callback, started beside the command, would
+    // have written its line within this time.
+    EXPECT_TRUE(harness::HoldsFor([&] { return harness::CountInLog(lines(), "in") == 1; },
+                                  std::chrono::milliseconds(300)))
+        << "the callback ran twice";
     harness::WriteFifo(fifo, "ZORWM_DPMS_ON\n");
     EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(lines(), "out") == 1; })) << lines();
     unlink(rec.c_str());
@@ -620,14 +639,19 @@ TEST_F(LockTest, MonitorCommandsRunOncePerTransition) {
 TEST_F(LockTest, OutsideSaverStartsOnceAndItsEndRearms) {
     const std::string rec = tmp / "saver.log";
     const std::string script = tmp / "saver.sh";
-    ASSERT_TRUE(WriteFile(script, "#!/bin/sh\necho start >> " + rec + "\nsleep 3\n"));
+    ASSERT_TRUE(WriteFile(
+        script, "#!/bin/sh\necho start >> " + rec + "\nsleep 3\necho end >> " + rec + "\n"));
     chmod(script.c_str(), 0755);
     SetVars(*tree, {{"ScreenSaver", "\"" + script + "\""}, {"ScreenSaverDelay", "1"}});
     StartWm({}, LockEnv());
     ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 1; }))
         << wm->Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    EXPECT_EQ(harness::CountInLog(ReadFile(rec), "start"), 1u) << "started while it ran";
+    // Its whole run: no second start before its last line.
+    ASSERT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "end") == 1; }))
+        << ReadFile(rec);
+    const std::string run = ReadFile(rec);
+    EXPECT_EQ(harness::CountInLog(run.substr(0, run.find("end")), "start"), 1u)
+        << "started while it ran";
     EXPECT_TRUE(WaitUntil([&] { return harness::CountInLog(ReadFile(rec), "start") == 2; },
                           std::chrono::seconds(8)))
         << "its end did not re-arm the timer";
@@ -636,17 +660,7 @@ TEST_F(LockTest, OutsideSaverStartsOnceAndItsEndRearms) {
 // A bus client that keeps its connection.
 class BusClient {
 public:
-    explicit BusClient(const std::string& address) {
-        DBusError err;
-        dbus_error_init(&err);
-        conn_ = dbus_connection_open_private(address.c_str(), &err);
-        if (conn_ && !dbus_bus_register(conn_, &err)) {
-            dbus_connection_close(conn_);
-            dbus_connection_unref(conn_);
-            conn_ = nullptr;
-        }
-        dbus_error_free(&err);
-    }
+    explicit BusClient(const std::string& address) : conn_(harness::BusPeer::Connect(address)) {}
     ~BusClient() { Close(); }
     void Close() {
         if (!conn_) return;
@@ -719,8 +733,10 @@ TEST_F(BusLockTest, InhibitorsHoldTheIdleLockUntilTheirOwnerLetsGo) {
     EXPECT_EQ(a.Inhibit(), 2u);
     EXPECT_TRUE(a.UnInhibit(1));
     EXPECT_TRUE(other.UnInhibit(2));
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    ASSERT_FALSE(WaitForLocker(true, std::chrono::milliseconds(200))) << "locked while inhibited";
+    // Nothing happens while inhibited: no lock in twice the idle delay.
+    XClient c(Display());
+    ASSERT_TRUE(harness::HoldsFor([&] { return Locker(c) == 0; }, std::chrono::seconds(4)))
+        << "locked while inhibited";
     // The owner leaves with its last cookie: the saver resumes.
     a.Close();
     EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(8))) << wm->Log();
@@ -734,8 +750,10 @@ TEST_F(BusLockTest, ClientLeavingWithTwoCookiesResumesOnce) {
     ASSERT_TRUE(WaitForService()) << wm->Log();
     EXPECT_EQ(a.Inhibit(), 1u);
     EXPECT_EQ(a.Inhibit(), 2u);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_FALSE(WaitForLocker(true, std::chrono::milliseconds(200))) << "locked while inhibited";
+    // Nothing happens while inhibited: no lock in longer than the delay.
+    XClient c(Display());
+    ASSERT_TRUE(harness::HoldsFor([&] { return Locker(c) == 0; }, std::chrono::seconds(3)))
+        << "locked while inhibited";
     a.Close();
     EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(8))) << wm->Log();
 }
@@ -845,19 +863,21 @@ TEST_F(ResizeLockTest, LockerCoversTheNewScreenSize) {
     ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho FAIL\n"));
     chmod((bin / "dar-odpam").c_str(), 0755);
     SetVars(*tree, {{"LockerWrongPasswdTimeout", "3"}});
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
     StartLocked({{"ZOR_BIN_DIR", bin.path()}});
     ASSERT_TRUE(LockerIs(1280, 1024));
     ASSERT_TRUE(Resize("1024x768"));
     EXPECT_TRUE(LockerIs(1024, 768)) << wm->Log();
-    // Refused: the pause runs while the size changes again.
+    // Refused: the pause (after the bell) runs while the size changes again.
     Type("wrong");
     Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(bells.WaitForBells(1)) << wm->Log();
     ASSERT_TRUE(Resize("1280x1024"));
     EXPECT_TRUE(LockerIs(1280, 1024)) << wm->Log();
     EXPECT_TRUE(wm->Alive());
     ASSERT_TRUE(WriteFile(bin / "dar-odpam", "#!/bin/sh\nread line\necho OK\n"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(bells.WaitPauseOver(1)) << wm->Log();
     Type("right");
     Key("Return");
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
@@ -874,6 +894,8 @@ TEST_F(LockTest, BrokenLockerSettingsStillLockAndUnlock) {
                     {"LockerWrongPasswdTimeout", "75"},
                     {"LockerInputPanelX", q("%%%")},
                     {"LockerGoGeom", "100x20-10-10"}});
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
     StartLocked();
     Type(kPassword);
     Key("Return");
@@ -895,7 +917,7 @@ TEST_F(LockTest, BrokenLockerSettingsStillLockAndUnlock) {
         bool opened = WaitForLocker(false, std::chrono::seconds(5));
         ASSERT_TRUE(WriteFile(tmp / "passdb", LoginName() + ":" + kPassword + ":dar-od\n"));
         if (!opened) {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            ASSERT_TRUE(bells.WaitPauseOver(bells.Bells(), std::chrono::seconds(70))) << wm->Log();
             Type(kPassword);
             Key("Return");
             ASSERT_TRUE(WaitForLocker(false)) << wm->Log();
@@ -915,8 +937,10 @@ TEST_F(LockTest, IdleLockRetriesAHeldGrabSoon) {
     c.Sync();
     ASSERT_TRUE(wm->WaitForLog("Can't grab keyboard to lock screen!")) << wm->Log();
     EXPECT_TRUE(WaitForLocker(true, std::chrono::seconds(1))) << wm->Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_EQ(harness::CountInLog(wm->Log(), "Can't grab keyboard to lock screen!"), 1u);
+    // Nothing more while the grab is held: the retries take no new lock.
+    EXPECT_TRUE(harness::HoldsFor(
+        [&] { return harness::CountInLog(wm->Log(), "Can't grab keyboard to lock screen!") == 1; },
+        std::chrono::milliseconds(2500)));
     XUngrabKeyboard(c.dpy(), CurrentTime);
     c.Sync();
     auto start = std::chrono::steady_clock::now();
@@ -978,26 +1002,6 @@ TEST_F(LockTest, BackgroundAndPanelPicturesShow) {
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();
 }
 
-// The children of a process by program name.
-std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& comm) {
-    std::vector<pid_t> out;
-    DIR* proc = opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = readdir(proc)) {
-        char* end = nullptr;
-        long pid = strtol(e->d_name, &end, 10);
-        if (pid <= 1 || *end) continue;
-        std::string status = ReadFile(std::string("/proc/") + e->d_name + "/status");
-        size_t n = status.find("Name:\t"), pp = status.find("PPid:\t");
-        if (n == std::string::npos || pp == std::string::npos) continue;
-        std::string name = status.substr(n + 6, status.find('\n', n) - n - 6);
-        long ppid = strtol(status.c_str() + pp + 6, nullptr, 10);
-        if (ppid == parent && name == comm) out.push_back(static_cast<pid_t>(pid));
-    }
-    closedir(proc);
-    return out;
-}
-
 // A checker killed while PAM works (a module that hangs) refuses; bus calls
 // never open the lock.
 TEST_F(BusLockTest, CheckerKilledInPamAndBusCallsNeverOpen) {
@@ -1006,20 +1010,22 @@ TEST_F(BusLockTest, CheckerKilledInPamAndBusCallsNeverOpen) {
     const std::string exec = libDir + "/security/pam_exec.so";
     WriteService("dar-od", "auth required " + exec + " " + (tmp / "hang.sh") + "\nauth required " +
                                matrix + "\naccount required " + matrix + "\n");
+    harness::RefusalWatch bells(Display());
+    ASSERT_TRUE(bells.ok());
     StartWm({}, BusEnv());
     ASSERT_TRUE(WaitForService()) << wm->Log();
     Call("org.freedesktop.ScreenSaver.Lock");
     ASSERT_TRUE(WaitForLocker(true)) << wm->Log();
     Type(kPassword);
     Key("Return");
+    // Killed while PAM runs the module (its program has started).
     std::vector<pid_t> checkers;
     ASSERT_TRUE(WaitUntil([&] {
-        checkers = ChildrenNamed(wm->pid(), "dar-odpam");
-        return !checkers.empty();
+        checkers = harness::ChildrenNamed(wm->pid(), "dar-odpam");
+        return checkers.size() == 1 && !harness::ChildrenNamed(checkers[0], "hang.sh").empty();
     })) << wm->Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (pid_t p : checkers) kill(p, SIGKILL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(bells.WaitForBells(1)) << "no refusal\n" << wm->Log();
     EXPECT_TRUE(WaitForLocker(true, std::chrono::milliseconds(200)))
         << "opened by a killed checker";
     for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
@@ -1030,11 +1036,17 @@ TEST_F(BusLockTest, CheckerKilledInPamAndBusCallsNeverOpen) {
         std::vector<std::string> args(call.begin() + 1, call.end());
         Call(call[0], args);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Nothing happens after the calls (each answered already): a change
+    // they caused late, as the lock comes half a second after its call,
+    // would show within this time.
+    XClient c(Display());
+    EXPECT_TRUE(harness::HoldsFor([&] { return Locker(c) != 0; }, std::chrono::milliseconds(800)))
+        << "a bus call opened the lock";
     EXPECT_NE(Locker(*std::make_unique<XClient>(Display())), 0u) << "a bus call opened the lock";
     EXPECT_NE(Call("org.freedesktop.ScreenSaver.GetActive").out.find("boolean true"),
               std::string::npos);
     WriteService("dar-od", "auth required " + matrix + "\naccount required " + matrix + "\n");
+    ASSERT_TRUE(bells.WaitPauseOver(1)) << wm->Log();
     Type(kPassword);
     Key("Return");
     EXPECT_TRUE(WaitForLocker(false)) << wm->Log();

@@ -3,6 +3,7 @@
 // logout, die at the end of the session and come back at the next login with
 // their windows where they were.
 #include <X11/Xatom.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -251,6 +252,8 @@ TEST_F(SessionTest, LogoutStoresTheSessionAndTheNextLoginRestoresIt) {
 // A peer that connects and never finishes its connection setup holds only
 // its own connection: clients that come after it register meanwhile, and it
 // is dropped once its time for the setup has run out.
+// That time (30 s) is the session manager's own: this test alone waits it
+// out.
 TEST_F(SessionTest, ASilentPeerHoldsOnlyItsOwnConnection) {
     NoQuestions();
     StartWm();
@@ -316,24 +319,42 @@ TEST_F(SessionTest, CancelledInteractionKeepsTheSession) {
     EXPECT_TRUE(wm->Alive());
 }
 
-// A client that answers neither the save nor Die holds the logout for the
-// protection time and the kill time, and then the session ends anyway.
-TEST_F(SessionTest, SilentClientHoldsTheLogoutTwentySecondsAtMost) {
+// A client that answers no save holds the logout for the protection time,
+// and then Die is sent to it anyway; one that answers the save but not Die
+// holds the end for the kill time, and then the session ends anyway. Both
+// times (10 s each) are the session manager's own: each case waits out one.
+struct Silence {
+    const char* name;
+    const char* option;   // what the client leaves unanswered
+    const char* timeout;  // dar-od's line when the time has run out
+    bool killedAfterDie;  // so that it does not hold the end as well
+};
+
+class SilentClientTest : public SessionTest, public ::testing::WithParamInterface<Silence> {};
+
+TEST_P(SilentClientTest, HoldsTheLogoutTenSecondsAtMost) {
+    const Silence s = GetParam();
     NoQuestions();
     StartWm();
     ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
-    Client("mute", {"--program", "/usr/bin/mute", "--restart", "/usr/bin/mute", "--silent"});
+    const pid_t mute =
+        Client("mute", {"--program", "/usr/bin/mute", "--restart", "/usr/bin/mute", s.option});
     ASSERT_TRUE(WaitClientLog("mute", "registered"));
     std::string id = ClientId("mute");
     ASSERT_EQ(Duz("ZORWM_LOGOUT").code, 0);
-    EXPECT_TRUE(wm->WaitForLog("protectionTimeout 10 sec for client: /usr/bin/mute " + id,
+    EXPECT_TRUE(wm->WaitForLog(std::string(s.timeout) + " for client: /usr/bin/mute " + id,
                                std::chrono::seconds(15)))
         << wm->Log();
-    EXPECT_TRUE(wm->WaitForLog("SmsDie timeout (10sec) for client: /usr/bin/mute " + id,
-                               std::chrono::seconds(15)))
-        << wm->Log();
+    EXPECT_TRUE(WaitClientLog("mute", "die")) << ReadFile(LogPath("mute"));
+    if (s.killedAfterDie) kill(mute, SIGKILL);
     ExpectEndedCleanly(std::chrono::seconds(10));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Unanswered, SilentClientTest,
+    ::testing::Values(Silence{"Save", "--silent", "protectionTimeout 10 sec", true},
+                      Silence{"Die", "--ignore-die", "SmsDie timeout (10sec)", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Reboot and halt: the configured command runs after the end of the
 // session; without one (and no display manager or logind here) a reboot is

@@ -2,17 +2,44 @@
 // their quiet failure without one. Power calls only must not hang.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "harness/bus_peer.h"
 #include "harness/process.h"
+#include "harness/session_bus.h"
 #include "zordbus.h"
 
 namespace {
+
+// Runs the bus's part of the main loop until done() holds or the time is up.
+bool DispatchUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        fd_set rd;
+        FD_ZERO(&rd);
+        int fds[8];
+        int n = zor_dbus_watch_fds(fds, 8), maxFd = -1;
+        for (int i = 0; i < n; ++i) {
+            FD_SET(fds[i], &rd);
+            maxFd = std::max(maxFd, fds[i]);
+        }
+        long due = zor_dbus_next_due_ms();
+        struct timeval wait = {0, 1000 * (due >= 0 && due < 50 ? due : 50)};
+        select(maxFd + 1, &rd, nullptr, nullptr, &wait);
+        zor_dbus_dispatch();
+    }
+    return true;
+}
 
 TEST(PlatformDbus, SessionCallsWithAndWithoutABus) {
     harness::TempDir tmp;
@@ -62,6 +89,71 @@ TEST(PlatformDbus, SessionCallsWithAndWithoutABus) {
 
     kill(bus, SIGTERM);
     harness::WaitExit(bus, std::chrono::seconds(5));
+}
+
+// The asynchronous calls return at once and hand their answer on from the
+// dispatch: a reply, an error reply, and no answer at all from a service
+// that hangs (its time runs out). Nothing waits for the service.
+TEST(PlatformDbus, AsyncCallsAnswerFromTheDispatch) {
+    harness::TempDir tmp, sys;
+    harness::SessionBus session(tmp.path()), system(sys.path());
+    ASSERT_TRUE(session.ok() && system.ok()) << session.Errors() << system.Errors();
+    setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", system.address().c_str(), 1);
+    harness::BusPeer logind(system.address());
+    ASSERT_TRUE(logind.ok() && logind.Own("org.freedesktop.login1"));
+
+    using Clock = std::chrono::steady_clock;
+    int can[3] = {-2, -2, -2};
+    auto start = Clock::now();
+    dbus_UPower_CanSuspend_async([](int v, void* d) { *static_cast<int*>(d) = v; }, &can[0]);
+    dbus_CKit_CanStop_async([](int v, void* d) { *static_cast<int*>(d) = v; }, &can[1]);
+    std::string error = "unset";
+    dbus_UPower_Suspend_async(
+        [](const char* e, void* d) { *static_cast<std::string*>(d) = e ? e : "(success)"; },
+        &error);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100)) << "a call waited";
+    EXPECT_EQ(zor_dbus_pending_calls(), 3);
+
+    DBusMessage* call = logind.WaitCall("CanSuspend", std::chrono::seconds(5));
+    ASSERT_NE(call, nullptr);
+    logind.ReplyString(call, "challenge");
+    dbus_message_unref(call);
+    call = logind.WaitCall("Suspend", std::chrono::seconds(5));
+    ASSERT_NE(call, nullptr);
+    logind.ReplyError(call, "org.test.Refused", "not now");
+    dbus_message_unref(call);
+    ASSERT_TRUE(DispatchUntil([&] { return can[0] != -2 && error != "unset"; }));
+    EXPECT_EQ(can[0], 1);
+    EXPECT_EQ(error, "not now");
+    // CanPowerOff is never answered: -1 once its time is up, not before.
+    EXPECT_EQ(can[1], -2);
+    ASSERT_TRUE(DispatchUntil([&] { return can[1] != -2; }));
+    EXPECT_EQ(can[1], -1);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1400));
+
+    // On the session bus: a method call with an argument, and one nobody
+    // owns.
+    int result[2] = {1, 1}, boolean = -1;
+    struct Answer {
+        int* result;
+        int* boolean;
+    } first{&result[0], &boolean}, second{&result[1], nullptr};
+    auto take = [](int rc, DBusMessage* reply, void* d) {
+        auto* a = static_cast<Answer*>(d);
+        *a->result = rc;
+        if (a->boolean) *a->boolean = zor_dbus_read_result_boolean(reply);
+    };
+    const char* name = "org.freedesktop.DBus";
+    liblazy_dbus_session_send_method_call_async("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner", 1000, take,
+                                                &first, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+    liblazy_dbus_session_send_method_call_async("local.Panel", "/Panel", "local.Panel", "call", 500,
+                                                take, &second, DBUS_TYPE_INVALID);
+    ASSERT_TRUE(DispatchUntil([&] { return zor_dbus_pending_calls() == 0; }));
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(boolean, 1);
+    EXPECT_EQ(result[1], -3);
 }
 
 }  // namespace

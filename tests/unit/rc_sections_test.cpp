@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config/app_attributes.h"
+#include "config/desktop_templates.h"
 #include "config/named_menus.h"
 #include "config/opacity.h"
 #include "config/page_submenus.h"
@@ -34,6 +35,7 @@
 #include "functions/function_table.h"
 #include "functions/modifier_masks.h"
 #include "functions/shortcut_keys.h"
+#include "harness/loop_pass.h"
 #include "harness/named_menu_lists.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
@@ -74,8 +76,10 @@ protected:
         BuildVarHash();
         BuildFunctionHash();
         ClearAttributes();
+        harness::EnsureMainTimer();
     }
     void TearDown() override {
+        CancelDesktopTemplates();
         DeleteVarHash();
         ClearAttributes();
         FreeNamedMenus();
@@ -378,6 +382,8 @@ TEST_F(RcSections, DesktopMenuGetsFileTemplatesAsShellWords) {
     setenv("PATH", path.c_str(), 1);
     MenuItem* sep = gDesktopMenuItems->children->next;
     ASSERT_EQ(sep->function, 91u);
+    // The lister answers later, from the loop.
+    ASSERT_TRUE(harness::ServeLoopUntil([] { return !DesktopTemplatesPending(); }));
     MenuItem* doc = sep->next;
     ASSERT_NE(doc, nullptr);
     EXPECT_STREQ(doc->name, "Doc");
@@ -397,10 +403,11 @@ TEST_F(RcSections, DesktopMenuGetsFileTemplatesAsShellWords) {
     EXPECT_STREQ(doc->next->next->name, "After");
 }
 
-// A lister that stops answering holds the configuration load up only
-// briefly: what it listed so far is kept, and it is ended and left to the
-// child reaper.
-TEST_F(RcSections, ASlowTemplateListerIsGivenUpQuickly) {
+// A lister that stops answering does not hold the configuration load up:
+// the menu goes without templates until the listing is cut after three
+// seconds; what it listed so far is then added, and the lister is ended and
+// left to the child reaper.
+TEST_F(RcSections, ASlowTemplateListerHoldsNothingUp) {
     harness::TempDir dir;
     ASSERT_TRUE(harness::WriteFile(dir / "sheet.desktop",
                                    "[Desktop Entry]\nType=Application\nName=Sheet\nExec=true\n"));
@@ -411,15 +418,20 @@ TEST_F(RcSections, ASlowTemplateListerIsGivenUpQuickly) {
     std::string path = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
     auto start = std::chrono::steady_clock::now();
-    std::string log = ParseLogged(
-        "[DesktopMenu]\n\"New\" \"\" \"Marker!\" +\n \"\" \"\" \"\" ZORWM_SEPARATOR\n-\n");
+    ParseLogged("[DesktopMenu]\n\"New\" \"\" \"Marker!\" +\n \"\" \"\" \"\" ZORWM_SEPARATOR\n-\n");
     auto took = std::chrono::steady_clock::now() - start;
     setenv("PATH", path.c_str(), 1);
-    EXPECT_LT(took, std::chrono::milliseconds(1500)) << "the load waited for the lister";
-    EXPECT_NE(log.find("rid-ivod --list-templates"), std::string::npos) << log;
+    EXPECT_LT(took, std::chrono::milliseconds(100)) << "the load waited for the lister";
     MenuItem* sep = gDesktopMenuItems->children;
     ASSERT_NE(sep, nullptr);
     ASSERT_EQ(sep->function, 91u);
+    EXPECT_EQ(sep->next, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(harness::ServeLoopUntil([] { return !DesktopTemplatesPending(); }));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    EXPECT_NE(log.find("rid-ivod --list-templates 3sec TIMEOUT expired!"), std::string::npos)
+        << log;
     ASSERT_NE(sep->next, nullptr);
     EXPECT_STREQ(sep->next->name, "Sheet");
     // The lister was ended: the reaper collects it long before its sleep.
@@ -429,11 +441,31 @@ TEST_F(RcSections, ASlowTemplateListerIsGivenUpQuickly) {
         [&] {
             ReapFinishedChildren();
             siginfo_t info{};
-            return waitid(P_PID, static_cast<id_t>(lister), &info,
-                          WEXITED | WNOHANG | WNOWAIT) != 0 &&
+            return waitid(P_PID, static_cast<id_t>(lister), &info, WEXITED | WNOHANG | WNOWAIT) !=
+                       0 &&
                    errno == ECHILD;
         },
         std::chrono::seconds(5)));
+}
+
+// A lister that floods its output is ended at the bound; nothing of it is
+// kept beyond it.
+TEST_F(RcSections, AFloodingTemplateListerIsEndedAtTheBound) {
+    harness::TempDir dir;
+    ASSERT_TRUE(harness::WriteFile(dir / "rid-ivod", "#!/bin/sh\nexec yes /nowhere/x.desktop\n"));
+    ASSERT_EQ(chmod((dir / "rid-ivod").c_str(), 0755), 0);
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
+    ParseLogged("[DesktopMenu]\n\"New\" \"\" \"Marker!\" +\n \"\" \"\" \"\" ZORWM_SEPARATOR\n-\n");
+    setenv("PATH", path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(harness::ServeLoopUntil([] { return !DesktopTemplatesPending(); }));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+        << "the flood was read until the time limit";
+    EXPECT_NE(log.find("too much output"), std::string::npos) << log;
+    EXPECT_EQ(gDesktopMenuItems->children->next, nullptr);
 }
 
 namespace {
