@@ -314,6 +314,7 @@ int main() {
     std::printf("%-22s %10.0f %10.0f\n", "X requests (median)", a.requests, b.requests);
     if (a.failed || b.failed)
         std::printf("switches not seen complete: %d, %d\n", a.failed, b.failed);
+    bench::Report("pages", a.property, "ms");
     const bool ok =
         a.failed == 0 && a.property <= 5.0 && (!haveOpenbox || !peer.ok || a.median < b.median);
     std::printf("target (_NET_CURRENT_DESKTOP <= 5 ms, the page seen before openbox's): %s\n",

@@ -315,6 +315,7 @@ int main() {
                     r.renamePer, Per(r.renames.requests, kRenames),
                     Per(r.renames.replies, kRenames), r.renameEnded ? "" : " (marker not seen)");
     }
+    if (!runs.empty() && runs[0].r.ran) bench::Report("taskbar", runs[0].r.serialPerWindow, "ms");
     bool met = false;
     if (runs.size() >= 2 && runs[0].r.ran && runs[1].r.ran) {
         const Result& t = runs[0].r;
