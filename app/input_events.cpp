@@ -170,7 +170,7 @@ void WmEvent::HandleEnterNotify(XCrossingEvent* ev) {
     }
     if (gPaging && gPaging->IsBeltWindow(w)) {
         HideAllMenus(false, false);
-        gPaging->BeltEntered(Point{ev->x_root, ev->y_root});
+        gPaging->BeltCrossed(Point{ev->x_root, ev->y_root});
     }
 }
 

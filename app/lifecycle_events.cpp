@@ -21,6 +21,7 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "app/signals.h"
+#include "core/server_sync.h"
 #include "wm/window_query.h"
 #include "wm/window_title.h"
 #include "core/x_error_trap.h"
@@ -43,6 +44,8 @@
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/window_attributes.h"
+#include "wm/window_query.h"
+#include "wm/window_title.h"
 #include "zorcore/display.h"
 
 namespace {
@@ -418,6 +421,7 @@ void WmEvent::HandleCirculateRequest(XCirculateRequestEvent* ev) {
 }
 
 void WmEvent::HandlePropertyNotify(XPropertyEvent* ev) {
+    if (TakeServerSyncEvent(ev)) return;
     ForgetKnownCardinals(ev->window, ev->atom);
     HandleClientPropertyNotify(ev);
 }

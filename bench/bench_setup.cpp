@@ -131,9 +131,12 @@ pid_t StartWm(Display* d, const std::vector<std::string>& argv, const harness::E
 
 pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
                  std::chrono::seconds timeout) {
-    // DAROD_BENCH_BINARY: another dar-od build (A/B runs of one bench).
+    return StartWm(d, {DarodBinary()}, env, log, timeout);
+}
+
+std::string DarodBinary() {
     const char* binary = std::getenv("DAROD_BENCH_BINARY");
-    return StartWm(d, {binary ? binary : DAROD_BINARY}, env, log, timeout);
+    return binary && *binary ? binary : DAROD_BINARY;
 }
 
 void Stop(pid_t pid) {

@@ -82,6 +82,10 @@ pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
 // Asks a window manager to end and waits for it.
 void Stop(pid_t pid);
 
+// The dar-od binary benchmarks start: DAROD_BENCH_BINARY when set (another
+// build, for A/B runs of one bench), else this build's.
+std::string DarodBinary();
+
 // The benchmark's one machine-readable line, "BENCH <name> <value> <unit>":
 // its main figure, lower is better. scripts/run-bench.sh compares it with
 // the same line of a run against a baseline build.

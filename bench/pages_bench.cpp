@@ -91,9 +91,10 @@ struct Client {
     std::map<Window, int> visibility;  // last state reported
 };
 
+// Takes the events read so far: a stream of them never holds the caller.
 void Pump(Client& c) {
     XEvent ev;
-    while (XPending(c.d)) {
+    for (int n = XPending(c.d); n > 0; --n) {
         XNextEvent(c.d, &ev);
         if (ev.type == VisibilityNotify) c.visibility[ev.xvisibility.window] = ev.xvisibility.state;
     }
@@ -192,11 +193,13 @@ Results RunWm(const std::string& display, XProxy& proxy, const std::vector<std::
             Sample s;
             bool announced = false;
             s.ok = WaitOn(c.d, [&] {
-                Pump(c);
-                if (!announced && CurrentDesktop(c.d) == p) {
+                // The property as a pager sees it: read on a connection of
+                // its own, before the client's events are taken.
+                if (!announced && CurrentDesktop(driver) == p) {
                     announced = true;
                     s.propertyMs = Ms(Clock::now() - t0);
                 }
+                Pump(c);
                 return announced && PageSeen(c, p);
             });
             s.ms = Ms(Clock::now() - t0);
@@ -275,7 +278,7 @@ int main() {
         harness::Env env = tmp.Env(proxy.display());
         env["DESKTOP_LOCKED"] = "";
         env["LANG"] = "C";
-        ours = RunWm(direct, proxy, {DAROD_BINARY}, env, tmp / "darod.log");
+        ours = RunWm(direct, proxy, {bench::DarodBinary()}, env, tmp / "darod.log");
     }
     const bool haveOpenbox = access("/usr/bin/openbox", X_OK) == 0;
     if (haveOpenbox) {
@@ -311,6 +314,7 @@ int main() {
     std::printf("%-22s %10.0f %10.0f\n", "X requests (median)", a.requests, b.requests);
     if (a.failed || b.failed)
         std::printf("switches not seen complete: %d, %d\n", a.failed, b.failed);
+    bench::Report("pages", a.property, "ms");
     const bool ok =
         a.failed == 0 && a.property <= 5.0 && (!haveOpenbox || !peer.ok || a.median < b.median);
     std::printf("target (_NET_CURRENT_DESKTOP <= 5 ms, the page seen before openbox's): %s\n",

@@ -280,12 +280,12 @@ int main() {
     {
         bench::DarodTree a;
         runs.push_back({"dar-od, taskbar",
-                        RunWm(d, target, 500, {DAROD_BINARY}, DarOdTree(a, true), "dar-od")});
+                        RunWm(d, target, 500, {bench::DarodBinary()}, DarOdTree(a, true), "dar-od")});
     }
     {
         bench::DarodTree b;
         runs.push_back({"dar-od, UseTaskbar off",
-                        RunWm(d, target, 501, {DAROD_BINARY}, DarOdTree(b, false), "dar-od")});
+                        RunWm(d, target, 501, {bench::DarodBinary()}, DarOdTree(b, false), "dar-od")});
     }
     if (OnPath("jwm")) {
         harness::TempDir c, e;
@@ -315,6 +315,7 @@ int main() {
                     r.renamePer, Per(r.renames.requests, kRenames),
                     Per(r.renames.replies, kRenames), r.renameEnded ? "" : " (marker not seen)");
     }
+    if (!runs.empty() && runs[0].r.ran) bench::Report("taskbar", runs[0].r.serialPerWindow, "ms");
     bool met = false;
     if (runs.size() >= 2 && runs[0].r.ran && runs[1].r.ran) {
         const Result& t = runs[0].r;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/globals.h"
+#include "core/server_sync.h"
 #include "core/signal_pipe.h"
 #include "core/timer.h"
 
@@ -21,6 +22,8 @@ long ModalClockMs() {
 bool WaitForModalInput(Timer* timers, long maxMs) {
     if (TerminationRequested()) return false;
     if (!gDisplay) return true;
+    // Work waiting for the server (a page switch's last passes) goes on.
+    RunCaughtUpWork();
     // Flushing may read events into Xlib's queue; those never wake select.
     // Events already queued before are the ones the loop leaves for the
     // main loop: they must not wake it again and again.

@@ -38,9 +38,9 @@ figure() {
 }
 
 # Whether the benchmark starts dar-od the way DAROD_BENCH_BINARY changes:
-# through the shared start-up, or reading the variable itself.
+# through the shared start-up or its binary, or reading the variable itself.
 takes_binary() {
-    grep -qE 'DAROD_BENCH_BINARY|bench::StartDarod' "$SOURCE/$1_bench.cpp" 2>/dev/null
+    grep -qE 'DAROD_BENCH_BINARY|bench::StartDarod|bench::DarodBinary' "$SOURCE/$1_bench.cpp" 2>/dev/null
 }
 
 found=0

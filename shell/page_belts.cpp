@@ -1,26 +1,22 @@
 // The eight paging belts: invisible windows along the screen's edges and
 // corners that switch the page when the pointer rests on them.
 #include <X11/Xlib.h>
-#include <time.h>
 
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/modal_wait.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
+#include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
 #include "shell/menu.h"
 #include "shell/paging.h"
+#include "wm/window_query.h"
 
 namespace {
-
-void SleepMs(long ms) {
-    struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0) {
-    }
-}
 
 // The belt cursors by index (gCursors: 1 horizontal, 2 vertical double
 // arrow, 3 to 6 the corners top-left, top-right, bottom-left, bottom-right).
@@ -181,31 +177,71 @@ Point Paging::PageByBelt(Window w, bool hideTaskbar) {
     return d;
 }
 
+Point Paging::PushPointer(int i) {
+    const int s = PagingShiftCursor;
+    if (PagingBeltSize <= 0 || s == 0) return Point{};
+    const Point shift{kBeltDir[i][0] * s, kBeltDir[i][1] * s};
+    XWarpPointer(gDisplay, None, None, 0, 0, 0, 0, shift.x, shift.y);
+    return shift;
+}
+
 Point Paging::BeltEntered(const Point& p) {
     if (PagingBeltSize <= 0 || !gDisplay || IsAnyMenuMapped()) return Point{};
     const Rect inner = InnerRect();
     if (InRect(inner, p)) return Point{};
     const int i = BeltIndexAt(p);
     if (!beltActive[i] || !belt[i]) return Point{};
-    for (int t = 0; t < PagingResistance;) {
-        t += 10;
-        SleepMs(10);
+    // The drag's loop waits here: a motion back inside or the belt's leave
+    // ends the wait, and so does a termination request.
+    const long end = ModalClockMs() + PagingResistance;
+    for (;;) {
         XEvent ev;
         if (XCheckTypedEvent(gDisplay, MotionNotify, &ev)) {
             if (InRect(inner, Point{ev.xmotion.x_root, ev.xmotion.y_root})) return Point{};
             continue;
         }
         if (XCheckTypedWindowEvent(gDisplay, belt[i], LeaveNotify, &ev)) return Point{};
+        const long left = end - ModalClockMs();
+        if (left <= 0) break;
+        if (!WaitForModalInput(nullptr, left)) return Point{};
     }
     Point d = PageByBelt(belt[i], true);
+    // The frames follow the drag at once.
+    FinishSwitch();
     XSync(gDisplay, False);
     XEvent ev;
     while (XCheckTypedEvent(gDisplay, Expose, &ev)) gEvent.HandleExpose(&ev.xexpose);
-    const int s = PagingShiftCursor;
-    if (PagingBeltSize <= 0 || s == 0) return d;
-    const Point shift{kBeltDir[i][0] * s, kBeltDir[i][1] * s};
-    XWarpPointer(gDisplay, None, None, 0, 0, 0, 0, shift.x, shift.y);
+    const Point shift = PushPointer(i);
     d.x += shift.x;
     d.y += shift.y;
     return d;
+}
+
+void Paging::BeltCrossed(const Point& p) {
+    if (PagingBeltSize <= 0 || !gDisplay || !gTimer || IsAnyMenuMapped()) return;
+    if (InRect(InnerRect(), p)) return;
+    const int i = BeltIndexAt(p);
+    if (!beltActive[i] || !belt[i]) return;
+    // Each crossing starts the resistance anew.
+    armedBelt = i;
+    gTimer->ResetTimeout(new Callback<Paging>(this, &Paging::BeltResisted));
+    gTimer->SetTimeout(static_cast<uint64_t>(PagingResistance),
+                       new Callback<Paging>(this, &Paging::BeltResisted));
+}
+
+void Paging::BeltResisted() {
+    const int i = armedBelt;
+    armedBelt = -1;
+    if (i < 0 || PagingBeltSize <= 0 || !gDisplay || IsAnyMenuMapped() || !beltActive[i] ||
+        !belt[i])
+        return;
+    // Pages only when the pointer rests on the same belt.
+    Window root, child;
+    int rx = 0, ry = 0, wx, wy;
+    unsigned int mask;
+    if (!XQueryPointer(gDisplay, gRoot, &root, &child, &rx, &ry, &wx, &wy, &mask)) return;
+    const Point p{rx, ry};
+    if (InRect(InnerRect(), p) || BeltIndexAt(p) != i) return;
+    PageByBelt(belt[i], true);
+    PushPointer(i);
 }

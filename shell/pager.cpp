@@ -197,6 +197,7 @@ Pager::~Pager() { Destroy(); }
 void Pager::Destroy() {
     if (!gDisplay) return;
     if (mapped) Unmap();
+    EndWindowMapEffect(frameWindow, true);
     delete closeButton;
     closeButton = nullptr;
     XErrorTrap trap;
@@ -225,6 +226,8 @@ bool Pager::IsPagerWindow(Window w) const {
 void Pager::Map() {
     if (!gDisplay || !frameWindow) return;
     XErrorTrap trap;
+    // A hiding still running ends first, with its unmap.
+    EndWindowMapEffect(frameWindow, true);
     const bool effect = IsFree() && PagerMapStyle && PagerMapSpeed >= 1;
     if (effect) XResizeWindow(gDisplay, frameWindow, 1, 1);
     if (embedded && gTaskbar && gTaskbar->pagerWindow) XMapWindow(gDisplay, gTaskbar->pagerWindow);
@@ -234,9 +237,11 @@ void Pager::Map() {
         const XRectangle r{static_cast<short>(frameRect.x), static_cast<short>(frameRect.y),
                            static_cast<unsigned short>(frameRect.width),
                            static_cast<unsigned short>(frameRect.height)};
-        AnimateWindowMap(frameWindow, r, true, PagerMapStyle, PagerMapSpeed);
-        XMoveResizeWindow(gDisplay, frameWindow, frameRect.x, frameRect.y, frameRect.width,
-                          frameRect.height);
+        AnimateWindowMap(frameWindow, r, true, PagerMapStyle, PagerMapSpeed, [this] {
+            XErrorTrap t;
+            XMoveResizeWindow(gDisplay, frameWindow, frameRect.x, frameRect.y, frameRect.width,
+                              frameRect.height);
+        });
     }
     UpdateVisibleArea();
     if (PagerMultiDesktop && !maximized) {
@@ -255,24 +260,34 @@ void Pager::Map() {
 void Pager::Unmap() {
     if (!gDisplay || !frameWindow) return;
     XErrorTrap trap;
-    if (IsFree() && PagerMapStyle && PagerMapSpeed >= 1) {
-        const XRectangle r{static_cast<short>(frameRect.x), static_cast<short>(frameRect.y),
-                           static_cast<unsigned short>(frameRect.width),
-                           static_cast<unsigned short>(frameRect.height)};
-        AnimateWindowMap(frameWindow, r, false, PagerMapStyle, PagerMapSpeed);
-    }
     if (EmbeddedPager && gTaskbar && gTaskbar->pagerWindow)
         XUnmapWindow(gDisplay, gTaskbar->pagerWindow);
-    XUnmapWindow(gDisplay, frameWindow);
-    if (IsFree() && PagerMapStyle && PagerMapSpeed >= 1)
-        XMoveResizeWindow(gDisplay, frameWindow, frameRect.x, frameRect.y, frameRect.width,
-                          frameRect.height);
     if (maximized && OneClickRun) {
         for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next)
             if (n->item->miniature) n->item->miniature->HideCloseButton();
     }
     mapped = false;
-    if (IsFree()) gDesktop.FocusUnderPointer(true);
+    // The unmap follows the hiding's last step; the focus goes to what the
+    // pointer is over once the pager has gone.
+    const bool effect = IsFree() && PagerMapStyle && PagerMapSpeed >= 1;
+    const bool free = IsFree();
+    MapEffectEnd unmap = [this, effect, free] {
+        XErrorTrap t;
+        XUnmapWindow(gDisplay, frameWindow);
+        if (effect)
+            XMoveResizeWindow(gDisplay, frameWindow, frameRect.x, frameRect.y, frameRect.width,
+                              frameRect.height);
+        if (free) gDesktop.FocusUnderPointer(true);
+    };
+    if (effect) {
+        const XRectangle r{static_cast<short>(frameRect.x), static_cast<short>(frameRect.y),
+                           static_cast<unsigned short>(frameRect.width),
+                           static_cast<unsigned short>(frameRect.height)};
+        AnimateWindowMap(frameWindow, r, false, PagerMapStyle, PagerMapSpeed, std::move(unmap));
+    } else {
+        EndWindowMapEffect(frameWindow, true);
+        unmap();
+    }
 }
 
 void Pager::Raise() {

@@ -2,21 +2,26 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <time.h>
+
+#include <cstdint>
+#include <unordered_set>
 
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/child_reaper.h"
 #include "core/globals.h"
 #include "core/list.h"
 #include "core/log.h"
 #include "core/screens.h"
+#include "core/server_sync.h"
+#include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/sound.h"
 #include "shell/desktop_folders.h"
 #include "shell/icon.h"
 #include "shell/menu.h"
-#include "shell/pager.h"
 #include "shell/page_change.h"
+#include "shell/pager.h"
 #include "shell/quick_launch.h"
 #include "shell/taskbar.h"
 #include "wm/desktop.h"
@@ -35,12 +40,6 @@ namespace {
 
 int ScreenW() { return static_cast<int>(gScreenRect.width); }
 int ScreenH() { return static_cast<int>(gScreenRect.height); }
-
-void SleepMs(long ms) {
-    struct timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0) {
-    }
-}
 
 // (a / b) for the page column of a coordinate: offset moves the point half
 // a page so that the nearest page is found; truncation toward zero.
@@ -80,7 +79,10 @@ Paging::Paging(IntPair topLeft, IntPair gridSize) {
     if (PagingBeltSize > 0 && gDisplay) CreateBelts();
 }
 
-Paging::~Paging() { DestroyBelts(); }
+Paging::~Paging() {
+    if (gTimer) gTimer->CancelBoundTo(this);
+    DestroyBelts();
+}
 
 int Paging::PageNumber(int column, int row) const {
     if (IsOff()) return 0;
@@ -158,14 +160,13 @@ bool OnScreenAt(const Rect& r, const Point& o) {
            r.y + static_cast<int>(r.height) > o.y;
 }
 
-// The client's synthetic ConfigureNotify with its new place on the screen.
-// A page switch keeps the desktop place, the page and the frame extents,
-// so nothing else of Lumo::SendConfigureNotify is needed.
-void SendSyntheticConfigure(Lumo* l) {
+// The client's synthetic ConfigureNotify with its new place on the screen
+// at origin o. A page switch keeps the desktop place, the page and the
+// frame extents, so nothing else of Lumo::SendConfigureNotify is needed.
+void SendSyntheticConfigure(Lumo* l, const Point& o) {
     if (!gDisplay || !l->client || l->clientLost) return;
     uint32_t top, bottom, left, right, title, edge;
     l->GetFrameBorders(&top, &bottom, &left, &right, &title, &edge);
-    const Point o = gPaging ? gPaging->origin : Point{};
     XEvent e{};
     e.xconfigure.type = ConfigureNotify;
     e.xconfigure.event = l->client;
@@ -180,75 +181,156 @@ void SendSyntheticConfigure(Lumo* l) {
     XSendEvent(gDisplay, l->client, False, StructureNotifyMask, &e);
 }
 
+bool Managed(const Lumo* l) { return l && l != gRootLumo; }
+
+void MoveFrame(Lumo* l, const Point& at) {
+    if (l->frame && gDisplay)
+        XMoveWindow(gDisplay, l->frame, l->frameRect.x - at.x, l->frameRect.y - at.y);
+}
+
 }  // namespace
 
-// By value: callers pass the origin itself, which the steps change.
-void Paging::MoveFrames(const Point old, const Point target, int steps) {
-    // No step at all would switch the page without moving a window.
-    if (steps < 1) steps = 1;
+void Paging::StickyFollow(const Point& from, const Point& to) {
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+        Lumo* l = n->item;
+        if (!Managed(l) || !l->HasFlag(WF_STICKY)) continue;
+        l->frameRect.x = l->frameRect.x - from.x + to.x;
+        l->frameRect.y = l->frameRect.y - from.y + to.y;
+    }
+}
+
+void Paging::ShowFramesAt(const Point& at, const Point& to) {
     XErrorTrap trap;
-    auto moveSticky = [&](Lumo* l, bool last) {
-        // Holds its place on the screen; its desktop place follows.
-        Rect r = l->frameRect;
-        r.x = l->frameRect.x - old.x + origin.x;
-        r.y = l->frameRect.y - old.y + origin.y;
-        if (last) l->frameRect = r;
-        if (UsePager && gPager && l->miniature) {
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+        Lumo* l = n->item;
+        if (!Managed(l)) continue;
+        if (!l->HasFlag(WF_STICKY)) {
+            MoveFrame(l, at);
+        } else if (UsePager && gPager && l->miniature) {
+            // The miniature shows the desktop place at this step.
             Point pp;
-            gPager->RealToPagerPoint(&pp, Point{r.x, r.y});
+            gPager->RealToPagerPoint(
+                &pp, Point{l->frameRect.x - to.x + at.x, l->frameRect.y - to.y + at.y});
             l->miniature->Move(pp);
         }
-    };
-    auto moveFrame = [&](Lumo* l) {
-        if (l->frame && gDisplay)
-            XMoveWindow(gDisplay, l->frame, l->frameRect.x - origin.x, l->frameRect.y - origin.y);
-    };
-    for (int i = 1; i <= steps; ++i) {
-        const bool last = i == steps;
-        origin.x = static_cast<int>(old.x + static_cast<int64_t>(target.x - old.x) * i / steps);
-        origin.y = static_cast<int>(old.y + static_cast<int64_t>(target.y - old.y) * i / steps);
-        if (last) origin = target;
-        if (!last) {
-            for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
-                Lumo* l = n->item;
-                if (!l || l == gRootLumo) continue;
-                if (l->HasFlag(WF_STICKY))
-                    moveSticky(l, false);
-                else
-                    moveFrame(l);
+    }
+    if (gDisplay) XFlush(gDisplay);
+}
+
+// The last step: what leaves the screen first (list 0), then what comes
+// on (list 1), then the frames of the other pages (list 2) and the
+// clients' synthetic configure notifications. Sticky windows' miniatures
+// take their places as the lists are made.
+void Paging::SortLastStep(const Point& from, const Point& to, int steps,
+                          std::vector<Lumo*> lists[3]) {
+    const Point shown =
+        steps > 1 ? Point{to.x - (to.x - from.x) / steps, to.y - (to.y - from.y) / steps} : from;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+        Lumo* l = n->item;
+        if (!Managed(l)) continue;
+        if (l->HasFlag(WF_STICKY)) {
+            if (UsePager && gPager && l->miniature) {
+                Point pp;
+                gPager->RealToPagerPoint(&pp, Point{l->frameRect.x, l->frameRect.y});
+                l->miniature->Move(pp);
             }
-            if (gDisplay) XFlush(gDisplay);
-            // The pause belongs between steps: the last one shows at once.
-            SleepMs(10);
             continue;
         }
-        // The last step: what leaves the screen first, then what comes on,
-        // and that goes out at once; then the frames of the other pages
-        // and the clients' synthetic configure notifications.
-        const Point shown = steps > 1 ? Point{origin.x - (target.x - old.x) / steps,
-                                              origin.y - (target.y - old.y) / steps}
-                                      : old;
-        for (int pass = 0; pass < 3; ++pass) {
-            for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
-                Lumo* l = n->item;
-                if (!l || l == gRootLumo) continue;
-                if (l->HasFlag(WF_STICKY)) {
-                    if (pass == 0) moveSticky(l, true);
-                    continue;
-                }
-                const bool leaving = OnScreenAt(l->frameRect, shown);
-                const bool coming = !leaving && OnScreenAt(l->frameRect, origin);
-                const int which = leaving ? 0 : coming ? 1 : 2;
-                if (which == pass) moveFrame(l);
-            }
-            if (pass == 1 && gDisplay) XFlush(gDisplay);
-        }
-        for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
-            Lumo* l = n->item;
-            if (l && l != gRootLumo && !l->HasFlag(WF_STICKY)) SendSyntheticConfigure(l);
-        }
+        const bool leaving = OnScreenAt(l->frameRect, shown);
+        const bool coming = !leaving && OnScreenAt(l->frameRect, to);
+        lists[leaving ? 0 : coming ? 1 : 2].push_back(l);
+    }
+}
+
+namespace {
+
+// Moves the frames of the list to their places at origin `to`; a window
+// unmanaged meanwhile is passed over (one managed meanwhile was placed at
+// the new origin already).
+void MoveListed(const std::vector<Lumo*>& list, const Point& to) {
+    std::unordered_set<const Lumo*> managed;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) managed.insert(n->item);
+    XErrorTrap trap;
+    for (Lumo* l : list)
+        if (managed.count(l) && Managed(l) && !l->HasFlag(WF_STICKY)) MoveFrame(l, to);
+}
+
+void SendSyntheticConfigures(const Point& to) {
+    XErrorTrap trap;
+    for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
+        Lumo* l = n->item;
+        if (Managed(l) && !l->HasFlag(WF_STICKY)) SendSyntheticConfigure(l, to);
+    }
+}
+
+}  // namespace
+
+// At once, without steps: the frames follow an origin already set.
+void Paging::MoveFrames(const Point& old, const Point& target) {
+    StickyFollow(old, target);
+    std::vector<Lumo*> lists[3];
+    SortLastStep(old, target, 1, lists);
+    for (const auto& list : lists) {
+        MoveListed(list, target);
         if (gDisplay) XFlush(gDisplay);
     }
+    SendSyntheticConfigures(target);
+    if (gDisplay) XFlush(gDisplay);
+}
+
+void Paging::SwitchStep() {
+    Switch& s = switching;
+    if (!s.running || s.pass >= 0) return;
+    ++s.step;
+    if (s.step < s.steps) {
+        const Point at{
+            static_cast<int>(s.from.x + static_cast<int64_t>(s.to.x - s.from.x) * s.step / s.steps),
+            static_cast<int>(s.from.y +
+                             static_cast<int64_t>(s.to.y - s.from.y) * s.step / s.steps)};
+        ShowFramesAt(at, s.to);
+        if (gTimer) {
+            gTimer->SetTimeout(10, new Callback<Paging>(this, &Paging::SwitchStep));
+            return;
+        }
+    }
+    s.pass = 0;
+    NextPassAfterServer();
+}
+
+// Each pass of the last step goes out once the server has taken what came
+// before: between them it serves the other clients (a pager reads the new
+// page before the frames of three pages have moved).
+void Paging::NextPassAfterServer() {
+    const uint32_t generation = switching.generation;
+    AfterServerCatchesUp([this, generation] {
+        if (gPaging != this || !switching.running || switching.generation != generation) return;
+        RunPass();
+        if (switching.running) NextPassAfterServer();
+    });
+}
+
+void Paging::RunPass() {
+    Switch& s = switching;
+    if (s.pass == 0) SortLastStep(s.from, s.to, s.steps, s.lists);
+    MoveListed(s.lists[s.pass++], s.to);
+    if (gDisplay) XFlush(gDisplay);
+    if (s.pass < 3) return;
+    SendSyntheticConfigures(s.to);
+    if (gDisplay) XFlush(gDisplay);
+    s.running = false;
+    for (auto& list : s.lists) list.clear();
+    AfterSwitch(s.oldPage, s.newPage, s.hideTaskbar);
+}
+
+void Paging::FinishSwitch() {
+    Switch& s = switching;
+    if (!s.running) return;
+    if (gTimer) gTimer->ResetTimeout(new Callback<Paging>(this, &Paging::SwitchStep));
+    // The passes still waiting for the server go out now; their late
+    // turns find another generation and do nothing.
+    ++s.generation;
+    if (s.pass < 0) s.pass = 0;
+    while (s.running) RunPass();
 }
 
 void Paging::AfterSwitch(int oldPage, int newPage, bool hideTaskbar) {
@@ -262,13 +344,15 @@ void Paging::AfterSwitch(int oldPage, int newPage, bool hideTaskbar) {
 
 void Paging::SwitchTo(const Point& old, bool hideTaskbar) {
     if (IsOff() || origin == old) return;
+    // A switch still stepping ends first: `old` is where it led.
+    FinishSwitch();
     UpdateBelts();
     const int newPage = PageNumberAt(nullptr);
     const int oldPage = PageNumberAt(&old);
     if (oldPage == newPage) {
         // A part-page step that stays nearest to the same page: the frames
         // still follow the origin, so that what they show stays true.
-        if (origin != old) MoveFrames(old, origin, 1);
+        if (origin != old) MoveFrames(old, origin);
         return;
     }
     SignalRememberedChild(&gOsdPid, SIGKILL, true);
@@ -276,8 +360,21 @@ void Paging::SwitchTo(const Point& old, bool hideTaskbar) {
     // after every frame of three pages has moved.
     SetCurrentDesktopProperty(newPage);
     if (gDisplay) XFlush(gDisplay);
-    MoveFrames(old, origin, PagingSpeed);
-    AfterSwitch(oldPage, newPage, hideTaskbar);
+    StickyFollow(old, origin);
+    // No step at all would switch the page without moving a window.
+    Switch& s = switching;
+    s.running = true;
+    s.from = old;
+    s.to = origin;
+    s.steps = PagingSpeed < 1 ? 1 : PagingSpeed;
+    s.step = 0;
+    s.pass = -1;
+    for (auto& list : s.lists) list.clear();
+    ++s.generation;
+    s.oldPage = oldPage;
+    s.newPage = newPage;
+    s.hideTaskbar = hideTaskbar;
+    SwitchStep();
 }
 
 void Paging::MoveTo(const Point& target, bool hideTaskbar) {
@@ -314,6 +411,7 @@ void Paging::PageByDirection(int direction) {
 }
 
 void RebuildPaging(IntPair topLeft, IntPair gridSize) {
+    if (gPaging) gPaging->FinishSwitch();
     const int page = gPaging ? gPaging->PageNumberAt(nullptr) : 0;
     const Point shown = gPaging ? gPaging->origin : Point{};
     delete gPaging;
@@ -325,6 +423,7 @@ void RebuildPaging(IntPair topLeft, IntPair gridSize) {
 }
 
 void Paging::ShowAtOnce(const Point& shown, int page) {
+    FinishSwitch();
     Point target = IsOff() ? Point{} : PageOrigin(page);
     if (!IsOff()) {
         const Point first = FirstOrigin();
@@ -333,7 +432,7 @@ void Paging::ShowAtOnce(const Point& shown, int page) {
     }
     origin = target;
     UpdateBelts();
-    if (origin != shown) MoveFrames(shown, origin, 1);
+    if (origin != shown) MoveFrames(shown, origin);
     if (UsePager && gPager) gPager->UpdateVisibleArea();
     SetCurrentDesktopProperty(PageNumberAt(nullptr));
     MarkToolbarPageButtons(PageNumberAt(nullptr));

@@ -8,10 +8,13 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/page_grid.h"
 #include "core/rect.h"
+
+class Lumo;
 
 class Paging : public PageGrid {
 public:
@@ -46,9 +49,13 @@ public:
     // Pages by PagingMovement percent towards the belt and warps the
     // pointer back inside; the amount paged.
     Point PageByBelt(Window w, bool hideTaskbar);
-    // The resistance wait on a belt, then the page and the pointer push;
-    // the pointer's total shift (zero when nothing paged).
+    // The resistance wait on a belt during a drag, then the page and the
+    // pointer push; the pointer's total shift (zero when nothing paged).
     Point BeltEntered(const Point& pointer) override;
+    // The pointer came onto a belt: after the resistance, when the pointer
+    // is still on that belt, the page and the pointer push follow (from
+    // gTimer; the main loop goes on meanwhile).
+    void BeltCrossed(const Point& pointer);
 
     // Page arithmetic.
     int PageNumber(int column, int row) const override;
@@ -75,8 +82,45 @@ public:
     // frames are shown relative to another origin (a rebuilt grid).
     void ShowAtOnce(const Point& shownOrigin, int page);
 
+    // Puts a page switch still stepping at its end: the frames at their
+    // places on the new page, then what follows a switch.
+    void FinishSwitch();
+    bool SwitchRuns() const { return switching.running; }
+
 private:
-    void MoveFrames(Point oldOrigin, Point target, int steps);
+    // A switch stepping from gTimer, 10 ms a step, then the three passes of
+    // its last step, each once the server has taken the one before. The
+    // origin is the new page's from the start, so that every reader sees
+    // where the switch leads; only the frames on the screen go through the
+    // steps.
+    struct Switch {
+        bool running = false;
+        Point from, to;
+        int steps = 0;
+        int step = 0;
+        int pass = -1;  // the list of the last step moving; -1 while stepping
+        std::vector<Lumo*> lists[3];
+        uint32_t generation = 0;
+        int oldPage = 0, newPage = 0;
+        bool hideTaskbar = false;
+    };
+    Switch switching;
+    int armedBelt = -1;
+    void BeltResisted();
+    // The push of PagingShiftCursor after a belt's page; its shift.
+    Point PushPointer(int belt);
+    void SwitchStep();
+    // Sticky windows keep their place on the screen: their desktop place
+    // follows the origin.
+    void StickyFollow(const Point& from, const Point& to);
+    // The frames shown as if the screen stood at `at` on the way to `to`.
+    void ShowFramesAt(const Point& at, const Point& to);
+    void SortLastStep(const Point& from, const Point& to, int steps, std::vector<Lumo*> lists[3]);
+    void NextPassAfterServer();
+    // Moves the frames of the next list of the last step; the switch's end
+    // after the last.
+    void RunPass();
+    void MoveFrames(const Point& oldOrigin, const Point& target);
     void AfterSwitch(int oldPage, int newPage, bool hideTaskbar);
 };
 

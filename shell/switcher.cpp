@@ -177,6 +177,7 @@ Switcher::Switcher() {
 
 Switcher::~Switcher() {
     if (created) DestroyWindows();
+    if (window) EndWindowMapEffect(window, true);
     delete closeButton;
     closeButton = nullptr;
     if (background) background->SetBackground(0);
@@ -217,6 +218,8 @@ int Switcher::EntryOf(Window w) const {
 
 void Switcher::CreateWindows(bool pointerMode) {
     if (!gDisplay || !window) return;
+    // The hiding of the last showing ends first, with its unmap.
+    EndWindowMapEffect(window, true);
     entryLumos = SwitcherOrder();
     entryCount = static_cast<int32_t>(entryLumos.size());
     const Mode mode = GetMode();
@@ -320,13 +323,16 @@ void Switcher::CreateWindows(bool pointerMode) {
     const XRectangle r{static_cast<short>(x), static_cast<short>(y),
                        static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
     if (SwitcherMapStyle && SwitcherMapSpeed > 0) {
+        // The steps run from the switcher's loop; the last one is r.
         XMoveResizeWindow(gDisplay, window, x, y, 1, 1);
         XMapRaised(gDisplay, window);
-        AnimateWindowMap(window, r, true, pointerMode ? 6 : SwitcherMapStyle, SwitcherMapSpeed);
+        AnimateWindowMap(window, r, true, pointerMode ? 6 : SwitcherMapStyle, SwitcherMapSpeed, {},
+                         gSwitcherTimer);
+    } else {
+        XMoveResizeWindow(gDisplay, window, x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height));
+        XMapRaised(gDisplay, window);
     }
-    XMoveResizeWindow(gDisplay, window, x, y, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height));
-    XMapRaised(gDisplay, window);
 
     for (ListNode<Lumo>* n = gDesktop.windows.head; n; n = n->next) {
         if (!n->item || n->item == gRootLumo) continue;
@@ -343,21 +349,30 @@ void Switcher::CreateWindows(bool pointerMode) {
 void Switcher::DestroyWindows() {
     if (!gDisplay) return;
     XErrorTrap trap;
-    if (window && rect.width > 0 && SwitcherMapStyle && SwitcherMapSpeed > 0) {
-        const XRectangle r{static_cast<short>(rect.x), static_cast<short>(rect.y),
-                           static_cast<unsigned short>(rect.width),
-                           static_cast<unsigned short>(rect.height)};
-        AnimateWindowMap(window, r, false, atPointer ? 6 : SwitcherMapStyle, SwitcherMapSpeed);
-    }
-    if (window) XUnmapWindow(gDisplay, window);
     HideCloseButton();
     for (Lumo* l : entryLumos)
         if (l) l->switcherPicture = 0;
     for (Picture p : entryPictures)
         if (p) XRenderFreePicture(gDisplay, p);
-    for (Window e : entryWindows) {
-        ForgetTextDrawable(e);
-        XDestroyWindow(gDisplay, e);
+    // The entries shrink with the switcher and go with its unmap, which
+    // follows the hiding's last step (run from the main loop's timers).
+    MapEffectEnd unmap = [w = window, entries = entryWindows] {
+        XErrorTrap trap;
+        if (w) XUnmapWindow(gDisplay, w);
+        for (Window e : entries) {
+            ForgetTextDrawable(e);
+            XDestroyWindow(gDisplay, e);
+        }
+    };
+    if (window && rect.width > 0 && SwitcherMapStyle && SwitcherMapSpeed > 0) {
+        const XRectangle r{static_cast<short>(rect.x), static_cast<short>(rect.y),
+                           static_cast<unsigned short>(rect.width),
+                           static_cast<unsigned short>(rect.height)};
+        AnimateWindowMap(window, r, false, atPointer ? 6 : SwitcherMapStyle, SwitcherMapSpeed,
+                         std::move(unmap));
+    } else {
+        EndWindowMapEffect(window, true);
+        unmap();
     }
     entryPictures.clear();
     entryWindows.clear();

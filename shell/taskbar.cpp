@@ -172,6 +172,8 @@ Taskbar::~Taskbar() {
 
 void Taskbar::SetPosition(int p, bool, bool) {
     if (p < 0 || p > 3) p = 0;
+    // An auto-hide slide ends where it was going before the bar moves.
+    EndSlide();
     KeepClockRoom();
     const Rect& r = rects[p];
     const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);

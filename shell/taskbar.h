@@ -141,6 +141,22 @@ private:
     Point HiddenOrigin() const;
     void ArmHide();
     void ArmShow();
+    // The slide of Hide and Show, one step per 10 ms from gTimer; what
+    // follows it runs after the last step. A new slide ends the one still
+    // running first.
+    struct Slide {
+        bool running = false;
+        bool showing = false;
+        Point from, to;
+        int steps = 0;
+        int left = 0;  // steps still to show
+    };
+    Slide slide;
+    void StartSlide(bool showing, const Point& from, const Point& to);
+    void SlideStep();
+    void EndSlide();
+    void AfterHide();
+    void AfterShow();
 };
 
 extern Taskbar* gTaskbar;

@@ -2,7 +2,6 @@
 // and the auto-hide that slides it to a 2-pixel strip and back, armed by
 // the pointer leaving and entering the bar.
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include "config/variables.h"
 #include "core/callback.h"
@@ -26,23 +25,6 @@ Rect ScreenArea() {
     return gScreenRect;
 }
 
-// Slides the frame from one point to another in n steps of 10 ms, the last
-// one on the target; at once for n below 1.
-void Slide(Window frame, int x0, int y0, int xt, int yt) {
-    if (!gDisplay || !frame) return;
-    XErrorTrap trap;
-    const int n = GradTaskbarMotionSpeed;
-    if (n < 1) {
-        XMoveWindow(gDisplay, frame, xt, yt);
-        return;
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        XMoveWindow(gDisplay, frame, xt + (x0 - xt) * k / n, yt + (y0 - yt) * k / n);
-        XFlush(gDisplay);
-        usleep(10000);
-    }
-}
-
 }  // namespace
 
 Point Taskbar::HiddenOrigin() const {
@@ -61,6 +43,7 @@ Point Taskbar::HiddenOrigin() const {
 }
 
 void Taskbar::Unmap() {
+    EndSlide();
     mapped = false;
     if (gDisplay && frame) XUnmapWindow(gDisplay, frame);
     UpdateWorkArea(false);
@@ -83,13 +66,53 @@ void Taskbar::ArmShow() {
                            new Callback<Taskbar>(this, &Taskbar::Show));
 }
 
+void Taskbar::StartSlide(bool showing, const Point& from, const Point& to) {
+    EndSlide();
+    slide = Slide{true, showing, from, to, GradTaskbarMotionSpeed, GradTaskbarMotionSpeed};
+    // Without steps (or a queue) the bar goes to its end at once.
+    if (slide.steps < 1 || !gTimer) slide.left = 0;
+    SlideStep();
+}
+
+// Step k of n stands (n - k) / n of the way, the last one on the target.
+void Taskbar::SlideStep() {
+    if (!slide.running) return;
+    if (slide.left > 0) --slide.left;
+    if (gDisplay && frame) {
+        XErrorTrap trap;
+        const int n = slide.steps > 0 ? slide.steps : 1, k = slide.left;
+        const Point& a = slide.from;
+        const Point& t = slide.to;
+        XMoveWindow(gDisplay, frame, t.x + (a.x - t.x) * k / n, t.y + (a.y - t.y) * k / n);
+        XFlush(gDisplay);
+    }
+    if (slide.left > 0) {
+        gTimer->SetTimeout(10, new Callback<Taskbar>(this, &Taskbar::SlideStep));
+        return;
+    }
+    slide.running = false;
+    if (slide.showing)
+        AfterShow();
+    else
+        AfterHide();
+}
+
+void Taskbar::EndSlide() {
+    if (!slide.running) return;
+    if (gTimer) gTimer->ResetTimeout(new Callback<Taskbar>(this, &Taskbar::SlideStep));
+    slide.left = 0;
+    SlideStep();
+}
+
 void Taskbar::Hide() {
     if (hidden) return;
     if (gStartMenu && gStartMenu->shown) return;
     hidden = true;
     const Rect& r = CurrentRect();
-    const Point t = HiddenOrigin();
-    Slide(frame, r.x, r.y, t.x, t.y);
+    StartSlide(false, Point{r.x, r.y}, HiddenOrigin());
+}
+
+void Taskbar::AfterHide() {
     if (gDisplay && frame) XClearWindow(gDisplay, frame);
     if (OnTopTaskbar)
         Raise();
@@ -101,8 +124,10 @@ void Taskbar::Show() {
     if (!hidden) return;
     hidden = false;
     const Rect& r = CurrentRect();
-    const Point s = HiddenOrigin();
-    Slide(frame, s.x, s.y, r.x, r.y);
+    StartSlide(true, HiddenOrigin(), Point{r.x, r.y});
+}
+
+void Taskbar::AfterShow() {
     if (gDisplay && frame) XClearWindow(gDisplay, frame);
     DrawFrame(false);
     Raise();

@@ -366,7 +366,7 @@ void SystemDialog::Show() {
         XRectangle r{static_cast<short>(rect.x), static_cast<short>(rect.y),
                      static_cast<unsigned short>(rect.width),
                      static_cast<unsigned short>(rect.height)};
-        AnimateWindowMap(frame, r, true, DialogMapStyle, DialogMapSpeed);
+        PlayWindowMapEffect(frame, r, true, DialogMapStyle, DialogMapSpeed);
     } else {
         XMapRaised(gDisplay, frame);
     }
@@ -381,7 +381,7 @@ void SystemDialog::Show() {
 void SystemDialog::Hide() {
     XRectangle r{static_cast<short>(rect.x), static_cast<short>(rect.y),
                  static_cast<unsigned short>(rect.width), static_cast<unsigned short>(rect.height)};
-    AnimateWindowMap(frame, r, false, DialogMapStyle, DialogMapSpeed);
+    PlayWindowMapEffect(frame, r, false, DialogMapStyle, DialogMapSpeed);
     Dialog::Hide();
     XUnmapWindow(gDisplay, frame);
     // The frame keeps its place for the next showing.

@@ -1,25 +1,24 @@
 #include "widgets/tooltip.h"
 
 #include <X11/Xresource.h>
-#include <X11/extensions/shape.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
+#include <X11/extensions/shape.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/cursors.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "core/cursors.h"
 #include "core/x_error_trap.h"
 #include "widgets/composite_hints.h"
 #include "widgets/font_slots.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/text_wrap.h"
 #include "wm/atoms.h"
@@ -141,8 +140,7 @@ void Tooltip::CreateWindow() {
     // belongs to, whose leave hides the tooltip, whose enter shows it again.
     if (gHasShape) {
         XErrorTrap trap;
-        XShapeCombineRectangles(gDisplay, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
-                                Unsorted);
+        XShapeCombineRectangles(gDisplay, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     }
     shown = false;
     SetCompositeHints(window, XA_NET_WM_WINDOW_TYPE_TOOLTIP, TooltipShadow, TooltipOpacity,
@@ -217,22 +215,43 @@ void Tooltip::Show() {
         LogMessage("TooltipMotionSpeed must be positive value");
         TooltipMotionSpeed = 1;
     }
-    const int S = TooltipMotionSpeed;
-    for (int i = 1; i <= S; ++i) {
-        int h = H * i / S;
-        if (h < 1) h = 1;
-        XMoveResizeWindow(gDisplay, window, at.x, down ? at.y - 1 : at.y + H - h - 1,
-                          static_cast<unsigned>(W), static_cast<unsigned>(h));
-        if (i < S) {
-            XFlush(gDisplay);
-            usleep(10000);
-        }
+    // A slide or a display time still running starts again.
+    if (gTimer) {
+        gTimer->ResetTimeout(new Callback<Tooltip>(this, &Tooltip::SlideStep));
+        gTimer->ResetTimeout(new Callback<Tooltip>(this, &Tooltip::Hide));
     }
     shown = true;
-    if (gTimer)
-        gTimer->SetTimeout(
-            static_cast<uint64_t>(displayTime >= 1 ? displayTime : TooltipDisplayTime),
-            new Callback<Tooltip>(this, &Tooltip::Hide));
+    slideAt = at;
+    slideDown = down;
+    slideSteps = TooltipMotionSpeed;
+    slideStep = 0;
+    // The display time given for this showing outlives ShowAt's reset.
+    slideDisplayTime = displayTime >= 1 ? displayTime : TooltipDisplayTime;
+    SlideStep();
+}
+
+void Tooltip::ShowSlideStep() {
+    const int W = Width() > 0 ? Width() : 1, H = Height() > 0 ? Height() : 1;
+    int h = H * slideStep / slideSteps;
+    if (h < 1) h = 1;
+    XMoveResizeWindow(gDisplay, window, slideAt.x,
+                      slideDown ? slideAt.y - 1 : slideAt.y + H - h - 1, static_cast<unsigned>(W),
+                      static_cast<unsigned>(h));
+}
+
+void Tooltip::SlideStep() {
+    if (!gDisplay || !window || !shown || slideSteps < 1) return;
+    // Without a queue the slide shows its last step at once.
+    slideStep = gTimer ? slideStep + 1 : slideSteps;
+    ShowSlideStep();
+    if (!gTimer) return;
+    if (slideStep < slideSteps) {
+        XFlush(gDisplay);
+        gTimer->SetTimeout(10, new Callback<Tooltip>(this, &Tooltip::SlideStep));
+        return;
+    }
+    gTimer->SetTimeout(static_cast<uint64_t>(slideDisplayTime),
+                       new Callback<Tooltip>(this, &Tooltip::Hide));
 }
 
 void Tooltip::ShowAt(const Point& p, int32_t time) {
@@ -246,6 +265,8 @@ void Tooltip::ShowAt(const Point& p, int32_t time) {
 void Tooltip::Hide() {
     if (window && gDisplay) XUnmapWindow(gDisplay, window);
     shown = false;
+    slideStep = slideSteps = 0;
+    if (gTimer) gTimer->ResetTimeout(new Callback<Tooltip>(this, &Tooltip::SlideStep));
     if (gTimer) gTimer->ResetTimeout(new Callback<Tooltip>(this, &Tooltip::Hide));
     displayTime = -1;
 }

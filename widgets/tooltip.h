@@ -1,6 +1,7 @@
 // The tooltip: a word-wrapped text shown near the pointer in an
 // override-redirect window after a delay, opened with a short slide and
-// hidden again after a display time. Timing runs on gTimer.
+// hidden again after a display time. Timing and the slide's steps run on
+// gTimer.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,6 +50,15 @@ public:
 
 private:
     void Wrap();
+    // One step of the opening slide, from gTimer; the display time starts
+    // after the last.
+    void SlideStep();
+    void ShowSlideStep();
+    int slideStep = 0;
+    int slideSteps = 0;
+    Point slideAt{};
+    bool slideDown = false;
+    int64_t slideDisplayTime = 0;
     int Width() const { return extents.width; }
     int Height() const { return extents.height; }
 };

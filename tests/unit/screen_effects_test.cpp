@@ -21,6 +21,7 @@
 #include "core/globals.h"
 #include "widgets/preset_colors.h"
 #include "core/screens.h"
+#include "core/timer.h"
 #include "wm/window_query.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
@@ -244,11 +245,53 @@ std::vector<XConfigureEvent> Steps(harness::XClient& watcher, Window w) {
     return out;
 }
 
+// Runs the queue's callbacks as they fall due until the window's effect
+// has ended.
+void RunEffect(Timer& queue, Window w) {
+    while (WindowMapEffectRuns(w)) {
+        struct timeval next {};
+        if (!queue.CheckTimeout(&next)) break;
+        select(0, nullptr, nullptr, nullptr, &next);
+    }
+    XSync(gDisplay, False);
+}
+
 TEST_F(ScreenEffects, MapEffectsStepTheSize) {
     Window w = Paint(100, 100, 200, 100, 0xFFFFFF);
     XSelectInput(client->dpy(), w, StructureNotifyMask);
     client->Sync();
     const XRectangle r{100, 100, 200, 100};
+    Timer queue;
+    auto AnimateWindowMap = [&](Window win, const XRectangle& rect, bool showing, int effect,
+                                int n) {
+        ::AnimateWindowMap(win, rect, showing, effect, n, {}, &queue);
+        RunEffect(queue, win);
+    };
+
+    // The call returns after the first step; the others come from the
+    // queue, then the end action.
+    bool ended = false;
+    ::AnimateWindowMap(w, r, true, 1, 5, [&] { ended = true; }, &queue);
+    XSync(gDisplay, False);
+    EXPECT_EQ(Steps(*client, w).size(), 1u);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(WindowMapEffectRuns(w));
+    RunEffect(queue, w);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Steps(*client, w).size(), 4u);
+    // Ended early: the last step and the end action at once.
+    ended = false;
+    ::AnimateWindowMap(w, r, false, 1, 5, [&] { ended = true; }, &queue);
+    EXPECT_TRUE(EndWindowMapEffect(w, true));
+    EXPECT_TRUE(ended);
+    XSync(gDisplay, False);
+    auto early = Steps(*client, w);
+    ASSERT_FALSE(early.empty());
+    EXPECT_EQ(early.back().height, 20);
+    EXPECT_FALSE(EndWindowMapEffect(w, true));
+    XMoveResizeWindow(client->dpy(), w, 100, 100, 10, 10);
+    client->Sync();
+    Steps(*client, w);
 
     AnimateWindowMap(w, r, true, 1, 5);
     XSync(gDisplay, False);
