@@ -19,17 +19,20 @@ long ModalClockMs() {
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-bool WaitForModalInput(Timer* timers, long maxMs) {
+namespace {
+
+// The wait of both forms: the X connection is watched when `watchX`.
+bool ModalWait(Timer* timers, long maxMs, bool watchX) {
     if (TerminationRequested()) return false;
     if (!gDisplay) return true;
     // Work waiting for the server (a page switch's last passes) goes on.
-    RunCaughtUpWork();
+    if (watchX) RunCaughtUpWork();
     // Flushing may read events into Xlib's queue; those never wake select.
     // Events already queued before are the ones the loop leaves for the
     // main loop: they must not wake it again and again.
     const int queued = XQLength(gDisplay);
     XFlush(gDisplay);
-    if (XQLength(gDisplay) > queued) return true;
+    if (watchX && XQLength(gDisplay) > queued) return true;
 
     long ms = maxMs;
     struct timeval next {};
@@ -44,11 +47,11 @@ bool WaitForModalInput(Timer* timers, long maxMs) {
         wait.tv_usec = (ms % 1000) * 1000;
         timeout = &wait;
     }
-    const int xfd = ConnectionNumber(gDisplay);
+    const int xfd = watchX ? ConnectionNumber(gDisplay) : -1;
     const int sigFd = SignalPipeReadFd();
     fd_set rd;
     FD_ZERO(&rd);
-    FD_SET(xfd, &rd);
+    if (xfd >= 0) FD_SET(xfd, &rd);
     if (sigFd >= 0 && sigFd < FD_SETSIZE) FD_SET(sigFd, &rd);
     const int r = select(std::max(xfd, sigFd) + 1, &rd, nullptr, nullptr, timeout);
     // A signal that is not a termination (a restart) stays recorded for the
@@ -56,6 +59,12 @@ bool WaitForModalInput(Timer* timers, long maxMs) {
     if (r > 0 && sigFd >= 0 && sigFd < FD_SETSIZE && FD_ISSET(sigFd, &rd)) EmptySignalPipe();
     return !TerminationRequested();
 }
+
+}  // namespace
+
+bool WaitForModalInput(Timer* timers, long maxMs) { return ModalWait(timers, maxMs, true); }
+
+bool WaitForModalTime(Timer* timers, long maxMs) { return ModalWait(timers, maxMs, false); }
 
 bool NextModalEvent(long mask, XEvent* ev, Window window) {
     for (;;) {

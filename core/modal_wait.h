@@ -13,6 +13,10 @@ class Timer;
 // a termination request: the loop ends its work and returns. Other signals
 // are left recorded for the main loop.
 bool WaitForModalInput(Timer* timers = nullptr, long maxMs = -1);
+// The same wait with the X events left queued for the loop that comes after
+// (an effect played before a dialog's loop runs): only the timers, the
+// deadline and the signals end it.
+bool WaitForModalTime(Timer* timers = nullptr, long maxMs = -1);
 
 // The next event of the mask (of one window when `window` is set), waiting
 // through WaitForModalInput; false at a termination request.

@@ -9,7 +9,7 @@
 
 #include "core/callback.h"
 #include "core/globals.h"
-#include "core/signal_pipe.h"
+#include "core/modal_wait.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 
@@ -189,18 +189,10 @@ bool WindowMapEffectRuns(Window w) {
 void PlayWindowMapEffect(Window w, const XRectangle& r, bool showing, int effect, int n) {
     Timer steps;
     AnimateWindowMap(w, r, showing, effect, n, {}, &steps);
-    const int sigFd = SignalPipeReadFd();
-    const bool watch = sigFd >= 0 && sigFd < FD_SETSIZE;
-    while (WindowMapEffectRuns(w) && !TerminationRequested()) {
-        struct timeval next {};
-        if (!steps.CheckTimeout(&next)) break;
+    while (WindowMapEffectRuns(w)) {
+        if (!steps.CheckTimeout(nullptr)) break;
         // The X events wait for the dialog's loop; a signal ends the wait.
-        fd_set rd;
-        FD_ZERO(&rd);
-        if (watch) FD_SET(sigFd, &rd);
-        if (select(watch ? sigFd + 1 : 0, &rd, nullptr, nullptr, &next) > 0 && watch &&
-            FD_ISSET(sigFd, &rd))
-            EmptySignalPipe();
+        if (!WaitForModalTime(&steps)) break;
     }
     // Ended early (or without a display): the last step all the same.
     EndWindowMapEffect(w, true);
