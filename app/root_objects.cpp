@@ -202,7 +202,9 @@ void InitWm() {
         RecreateIconMenu();
     }
     gPagerWallpaperHook = SetPagerPageWallpapers;
-    gDesktop.SetWallPaper();
+    // Decoding and scaling the picture waits until the taskbar and the
+    // frames are drawn.
+    gDesktop.ShowWallPaperWhenIdle();
 
     gCompositorPid = 0;
     if (gCompositeEnabled && CompositeManager && *CompositeManager) {

@@ -14,6 +14,7 @@
 #include "config/set_variable.h"
 #include "config/variables.h"
 #include "core/globals.h"
+#include "core/idle_work.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
@@ -35,6 +36,12 @@
 bool gWallPaperChanged = false;
 
 namespace {
+
+bool gWallPaperPending = false;
+
+void ShowPendingWallPaper() {
+    if (gWallPaperPending) ShowWallPaperAgain();
+}
 
 // What the wallpaper name of a page stands for.
 struct WallPaperSource {
@@ -187,6 +194,7 @@ std::string PageWallPaperValue(const char* directoryFile) {
 }
 
 void Desktop::SetWallPaper() {
+    gWallPaperPending = false;
     if (!gDisplay) return;
     const int page = CurrentWallPaperPage();
     WallPaperSource source = ResolveWallPaper();
@@ -270,6 +278,16 @@ void ShowWallPaperAgain() {
     gDesktop.SetWallPaper();
     gDesktop.RedrawIcons();
 }
+
+void Desktop::ShowWallPaperWhenIdle() {
+    // The name is settled now: the first start's default is chosen only
+    // while start-up runs.
+    ResolveWallPaper();
+    gWallPaperPending = true;
+    RunWhenIdle(ShowPendingWallPaper);
+}
+
+void Desktop::FinishPendingWallPaper() { ShowPendingWallPaper(); }
 
 void WallPaperScreenSizeChanged() {
     gWallPaperSlots.Clear(-1);

@@ -57,6 +57,13 @@ public:
     // passes to the desktop); draws the logos onto an image; arms or stops
     // the rotation, and steps it.
     void SetWallPaper();
+    // Start-up: the background is built at the main loop's first quiet
+    // moment, once the taskbar and the frames are drawn (the icons are
+    // drawn over it again then). FinishPendingWallPaper builds it at once
+    // for what needs it sooner (the locker's picture); a SetWallPaper
+    // meanwhile takes its place.
+    void ShowWallPaperWhenIdle();
+    void FinishPendingWallPaper();
     void SetBackgroundImage(MzImage* image);
     bool DrawLogo(MzImage* image);
     void SetWallPaperTimer();

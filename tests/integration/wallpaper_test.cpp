@@ -151,6 +151,47 @@ TEST_F(WallPaperTest, APictureInEachPosition) {
     }
 }
 
+// What the user sees first is not held back by the picture: a peer
+// watching the root from before the start sees the taskbar mapped before
+// the wallpaper is published, and then the picture in place.
+TEST_F(WallPaperTest, TheTaskbarShowsBeforeTheWallPaperIsDecoded) {
+    const std::string picture = HalvesPicture();
+    Display* watch = XOpenDisplay(xvfb->display().c_str());
+    ASSERT_NE(watch, nullptr);
+    XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask | PropertyChangeMask);
+    XSync(watch, False);
+    Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "UseTaskbar = true",
+           "TaskbarAutoHide = false"});
+    const Atom rootPixmap = XInternAtom(watch, "_XROOTPMAP_ID", False);
+    const Atom type = XInternAtom(watch, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(watch, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    bool barMapped = false, published = false, barFirst = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        while (XPending(watch) && !published) {
+            XEvent ev;
+            XNextEvent(watch, &ev);
+            if (ev.type == PropertyNotify && ev.xproperty.atom == rootPixmap) {
+                published = true;
+                barFirst = barMapped;
+            } else if (ev.type == MapNotify && ev.xmap.override_redirect) {
+                Atom got = None;
+                int format;
+                unsigned long n = 0, after;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(watch, ev.xmap.window, type, 0, 1, False, XA_ATOM, &got,
+                                       &format, &n, &after, &data) == Success &&
+                    data && n == 1 && *reinterpret_cast<Atom*>(data) == dock)
+                    barMapped = true;
+                if (data) XFree(data);
+            }
+        }
+        return published;
+    })) << wm->Log();
+    XCloseDisplay(watch);
+    EXPECT_TRUE(barFirst) << "the wallpaper was published before the taskbar was mapped";
+    EXPECT_TRUE(RootShows({{10, 10, kRed}, {kW - 10, 10, kBlue}}));
+}
+
 // A file that can't be read is named in the log and the plain
 // DesktopColor shows (one gradient step is no gradient).
 TEST_F(WallPaperTest, AMissingFileFallsBackToTheDesktopColour) {
