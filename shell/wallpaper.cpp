@@ -171,6 +171,19 @@ MzImage* PlainBackground(const WallPaperSource& s) {
     return CreateSolidImage(s.colourValue, W, H);
 }
 
+// The background another page made from the same file, at the screen's
+// size and in the same position, when the logos on both are the same:
+// decoded and scaled once, whichever page shows it first.
+MzImage* FromAnotherPage(const std::string& name, int page) {
+    for (int other = 0; other < WallPaperSlots::kPages; ++other) {
+        if (other == page || !SamePageLogos(other, page)) continue;
+        if (MzImage* m = gWallPaperSlots.FindAtWithPosition(name.c_str(), other, ZorDesktopWidth,
+                                                            ZorDesktopHeight, WallPaperPos))
+            return m;
+    }
+    return nullptr;
+}
+
 void PublishRootPixmap(Pixmap pixmap) {
     if (!XA_XROOTPMAP_ID) XA_XROOTPMAP_ID = XInternAtom(gDisplay, "_XROOTPMAP_ID", False);
     long item = static_cast<long>(pixmap);
@@ -202,12 +215,15 @@ void Desktop::SetWallPaper() {
 
     const int W = ZorDesktopWidth, H = ZorDesktopHeight;
     MzImage* image = nullptr;
-    bool cached = false;
+    bool cached = false, shared = false;
     if (!source.name.empty() && !source.colour) {
         if (MzImage* m =
                 gWallPaperSlots.FindAtWithPosition(source.name.c_str(), page, W, H, WallPaperPos)) {
             image = m->Duplicate();
             cached = true;
+        } else if (MzImage* m = FromAnotherPage(source.name, page)) {
+            image = m->Duplicate();
+            shared = true;
         } else {
             image = LoadPositioned(source.name.c_str());
         }
@@ -219,7 +235,7 @@ void Desktop::SetWallPaper() {
         return;
     }
     if (!cached && !source.name.empty()) {
-        DrawLogo(image);
+        if (!shared) DrawLogo(image);
         gWallPaperSlots.Set(source.name.c_str(), image, page, WallPaperPos);
         gPagerWallPaperSlots.Clear(page);
     }

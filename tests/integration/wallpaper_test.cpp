@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -190,6 +191,48 @@ TEST_F(WallPaperTest, TheTaskbarShowsBeforeTheWallPaperIsDecoded) {
     XCloseDisplay(watch);
     EXPECT_TRUE(barFirst) << "the wallpaper was published before the taskbar was mapped";
     EXPECT_TRUE(RootShows({{10, 10, kRed}, {kW - 10, 10, kBlue}}));
+}
+
+// The picture is decoded once for all pages that show it: with the file
+// gone after the first page was drawn, the other pages still show it, and
+// so does the first again.
+TEST_F(WallPaperTest, PagesShowThePictureDecodedOnce) {
+    const std::string picture = HalvesPicture();
+    Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "PagingSize = 2x2"});
+    const std::vector<Probe> halves = {{10, 10, kRed}, {kW - 10, kH - 10, kBlue}};
+    ASSERT_TRUE(RootShows(halves));
+    ASSERT_EQ(unlink(picture.c_str()), 0);
+    const harness::Env env = tree->env(xvfb->display());
+    for (const char* page : {"1", "3", "0"}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(harness::Run({"wmctrl", "-s", page}, env).code, 0);
+        ASSERT_TRUE(x->WaitFor([&] {
+            auto v = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+            return v && !v->empty() && (*v)[0] == std::stol(page);
+        }));
+        ASSERT_TRUE(harness::WaitIdle(*x));
+        EXPECT_TRUE(RootShows(halves));
+    }
+    EXPECT_EQ(wm->Log().find("Can't get wallpaper"), std::string::npos) << wm->Log();
+}
+
+// A picture file changed while another page is shown is shown anew when
+// its page comes back.
+TEST_F(WallPaperTest, AChangedPictureIsShownAnew) {
+    const std::string picture = HalvesPicture();
+    Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "PagingSize = 2x2"});
+    ASSERT_TRUE(RootShows({{10, 10, kRed}, {kW - 10, 10, kBlue}}));
+    const harness::Env env = tree->env(xvfb->display());
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "1"}, env).code, 0);
+    // The same size of file, the halves the other way round.
+    Picture("halves.png", {"-size", "128x128", "xc:#0000ff", "xc:#ff0000", "+append"});
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "0"}, env).code, 0);
+    ASSERT_TRUE(x->WaitFor([&] {
+        auto v = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+        return v && !v->empty() && (*v)[0] == 0;
+    }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(RootShows({{10, 10, kBlue}, {kW - 10, 10, kRed}}));
 }
 
 // A file that can't be read is named in the log and the plain
