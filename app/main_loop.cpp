@@ -5,6 +5,7 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/XKBlib.h>
+#include <malloc.h>
 #include <sys/inotify.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -358,6 +359,8 @@ bool Event::MainLoop() {
             XSync(gDisplay, False);
             if (XPending(gDisplay)) continue;
             RunIdleWork();
+            // What start-up decoded and freed goes back to the system.
+            malloc_trim(0);
             continue;
         }
 

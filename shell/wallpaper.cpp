@@ -24,6 +24,7 @@
 #include "shell/wallpaper_logo.h"
 #include "shell/wallpaper_slots.h"
 #include "widgets/colors.h"
+#include "widgets/extra_image.h"
 #include "widgets/image_factory.h"
 #include "widgets/pixmap_ops.h"
 #include "wm/atoms.h"
@@ -239,6 +240,10 @@ void Desktop::SetWallPaper() {
         gWallPaperSlots.Set(source.name.c_str(), image, page, WallPaperPos);
         gPagerWallPaperSlots.Clear(page);
     }
+    // The screen-sized picture lives on in its pixmap: a copy of its pixels
+    // in dar-od would be several MB for each page.
+    if (!cached && !shared)
+        if (auto* extra = dynamic_cast<ExtraImage*>(image)) extra->ForgetPicture();
     wallpaper = image;
     image->SetBackground(gRoot);
     if (image->pixmap) PublishRootPixmap(image->pixmap);
