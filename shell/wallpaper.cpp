@@ -13,6 +13,7 @@
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
+#include "core/callback.h"
 #include "core/globals.h"
 #include "core/idle_work.h"
 #include "core/log.h"
@@ -39,6 +40,7 @@ bool gWallPaperChanged = false;
 namespace {
 
 bool gWallPaperPending = false;
+constexpr uint64_t kLongestWallPaperWaitMs = 500;
 
 void ShowPendingWallPaper() {
     if (gWallPaperPending) ShowWallPaperAgain();
@@ -252,6 +254,9 @@ void Desktop::SetWallPaper() {
 }
 
 void Desktop::SetBackgroundImage(MzImage* image) {
+    // Another program's background replaces the one start-up left for
+    // later.
+    gWallPaperPending = false;
     ReleaseImage(&wallpaper);
     wallpaper = image;
     if (gDisplay) XClearWindow(gDisplay, gRoot);
@@ -306,6 +311,10 @@ void Desktop::ShowWallPaperWhenIdle() {
     ResolveWallPaper();
     gWallPaperPending = true;
     RunWhenIdle(ShowPendingWallPaper);
+    // Clients that keep the loop busy from the start hold it back no
+    // longer than this.
+    if (gTimer)
+        gTimer->SetTimeout(kLongestWallPaperWaitMs, new GlobalCallback(ShowPendingWallPaper));
 }
 
 void Desktop::FinishPendingWallPaper() { ShowPendingWallPaper(); }
