@@ -7,6 +7,7 @@
 #include "shell/taskbar.h"
 #include "shell/toolbar_menu.h"
 #include "wm/desktop.h"
+#include "widgets/deferred_picture.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -17,6 +18,7 @@ void Rebuild(T*& menu, Make make) {
     if (!menu) return;
     // A menu whose item is running goes when the run returns.
     DisposeMenu(menu);
+    DeferScalablePictures later;  // decoded when the menu shows them
     menu = make();
 }
 
@@ -30,6 +32,7 @@ void RecreateRootMenus() {
     if (gCtrlMenu) {
         Lumo* owner = gCtrlMenu->owner;
         DisposeMenu(gCtrlMenu);
+        DeferScalablePictures later;
         gCtrlMenu = BuildMenu(gCtrlMenuItems, nullptr);
         gCtrlMenu->SetOwner(owner);
         ListIterator<Lumo> it(gDesktop.windows);
