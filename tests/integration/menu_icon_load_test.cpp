@@ -24,18 +24,16 @@ protected:
 
 TEST_F(MenuIconLoadTest, AnSvgIconIsDecodedWhenTheMenuShowsIt) {
     const std::string icon = tree->home() + "/red.svg";
-    ASSERT_TRUE(harness::WriteFile(
-        icon,
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
-        "<rect width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>\n"));
-    Start({"MenuColor = #c0c0c0"},
-          {"[DesktopMenu]", "\"Red\" \"" + icon + "\" \"\" \"true\"",
-           "\"Plain\" \"\" \"\" \"true\""});
+    ASSERT_TRUE(
+        harness::WriteFile(icon,
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                           "<rect width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>\n"));
+    Start({"MenuColor = #c0c0c0"}, {"[DesktopMenu]", "\"Red\" \"" + icon + "\" \"\" \"true\"",
+                                    "\"Plain\" \"\" \"\" \"true\""});
     Idle();
     EXPECT_EQ(Maps().find("svg.so"), std::string::npos) << "the SVG loader is loaded at start";
 
-    harness::Run({"xdotool", "mousemove", "300", "200", "click", "3"},
-                 tree->env(xvfb->display()));
+    harness::Run({"xdotool", "mousemove", "300", "200", "click", "3"}, tree->env(xvfb->display()));
     Window menu = 0;
     ASSERT_TRUE(x->WaitFor([&] {
         std::vector<Window> shown = harness::ShownOfType(*x, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
@@ -47,7 +45,8 @@ TEST_F(MenuIconLoadTest, AnSvgIconIsDecodedWhenTheMenuShowsIt) {
         for (int px = 2; px < 30; ++px)
             if ((harness::PixelAt(*x, menu, px, 12) & 0xffffff) == 0xff0000) return true;
         return false;
-    })) << harness::Screenshot(xvfb->display(), "menu-svg-icon") << "\n"
+    })) << harness::Screenshot(xvfb->display(), "menu-svg-icon")
+        << "\n"
         << wm->Log();
     EXPECT_NE(Maps().find("svg.so"), std::string::npos);
     harness::Run({"xdotool", "key", "Escape"}, tree->env(xvfb->display()));
