@@ -7,7 +7,6 @@
 #include "shell/taskbar.h"
 #include "shell/toolbar_menu.h"
 #include "wm/desktop.h"
-#include "widgets/deferred_picture.h"
 #include "wm/lumo.h"
 
 namespace {
@@ -18,7 +17,6 @@ void Rebuild(T*& menu, Make make) {
     if (!menu) return;
     // A menu whose item is running goes when the run returns.
     DisposeMenu(menu);
-    DeferScalablePictures later;  // decoded when the menu shows them
     menu = make();
 }
 
@@ -32,7 +30,6 @@ void RecreateRootMenus() {
     if (gCtrlMenu) {
         Lumo* owner = gCtrlMenu->owner;
         DisposeMenu(gCtrlMenu);
-        DeferScalablePictures later;
         gCtrlMenu = BuildMenu(gCtrlMenuItems, nullptr);
         gCtrlMenu->SetOwner(owner);
         ListIterator<Lumo> it(gDesktop.windows);
