@@ -5,7 +5,6 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/XKBlib.h>
-#include <malloc.h>
 #include <sys/inotify.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -21,7 +20,6 @@
 #include "core/folder_checks.h"
 #include "core/globals.h"
 #include "core/grabs.h"
-#include "core/idle_work.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
 #include "core/folder_checks.h"
@@ -353,16 +351,6 @@ bool Event::MainLoop() {
         // write); those would never wake select.
         XFlush(gDisplay);
         if (XEventsQueued(gDisplay, QueuedAlready) > 0) continue;
-        // Work left for a quiet moment runs once every event the requests
-        // so far brought (the exposes of what start-up mapped) is handled.
-        if (IdleWorkPending()) {
-            XSync(gDisplay, False);
-            if (XPending(gDisplay)) continue;
-            RunIdleWork();
-            // What start-up decoded and freed goes back to the system.
-            malloc_trim(0);
-            continue;
-        }
 
         BuildFdSets(s);
         int r = select(s.maxFd + 1, &s.rd, &s.wr, nullptr, timeout);

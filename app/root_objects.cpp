@@ -211,7 +211,7 @@ void InitWm() {
     gPagerWallpaperHook = SetPagerPageWallpapers;
     // Decoding and scaling the picture waits until the taskbar and the
     // frames are drawn.
-    gDesktop.ShowWallPaperWhenIdle();
+    gDesktop.ShowWallPaperLater();
 
     gCompositorPid = 0;
     if (gCompositeEnabled && CompositeManager && *CompositeManager) {

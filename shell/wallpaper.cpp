@@ -4,6 +4,7 @@
 #include <Imlib2.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,9 +14,7 @@
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/variables.h"
-#include "core/callback.h"
 #include "core/globals.h"
-#include "core/idle_work.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
@@ -40,10 +39,12 @@ bool gWallPaperChanged = false;
 namespace {
 
 bool gWallPaperPending = false;
-constexpr uint64_t kLongestWallPaperWaitMs = 500;
 
 void ShowPendingWallPaper() {
-    if (gWallPaperPending) ShowWallPaperAgain();
+    if (!gWallPaperPending) return;
+    ShowWallPaperAgain();
+    // What decoding the picture used and freed goes back to the system.
+    malloc_trim(0);
 }
 
 // What the wallpaper name of a page stands for.
@@ -305,16 +306,11 @@ void ShowWallPaperAgain() {
     gDesktop.RedrawIcons();
 }
 
-void Desktop::ShowWallPaperWhenIdle() {
+void Desktop::ShowWallPaperLater() {
     // The name is settled now: the first start's default is chosen only
     // while start-up runs.
     ResolveWallPaper();
     gWallPaperPending = true;
-    RunWhenIdle(ShowPendingWallPaper);
-    // Clients that keep the loop busy from the start hold it back no
-    // longer than this.
-    if (gTimer)
-        gTimer->SetTimeout(kLongestWallPaperWaitMs, new GlobalCallback(ShowPendingWallPaper));
 }
 
 void Desktop::FinishPendingWallPaper() { ShowPendingWallPaper(); }
