@@ -36,6 +36,7 @@
 #include "shell/window_links.h"
 #include "widgets/colors.h"
 #include "widgets/default_icons.h"
+#include "widgets/deferred_picture.h"
 #include "shell/desktop_icon.h"
 #include "core/exec_command.h"
 #include "widgets/frame_button.h"
@@ -188,7 +189,12 @@ void InitWm() {
         GetWindowPid(gRoot, &rootPid);
         new Lumo(gRoot, rootPid);
     }
-    CreateShellMenus();
+    {
+        // The menus' scalable icons are decoded when a menu first shows
+        // them: the SVG loader is not loaded for a picture not yet drawn.
+        DeferScalablePictures later;
+        CreateShellMenus();
+    }
     // The queue of the animated pictures that the switcher shows.
     CreateSwitcherTimerQueue();
     if (UseTaskbar) CreateTaskbar();
@@ -197,12 +203,15 @@ void InitWm() {
     // The desktop, control and icon menus get their pages' submenus once
     // the pages are known.
     if (UsePager && gPager) {
+        DeferScalablePictures later;
         AddPageSubmenus(-1);
         RecreateRootMenus();
         RecreateIconMenu();
     }
     gPagerWallpaperHook = SetPagerPageWallpapers;
-    gDesktop.SetWallPaper();
+    // Decoding and scaling the picture waits until the taskbar and the
+    // frames are drawn.
+    gDesktop.ShowWallPaperLater();
 
     gCompositorPid = 0;
     if (gCompositeEnabled && CompositeManager && *CompositeManager) {

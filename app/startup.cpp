@@ -62,6 +62,7 @@
 #include "shell/desktop_refresh.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
+#include "shell/taskbar.h"
 #include "widgets/composite_hints.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/imlib_context.h"
@@ -106,6 +107,16 @@ void RunStartupPrograms() {
     }
     RunAutostartItems();
     ClearBusyState();
+}
+
+// The exposes of the windows start-up mapped, ahead of everything else
+// queued: the first picture is drawn before anything slow runs.
+static void DrawStartupExposes() {
+    XSync(gDisplay, False);
+    XEvent ev;
+    while (XCheckTypedEvent(gDisplay, Expose, &ev)) gEvent.DispatchEvent(&ev);
+    FlushTaskbarLayout();
+    XFlush(gDisplay);
 }
 
 // Compositing is possible only on a deep, not too large, local screen.
@@ -377,6 +388,11 @@ int DarOdMain(int argc, char** argv) {
         RequestExit();
         std::exit(2);
     }
+    // What start-up mapped (the taskbar, the frames) is drawn before the
+    // wallpaper is decoded; every request of other clients is served
+    // after it, as before.
+    DrawStartupExposes();
+    gDesktop.FinishPendingWallPaper();
     // The lock handed over by a restart waits for the password here.
     RunHandedOverLock();
     gEvent.MainLoop();

@@ -147,4 +147,22 @@ void Stop(pid_t pid) {
 
 std::string DuzEzavez() { return std::string(DAROD_BUILD_DIR) + "/bin/duz-ezavez"; }
 
+harness::Env JwmHome(const std::string& dir, bool tray) {
+    mkdir((dir + "/home").c_str(), 0700);
+    std::string rc = "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"1\" height=\"1\"/>\n";
+    if (tray)
+        rc +=
+            "<Tray x=\"0\" y=\"-1\" height=\"51\" autohide=\"off\">\n"
+            "<TrayButton label=\"Start\">root:1</TrayButton>\n<TaskList maxwidth=\"160\"/>\n"
+            "<Dock/>\n</Tray>\n";
+    rc += "</JWM>\n";
+    harness::WriteFile(dir + "/home/.jwmrc", rc);
+    return {{"HOME", dir + "/home"}};
+}
+
+bool OnPath(const char* program) {
+    return harness::Run({"sh", "-c", std::string("command -v ") + program + " >/dev/null"}).code ==
+           0;
+}
+
 }  // namespace bench

@@ -94,4 +94,12 @@ void Report(const char* name, double value, const char* unit);
 // duz-ezavez of this build.
 std::string DuzEzavez();
 
+// A home for jwm below `dir` (one page; with `tray` a 51-pixel tray at the
+// bottom holding a start button, a task list and a dock) and the
+// environment that points jwm at it.
+harness::Env JwmHome(const std::string& dir, bool tray);
+
+// Whether a program is on PATH.
+bool OnPath(const char* program);
+
 }  // namespace bench

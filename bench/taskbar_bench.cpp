@@ -227,24 +227,6 @@ harness::Env DarOdTree(bench::DarodTree& tree, bool taskbar) {
     return tree.Env("");
 }
 
-harness::Env JwmTree(const std::string& dir, bool tray) {
-    mkdir((dir + "/home").c_str(), 0700);
-    std::string rc = "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"1\" height=\"1\"/>\n";
-    if (tray)
-        rc +=
-            "<Tray x=\"0\" y=\"-1\" height=\"51\" autohide=\"off\">\n"
-            "<TrayButton label=\"Start\">root:1</TrayButton>\n<TaskList maxwidth=\"160\"/>\n"
-            "<Dock/>\n</Tray>\n";
-    rc += "</JWM>\n";
-    harness::WriteFile(dir + "/home/.jwmrc", rc);
-    return {{"HOME", dir + "/home"}};
-}
-
-bool OnPath(const char* program) {
-    return harness::Run({"sh", "-c", std::string("command -v ") + program + " >/dev/null"}).code ==
-           0;
-}
-
 double Per(long n, int count) { return static_cast<double>(n) / count; }
 
 void PrintOpcodes(const char* title, const Counts& with, const Counts& without, int count) {
@@ -287,12 +269,12 @@ int main() {
         runs.push_back({"dar-od, UseTaskbar off",
                         RunWm(d, target, 501, {bench::DarodBinary()}, DarOdTree(b, false), "dar-od")});
     }
-    if (OnPath("jwm")) {
+    if (bench::OnPath("jwm")) {
         harness::TempDir c, e;
         runs.push_back({"jwm, tray and task list",
-                        RunWm(d, target, 502, {"jwm"}, JwmTree(c.path(), true), "jwm")});
-        runs.push_back(
-            {"jwm, no tray", RunWm(d, target, 503, {"jwm"}, JwmTree(e.path(), false), "jwm")});
+                        RunWm(d, target, 502, {"jwm"}, bench::JwmHome(c.path(), true), "jwm")});
+        runs.push_back({"jwm, no tray",
+                        RunWm(d, target, 503, {"jwm"}, bench::JwmHome(e.path(), false), "jwm")});
     } else {
         std::printf("jwm is not installed: no peer run\n");
     }

@@ -91,8 +91,41 @@ bool Run(const Args& args) {
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Copies that touch files and folders of their own run side by side while
+// one of these is in scope; its end waits for all of them.
+std::vector<pid_t>* gSideBySide = nullptr;
+
+class SideBySide {
+public:
+    SideBySide() { gSideBySide = &started_; }
+    ~SideBySide() {
+        gSideBySide = nullptr;
+        for (pid_t pid : started_) WaitFor(pid);
+    }
+    SideBySide(const SideBySide&) = delete;
+    SideBySide& operator=(const SideBySide&) = delete;
+
+private:
+    std::vector<pid_t> started_;
+};
+
+// Run, or only started when copies run side by side.
+void RunOrStart(const Args& args) {
+    if (!gSideBySide) {
+        Run(args);
+        return;
+    }
+    pid_t pid = Spawn(args);
+    if (pid > 0) gSideBySide->push_back(pid);
+}
+
 bool Copy(const std::string& from, const std::string& to) {
     return Run({kCp, "-f", "--", from, to});
+}
+
+// A copy of one file that nothing else writes.
+void CopyApart(const std::string& from, const std::string& to) {
+    RunOrStart({kCp, "-f", "--", from, to});
 }
 
 void Touch(const std::string& path) { Run({kTouch, "--", path}); }
@@ -108,7 +141,7 @@ void CopyInto(const Args& options, const std::vector<std::string>& sources,
     args.push_back(folder);
     args.push_back("--");
     args.insert(args.end(), sources.begin(), sources.end());
-    Run(args);
+    RunOrStart(args);
 }
 
 // The entries of the folder whose names do not begin with '.', sorted, as
@@ -360,13 +393,23 @@ bool AppendLine(const std::string& path, const std::string& line) {
     return std::fclose(f) == 0 && ok;
 }
 
-void RefreshTheme(const std::string& system, const std::string& config) {
+// A user without a theme folder gets the system's: true when its copy was
+// started.
+bool StartThemeCopy(const std::string& system, const std::string& config) {
+    if (PathExists(config + "/theme")) return false;
+    CopyInto({"-r"}, {system + "/theme"}, config);
+    return true;
+}
+
+// After the copy StartThemeCopy started (copied): the current theme file
+// from the default, or an update from the system's; a lost or damaged
+// current file restored.
+void RefreshTheme(const std::string& system, const std::string& config, bool copied) {
     std::string userTheme = config + "/theme";
     std::string d = userTheme + "/default.themerc" + Suffix();
     std::string c = userTheme + "/current.themerc" + Suffix();
     std::string ds = system + "/theme/default.themerc" + Suffix();
-    if (!PathExists(userTheme)) {
-        CopyInto({"-r"}, {system + "/theme"}, config);
+    if (copied) {
         Copy(d, c);
     } else if (NeedsUpdate(d, ds, 255)) {
         Copy(d, d + kBackup);
@@ -420,7 +463,7 @@ void CreateStandardFolders(const std::string& system, const std::string& home) {
             if (PathExists(from + "/.directory")) sources.push_back(from + "/.directory");
             CopyInto({"-r"}, sources, dir);
         } else if (dir != home && !PathExists(dir + "/.directory")) {
-            Copy(from + "/.directory", dir + "/.directory");
+            CopyApart(from + "/.directory", dir + "/.directory");
         }
     }
 }
@@ -451,21 +494,28 @@ int PrepareUserConfig() {
         FirstStartSetup(system, config);
     }
 
-    RefreshRcFiles(system, config);
-    RefreshTheme(system, config);
+    bool themeCopied = false;
+    {
+        // The copies of a first start go to folders of their own: they run
+        // side by side, and all have ended before anything reads them.
+        SideBySide copies;
+        RefreshRcFiles(system, config);
+        themeCopied = StartThemeCopy(system, config);
 
-    CreateClipboardFile();
-    if (gFirstDesktopFolderHook) gFirstDesktopFolderHook();
+        CreateClipboardFile();
+        if (gFirstDesktopFolderHook) gFirstDesktopFolderHook();
 
-    CopyShellFolders(system, config);
-    CreateStandardFolders(system, home);
+        CopyShellFolders(system, config);
+        CreateStandardFolders(system, home);
 
-    std::string trash = Dir(ZOR_DIR_TRASH);
-    if (!trash.empty()) {
-        MakeDirectory(trash.c_str(), nullptr, 0700);
-        if (!PathExists(trash + "/.directory"))
-            Copy(system + "/trash.directory", trash + "/.directory");
+        std::string trash = Dir(ZOR_DIR_TRASH);
+        if (!trash.empty()) {
+            MakeDirectory(trash.c_str(), nullptr, 0700);
+            if (!PathExists(trash + "/.directory"))
+                CopyApart(system + "/trash.directory", trash + "/.directory");
+        }
     }
+    RefreshTheme(system, config, themeCopied);
     std::string run = Dir(ZOR_DIR_RUN);
     if (!run.empty()) MakeDirectory(run.c_str(), nullptr, 0700);
     if (!home.empty() && !PathExists(home + "/.directory"))

@@ -131,6 +131,9 @@ Panel::Panel(class ScreenSaver* saver)
             ReleaseImage(file);
         }
     }
+    // A lock at start-up comes before the quiet moment the wallpaper waits
+    // for.
+    if (!background) gDesktop.FinishPendingWallPaper();
     if (!background && gDesktop.wallpaper)
         background = gDesktop.wallpaper->GetStretchImage(screenW, screenH, window);
     const std::string panelImage = IsSet(LockerPanelImage) ? LockerPanelImage : DefaultPanelImage();

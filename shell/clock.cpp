@@ -22,6 +22,7 @@
 #include "widgets/font_slots.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
+#include "widgets/deferred_picture.h"
 #include "wm/lumo.h"
 
 int64_t gClockTestOffset = 0;
@@ -63,7 +64,10 @@ void Taskbar::StartClock() {
     if (!UseClock) return;
     SetClockFormat(ClockFormat && *ClockFormat ? ClockFormat : kDefaultClockFormat);
     if (gTimer) gTimer->SetTimeout(kTickMs, TickOf(this));
-    if (!clockMenu) clockMenu = BuildMenu(gClockMenuItems, gRootLumo);
+    if (!clockMenu) {
+        DeferScalablePictures later;  // decoded when the menu shows them
+        clockMenu = BuildMenu(gClockMenuItems, gRootLumo);
+    }
     if (!clockTooltip) clockTooltip = new Tooltip(nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "widgets/mz_image.h"
 #include "widgets/pixmap_ops.h"
 #include "widgets/text_draw.h"
+#include "widgets/deferred_picture.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -104,7 +105,10 @@ int CountPageWindows(const Rect& r, unsigned long* color) {
 bool Pager::IsFree() const { return !maximized && !embedded; }
 
 Pager::Pager(const GeometrySpec& g) : geometry(g) {
-    if (!gPagerMenu && gDisplay) gPagerMenu = BuildMenu(gPagerMenuItems, gRootLumo);
+    if (!gPagerMenu && gDisplay) {
+        DeferScalablePictures later;  // decoded when the menu shows them
+        gPagerMenu = BuildMenu(gPagerMenuItems, gRootLumo);
+    }
     maximized = IsMaximizedGeometry(geometry);
     const IntPair grid = Grid();
     if (maximized) {

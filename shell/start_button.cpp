@@ -25,6 +25,7 @@
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
+#include "widgets/deferred_picture.h"
 #include "zorcore/messages.h"
 
 namespace {
@@ -99,7 +100,10 @@ StartButton::StartButton(Lumo* o, int width, bool shapeNow)
     SelectEvents();
     if (icon)
         icon->SetAfterRedrawHook(new Callback<StartButton>(this, &StartButton::DrawFocus));
-    if (!gStartButtonMenu) gStartButtonMenu = BuildMenu(gStartButtonMenuItems, owner);
+    if (!gStartButtonMenu) {
+        DeferScalablePictures later;  // decoded when the menu shows them
+        gStartButtonMenu = BuildMenu(gStartButtonMenuItems, owner);
+    }
     if (tooltip) {
         const std::string tip =
             StartButtonTooltip(gUserName, GetZorWMMessage(134, "start with this button"));

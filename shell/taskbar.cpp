@@ -30,6 +30,7 @@
 #include "widgets/composite_hints.h"
 #include "widgets/mz_image.h"
 #include "widgets/text_draw.h"
+#include "widgets/deferred_picture.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
@@ -116,9 +117,13 @@ Taskbar::Taskbar(int rows) {
         if (UsePager && EmbeddedPager) CreatePagerWindow();
     }
     LoadFlagImages();
-    kbMenu = BuildMenu(gXkbMenuItems, gRootLumo);
-    securityMenu = BuildMenu(gMACLevelMenuItems, gRootLumo);
-    menu = BuildMenu(gTaskbarMenuItems, gRootLumo);
+    {
+        // A menu's scalable icons are decoded when it first shows them.
+        DeferScalablePictures later;
+        kbMenu = BuildMenu(gXkbMenuItems, gRootLumo);
+        securityMenu = BuildMenu(gMACLevelMenuItems, gRootLumo);
+        menu = BuildMenu(gTaskbarMenuItems, gRootLumo);
+    }
     if (gDisplay && !AcquireTraySelection(tray)) LogMessage("Can't locate tray");
     LoadToolbar(this);
     // The quick-launch area is empty until its buttons load.

@@ -4,6 +4,7 @@
 #include <Imlib2.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "shell/wallpaper_logo.h"
 #include "shell/wallpaper_slots.h"
 #include "widgets/colors.h"
+#include "widgets/extra_image.h"
 #include "widgets/image_factory.h"
 #include "widgets/pixmap_ops.h"
 #include "wm/atoms.h"
@@ -35,6 +37,15 @@
 bool gWallPaperChanged = false;
 
 namespace {
+
+bool gWallPaperPending = false;
+
+void ShowPendingWallPaper() {
+    if (!gWallPaperPending) return;
+    ShowWallPaperAgain();
+    // What decoding the picture used and freed goes back to the system.
+    malloc_trim(0);
+}
 
 // What the wallpaper name of a page stands for.
 struct WallPaperSource {
@@ -164,6 +175,19 @@ MzImage* PlainBackground(const WallPaperSource& s) {
     return CreateSolidImage(s.colourValue, W, H);
 }
 
+// The background another page made from the same file, at the screen's
+// size and in the same position, when the logos on both are the same:
+// decoded and scaled once, whichever page shows it first.
+MzImage* FromAnotherPage(const std::string& name, int page) {
+    for (int other = 0; other < WallPaperSlots::kPages; ++other) {
+        if (other == page || !SamePageLogos(other, page)) continue;
+        if (MzImage* m = gWallPaperSlots.FindAtWithPosition(name.c_str(), other, ZorDesktopWidth,
+                                                            ZorDesktopHeight, WallPaperPos))
+            return m;
+    }
+    return nullptr;
+}
+
 void PublishRootPixmap(Pixmap pixmap) {
     if (!XA_XROOTPMAP_ID) XA_XROOTPMAP_ID = XInternAtom(gDisplay, "_XROOTPMAP_ID", False);
     long item = static_cast<long>(pixmap);
@@ -187,6 +211,7 @@ std::string PageWallPaperValue(const char* directoryFile) {
 }
 
 void Desktop::SetWallPaper() {
+    gWallPaperPending = false;
     if (!gDisplay) return;
     const int page = CurrentWallPaperPage();
     WallPaperSource source = ResolveWallPaper();
@@ -194,12 +219,15 @@ void Desktop::SetWallPaper() {
 
     const int W = ZorDesktopWidth, H = ZorDesktopHeight;
     MzImage* image = nullptr;
-    bool cached = false;
+    bool cached = false, shared = false;
     if (!source.name.empty() && !source.colour) {
         if (MzImage* m =
                 gWallPaperSlots.FindAtWithPosition(source.name.c_str(), page, W, H, WallPaperPos)) {
             image = m->Duplicate();
             cached = true;
+        } else if (MzImage* m = FromAnotherPage(source.name, page)) {
+            image = m->Duplicate();
+            shared = true;
         } else {
             image = LoadPositioned(source.name.c_str());
         }
@@ -211,10 +239,14 @@ void Desktop::SetWallPaper() {
         return;
     }
     if (!cached && !source.name.empty()) {
-        DrawLogo(image);
+        if (!shared) DrawLogo(image);
         gWallPaperSlots.Set(source.name.c_str(), image, page, WallPaperPos);
         gPagerWallPaperSlots.Clear(page);
     }
+    // The screen-sized picture lives on in its pixmap: a copy of its pixels
+    // in dar-od would be several MB for each page.
+    if (!cached && !shared)
+        if (auto* extra = dynamic_cast<ExtraImage*>(image)) extra->ForgetPicture();
     wallpaper = image;
     image->SetBackground(gRoot);
     if (image->pixmap) PublishRootPixmap(image->pixmap);
@@ -223,6 +255,9 @@ void Desktop::SetWallPaper() {
 }
 
 void Desktop::SetBackgroundImage(MzImage* image) {
+    // Another program's background replaces the one start-up left for
+    // later.
+    gWallPaperPending = false;
     ReleaseImage(&wallpaper);
     wallpaper = image;
     if (gDisplay) XClearWindow(gDisplay, gRoot);
@@ -270,6 +305,15 @@ void ShowWallPaperAgain() {
     gDesktop.SetWallPaper();
     gDesktop.RedrawIcons();
 }
+
+void Desktop::ShowWallPaperLater() {
+    // The name is settled now: the first start's default is chosen only
+    // while start-up runs.
+    ResolveWallPaper();
+    gWallPaperPending = true;
+}
+
+void Desktop::FinishPendingWallPaper() { ShowPendingWallPaper(); }
 
 void WallPaperScreenSizeChanged() {
     gWallPaperSlots.Clear(-1);

@@ -65,3 +65,11 @@ bool DrawLogosForPage(MzImage* image, int page) {
     Draw(image, gLogo);
     return true;
 }
+
+bool SamePageLogos(int a, int b) {
+    if (gLogoState != kLogoLoaded) return true;  // no logo is drawn
+    auto pageLogo = [](int page) {
+        return page >= 0 && page < WallPaperSlots::kPages && gPageLogos[page].image;
+    };
+    return !pageLogo(a) && !pageLogo(b);
+}

@@ -11,3 +11,7 @@ void ResetLogos();
 // that page's own logo, then the LogoPixmap logo. False when no logo is
 // drawn.
 bool DrawLogosForPage(MzImage* image, int page);
+
+// The logos drawn on page a's background are those drawn on page b's (no
+// page logo on either), so that one picture serves both.
+bool SamePageLogos(int a, int b);

@@ -2,8 +2,15 @@
 // with its image (one reference held), the file it came from and the
 // position keyword it was made with, and one common image. The root's
 // backgrounds live in gWallPaperSlots, the pager's cell-sized ones and its
-// composite (the common image) in gPagerWallPaperSlots.
+// composite (the common image) in gPagerWallPaperSlots. A slot remembers
+// the file as it was when filled (device, inode, size, modification time):
+// once the file has changed the slot no longer matches. A file that is
+// gone leaves the picture made from it.
 #pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
 
 class MzImage;
 
@@ -11,7 +18,9 @@ class WallPaperSlots {
 public:
     static constexpr int kPages = 16;
 
-    WallPaperSlots() = default;
+    // At most maxImages different images are kept (0: no bound); the one
+    // used longest ago goes first, from every slot that holds it.
+    explicit WallPaperSlots(int maxImages = 0) : maxImages_(maxImages) {}
     ~WallPaperSlots();
     WallPaperSlots(const WallPaperSlots&) = delete;
     WallPaperSlots& operator=(const WallPaperSlots&) = delete;
@@ -41,16 +50,32 @@ public:
     void SetCommonImage(MzImage* image);
 
 private:
+    struct FileStamp {
+        bool known = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+    };
     struct Slot {
         MzImage* image = nullptr;
         char* file = nullptr;
         char* position = nullptr;
+        FileStamp stamp;
+        // When last set or found (the finders do not change what it holds).
+        mutable uint64_t used = 0;
     };
     static bool ValidPage(int page) { return page >= 0 && page < kPages; }
+    static FileStamp StampOf(const char* file);
+    static bool Changed(const FileStamp& then, const char* file);
     bool ClearSlot(Slot& s);
+    // Drops the images used longest ago beyond the bound; keep stays.
+    void Trim(const MzImage* keep);
 
     Slot slots_[kPages];
     MzImage* common_ = nullptr;
+    int maxImages_ = 0;
+    mutable uint64_t clock_ = 0;
 };
 
 extern WallPaperSlots gWallPaperSlots;

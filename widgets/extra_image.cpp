@@ -97,6 +97,13 @@ ExtraImage::~ExtraImage() {
     }
 }
 
+void ExtraImage::ForgetPicture() {
+    if (!imlibImage || !pixmap) return;
+    imlib_context_set_image(Img(imlibImage));
+    imlib_free_image();
+    imlibImage = nullptr;
+}
+
 void ExtraImage::TakePicture(void* picture) {
     imlibImage = picture;
     imlib_context_set_image(Img(picture));

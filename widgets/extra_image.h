@@ -39,6 +39,9 @@ public:
     int ScaleTo(int width, int height, bool keepCopy, int tolerance, ExtraImage* target = nullptr);
     // Renders the Imlib2 image into pixmap and mask.
     void RenderPixmaps();
+    // Frees the client-side picture; the pixmap and mask stay, and what
+    // needs pixels works from them from now on.
+    void ForgetPicture();
 
 private:
     void TakePicture(void* picture);

@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "widgets/anim_image.h"
+#include "widgets/deferred_picture.h"
 #include "widgets/net_wm_icon.h"
 #include "widgets/pixmap_ops.h"
 #include "zorcore/dirs.h"
@@ -49,6 +50,8 @@ MzImage* FromExpanded(const char* name, Timer* queue, int size, bool keepCopy) {
 
 MzImage* CreateImageFromFile(const char* path, Timer* timerQueue, int size, bool keepCopy) {
     if (!path) return nullptr;
+    if (DeferScalablePictures::Active())
+        if (MzImage* later = DeferScalablePicture(path, size, keepCopy)) return later;
     size_t n = std::strlen(path);
     MzImage* img;
     if (n >= 4 && std::strcmp(path + n - 4, ".ani") == 0)

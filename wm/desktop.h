@@ -58,6 +58,13 @@ public:
     // passes to the desktop); draws the logos onto an image; arms or stops
     // the rotation, and steps it.
     void SetWallPaper();
+    // Start-up: the background is built once the taskbar and the frames
+    // are drawn, before the main loop serves other clients (the icons are
+    // drawn over it again then). FinishPendingWallPaper builds it then, or
+    // sooner for what needs it (the locker's picture); a SetWallPaper or an
+    // adopted background meanwhile takes its place.
+    void ShowWallPaperLater();
+    void FinishPendingWallPaper();
     void SetBackgroundImage(MzImage* image);
     bool DrawLogo(MzImage* image);
     void SetWallPaperTimer();

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -149,6 +150,89 @@ TEST_F(WallPaperTest, APictureInEachPosition) {
         ASSERT_NE(p, 0u);
         EXPECT_EQ(PixelOf(p, c.probes[0].x, c.probes[0].y), c.probes[0].pixel);
     }
+}
+
+// What the user sees first is not held back by the picture: a peer
+// watching the root from before the start sees the taskbar mapped before
+// the wallpaper is published, and then the picture in place.
+TEST_F(WallPaperTest, TheTaskbarShowsBeforeTheWallPaperIsDecoded) {
+    const std::string picture = HalvesPicture();
+    Display* watch = XOpenDisplay(xvfb->display().c_str());
+    ASSERT_NE(watch, nullptr);
+    XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask | PropertyChangeMask);
+    XSync(watch, False);
+    Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "UseTaskbar = true",
+           "TaskbarAutoHide = false"});
+    const Atom rootPixmap = XInternAtom(watch, "_XROOTPMAP_ID", False);
+    const Atom type = XInternAtom(watch, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(watch, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    bool barMapped = false, published = false, barFirst = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        while (XPending(watch) && !published) {
+            XEvent ev;
+            XNextEvent(watch, &ev);
+            if (ev.type == PropertyNotify && ev.xproperty.atom == rootPixmap) {
+                published = true;
+                barFirst = barMapped;
+            } else if (ev.type == MapNotify && ev.xmap.override_redirect) {
+                Atom got = None;
+                int format;
+                unsigned long n = 0, after;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(watch, ev.xmap.window, type, 0, 1, False, XA_ATOM, &got,
+                                       &format, &n, &after, &data) == Success &&
+                    data && n == 1 && *reinterpret_cast<Atom*>(data) == dock)
+                    barMapped = true;
+                if (data) XFree(data);
+            }
+        }
+        return published;
+    })) << wm->Log();
+    XCloseDisplay(watch);
+    EXPECT_TRUE(barFirst) << "the wallpaper was published before the taskbar was mapped";
+    EXPECT_TRUE(RootShows({{10, 10, kRed}, {kW - 10, 10, kBlue}}));
+}
+
+// The picture is decoded once for all pages that show it: with the file
+// gone after the first page was drawn, the other pages still show it, and
+// so does the first again.
+TEST_F(WallPaperTest, PagesShowThePictureDecodedOnce) {
+    const std::string picture = HalvesPicture();
+    Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "PagingSize = 2x2"});
+    const std::vector<Probe> halves = {{10, 10, kRed}, {kW - 10, kH - 10, kBlue}};
+    ASSERT_TRUE(RootShows(halves));
+    ASSERT_EQ(unlink(picture.c_str()), 0);
+    const harness::Env env = tree->env(xvfb->display());
+    for (const char* page : {"1", "3", "0"}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(harness::Run({"wmctrl", "-s", page}, env).code, 0);
+        ASSERT_TRUE(x->WaitFor([&] {
+            auto v = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+            return v && !v->empty() && (*v)[0] == std::stol(page);
+        }));
+        ASSERT_TRUE(harness::WaitIdle(*x));
+        EXPECT_TRUE(RootShows(halves));
+    }
+    EXPECT_EQ(wm->Log().find("Can't get wallpaper"), std::string::npos) << wm->Log();
+}
+
+// A picture file changed while another page is shown is shown anew when
+// its page comes back.
+TEST_F(WallPaperTest, AChangedPictureIsShownAnew) {
+    const std::string picture = HalvesPicture();
+    Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "PagingSize = 2x2"});
+    ASSERT_TRUE(RootShows({{10, 10, kRed}, {kW - 10, 10, kBlue}}));
+    const harness::Env env = tree->env(xvfb->display());
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "1"}, env).code, 0);
+    // The same size of file, the halves the other way round.
+    Picture("halves.png", {"-size", "128x128", "xc:#0000ff", "xc:#ff0000", "+append"});
+    ASSERT_EQ(harness::Run({"wmctrl", "-s", "0"}, env).code, 0);
+    ASSERT_TRUE(x->WaitFor([&] {
+        auto v = x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP");
+        return v && !v->empty() && (*v)[0] == 0;
+    }));
+    ASSERT_TRUE(harness::WaitIdle(*x));
+    EXPECT_TRUE(RootShows({{10, 10, kBlue}, {kW - 10, 10, kRed}}));
 }
 
 // A file that can't be read is named in the log and the plain

@@ -8,6 +8,7 @@
 #include "shell/wallpaper.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <string>
@@ -130,6 +131,48 @@ TEST(WallPaperSlots, SlotsHoldTheirImagesByFileSizeAndPosition) {
     EXPECT_EQ(a->refCount, 1);
     ReleaseImage(a);
     ReleaseImage(b);
+}
+
+// A bound on the pictures kept: the one used longest ago goes, from every
+// page that shows it; a picture shared by pages counts once.
+TEST(WallPaperSlots, AtMostTheBoundOfPicturesIsKept) {
+    WallPaperSlots slots(2);
+    MzImage* a = Picture(640, 480);
+    MzImage* b = Picture(640, 480);
+    MzImage* c = Picture(640, 480);
+    slots.Set("/w/a.png", a, 0, nullptr);
+    slots.Set("/w/a.png", a, 1, nullptr);
+    slots.Set("/w/b.png", b, 2, nullptr);
+    EXPECT_EQ(slots.FindAt("/w/a.png", 1, 640, 480), a);  // a is used again
+    slots.Set("/w/c.png", c, 3, nullptr);
+    EXPECT_EQ(slots.GetImage(2), nullptr);
+    EXPECT_EQ(slots.GetImage(0), a);
+    EXPECT_EQ(slots.GetImage(1), a);
+    EXPECT_EQ(slots.GetImage(3), c);
+    EXPECT_EQ(b->refCount, 1);
+    slots.Clear(-1);
+    for (MzImage* m : {a, b, c}) ReleaseImage(m);
+}
+
+// A slot made from a file matches no more once the file has changed; a
+// file that is gone leaves its picture.
+TEST(WallPaperSlots, AChangedFileNoLongerMatches) {
+    TempDir d;
+    const std::string file = d / "w.png";
+    ASSERT_TRUE(WriteFile(file, "first"));
+    struct utimbuf old = {1000000, 1000000};
+    ASSERT_EQ(utime(file.c_str(), &old), 0);
+    WallPaperSlots slots;
+    MzImage* a = Picture(640, 480);
+    slots.Set(file.c_str(), a, 0, nullptr);
+    EXPECT_EQ(slots.FindAt(file.c_str(), 0, 640, 480), a);
+    ASSERT_TRUE(WriteFile(file, "second"));
+    EXPECT_EQ(slots.FindAt(file.c_str(), 0, 640, 480), nullptr);
+    slots.Set(file.c_str(), a, 0, nullptr);
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_EQ(slots.FindAt(file.c_str(), 0, 640, 480), a);
+    slots.Clear(-1);
+    ReleaseImage(a);
 }
 
 TEST(PageWallPaperValue, TheKeyOfTheDirectoryFile) {
