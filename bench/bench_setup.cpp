@@ -131,7 +131,26 @@ pid_t StartWm(Display* d, const std::vector<std::string>& argv, const harness::E
 
 pid_t StartDarod(Display* d, const harness::Env& env, const std::string& log,
                  std::chrono::seconds timeout) {
-    return StartWm(d, {DarodBinary()}, env, log, timeout);
+    pid_t wm = StartWm(d, {DarodBinary()}, env, log, timeout);
+    // The wallpaper may be built after the WM check is set: what a bench
+    // measures after the start must not pay for it. Its root property ends
+    // the start-up (a desktop without one waits out the bound).
+    if (wm > 0) {
+        const Atom root = XInternAtom(d, "_XROOTPMAP_ID", False);
+        harness::WaitUntil(
+            [&] {
+                Atom type = None;
+                int fmt;
+                unsigned long n, after;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(d, DefaultRootWindow(d), root, 0, 1, False, AnyPropertyType,
+                                   &type, &fmt, &n, &after, &data);
+                if (data) XFree(data);
+                return type != None;
+            },
+            std::chrono::seconds(5));
+    }
+    return wm;
 }
 
 std::string DarodBinary() {
