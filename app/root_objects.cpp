@@ -190,8 +190,8 @@ void InitWm() {
         new Lumo(gRoot, rootPid);
     }
     {
-        // The menus' scalable icons are decoded when a menu first shows
-        // them: the SVG loader is not loaded for a picture not yet drawn.
+        // The menus' SVG and PNG icons are decoded when a menu first shows
+        // them: no loader runs for a picture not yet drawn.
         DeferScalablePictures later;
         CreateShellMenus();
     }

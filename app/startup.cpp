@@ -247,12 +247,24 @@ static void FitIconCell() {
     if (extent.height + 4 > IconVerticalSpacing) IconVerticalSpacing = extent.height + 4;
 }
 
+// What start-up held back until the desktop is drawn: the screen saver's
+// session bus listener, whose connecting may start a bus and wait for it.
+static void ConnectHeldServices() {
+    ScreenSaver::HoldDBusListeners(false);
+    if (gScreenSaver) gScreenSaver->StartDBusListener();
+}
+
 // The session saved by the user or at the last logout is restored, as the
 // option or the login mode asks.
 static void RestoreSessionAtStart() {
     if (!gKSMServer) return;
-    SetRootCursor(kBusyCursor);
     const char* mode = LoginMode ? LoginMode : "";
+    // The clients of a restored session find the bus up, as any client
+    // dar-od starts.
+    if (gRestoreOption || !std::strcmp(mode, "restorePreviousLogout") ||
+        !std::strcmp(mode, "restoreSavedSession"))
+        ConnectHeldServices();
+    SetRootCursor(kBusyCursor);
     if (gRestoreOption) {
         gKSMServer->RestoreSession("saved by user");
     } else if (!std::strcmp(mode, "restorePreviousLogout")) {
@@ -285,6 +297,8 @@ int DarOdMain(int argc, char** argv) {
     ExportEnvironment();
 
     OpenDisplay();
+    // Held until the desktop is drawn (see ConnectHeldServices).
+    ScreenSaver::HoldDBusListeners(true);
     // The handlers only record a signal for the main loop, so an end asked
     // for while start-up still runs is carried out in order once it is done.
     InitChildReaper();
@@ -392,6 +406,7 @@ int DarOdMain(int argc, char** argv) {
     // wallpaper is decoded; every request of other clients is served
     // after it, as before.
     DrawStartupExposes();
+    ConnectHeldServices();
     gDesktop.FinishPendingWallPaper();
     // The lock handed over by a restart waits for the password here.
     RunHandedOverLock();

@@ -28,6 +28,8 @@ namespace {
 // The outside saver is given this long to cover the screen before the
 // power function queued for after the lock runs.
 constexpr uint64_t kAfterLockDelayMs = 1000;
+// While start-up draws the desktop, savers made wait with their bus.
+bool gHoldDBusListeners = false;
 }  // namespace
 
 IdleDecision DecideIdle(uint64_t idleMs, int64_t timeoutMs, bool suspended) {
@@ -81,13 +83,18 @@ ScreenSaver::ScreenSaver(const char* cmd, int delaySeconds)
     // Without the extension there is no idle time to read: the saver then
     // starts only when asked.
     if (saverExtension && idleTimeoutMs >= 0) ArmIdleTimer(static_cast<uint64_t>(idleTimeoutMs));
-    if (ScreenSaverDBUS) {
-        dbus = new ScreenSaverDBus;
-        if (!dbus->connected || !dbus->Acquire()) {
-            LogMessage("Can't initialize dbus listener for screen saver");
-            delete dbus;
-            dbus = nullptr;
-        }
+    if (!gHoldDBusListeners) StartDBusListener();
+}
+
+void ScreenSaver::HoldDBusListeners(bool hold) { gHoldDBusListeners = hold; }
+
+void ScreenSaver::StartDBusListener() {
+    if (!ScreenSaverDBUS || dbus) return;
+    dbus = new ScreenSaverDBus;
+    if (!dbus->connected || !dbus->Acquire()) {
+        LogMessage("Can't initialize dbus listener for screen saver");
+        delete dbus;
+        dbus = nullptr;
     }
 }
 

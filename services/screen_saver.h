@@ -55,6 +55,12 @@ public:
     // password check.
     bool OnChildExit(pid_t pid);
     void StopDBusListener();
+    // Connects the listener on the session bus (when ScreenSaverDBUS asks
+    // for it and none is up). Connecting may start a bus (dbus-launch) and
+    // wait for it, so a saver made while start-up holds the listeners
+    // connects when start-up calls this.
+    void StartDBusListener();
+    static void HoldDBusListeners(bool hold);
     // Rebuilds the locker window for a new screen size (after the failure
     // pause or the password check when one runs).
     void RecreateLocker();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "widgets/picture_decode.h"
@@ -13,15 +15,43 @@ namespace {
 
 int gDeferring = 0;
 
-// The head of a regular file says SVG.
-bool IsSvgFile(const char* path) {
+// The size the picture will have once decoded at `size`, read from the
+// head of a regular file: an SVG is drawn at the size asked for; a PNG
+// keeps its own size within the loader's tolerance of 3 pixels and is
+// scaled to the size asked for otherwise. False for other formats, whose
+// size is not known without decoding.
+bool SizeFromHead(const char* path, int size, int* width, int* height) {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     unsigned char head[4096];
     ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, head, sizeof head) : -1;
     close(fd);
-    return n > 0 && SniffPicture(head, static_cast<size_t>(n)) == PICTURE_SVG;
+    if (n <= 0) return false;
+    switch (SniffPicture(head, static_cast<size_t>(n))) {
+        case PICTURE_SVG:
+            *width = *height = size;
+            return true;
+        case PICTURE_PNG: {
+            // The signature, then the IHDR chunk: length, type, width, height.
+            if (n < 24 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+            auto be32 = [&](int at) {
+                return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+                       (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
+            };
+            const uint32_t w = be32(16), h = be32(20);
+            if (w < 1 || h < 1 || w > kMaxPixmapSide || h > kMaxPixmapSide) return false;
+            const auto near = [size](uint32_t v) {
+                return static_cast<int>(v) >= size - 3 && static_cast<int>(v) <= size + 3;
+            };
+            const bool within = near(w) && near(h);
+            *width = within ? static_cast<int>(w) : size;
+            *height = within ? static_cast<int>(h) : size;
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -31,13 +61,16 @@ DeferScalablePictures::~DeferScalablePictures() { --gDeferring; }
 bool DeferScalablePictures::Active() { return gDeferring > 0; }
 
 MzImage* DeferScalablePicture(const char* path, int size, bool keepCopy) {
-    if (!path || size < 1 || size > kMaxPixmapSide || !IsSvgFile(path)) return nullptr;
-    return new (std::nothrow) DeferredPicture(path, size, keepCopy);
+    int w = 0, h = 0;
+    if (!path || size < 1 || size > kMaxPixmapSide || !SizeFromHead(path, size, &w, &h))
+        return nullptr;
+    return new (std::nothrow) DeferredPicture(path, size, keepCopy, w, h);
 }
 
-DeferredPicture::DeferredPicture(const char* path, int size, bool keepCopy)
-    : path_(path), size_(size), keepCopy_(keepCopy) {
-    width = height = size;
+DeferredPicture::DeferredPicture(const char* path, int size, bool keepCopy, int w, int h)
+    : path_(path), size_(size), keepCopy_(keepCopy), laidOutWidth_(w), laidOutHeight_(h) {
+    width = w;
+    height = h;
 }
 
 void DeferredPicture::Decode() {
@@ -45,7 +78,8 @@ void DeferredPicture::Decode() {
     decoded_ = true;
     if (Load(path_.c_str(), size_, keepCopy_) != IMAGE_OK) {
         ReportError(path_.c_str());
-        width = height = size_;
+        width = laidOutWidth_;
+        height = laidOutHeight_;
     }
 }
 

@@ -1,7 +1,7 @@
-// A scalable picture (SVG) asked for at a fixed size whose decoding waits
-// until it is first drawn: its size is known without decoding, and the
-// SVG loader (and the libraries it brings) is loaded only when a picture of
-// that format is shown. Made by LoadIconImage only while a
+// A picture (SVG or PNG) asked for at a fixed size whose decoding waits
+// until it is first drawn: its size is known from the file's head without
+// decoding, and the loader of its format (and the libraries it brings) is
+// loaded only when a picture of that format is shown. Made by LoadIconImage only while a
 // DeferScalablePictures is in scope, for holders that use only the size
 // and the virtual operations (the menus' item icons).
 #pragma once
@@ -19,13 +19,14 @@ public:
     static bool Active();
 };
 
-// The deferred picture of the file, or null when it is not an SVG file
-// (or no regular file): the caller then loads it at once.
+// The deferred picture of the file, or null when its size is not known
+// without decoding (another format, no regular file): the caller then
+// loads it at once.
 MzImage* DeferScalablePicture(const char* path, int size, bool keepCopy);
 
 class DeferredPicture : public ExtraImage {
 public:
-    DeferredPicture(const char* path, int size, bool keepCopy);
+    DeferredPicture(const char* path, int size, bool keepCopy, int width, int height);
 
     void Display(Drawable drawable, ImagePoint at) override;
     void SetBackground(Window window) override;
@@ -48,5 +49,7 @@ private:
     std::string path_;
     int size_;
     bool keepCopy_;
+    int laidOutWidth_;
+    int laidOutHeight_;
     bool decoded_ = false;
 };
