@@ -120,7 +120,9 @@ void CloseAtOnce(Lumo* l) {
     DropRecord(l);
 }
 
-void ShowNewWindow(Lumo* l) {
+// focusOnMap: the window takes the focus once shown, so a plain show maps
+// its frame with the focused look already.
+void ShowNewWindow(Lumo* l, bool focusOnMap) {
     bool minimize = false;
     if (l->wmHints) {
         if (!l->HasFlag(WF_FOCUS_ON_CLICK) && (l->wmHints->flags & InputHint) && !l->wmHints->input)
@@ -145,6 +147,7 @@ void ShowNewWindow(Lumo* l) {
     if (l->state & WS_MINIMIZED) {
         if (!l->RestoreWindow(false, false, true)) l->ShowWindow(false);
     } else {
+        if (focusOnMap && !l->HasFlag(WF_NO_FOCUS)) l->PresetFocusLook();
         l->ShowWindow(false);
     }
 }
@@ -207,15 +210,23 @@ void WmEvent::HandleMapRequest(XMapRequestEvent* ev) {
         CloseAtOnce(l);
         return;
     }
-    ShowNewWindow(l);
+    Time t = 1;
+    const bool focusOnMap =
+        (ClickToFocus || FocusOnMap) && (!isNew || !GetUserTime(w, &t) || t != 0);
+    ShowNewWindow(l, focusOnMap && !(l->state & WS_MINIMIZED));
     if (l->taskbarButton) l->taskbarButton->Map();
 
     if (l->state & WS_MINIMIZED) {
         gFocusMgr.unmapped.Remove(l);
         gFocusMgr.unmapped.InsertTail(l);
-    } else if (ClickToFocus || FocusOnMap) {
-        Time t = 1;
-        if (!isNew || !GetUserTime(w, &t) || t != 0) l->SetFocus(true);
+    } else if (focusOnMap) {
+        l->SetFocus(true);
+    }
+    if (l->focusLookPreset) {
+        // The focus went elsewhere: the frame takes the look it has.
+        l->focusLookPreset = false;
+        l->DrawTitle(true, false);
+        l->SetFrameFocusLook();
     }
     UpdateClientList();
     if (l->HasStrut()) UpdateWorkArea(false);

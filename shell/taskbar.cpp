@@ -451,6 +451,12 @@ void Taskbar::Raise() {
     CollectOnTopWindows(stack, &n);
     if (n > 14) n = 14;
     stack[n++] = frame;
+    // Raised with a window just now: the bar stands in this order already.
+    if (RestackHolds(gDisplay, stack, n)) {
+        if (!hidden && gPaging) gPaging->RaiseBelts();
+        UpdateWorkArea(false);
+        return;
+    }
     if (OnTopTaskbar) {
         XErrorTrap trap;
         XRaiseWindow(gDisplay, frame);

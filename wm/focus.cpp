@@ -43,7 +43,12 @@ void ApplyKeyboardGroup(int32_t group) {
 
 bool IsDesktop(const Lumo* l) { return l == gRootLumo; }
 
-void DrawFrameFocus(Lumo* l, bool) {
+// A frame that was given the focused look before its map shows it already:
+// the Expose of the map draws the rest.
+void DrawFrameFocus(Lumo* l, bool focused) {
+    const bool preset = l->focusLookPreset;
+    l->focusLookPreset = false;
+    if (focused && preset) return;
     l->DrawTitle(true, false);
     l->SetFrameFocusLook();
 }

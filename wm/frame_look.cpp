@@ -198,9 +198,25 @@ void Lumo::SetTitleImages() {
         activeTitleImage = gTitleActiveImage->Duplicate();
 }
 
+bool Lumo::LooksActive() const { return gFocusLumo == this || focusLookPreset; }
+
+// A frame being preset is not mapped yet: its parts take their backgrounds,
+// which the server paints when they are mapped; nothing is cleared or drawn.
+bool Lumo::Presetting() const { return focusLookPreset && !mapped; }
+
+void Lumo::PresetFocusLook() {
+    if (!gDisplay || this == gRootLumo || !frame || mapped) return;
+    focusLookPreset = true;
+    DrawTitle(true, false);
+    SetFrameFocusLook();
+}
+
 void Lumo::SetFrameFocusLook() {
     if (!gDisplay || this == gRootLumo || !frame) return;
-    const bool active = gFocusLumo == this;
+    const bool active = LooksActive();
+    auto clear = [this](Window w) {
+        if (!Presetting()) XClearWindow(gDisplay, w);
+    };
     XErrorTrap trap;
     if (gDecorTheme) {
         for (int i = 0; i < 4; ++i) {
@@ -208,11 +224,11 @@ void Lumo::SetFrameFocusLook() {
             MzImage* corner = active ? activeCornerImages[i] : inactiveCornerImages[i];
             if (side && sides[i]) {
                 side->SetBackground(sides[i]);
-                XClearWindow(gDisplay, sides[i]);
+                clear(sides[i]);
             }
             if (corner && corners[i]) {
                 corner->SetBackground(corners[i]);
-                XClearWindow(gDisplay, corners[i]);
+                clear(corners[i]);
             }
         }
         return;
@@ -224,11 +240,11 @@ void Lumo::SetFrameFocusLook() {
         for (int i = 0; i < 4; ++i) {
             if (sideImages[i] && sides[i]) {
                 sideImages[i]->SetBackground(sides[i]);
-                XClearWindow(gDisplay, sides[i]);
+                clear(sides[i]);
             }
             if (cornerImages[i] && corners[i]) {
                 cornerImages[i]->SetBackground(corners[i]);
-                XClearWindow(gDisplay, corners[i]);
+                clear(corners[i]);
             }
         }
         return;
@@ -239,6 +255,7 @@ void Lumo::SetFrameFocusLook() {
         for (Window w : {sides[i], corners[i]}) {
             if (!w) continue;
             XSetWindowBackground(gDisplay, w, pixel);
+            if (Presetting()) continue;
             XClearWindow(gDisplay, w);
             DrawFrame(w);
         }

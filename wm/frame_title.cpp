@@ -86,7 +86,7 @@ Pixmap Lumo::TitleGradient(bool active) {
 
 void Lumo::DrawTitle(bool newBackground, bool rebuild) {
     if (!gDisplay || this == gRootLumo || !HasFlag(WF_TITLE) || !titleBar) return;
-    const bool active = gFocusLumo == this;
+    const bool active = LooksActive();
     XErrorTrap trap;
     if (newBackground) {
         MzImage* image = active ? activeTitleImage : inactiveTitleImage;
@@ -112,6 +112,8 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
         // own Expose.
         DrawCtrlButton();
     }
+    // The text of a preset frame is drawn on the Expose of its map.
+    if (Presetting()) return;
     XClearWindow(gDisplay, titleBar);
 
     const char* text = shortName ? shortName : "";
@@ -134,7 +136,7 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
 
 void Lumo::DrawCtrlButton() {
     if (!gDisplay || !HasFlag(WF_CTRLBTN) || !ctrlButton) return;
-    const bool active = gFocusLumo == this;
+    const bool active = LooksActive();
     XErrorTrap trap;
     if (gDecorTheme) {
         if (MzImage* mine = gDecorTheme->GetImage(DECOR_MENU_BUTTON, active ? 0 : 1))
@@ -150,6 +152,7 @@ void Lumo::DrawCtrlButton() {
         else
             XSetWindowBackground(gDisplay, ctrlButton, TitlebarColor.pixel);
     }
+    if (Presetting()) return;
     XClearWindow(gDisplay, ctrlButton);
     MzImage* icon = largeImage;
     if (!icon || icon->width > gMenuButtonWidth || icon->height > gMenuButtonHeight)

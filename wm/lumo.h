@@ -125,6 +125,9 @@ public:
     bool titleShortened = false;
     Rect rectBeforeMaximize;
     bool firstShow = true;
+    // The parts of a frame not yet mapped carry the focused look already:
+    // the window takes the focus as it is mapped (PresetFocusLook).
+    bool focusLookPreset = false;
     // WM_STATE was last set to Withdrawn: the window is being released, the
     // client already unmapped by the window manager.
     bool withdrawn = false;
@@ -304,6 +307,12 @@ public:
     void SetCornerImages(const Rect* rects, bool created = false);
     void SetTitleImages();
     void SetFrameFocusLook();
+    // Drawn with the focused look: the focus window, or a frame preset so.
+    bool LooksActive() const;
+    // Gives the unmapped frame's parts the focused look, so that mapping
+    // shows it at once and the focus that follows draws nothing again.
+    void PresetFocusLook();
+    bool Presetting() const;
     void DrawFrame(Window w);
     // The title text: the name, with " @host" for a remote client.
     std::string TitleText() const;

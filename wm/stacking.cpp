@@ -103,13 +103,16 @@ void Lumo::RaiseWindow(bool immediately) {
     }
 
     const int total = prefix + collected;
-    if (total > 0) {
+    // Frames already in this order (the same raise again) are not restacked.
+    if (total > 0 && !RestackHolds(gDisplay, restack.data(), total)) {
         XErrorTrap trap;
         XRaiseWindow(gDisplay, restack[static_cast<size_t>(total - 1)]);
         RestackWindows(gDisplay, restack.data(), total);
     }
-    if (UsePager && minis && minis[0]) NotifyWindowsRestacked(minis, collected);
+    // The bars first, while the order just set lets them see that they
+    // stand above it already; the miniatures live in the pager's window.
     RaiseShell();
+    if (UsePager && minis && minis[0]) NotifyWindowsRestacked(minis, collected);
     gAutoRaiseLumo = this;
 }
 

@@ -4,18 +4,20 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 #include "zorcore/display.h"
 
 LockerWindowQuery gLockerWindowQuery = nullptr;
@@ -260,10 +262,36 @@ void CollectOnTopWindows(Window* array, int* count) {
     }
 }
 
+namespace {
+// The chain of the last restack and the serial of the request after it.
+std::vector<Window> gLastRestack;
+Display* gLastRestackDisplay = nullptr;
+unsigned long gLastRestackEnd = 0;
+
+bool HasRepeats(const Window* array, int count) {
+    std::vector<Window> sorted(array, array + count);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+}  // namespace
+
+bool RestackHolds(Display* dpy, const Window* array, int count) {
+    if (!dpy || !array || count < 2 || dpy != gLastRestackDisplay ||
+        NextRequest(dpy) != gLastRestackEnd || gLastRestack.size() < static_cast<size_t>(count))
+        return false;
+    const auto at = std::search(gLastRestack.begin(), gLastRestack.end(), array, array + count);
+    return at != gLastRestack.end();
+}
+
 void RestackWindows(Display* dpy, Window* array, int count) {
     if (!dpy || !array || count <= 0) return;
+    if (RestackHolds(dpy, array, count)) return;
     XErrorTrap trap(dpy);
     XRestackWindows(dpy, array, count);
+    // A chain naming a window twice leaves no order that can be relied on.
+    gLastRestackDisplay = count > 1 && !HasRepeats(array, count) ? dpy : nullptr;
+    if (gLastRestackDisplay) gLastRestack.assign(array, array + count);
+    gLastRestackEnd = NextRequest(dpy);
 }
 
 bool IsEitherKeyDown(KeySym k1, KeySym k2) {

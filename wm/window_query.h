@@ -38,7 +38,13 @@ Window FindUnmanagedToplevelByName(const char* name);
 // override-redirect (true when it is the keyboard), and one that goes away.
 bool NoteOverrideRedirectMapped(Window w);
 void NoteTopLevelGone(Window w);
+// Puts array[1..] each directly below the one before it (top first). A
+// chain that the last restack already set, with no request of dar-od's
+// since, is not sent again.
 void RestackWindows(Display* dpy, Window* array, int count);
+// True when the last restack set this chain (or a run of it) and dar-od has
+// sent no request since: the windows stand in this order already.
+bool RestackHolds(Display* dpy, const Window* array, int count);
 
 bool IsEitherKeyDown(KeySym k1, KeySym k2);
 

@@ -326,6 +326,52 @@ TEST_F(FrameLookTest, ExposedBordersAreDrawnAgain) {
     ExpectBorders(b, kFrame, "exposed-inactive");
 }
 
+// A new window that takes the focus as it maps shows the focused look, the
+// window that had the focus the other; one mapped with a user time of 0
+// keeps the unfocused look and leaves the focus where it was.
+TEST_F(FrameLookTest, ANewWindowMapsWithTheLookOfItsFocus) {
+    Start();
+    Window a = MapWindow(100, 100, 300, 200, "alpha");
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == a; }));
+    Window b = MapWindow(500, 100, 300, 200, "beta");
+    ASSERT_TRUE(x->WaitFor([&] { return ActiveWindow() == b; }));
+    Window c = x->CreateWindow(300, 400, 300, 150, "gamma", "gamma", "gamma");
+    XSizeHints* sh = XAllocSizeHints();
+    sh->flags = USPosition | USSize;
+    XSetWMNormalHints(x->dpy(), c, sh);
+    XFree(sh);
+    const long zero = 0;
+    XChangeProperty(x->dpy(), c, x->atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&zero), 1);
+    x->Map(c);
+    ASSERT_TRUE(WaitFramed(c));
+    struct Case {
+        Window w;
+        unsigned long border, title, text, otherText;
+        const char* what;
+    };
+    const Case cases[] = {
+        {b, kFrameActive, kTitleActive, 0x00ff00, 0xffff00, "focused-new"},
+        {a, kFrame, kTitle, 0xffff00, 0x00ff00, "old"},
+        {c, kFrame, kTitle, 0xffff00, 0x00ff00, "unfocused-new"},
+    };
+    for (const Case& k : cases) {
+        ExpectBorders(k.w, k.border, k.what);
+        const Box f = FrameBox(k.w), t = Title(k.w);
+        // A title that never had the focus keeps the colour it was made
+        // with; it never shows the focused one.
+        const int px = f.x + t.x + t.width / 2, py = f.y + t.y + 2;
+        if (k.w == c)
+            EXPECT_NE(Pixel(px, py), kTitleActive) << k.what << Shot(k.what);
+        else
+            EXPECT_TRUE(WaitPixel(px, py, k.title))
+                << k.what << " " << std::hex << Pixel(px, py) << Shot(k.what);
+        EXPECT_GT(TextPixels(k.w, k.text), 10) << k.what << Shot(k.what);
+        EXPECT_EQ(TextPixels(k.w, k.otherText), 0) << k.what << Shot(k.what);
+    }
+    EXPECT_EQ(ActiveWindow(), b);
+}
+
 TEST_F(FrameLookTest, TitleGradientRunsBetweenTheTwoColours) {
     Start({"GradTitlebar = true"});
     Window a = MapWindow(100, 100, 400, 200, "gradient");

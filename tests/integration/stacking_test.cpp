@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 #include "harness/ewmh_client.h"
 #include "harness/managed.h"
@@ -75,6 +76,43 @@ TEST_F(StackingTest, LoweringTheLowestOrAnOnTopWindowChangesNothing) {
     Restack(second, Below);
     EXPECT_EQ(Pos(second) + 1, Pos(first));
     EXPECT_GT(Pos(above), Pos(first));
+}
+
+// New windows and raised ones, raised again with nothing changed between,
+// come above the other frames and stay below the taskbar.
+TEST_F(StackingTest, NewAndRaisedWindowsStayBelowTheTaskbar) {
+    Start({"UseTaskbar = true", "OnTopTaskbar = true"});
+    Window first = Open("first");
+    Window second = Open("second");
+    Idle();
+    // The taskbar's frame: the widest viewable override-redirect child of
+    // the root that lies on the bottom edge.
+    auto barPos = [&] {
+        const std::vector<Window> stack = harness::RootStack(*x);
+        int screenH = DisplayHeight(x->dpy(), DefaultScreen(x->dpy()));
+        for (size_t i = 0; i < stack.size(); ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x->dpy(), stack[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.y + a.height == screenH &&
+                a.width == DisplayWidth(x->dpy(), DefaultScreen(x->dpy())))
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    ASSERT_GE(barPos(), 0);
+    EXPECT_GT(Pos(second), Pos(first));
+    EXPECT_GT(barPos(), Pos(second));
+    Restack(first, Above);
+    Restack(first, Above);
+    EXPECT_GT(Pos(first), Pos(second));
+    EXPECT_GT(barPos(), Pos(first));
+    Window third = Open("third");
+    Idle();
+    EXPECT_GT(Pos(third), Pos(first));
+    EXPECT_GT(barPos(), Pos(third));
+    Restack(second, Above);
+    EXPECT_GT(Pos(second), Pos(third));
+    EXPECT_GT(barPos(), Pos(second));
 }
 
 TEST_F(StackingTest, WmctrlAboveAndBelowMoveTheWindowBetweenLayers) {
