@@ -111,15 +111,14 @@ TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
         << bx << "," << by;
 
     // wmctrl -s 2: every frame moves up one screen; both stay mapped.
+    // The page is published first; the frames follow in passes.
     Wmctrl({"-s", "2"});
     ASSERT_TRUE(WaitPage(2)) << wm->Log();
-    ASSERT_TRUE(FrameAt(b, &bx, &by));
-    EXPECT_EQ(bx, 0);
-    EXPECT_EQ(by, 0);
+    EXPECT_TRUE(x->WaitFor([&] { return FrameAt(b, &bx, &by) && bx == 0 && by == 0; }))
+        << bx << "," << by;
     int nx, ny;
-    ASSERT_TRUE(FrameAt(a, &nx, &ny));
-    EXPECT_EQ(nx, ax);
-    EXPECT_EQ(ny, ay - 768);
+    EXPECT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax && ny == ay - 768; }))
+        << nx << "," << ny;
     XWindowAttributes wa;
     ASSERT_TRUE(XGetWindowAttributes(x->dpy(), harness::TopLevelOf(*x, a), &wa));
     EXPECT_EQ(wa.map_state, IsViewable);
@@ -127,8 +126,7 @@ TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
     // xdotool, a pager's message, the FIFO; pages off the grid change nothing.
     harness::Run({"xdotool", "set_desktop", "3"}, tree->env(xvfb->display()));
     ASSERT_TRUE(WaitPage(3));
-    ASSERT_TRUE(FrameAt(a, &nx, &ny));
-    EXPECT_EQ(nx, ax - 1024);
+    EXPECT_TRUE(x->WaitFor([&] { return FrameAt(a, &nx, &ny) && nx == ax - 1024; })) << nx;
     for (long bad : {4L, 99L, -1L, 0x7FFFFFFFL}) {
         harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", bad);
         Idle();
@@ -148,6 +146,9 @@ TEST_F(PagesTest, PagersAndWmctrlSwitchPagesAndMoveWindows) {
     ASSERT_TRUE(FrameAt(a, &ax, &ay));
     Wmctrl({"-s", "0"});
     ASSERT_TRUE(WaitPage(0));
+    // Waiting for the other window's frame to come back makes sure the
+    // switch has ended before the sticky one is looked at.
+    EXPECT_TRUE(x->WaitFor([&] { return FrameAt(b, &bx, &by) && by == 768; })) << by;
     ASSERT_TRUE(FrameAt(a, &nx, &ny));
     EXPECT_EQ(nx, ax);
     EXPECT_EQ(ny, ay);
