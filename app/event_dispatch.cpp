@@ -12,12 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/event.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
-#include "app/event.h"
 #include "core/globals.h"
 #include "core/grabs.h"
-#include "wm/window_query.h"
 #include "functions/shortcut_keys.h"
 #include "services/screen_saver.h"
 #include "shell/indicator.h"
@@ -29,6 +28,7 @@
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 WmEvent gWmEvent;
 Event& gEvent = gWmEvent;

@@ -5,7 +5,6 @@
 
 #include "core/exit_hooks.h"  // gRootObjectsReady
 
-
 // Ends the session: drops the session marker; with a connected outside
 // session manager asks it for a global logout (it tells us to die later),
 // otherwise finishes at once.

@@ -5,7 +5,6 @@
 
 #include "core/folder_reload.h"  // the reloaders' flags
 
-
 // Each answers true when it started a reload. Without force a folder whose
 // time is not newer than the remembered one is left (a time that went back
 // only lowers the remembered one).

@@ -11,13 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/event.h"
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "app/event.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -36,6 +35,7 @@
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
 #include "wm/move_resize.h"
+#include "wm/window_query.h"
 
 // A lone Super_L or Super_R press was swallowed and waits for its release.
 bool gSuperKeyArmed = false;

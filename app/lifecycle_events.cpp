@@ -11,19 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/event.h"
+#include "app/signals.h"
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/command_line.h"
-#include "app/event.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "app/signals.h"
 #include "core/server_sync.h"
-#include "wm/window_query.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "services/screen_saver.h"
 #include "services/sound.h"

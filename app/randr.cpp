@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "config/variables.h"
 #include "app/event.h"
+#include "config/variables.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"

@@ -2,10 +2,10 @@
 
 #include "core/globals.h"
 #include "core/session_marker.h"
-#include "services/vt_block.h"
 #include "functions/remote_command.h"
 #include "services/clipboard_manager.h"
 #include "services/ksm_server.h"
+#include "services/vt_block.h"
 #include "services/xsettings_manager.h"
 
 void ReleaseSessionResources() {

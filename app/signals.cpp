@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/crash.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
-#include "core/signal_pipe.h"
-#include "app/crash.h"
 #include "core/lock_state.h"
 #include "core/log.h"
+#include "core/signal_pipe.h"
 #include "core/spawn.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"

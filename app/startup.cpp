@@ -12,6 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/exit_wm.h"
+#include "app/folder_checks.h"
+#include "app/root_objects.h"
+#include "app/session_resources.h"
+#include "app/signals.h"
+#include "app/startup_steps.h"
 #include "config/autostart_items.h"
 #include "config/decor_theme.h"
 #include "config/first_start.h"
@@ -31,29 +37,21 @@
 #include "core/env_vars.h"
 #include "core/event.h"
 #include "core/exec_command.h"
-#include "app/exit_wm.h"
-#include "app/folder_checks.h"
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/log.h"
-#include "services/network_home.h"
 #include "core/restart.h"
-#include "app/root_objects.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/session_env.h"
 #include "core/session_marker.h"
-#include "app/session_resources.h"
-#include "app/signals.h"
-#include "app/startup_steps.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "functions/function.h"
 #include "functions/function_table.h"
 #include "functions/modifier_masks.h"
 #include "functions/shortcut_keys.h"
 #include "services/clipboard_manager.h"
 #include "services/ksm_server.h"
+#include "services/network_home.h"
 #include "services/power_capabilities.h"
 #include "services/screen_saver.h"
 #include "services/xsettings_fill.h"
@@ -66,10 +64,12 @@
 #include "widgets/composite_hints.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/imlib_context.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_wrap.h"
 #include "widgets/xft_settings.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
+#include "wm/window_query.h"
 #include "zorcore.h"
 
 pid_t gExecOnlyPid = 0;
@@ -85,7 +85,9 @@ static bool EndSessionAfterExecOnly(pid_t pid) {
 static const bool kExecOnlyClaimed = AddChildClaimer(EndSessionAfterExecOnly, true);
 
 // Yes, or the countdown's end, goes on.
-static bool AskGoOn(const char* text) { return AskConfirmDialog(text, nullptr, nullptr, -1, 0) == 0; }
+static bool AskGoOn(const char* text) {
+    return AskConfirmDialog(text, nullptr, nullptr, -1, 0) == 0;
+}
 ConcurrentSessionQuestion gConcurrentSessionQuestion = AskGoOn;
 
 void RunStartupPrograms() {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
 #include "config/variables.h"
 #include "core/command_line.h"
 #include "core/event.h"
@@ -18,7 +19,6 @@
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/session_marker.h"
-#include "app/startup.h"
 #include "core/x_errors.h"
 #include "zorcore.h"
 

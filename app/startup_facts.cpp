@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup.h"
 #include "core/command_line.h"
 #include "core/env_vars.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "app/startup.h"
 #include "zorcore.h"
 
 void GatherUserAndLocale() {

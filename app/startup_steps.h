@@ -16,5 +16,3 @@ void NormalizeIconSettings();
 // Opens the inotify descriptor when anything needs it and watches the
 // folders and files whose changes are reloaded.
 void StartInotifyWatches();
-
-

@@ -13,13 +13,13 @@
 #include <functional>
 #include <string>
 
+#include "app/folder_checks.h"
 #include "bench_setup.h"
 #include "config/first_start.h"
 #include "config/folder_loaders.h"
 #include "config/folder_menu.h"
 #include "config/load_config.h"
 #include "config/variables.h"
-#include "app/folder_checks.h"
 #include "core/globals.h"
 #include "functions/function_table.h"
 #include "harness/process.h"

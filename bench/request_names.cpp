@@ -179,4 +179,3 @@ std::string EventName(int code) {
     std::snprintf(b, sizeof b, "event-%d", code);
     return b;
 }
-

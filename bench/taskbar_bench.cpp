@@ -261,13 +261,13 @@ int main() {
     std::vector<Run> runs;
     {
         bench::DarodTree a;
-        runs.push_back({"dar-od, taskbar",
-                        RunWm(d, target, 500, {bench::DarodBinary()}, DarOdTree(a, true), "dar-od")});
+        runs.push_back({"dar-od, taskbar", RunWm(d, target, 500, {bench::DarodBinary()},
+                                                 DarOdTree(a, true), "dar-od")});
     }
     {
         bench::DarodTree b;
-        runs.push_back({"dar-od, UseTaskbar off",
-                        RunWm(d, target, 501, {bench::DarodBinary()}, DarOdTree(b, false), "dar-od")});
+        runs.push_back({"dar-od, UseTaskbar off", RunWm(d, target, 501, {bench::DarodBinary()},
+                                                        DarOdTree(b, false), "dar-od")});
     }
     if (bench::OnPath("jwm")) {
         harness::TempDir c, e;

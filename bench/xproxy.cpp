@@ -225,8 +225,7 @@ void XProxy::Pump(int client, int server, bool counted) {
                 if (s.packets > before) waiting = true;
             }
             // Replies that answer one burst of requests are one round trip.
-            if (counted && !clientSide && s.packets > before && waiting.exchange(false))
-                ++replies_;
+            if (counted && !clientSide && s.packets > before && waiting.exchange(false)) ++replies_;
             size_t sent = 0;
             if (!fds.empty()) {
                 alignas(cmsghdr) char out[CMSG_SPACE(16 * sizeof(int))];

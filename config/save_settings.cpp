@@ -88,8 +88,7 @@ void WriteThemeValues(SettingsWriter& w) {
         bool top = r.y <= static_cast<int32_t>(gScreenRect.height / 2);
         // The size is the page area's: the frame adds its border and title.
         std::snprintf(buf, sizeof buf, "%dx%d%s0%s0", static_cast<int>(gPager->geometry.width),
-                      static_cast<int>(gPager->geometry.height), left ? "+" : "-",
-                      top ? "+" : "-");
+                      static_cast<int>(gPager->geometry.height), left ? "+" : "-", top ? "+" : "-");
         w.SetRaw("PagerGeometry", buf);
     }
     if (gWallPaperChanged && WallPaper) w.SetText("WallPaper", WallPaper);

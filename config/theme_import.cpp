@@ -15,9 +15,9 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
 #include "widgets/colors.h"
 #include "widgets/font_slots.h"
+#include "wm/window_query.h"
 #include "zorcore.h"
 
 namespace {

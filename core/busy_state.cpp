@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "config/variables.h"
-#include "core/timer.h"
 #include "core/cursors.h"
+#include "core/timer.h"
 #include "zorcore/paths.h"
 
 pid_t gLastLaunchPid = 0;

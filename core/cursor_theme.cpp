@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/cursors.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/cursors.h"
 #include "core/x_error_trap.h"
 #include "zorcore/icon_theme.h"
 

@@ -306,4 +306,3 @@ pid_t ExecArgv(const char* const argv[], const char* workDir, bool quiet, bool n
     return StartLaunch(line, const_cast<char* const*>(argv), nullptr, false, true, LaunchTarget{},
                        workDir, quiet, notify);
 }
-

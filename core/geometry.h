@@ -14,7 +14,6 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
-
 // X's ranges: window coordinates are signed 16-bit numbers and sizes are
 // kept below 32768 (a larger window is refused when it asks to be managed,
 // and a frame adds its borders to it). Every coordinate and size a client

@@ -6,7 +6,7 @@
 
 extern char* gDisplayName;
 extern Display* gDisplay;
-extern int gScreen;        // default screen
+extern int gScreen;  // default screen
 extern int gScreenCount;
 extern Window gRoot;
 extern int gDepth;
@@ -21,7 +21,7 @@ extern char gLocaleName[25];  // system locale name (at most 24 characters)
 extern bool gUtf8Locale;      // the locale name says UTF-8
 extern int gSessionType;
 extern char* gSessionName;
-extern char* gConfigSuffix;   // suffix of the configuration file names
+extern char* gConfigSuffix;  // suffix of the configuration file names
 extern uid_t gRealUid, gEffectiveUid;
 extern gid_t gRealGid, gEffectiveGid;
 extern bool gIsRoot;
@@ -30,9 +30,9 @@ extern bool gIsRoot;
 extern bool gHaveStartPanel, gHaveShutdownDialog, gHaveXdgOpen, gHaveFileManager, gHaveFops,
     gHaveProps, gHaveOpen, gHaveDtEdit, gHaveWinPropsAdmin, gHaveLineEdit;
 
-extern char* gShell;          // the user's shell ($SHELL, else /bin/bash)
+extern char* gShell;  // the user's shell ($SHELL, else /bin/bash)
 extern char gHostName[64];
-extern char gHostAddr[64];    // canonical name of the host
+extern char gHostAddr[64];  // canonical name of the host
 
 extern double gDpiX, gDpiY;
 extern bool gHasXVorten, gHasShape, gHasRandr, gHasXinerama;
@@ -44,7 +44,7 @@ extern bool gNestedServer, gRemoteSession, gLightPlatform, gCompositeEnabled;
 extern pid_t gCompositorPid;
 // The compositing manager started through UseComposite is running.
 extern bool gCompositorRunning;
-extern bool gDmAvailable;     // the display manager answered the probe
+extern bool gDmAvailable;  // the display manager answered the probe
 extern bool gAlsaUsable;
 extern bool gStartupFinished;
 extern bool gFirstStart;

@@ -20,7 +20,8 @@ namespace {
 // "mkdir -p" gives its parents.
 void MakeParents(const char* path) {
     std::string p(path);
-    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+    for (size_t slash = p.find('/', 1); slash != std::string::npos;
+         slash = p.find('/', slash + 1)) {
         if (slash == p.size() - 1) break;
         std::string part = p.substr(0, slash);
         if (part.empty() || part.back() == '/') continue;

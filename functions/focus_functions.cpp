@@ -17,8 +17,7 @@ int ExecFocusFunction(uint32_t n) {
     }
     switch (n) {
         case ZORWM_SWITCH_TASK:
-        case ZORWM_SWITCH_TASK_BACK:
-        {
+        case ZORWM_SWITCH_TASK_BACK: {
             // The key that ran it, once: a later run from the FIFO has none.
             const uint32_t key = gSwitcherKeycode, state = gSwitcherKeyState;
             gSwitcherKeycode = gSwitcherKeyState = 0;

@@ -6,7 +6,6 @@
 #include "core/lock_state.h"
 #include "core/log.h"
 #include "core/restart.h"
-#include "wm/window_query.h"
 #include "functions/arrange_functions.h"
 #include "functions/function_numbers.h"
 #include "functions/keyboard_functions.h"
@@ -25,6 +24,7 @@
 #include "shell/start_menu.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/function_hooks.h"
+#include "wm/window_query.h"
 #include "zorcore/messages.h"
 
 int16_t gStartPanelViaDBus = 0;

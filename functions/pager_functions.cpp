@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "config/page_submenus.h"
-#include "shell/recreate_menus.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -21,6 +20,7 @@
 #include "shell/desktop_folders.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "shell/recreate_menus.h"
 #include "shell/taskbar.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/desktop.h"

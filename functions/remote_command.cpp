@@ -122,7 +122,8 @@ void RemoteCommand::Read() {
     const char* end = buf + n;
     bool gone = false;
     while (p < end && !gone) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         size_t len = static_cast<size_t>((nl ? nl : end) - p);
         if (!dropping) {
             if (carryLen + len >= kCommandLineMax) {

@@ -15,7 +15,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -30,6 +29,7 @@
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 

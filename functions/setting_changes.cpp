@@ -290,10 +290,10 @@ int ChangeDecorTheme(const char* value) {
         lumo->SetFrameFocusLook();
         for (int i = 0; i < 3; ++i) {
             if (!lumo->frameButtons[i]) continue;
-            const bool restore = i == 1 && (lumo->state & WS_MAXIMIZED) &&
-                                 !(lumo->state & WS_MINIMIZED);
-            lumo->frameButtons[i]->SetKind(i == 0 ? FB_MINIMIZE
-                                           : i == 2 ? FB_CLOSE
+            const bool restore =
+                i == 1 && (lumo->state & WS_MAXIMIZED) && !(lumo->state & WS_MINIMIZED);
+            lumo->frameButtons[i]->SetKind(i == 0    ? FB_MINIMIZE
+                                           : i == 2  ? FB_CLOSE
                                            : restore ? FB_RESTORE
                                                      : FB_MAXIMIZE);
         }

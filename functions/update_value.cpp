@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/recreate_menus.h"
 #include "config/save_settings.h"
 #include "config/set_variable.h"
 #include "config/slot_fonts.h"
@@ -23,6 +22,7 @@
 #include "services/xsettings_fill.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
+#include "shell/recreate_menus.h"
 #include "shell/taskbar.h"
 #include "shell/wallpaper.h"
 #include "widgets/colors.h"

@@ -5,7 +5,6 @@
 #include "config/variables.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"
@@ -21,6 +20,7 @@
 #include "wm/maximize_geometry.h"
 #include "wm/own_page.h"
 #include "wm/resize_increments.h"
+#include "wm/window_query.h"
 
 namespace {
 

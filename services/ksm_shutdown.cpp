@@ -8,11 +8,11 @@
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "services/exit_dialog.h"
 #include "services/ksm_server.h"
 #include "services/session.h"
 #include "services/shutdown_state.h"
+#include "wm/window_query.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "config/variables.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog.h"
+#include "wm/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/messages.h"
 
@@ -23,7 +23,9 @@ int gCifsCheckInterval = 0;
 int gCifsCheckTimeout = 0;
 
 // No countdown: only Yes closes the session.
-static bool AskClose(const char* text) { return AskConfirmDialog(text, nullptr, nullptr, 0, 0) == 0; }
+static bool AskClose(const char* text) {
+    return AskConfirmDialog(text, nullptr, nullptr, 0, 0) == 0;
+}
 CifsQuestionFunc gCifsQuestion = AskClose;
 
 static std::string gProbePath;

@@ -12,13 +12,13 @@
 #include "core/lock_state.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "services/vt_block.h"
-#include "wm/window_query.h"
-#include "services/shutdown_state.h"
 #include "functions/remote_command.h"
 #include "services/password_check.h"
 #include "services/screen_saver.h"
+#include "services/shutdown_state.h"
+#include "services/vt_block.h"
 #include "wm/focus_manager.h"
+#include "wm/window_query.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "core/launch_helpers.h"
 #include "core/log.h"
 #include "core/regular_file.h"
-#include "wm/window_query.h"
 #include "services/ksm_server.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/strings.h"
 

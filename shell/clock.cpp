@@ -8,21 +8,21 @@
 
 #include "config/named_menus.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
+#include "core/run_function.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "core/run_function.h"
-#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_builders.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
+#include "widgets/deferred_picture.h"
 #include "widgets/font_slots.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
-#include "widgets/deferred_picture.h"
 #include "wm/lumo.h"
 
 int64_t gClockTestOffset = 0;
@@ -46,7 +46,7 @@ void FormatClockText(const char* format, time_t t, char* out, size_t size) {
     if (!out || size == 0) return;
     out[0] = '\0';
     if (!format || !*format) return;
-    struct tm local{};
+    struct tm local {};
     if (!localtime_r(&t, &local)) return;
     // strftime leaves the buffer undefined when the text does not fit.
     if (strftime(out, size, format, &local) == 0) out[0] = '\0';
@@ -96,7 +96,7 @@ void Taskbar::SetClockFormat(const char* format) {
 std::vector<std::string> ClockSizeTexts(const char* format, time_t now) {
     std::vector<std::string> texts;
     if (!format || !*format) return texts;
-    struct tm local{};
+    struct tm local {};
     if (!localtime_r(&now, &local)) return texts;
     // The widest time: 23:59:59 on the 31st.
     local.tm_sec = 59, local.tm_min = 59, local.tm_hour = 23;

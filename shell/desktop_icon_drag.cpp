@@ -14,7 +14,6 @@
 #include "core/grabs.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "shell/desktop_icon.h"
 #include "shell/drop_target.h"
 #include "shell/item_drag.h"
@@ -22,6 +21,7 @@
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
+#include "wm/window_query.h"
 
 namespace {
 

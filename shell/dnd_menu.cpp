@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "core/function_numbers.h"
 #include "core/launch_helpers.h"
 #include "core/run_function.h"
-#include "core/function_numbers.h"
 #include "shell/drop_uris.h"
 #include "wm/atoms.h"
 #include "zorcore/dirs.h"
@@ -68,9 +68,9 @@ int DndMenu::ExecFunction(int function, int) {
     const bool startMenuMove = action == XA_XdndActionMove && startMenu && *startMenu &&
                                text.find(startMenu) != std::string::npos;
     DropUris(text, action, window, hasFolder ? folder.c_str() : nullptr, record, false, true);
-    const bool desktopInvolved = desktop && *desktop &&
-                                 (text.find(desktop) != std::string::npos ||
-                                  folder.find(desktop) != std::string::npos);
+    const bool desktopInvolved =
+        desktop && *desktop &&
+        (text.find(desktop) != std::string::npos || folder.find(desktop) != std::string::npos);
     if (startMenuMove)
         RunFunction(ZORWM_UPDATE_STARTMENU);
     else if (desktopInvolved)

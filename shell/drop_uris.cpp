@@ -23,7 +23,6 @@
 #include "core/list.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/desktop_refresh.h"
@@ -36,6 +35,7 @@
 #include "shell/xdnd.h"
 #include "widgets/confirm_dialog.h"
 #include "wm/atoms.h"
+#include "wm/window_query.h"
 #include "zorcore/dirs.h"
 #include "zorcore/files.h"
 #include "zorcore/icon_theme.h"
@@ -79,8 +79,8 @@ std::string LastComponent(std::string path) {
 Atom AdjustedAction(Atom action, const std::string& path, const std::string& destination,
                     bool* background) {
     struct stat s, d;
-    const bool same = stat(path.c_str(), &s) == 0 && stat(destination.c_str(), &d) == 0 &&
-                      s.st_dev == d.st_dev;
+    const bool same =
+        stat(path.c_str(), &s) == 0 && stat(destination.c_str(), &d) == 0 && s.st_dev == d.st_dev;
     const bool shift = IsEitherKeyDown(XK_Shift_L, XK_Shift_R);
     if (same) {
         if (shift && action == XA_XdndActionMove) return XA_XdndActionCopy;

@@ -18,8 +18,8 @@ struct MenuItem;
 // drop-action menu and its action adjusted by the file systems and Shift;
 // noMenu: never hand it to the menu. True when something was done (or the
 // menu took the drop).
-bool DropUris(std::string text, Atom action, Window window, const char* destination,
-              MenuItem* item, bool ask, bool noMenu);
+bool DropUris(std::string text, Atom action, Window window, const char* destination, MenuItem* item,
+              bool ask, bool noMenu);
 
 // True while a drop waits for a copy or move it started.
 bool DropJobsRunning();

@@ -90,8 +90,7 @@ std::string DropPiecePath(const std::string& piece, int kind, const char* locale
         if ((piece.size() > 5 && exists(piece.c_str() + 5)) || exists(piece.c_str())) return piece;
     } else if (piece.size() > 5 && piece.compare(0, 5, "file:") == 0) {
         size_t start = 5;
-        while (start + 1 < piece.size() && piece[start] == '/' && piece[start + 1] == '/')
-            ++start;
+        while (start + 1 < piece.size() && piece[start] == '/' && piece[start + 1] == '/') ++start;
         path = piece.substr(start);
         if (exists(path.c_str())) return path;
     }

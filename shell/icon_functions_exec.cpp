@@ -1,10 +1,10 @@
 #include "shell/icon_functions_exec.h"
 
-#include "wm/window_query.h"
 #include "core/function_numbers.h"
 #include "shell/desktop_refresh.h"
 #include "shell/menu.h"
 #include "wm/desktop.h"
+#include "wm/window_query.h"
 
 int ExecIconFunction(uint32_t n) {
     if (n == ZORWM_ICON_SEND_TO_EMAIL ||

@@ -10,7 +10,6 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
@@ -21,6 +20,7 @@
 #include "widgets/image_factory.h"
 #include "widgets/imlib_context.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 
 namespace {

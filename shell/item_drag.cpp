@@ -15,7 +15,6 @@
 #include "core/modal_wait.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/drop_target.h"
 #include "shell/drop_uris.h"
@@ -25,6 +24,7 @@
 #include "widgets/mz_image.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
+#include "wm/window_query.h"
 #include "zorcore/paths.h"
 
 namespace {
@@ -286,8 +286,7 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
                 return finish(EndDrag(s, nullptr, own, ownCount));
             case ButtonRelease:
             case MotionNotify: {
-                const bool release =
-                    e.type == ButtonRelease || !(e.xmotion.state & Button1Mask);
+                const bool release = e.type == ButtonRelease || !(e.xmotion.state & Button1Mask);
                 if (release) {
                     if (LockDragState && dragging) {
                         if (!grabbed)
@@ -356,7 +355,7 @@ bool DragItemLoop(Window source, MzImage* image, const char* file, const Point& 
         }
         PumpQueued();
         followAnswer();
-        struct timeval next{};
+        struct timeval next {};
         if (gTimer) gTimer->CheckTimeout(&next);
     }
 }

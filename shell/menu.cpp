@@ -10,12 +10,12 @@
 
 #include "config/menu_item.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "core/function_numbers.h"
 #include "shell/dnd_menu.h"
 #include "shell/menu_icons.h"
 #include "shell/menu_marks.h"

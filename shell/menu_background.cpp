@@ -4,13 +4,13 @@
 #include <X11/Xlib.h>
 
 #include "config/variables.h"
-#include "core/globals.h"
-#include "widgets/preset_colors.h"
-#include "core/x_error_trap.h"
 #include "core/function_numbers.h"
+#include "core/globals.h"
+#include "core/x_error_trap.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 #include "wm/gradient.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
-#include "core/function_numbers.h"
 #include "shell/menu.h"
 #include "shell/menu_marks.h"
 #include "widgets/mz_image.h"

@@ -2,8 +2,8 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/mz_image.h"
 #include "widgets/composite_hints.h"
+#include "widgets/mz_image.h"
 #include "wm/atoms.h"
 
 MzImage* gMenuImage = nullptr;

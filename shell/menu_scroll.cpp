@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "config/variables.h"
-#include "core/globals.h"
-#include "widgets/preset_colors.h"
-#include "core/x_error_trap.h"
 #include "core/function_numbers.h"
+#include "core/globals.h"
+#include "core/x_error_trap.h"
 #include "shell/menu.h"
+#include "widgets/preset_colors.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/lock_state.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "core/function_numbers.h"
 #include "functions/shortcut_keys.h"
 #include "services/sound.h"
 #include "shell/menu.h"

@@ -8,10 +8,10 @@
 
 #include "config/menu_item.h"
 #include "config/variables.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "core/function_numbers.h"
 #include "services/keyboard_layout.h"
 #include "services/ksm_server.h"
 #include "shell/menu.h"

@@ -9,7 +9,6 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
@@ -17,6 +16,7 @@
 #include "shell/taskbar.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/tooltip.h"
 #include "wm/lumo.h"
 

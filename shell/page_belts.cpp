@@ -23,7 +23,7 @@ namespace {
 constexpr int kBeltCursor[Paging::kBeltCount] = {2, 2, 1, 1, 5, 6, 3, 4};
 
 // The signs of a belt's direction (x, y).
-constexpr int kBeltDir[Paging::kBeltCount][2] = {{0, 1},  {0, -1}, {-1, 0}, {1, 0},
+constexpr int kBeltDir[Paging::kBeltCount][2] = {{0, 1},  {0, -1}, {-1, 0},  {1, 0},
                                                  {-1, 1}, {1, 1},  {-1, -1}, {1, -1}};
 
 bool InRect(const Rect& r, const Point& p) {
@@ -48,15 +48,24 @@ Rect Paging::GetBeltRect(int index) const {
                     static_cast<uint32_t>(rh > 0 ? rh : 0)};
     };
     switch (index) {
-        case kBottom: return R(b, h - b, w - 2 * b, b);
-        case kTop: return R(b, 0, w - 2 * b, b);
-        case kLeft: return R(0, b, b, h - 2 * b);
-        case kRight: return R(w - b, b, b, h - 2 * b);
-        case kBottomLeft: return R(0, h - b, b, b);
-        case kBottomRight: return R(w - b, h - b, b, b);
-        case kTopLeft: return R(0, 0, b, b);
-        case kTopRight: return R(w - b, 0, b, b);
-        default: return Rect{};
+        case kBottom:
+            return R(b, h - b, w - 2 * b, b);
+        case kTop:
+            return R(b, 0, w - 2 * b, b);
+        case kLeft:
+            return R(0, b, b, h - 2 * b);
+        case kRight:
+            return R(w - b, b, b, h - 2 * b);
+        case kBottomLeft:
+            return R(0, h - b, b, b);
+        case kBottomRight:
+            return R(w - b, h - b, b, b);
+        case kTopLeft:
+            return R(0, 0, b, b);
+        case kTopRight:
+            return R(w - b, 0, b, b);
+        default:
+            return Rect{};
     }
 }
 
@@ -93,9 +102,9 @@ void Paging::CreateBelts() {
     a.event_mask = EnterWindowMask | LeaveWindowMask | PointerMotionMask | Button1MotionMask;
     for (int i = 0; i < kBeltCount; ++i) {
         const Rect r = GetBeltRect(i);
-        belt[i] = XCreateWindow(gDisplay, gRoot, r.x, r.y, r.width ? r.width : 1,
-                                r.height ? r.height : 1, 0, 0, InputOnly, CopyFromParent,
-                                CWOverrideRedirect | CWEventMask, &a);
+        belt[i] =
+            XCreateWindow(gDisplay, gRoot, r.x, r.y, r.width ? r.width : 1, r.height ? r.height : 1,
+                          0, 0, InputOnly, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
     }
     UpdateBelts();
     SetBeltCursors(false);

@@ -6,8 +6,8 @@
 #include "core/list.h"
 #include "shell/indicator.h"
 #include "shell/quick_launch.h"
-#include "wm/desktop.h"
 #include "widgets/tooltip.h"
+#include "wm/desktop.h"
 
 void AfterPageChange(int page) {
     // The pager's tray indicators name the page they lead to.

@@ -59,8 +59,8 @@ bool BuildPageOsdCommand(const char* command, int page, OsdCommand* out) {
     if (!out || !command || !*command) return false;
     std::string line(command, strnlen(command, kMaxCommand));
     if (line.find("osd_cat") != std::string::npos) {
-        static const char* const kPlaced[] = {" -p",     "--pos",    " -A", "--align",
-                                              " -o",     "--offset", " -i", "--indent"};
+        static const char* const kPlaced[] = {" -p", "--pos",    " -A", "--align",
+                                              " -o", "--offset", " -i", "--indent"};
         bool placed = false;
         for (const char* p : kPlaced)
             if (line.find(p) != std::string::npos) placed = true;

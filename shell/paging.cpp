@@ -124,10 +124,18 @@ Point Paging::DirectionTarget(int direction, bool* wrapped) const {
     const int w = ScreenW(), h = ScreenH();
     Point t = origin;
     switch (direction) {
-        case kLeftward: t.x -= w; break;
-        case kRightward: t.x += w; break;
-        case kUpward: t.y -= h; break;
-        default: t.y += h; break;
+        case kLeftward:
+            t.x -= w;
+            break;
+        case kRightward:
+            t.x += w;
+            break;
+        case kUpward:
+            t.y -= h;
+            break;
+        default:
+            t.y += h;
+            break;
     }
     const Point first = FirstOrigin(), last = LastOrigin();
     const bool inside = t.x >= first.x && t.x <= last.x && t.y >= first.y && t.y <= last.y;
@@ -137,16 +145,28 @@ Point Paging::DirectionTarget(int direction, bool* wrapped) const {
     // off the last one back to the line of page (0, 0).
     if (t.x < first.x) {
         t.x = last.x;
-        if (t.y - h < first.y) t.y = last.y; else t.y -= h;
+        if (t.y - h < first.y)
+            t.y = last.y;
+        else
+            t.y -= h;
     } else if (t.x > last.x) {
         t.x = 0;
-        if (t.y + h > last.y) t.y = 0; else t.y += h;
+        if (t.y + h > last.y)
+            t.y = 0;
+        else
+            t.y += h;
     } else if (t.y < first.y) {
         t.y = last.y;
-        if (t.x - w < first.x) t.x = last.x; else t.x -= w;
+        if (t.x - w < first.x)
+            t.x = last.x;
+        else
+            t.x -= w;
     } else {
         t.y = 0;
-        if (t.x + w > last.x) t.x = 0; else t.x += w;
+        if (t.x + w > last.x)
+            t.x = 0;
+        else
+            t.x += w;
     }
     return t;
 }

@@ -19,8 +19,17 @@ class Lumo;
 class Paging : public PageGrid {
 public:
     // Belt indexes.
-    enum { kBottom, kTop, kLeft, kRight, kBottomLeft, kBottomRight, kTopLeft, kTopRight,
-           kBeltCount };
+    enum {
+        kBottom,
+        kTop,
+        kLeft,
+        kRight,
+        kBottomLeft,
+        kBottomRight,
+        kTopLeft,
+        kTopRight,
+        kBeltCount
+    };
     // Directions of PageByDirection.
     enum { kLeftward, kRightward, kUpward, kDownward };
 

@@ -14,6 +14,7 @@
 #include "core/busy_state.h"
 #include "core/exec_command.h"
 #include "core/folder_reload.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"
@@ -21,7 +22,6 @@
 #include "core/run_function.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "core/function_numbers.h"
 #include "shell/indicator.h"
 #include "shell/item_drag.h"
 #include "shell/menu.h"
@@ -111,8 +111,8 @@ MzImage* FileIcon(const MenuItem* item, int size) {
         }
         return m;
     }
-    if (st.st_mode & S_IXUSR) return LoadIconImage("application-x-executable", gTimer, size,
-                                                   "MimeTypes", false);
+    if (st.st_mode & S_IXUSR)
+        return LoadIconImage("application-x-executable", gTimer, size, "MimeTypes", false);
     if (EndsWith(item->desktopFile, ".desktop"))
         return LoadIconImage("system-run", gTimer, size, "Actions", false);
     const char* mime = xdg_mime_get_mime_type_from_file_name(item->desktopFile);
@@ -196,8 +196,7 @@ std::vector<std::string> BuildToolbarSortOrder(const std::vector<std::string>& o
 }
 
 int ToolbarDropSlot(const std::vector<Rect>& rects, int hit, bool onInner, const Point& at,
-                    const Point& inInner, bool horizontal, int hw, int hh, int dragged,
-                    int* side) {
+                    const Point& inInner, bool horizontal, int hw, int hh, int dragged, int* side) {
     *side = 0;
     const int n = static_cast<int>(rects.size());
     if (n == 0) return -1;
@@ -373,8 +372,8 @@ void ToolbarButton::OnClick(int) {
     const std::string icon = item->icon ? item->icon : "";
     const uint32_t function = item->function;
     if (!command.empty()) {
-        const pid_t pid = ExecCommand(command.c_str(), workDir.empty() ? nullptr : workDir.c_str(),
-                                      false, true);
+        const pid_t pid =
+            ExecCommand(command.c_str(), workDir.empty() ? nullptr : workDir.c_str(), false, true);
         if (pid > 0) gLastLaunchPid = pid;
     } else if (function != 0) {
         RunFunction(function);
@@ -424,9 +423,9 @@ void ToolbarButton::OnMotion(XMotionEvent* ev, int pressX, int pressY) {
     Point dropRoot{};
     // Drops on the taskbar stay with it; elsewhere the file is offered.
     const Window own[] = {gTaskbar->inner, gTaskbar->frame};
-    const bool dropped = DragItemLoop(window, defaultImage, item->desktopFile,
-                                      Point{pressX, pressY}, own, 2, &dropWindow, nullptr,
-                                      &dropRoot);
+    const bool dropped =
+        DragItemLoop(window, defaultImage, item->desktopFile, Point{pressX, pressY}, own, 2,
+                     &dropWindow, nullptr, &dropRoot);
     // The button may have gone with a rebuild while the loop ran timers.
     if (!gToolbarButtons.Contains(this)) return;
     if (dropped && dropWindow && gTaskbar && PointInRect(dropRoot, gTaskbar->CurrentRect())) {
@@ -492,7 +491,8 @@ void LoadToolbar(Taskbar* taskbar) {
             b->currentImage = TrashIsEmpty() ? b->defaultImage : full;
         }
         if (taskbar->quickHeight == 0) taskbar->quickHeight = gTaskButtonHeight;
-        taskbar->quickWidth = (taskbar->quickWidth ? taskbar->quickWidth : 3) + gTaskButtonHeight + 2;
+        taskbar->quickWidth =
+            (taskbar->quickWidth ? taskbar->quickWidth : 3) + gTaskButtonHeight + 2;
     }
     // A toolbar loaded anew (also on another page than the first) shows
     // the current page's button at once, not only after the next switch.
@@ -601,7 +601,8 @@ void UpdateToolbarSortOrder(const char* name, ToolbarButton* anchor, int side) {
         if (b == anchor) anchorIndex = static_cast<int>(names.size());
         names.push_back(entryName);
     }
-    std::vector<std::string> order = BuildToolbarSortOrder(oldOrder, names, name, anchorIndex, side);
+    std::vector<std::string> order =
+        BuildToolbarSortOrder(oldOrder, names, name, anchorIndex, side);
     if (order.empty()) return;
     List<char> list;
     for (std::string& s : order) list.InsertTail(s.data());
@@ -644,8 +645,8 @@ void LayoutToolbarButtons(Taskbar* taskbar, const Rect& a, int ox, int oy) {
                 break;
         }
         ++i;
-        b->MoveResize(Rect{x, y, static_cast<uint32_t>(h > 0 ? h : 1),
-                           static_cast<uint32_t>(h > 0 ? h : 1)});
+        b->MoveResize(
+            Rect{x, y, static_cast<uint32_t>(h > 0 ? h : 1), static_cast<uint32_t>(h > 0 ? h : 1)});
         if (TaskbarImage && taskbar->frameBackground) {
             b->SetImage(taskbar->frameBackground, x + ox, y + oy);
             b->SetPressedImage(taskbar->frameBackground, x + ox, y + oy - 1);

@@ -108,5 +108,4 @@ std::string ToolbarEntryName(const MenuItem* item);
 // sizes; dragged the moved button (-1: a drop from outside). Answers the
 // target's index (-1: none) and its side.
 int ToolbarDropSlot(const std::vector<Rect>& rects, int hit, bool onInner, const Point& at,
-                    const Point& inInner, bool horizontal, int hw, int hh, int dragged,
-                    int* side);
+                    const Point& inInner, bool horizontal, int hw, int hh, int dragged, int* side);

@@ -13,15 +13,15 @@
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/modal_wait.h"
-#include "widgets/preset_colors.h"
-#include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/run_function.h"
+#include "core/screens.h"
 #include "shell/desktop_icon.h"
 #include "shell/pager.h"
 #include "shell/paging_gesture.h"
 #include "shell/taskbar.h"
+#include "widgets/preset_colors.h"
 #include "wm/desktop.h"
+#include "wm/window_query.h"
 
 namespace {
 

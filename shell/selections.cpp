@@ -126,8 +126,7 @@ bool ServePair(Window requestor, Atom target, Atom property) {
         fprintf(stderr, "dar-od: target = some picture\n");
         return false;
     }
-    if (target == XA_TEXT_URI_LIST)
-        return Put(requestor, property, XA_TEXT_URI_LIST, gCutCopyUri);
+    if (target == XA_TEXT_URI_LIST) return Put(requestor, property, XA_TEXT_URI_LIST, gCutCopyUri);
     if (target == XA_TEXT_URI_COPY_LIST || target == XA_TEXT_URI_MOVE_LIST)
         return Put(requestor, property, cut ? XA_TEXT_URI_MOVE_LIST : XA_TEXT_URI_COPY_LIST,
                    gCutCopyUri);
@@ -362,7 +361,8 @@ bool CanPasteFiles() {
     gPasteAction = None;
     const Window requestor = gDndProxyWindow ? gDndProxyWindow : gRoot;
     unsigned long n = 0;
-    char* list = ConvertSelectionAndWait(XA_CLIPBOARD, XA_TARGETS, requestor, CurrentTime, &n, 32, 2);
+    char* list =
+        ConvertSelectionAndWait(XA_CLIPBOARD, XA_TARGETS, requestor, CurrentTime, &n, 32, 2);
     if (!list || n == 0) {
         delete[] list;
         return gCutCopyUri && *gCutCopyUri &&

@@ -12,9 +12,7 @@
 #include "core/callback.h"
 #include "core/folder_reload.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/menu_builders.h"
@@ -22,10 +20,11 @@
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
 #include "widgets/default_icons.h"
+#include "widgets/deferred_picture.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
-#include "widgets/deferred_picture.h"
 #include "zorcore/messages.h"
 
 namespace {
@@ -85,11 +84,11 @@ int CalcStartButtonWidth() {
 }
 
 StartButton::StartButton(Lumo* o, int width, bool shapeNow)
-    : TaskbarButton(o,
-                    Rect{gTaskButtonRect.x, gTaskButtonRect.y,
-                         static_cast<uint32_t>(width > 0 ? width : 1),
-                         static_cast<uint32_t>(gTaskButtonHeight > 0 ? gTaskButtonHeight : 1)},
-                    ButtonIcon(), false) {
+    : TaskbarButton(
+          o,
+          Rect{gTaskButtonRect.x, gTaskButtonRect.y, static_cast<uint32_t>(width > 0 ? width : 1),
+               static_cast<uint32_t>(gTaskButtonHeight > 0 ? gTaskButtonHeight : 1)},
+          ButtonIcon(), false) {
     const std::string title = StartButtonTitle();
     if (!title.empty()) {
         text = strdup(title.c_str());
@@ -98,8 +97,7 @@ StartButton::StartButton(Lumo* o, int width, bool shapeNow)
     themePart = DECOR_START_BUTTON;
     preferredWidth = width;
     SelectEvents();
-    if (icon)
-        icon->SetAfterRedrawHook(new Callback<StartButton>(this, &StartButton::DrawFocus));
+    if (icon) icon->SetAfterRedrawHook(new Callback<StartButton>(this, &StartButton::DrawFocus));
     if (!gStartButtonMenu) {
         DeferScalablePictures later;  // decoded when the menu shows them
         gStartButtonMenu = BuildMenu(gStartButtonMenuItems, owner);

@@ -12,17 +12,16 @@
 
 #include "config/variables.h"
 #include "core/event.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/lock_state.h"
 #include "core/log.h"
 #include "core/modal_wait.h"
-#include "core/timer.h"
-#include "wm/window_query.h"
-#include "core/x_error_trap.h"
-#include "core/function_numbers.h"
-#include "functions/modifier_masks.h"
 #include "core/run_function.h"
+#include "core/timer.h"
+#include "core/x_error_trap.h"
+#include "functions/modifier_masks.h"
 #include "shell/switcher.h"
 #include "shell/taskbar_button.h"
 #include "widgets/frame_button.h"
@@ -31,6 +30,7 @@
 #include "wm/desktop.h"
 #include "wm/focus_manager.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 namespace {
 

@@ -11,16 +11,14 @@
 #include "core/folder_reload.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/timer.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
+#include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
+#include "shell/menu_builders.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
-#include "shell/menu_builders.h"
 #include "shell/quick_launch.h"
 #include "shell/start_button.h"
 #include "shell/taskbar_button.h"
@@ -28,13 +26,15 @@
 #include "shell/taskbar_sizes.h"
 #include "shell/tray_paint.h"
 #include "widgets/composite_hints.h"
-#include "widgets/mz_image.h"
-#include "widgets/text_draw.h"
 #include "widgets/deferred_picture.h"
+#include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
+#include "widgets/text_draw.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_root.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 Taskbar* gTaskbar = nullptr;
 
@@ -133,10 +133,10 @@ Taskbar::Taskbar(int rows) {
         XSetWindowAttributes ma{};
         ma.background_pixel = gPresetColors[kColorRed].pixel;
         const bool horizontal = IsHorizontal();
-        dropMarker = XCreateWindow(
-            gDisplay, inner, 0, 0, horizontal ? 1 : static_cast<unsigned>(gTaskButtonHeight),
-            horizontal ? static_cast<unsigned>(gTaskButtonHeight) : 1, 0, CopyFromParent,
-            InputOutput, CopyFromParent, CWBackPixel, &ma);
+        dropMarker = XCreateWindow(gDisplay, inner, 0, 0,
+                                   horizontal ? 1 : static_cast<unsigned>(gTaskButtonHeight),
+                                   horizontal ? static_cast<unsigned>(gTaskButtonHeight) : 1, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &ma);
     }
 }
 
@@ -276,7 +276,8 @@ void Taskbar::LayoutTray(bool) {
                          : (startButton ? gTaskButtonRect.y + gTaskButtonHeight : 0) + quickHeight);
     if (gDisplay && tray) {
         XErrorTrap trap;
-        XMoveResizeWindow(gDisplay, tray, trayX, trayY, static_cast<unsigned>(trayWidth > 0 ? trayWidth : 1),
+        XMoveResizeWindow(gDisplay, tray, trayX, trayY,
+                          static_cast<unsigned>(trayWidth > 0 ? trayWidth : 1),
                           static_cast<unsigned>(trayHeight > 0 ? trayHeight : 1));
         ReleaseImage(&trayBackground);
         trayBackground = MakeTrayBackground(this, trayX, trayY);
@@ -505,7 +506,6 @@ void Taskbar::SetHeight(int h) {
     }
     ApplyTaskbarHeight(h);
 }
-
 
 void RecreateTaskbar() {
     CalcTaskbarSizes();

@@ -9,7 +9,6 @@
 #include "core/screens.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
@@ -150,8 +149,7 @@ void Taskbar::OnLeave(Window w, int rootX, int rootY, int mode) {
     if (IsAnyMenuMapped()) return;
     Rect a;
     GetWorkArea(&a);
-    const bool inside = rootX >= a.x && rootY >= a.y &&
-                        rootX < a.x + static_cast<int>(a.width) &&
+    const bool inside = rootX >= a.x && rootY >= a.y && rootX < a.x + static_cast<int>(a.width) &&
                         rootY < a.y + static_cast<int>(a.height);
     if (inside) ArmHide();
 }
@@ -170,6 +168,7 @@ void Taskbar::OnButton3Press(const XButtonEvent* ev) {
     }
     HideAllMenus(false, false);
     HideAllTooltips();
-    if (ev->window == inner) OpenToolbarMenuAt(this, Point{ev->x, ev->y}, Point{ev->x_root, ev->y_root});
+    if (ev->window == inner)
+        OpenToolbarMenuAt(this, Point{ev->x, ev->y}, Point{ev->x_root, ev->y_root});
     if (!gToolbarMenu || !gToolbarMenu->shown) OpenMenuAt(ev->x_root, ev->y_root);
 }

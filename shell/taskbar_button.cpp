@@ -8,18 +8,15 @@
 #include "core/callback.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "shell/icon.h"
-#include "shell/menu.h"
 #include "shell/indicator.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_sizes.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
 #include "wm/ewmh_root.h"
@@ -27,6 +24,8 @@
 #include "wm/lumo.h"
 #include "wm/lumo_flags.h"
 #include "wm/stacking.h"
+#include "wm/window_query.h"
+#include "wm/window_title.h"
 
 namespace {
 constexpr int kBlinkMs = 700;
@@ -217,7 +216,8 @@ void TaskbarButton::DrawTitle() {
         XSetForeground(gDisplay, gGC, c.pixel);
         const int base = iw + 4 + ext.width + 4;
         const unsigned size = down ? 2 : 1;
-        for (int dx : {0, 3, 6}) XFillRectangle(gDisplay, window, gGC, base + dx, drawY - 2, size, 2);
+        for (int dx : {0, 3, 6})
+            XFillRectangle(gDisplay, window, gGC, base + dx, drawY - 2, size, 2);
     }
 }
 

@@ -15,15 +15,15 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/modal_wait.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "shell/taskbar.h"
 #include "shell/taskbar_rebuild.h"
 #include "shell/taskbar_sizes.h"
+#include "widgets/preset_colors.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ public:
 private:
     void Draw() {
         if (!gDisplay || !gXorGC) return;
-        const unsigned w = at_.width > 1 ? at_.width - 1 : 1, h = at_.height > 1 ? at_.height - 1 : 1;
+        const unsigned w = at_.width > 1 ? at_.width - 1 : 1,
+                       h = at_.height > 1 ? at_.height - 1 : 1;
         XDrawRectangle(gDisplay, gRoot, gXorGC, at_.x, at_.y, w, h);
         XFlush(gDisplay);
     }

@@ -60,8 +60,8 @@ Lumo* TaskbarButton::FindDropTarget(Window w, const Point& rootPoint, int* side)
     const int hw = static_cast<int>(rect.width) / 2, hh = static_cast<int>(rect.height) / 2;
     int ix = 0, iy = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(gDisplay, gRoot, gTaskbar->inner, rootPoint.x, rootPoint.y, &ix,
-                               &iy, &child))
+    if (!XTranslateCoordinates(gDisplay, gRoot, gTaskbar->inner, rootPoint.x, rootPoint.y, &ix, &iy,
+                               &child))
         return nullptr;
     const Point inInner{ix, iy};
     Lumo* target = nullptr;

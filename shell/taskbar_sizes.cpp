@@ -20,8 +20,9 @@ void InitTaskbarButtonSizes() {
     const int h = gTaskButtonHeight;
     gTaskButtonIconSize = h > 65 ? 64 : h > 50 ? 48 : h > 35 ? 32 : h > 25 ? 22 : 16;
     gTaskButtonFontSlot = UseBoldFont ? 10 : 2;
-    gTaskButtonRect = Rect{0, 0, static_cast<uint32_t>(TaskbarButtonWidth > 0 ? TaskbarButtonWidth : 1),
-                           static_cast<uint32_t>(h)};
+    gTaskButtonRect =
+        Rect{0, 0, static_cast<uint32_t>(TaskbarButtonWidth > 0 ? TaskbarButtonWidth : 1),
+             static_cast<uint32_t>(h)};
 }
 
 void CalcTaskbarSizes() {

@@ -15,11 +15,11 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/exec_command.h"
+#include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/run_function.h"
 #include "core/x_error_trap.h"
-#include "core/function_numbers.h"
 #include "shell/desktop_icon_set.h"
 #include "shell/drop_uris.h"
 #include "shell/quick_launch.h"
@@ -103,9 +103,9 @@ void DeleteOrTrash(int f, const std::string& p) {
 }
 
 void SendTo(int f, const std::string& p) {
-    const int number = f == ZORWM_ICON_SEND_TO_STARTMENU ? ZOR_DIR_STARTMENU
+    const int number = f == ZORWM_ICON_SEND_TO_STARTMENU   ? ZOR_DIR_STARTMENU
                        : f == ZORWM_ICON_SEND_TO_AUTOSTART ? ZOR_DIR_AUTOSTART
-                                                          : ZOR_DIR_DOCUMENTS;
+                                                           : ZOR_DIR_DOCUMENTS;
     std::string folder = Folder(number);
     if (folder.empty()) {
         const char* home = getenv("HOME");
@@ -152,8 +152,7 @@ void NewItem(ToolbarButton* anchor) {
             return;
     }
     int side = 0;
-    if (ToolbarButton* target =
-            FindToolbarDropTarget(nullptr, gTaskbar->inner, Point{x, y}, &side))
+    if (ToolbarButton* target = FindToolbarDropTarget(nullptr, gTaskbar->inner, Point{x, y}, &side))
         UpdateToolbarSortOrder(name.c_str(), target, side);
 }
 
@@ -174,10 +173,9 @@ void Paste(ToolbarButton* bound) {
         int x = 0, y = 0;
         Window child = 0;
         XErrorTrap trap;
-        if (gDisplay && XTranslateCoordinates(gDisplay, bound->window, gRoot,
-                                              static_cast<int>(bound->rect.width) / 2,
-                                              static_cast<int>(bound->rect.height) / 2, &x, &y,
-                                              &child))
+        if (gDisplay && XTranslateCoordinates(
+                            gDisplay, bound->window, gRoot, static_cast<int>(bound->rect.width) / 2,
+                            static_cast<int>(bound->rect.height) / 2, &x, &y, &child))
             gDndDropPoint = Point{x, y};
     }
     while (*text == '\n' || *text == ' ' || *text == '\r') ++text;
@@ -196,9 +194,7 @@ void Paste(ToolbarButton* bound) {
 
 }  // namespace
 
-bool IsToolbarStartItemPath(const char* path) {
-    return path && BaseName(path) == "start.desktop";
-}
+bool IsToolbarStartItemPath(const char* path) { return path && BaseName(path) == "start.desktop"; }
 
 bool RemovePathTree(const char* path) {
     namespace fs = std::filesystem;
@@ -216,8 +212,7 @@ bool RemovePathTree(const char* path) {
 }
 
 bool ToolbarMenu::IsFunctionEnabled(int f, int index) const {
-    if (!button && IsIconFunction(f) && f != ZORWM_ICON_PASTE)
-        return f == ZORWM_ICON_ITEM_CREATE;
+    if (!button && IsIconFunction(f) && f != ZORWM_ICON_PASTE) return f == ZORWM_ICON_ITEM_CREATE;
     if (f == ZORWM_ICON_OPEN_WITH) return gHaveOpen;
     if (f == ZORWM_ICON_SEND_TO_EMAIL) return gHaveFops;
     if (f == ZORWM_ICON_PASTE) return Menu::IsFunctionEnabled(f, index);

@@ -7,11 +7,11 @@
 #include "core/busy_state.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
 #include "shell/indicator.h"
 #include "shell/taskbar.h"
 #include "wm/atoms.h"
 #include "wm/client_messages.h"
+#include "wm/window_query.h"
 
 namespace {
 

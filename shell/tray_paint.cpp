@@ -10,7 +10,6 @@
 #include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
@@ -18,6 +17,7 @@
 #include "shell/taskbar.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ MzImage* LoadFlag(const KbFlagSource& flag) {
 
 }  // namespace
 
-KbFlagSource KbFlagImageSource(const char* setting, const char* layoutName, const char* kbImageCtx) {
+KbFlagSource KbFlagImageSource(const char* setting, const char* layoutName,
+                               const char* kbImageCtx) {
     KbFlagSource flag;
     if (!setting || !*setting) return flag;
     if (std::strcmp(setting, "flag") == 0) {

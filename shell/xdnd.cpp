@@ -77,7 +77,8 @@ void RaiseUnderPointerOnTaskbar() {
     if (x <= 0 || y <= 0) return;
     for (ListNode<Lumo>* n = gDesktop.windows.head; n && n->item; n = n->next) {
         TaskbarButton* b = n->item->taskbarButton;
-        if (b && x >= b->rect.x && y >= b->rect.y && x < b->rect.x + static_cast<int>(b->rect.width) &&
+        if (b && x >= b->rect.x && y >= b->rect.y &&
+            x < b->rect.x + static_cast<int>(b->rect.width) &&
             y < b->rect.y + static_cast<int>(b->rect.height)) {
             SpringRaise(n->item);
             return;
@@ -287,7 +288,8 @@ void HandleXdndPosition(XClientMessageEvent* ev) {
     const Window w = ev->window;
     gDndAction = static_cast<Atom>(l[4]);
     const unsigned long xy = static_cast<unsigned long>(l[2]);
-    gDndDropPoint = Point{static_cast<int16_t>((xy >> 16) & 0xFFFF), static_cast<int16_t>(xy & 0xFFFF)};
+    gDndDropPoint =
+        Point{static_cast<int16_t>((xy >> 16) & 0xFFFF), static_cast<int16_t>(xy & 0xFFFF)};
     const bool toolbar = IsInQuickLaunchArea(gDndDropPoint);
     const bool embedded = InEmbeddedPager(gDndDropPoint);
     const bool pagerWin = !embedded && IsPagerDropWindow(w);

@@ -11,11 +11,11 @@
 #include "core/geometry.h"
 
 // Target state.
-extern Window gDndSource;                 // the drag's source; the root for an own drag
+extern Window gDndSource;                   // the drag's source; the root for an own drag
 extern std::vector<Atom> gDndOfferedTypes;  // in arrival order
-extern Atom gDndAcceptedType;             // text/uri-list once a position was accepted
-extern Atom gDndAction;                   // proposed by the last XdndPosition
-extern Point gDndDropPoint;               // root point of the last XdndPosition
+extern Atom gDndAcceptedType;               // text/uri-list once a position was accepted
+extern Atom gDndAction;                     // proposed by the last XdndPosition
+extern Point gDndDropPoint;                 // root point of the last XdndPosition
 // Source state.
 extern XClientMessageEvent gDndLastStatus;  // all zero: no status
 extern std::string gDndUriText;             // the URI lines of the own drag

@@ -4,10 +4,10 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "shell/xdnd_targets.h"
 #include "shell/menu.h"
 #include "shell/taskbar.h"
 #include "shell/xdnd.h"
+#include "shell/xdnd_targets.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
 #include "wm/property_reader.h"

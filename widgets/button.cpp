@@ -11,9 +11,9 @@
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/modal_wait.h"
-#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "config/variables.h"
+#include "core/cursors.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/cursors.h"
 #include "widgets/dialog.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"

@@ -3,12 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
-#include <cstring>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrender.h>
+#include <cstdio>
+#include <cstring>
 
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
@@ -207,8 +207,7 @@ bool IsCompositeManagerRunning(Display* d, int screen, Atom property, const char
                                            XFixesSelectionClientCloseNotifyMask);
     }
     if (gCompositeManagerAnswer < 0 || gEvent.xfixesEventBase <= 0)
-        gCompositeManagerAnswer =
-            SelectionOwnerTextContains(d, gCompositeManagerSelection, XA_WM_NAME, property, name,
-                                       true) == 1;
+        gCompositeManagerAnswer = SelectionOwnerTextContains(d, gCompositeManagerSelection,
+                                                             XA_WM_NAME, property, name, true) == 1;
     return gCompositeManagerAnswer == 1;
 }

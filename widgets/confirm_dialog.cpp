@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/cursors.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/timer.h"
-#include "core/cursors.h"
 #include "services/sound.h"
 #include "widgets/button.h"
 #include "widgets/dialog.h"

@@ -20,7 +20,6 @@
 #include "core/modal_wait.h"
 #include "core/signal_pipe.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "widgets/button.h"
 #include "widgets/composite_hints.h"
@@ -30,6 +29,7 @@
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 #include "wm/focus_manager.h"
+#include "wm/window_query.h"
 #include "zorcore/messages.h"
 
 Dialog* gRunningDialog = nullptr;

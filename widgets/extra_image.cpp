@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/variables.h"
-#include "core/globals.h"
 #include "core/cursors.h"
+#include "core/globals.h"
 #include "widgets/image_file.h"
 #include "widgets/picture_decode.h"
 #include "widgets/pixmap_ops.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "config/variables.h"
+#include "core/cursors.h"
 #include "core/globals.h"
 #include "core/shell_word.h"
-#include "core/cursors.h"
 #include "widgets/confirm_dialog.h"
 #include "zorcore/messages.h"
 #include "zorcore/paths.h"

@@ -5,11 +5,11 @@
 
 #include "config/variables.h"
 #include "core/callback.h"
+#include "core/cursors.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
-#include "core/cursors.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 
 bool PixmapSizeOk(long long width, long long height) {
     return width >= 1 && height >= 1 && width <= kMaxPixmapSide && height <= kMaxPixmapSide &&

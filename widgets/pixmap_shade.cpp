@@ -8,8 +8,8 @@
 
 #include "core/globals.h"
 #include "core/grabs.h"
-#include "widgets/preset_colors.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 
 Pixmap gScreenCapturePixmap = 0;
 Pixmap gScreenCaptureMask = 0;

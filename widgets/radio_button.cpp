@@ -10,11 +10,11 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/modal_wait.h"
-#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "widgets/colors.h"
 #include "widgets/dialog.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <cmath>
 
 #include "config/variables.h"
+#include "core/cursors.h"
 #include "core/event.h"
 #include "core/globals.h"
 #include "core/launch_helpers.h"
 #include "core/lock_state.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "core/cursors.h"
 #include "core/x_error_trap.h"
 #include "widgets/composite_hints.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 #include "wm/atoms.h"
 
 Window gDimWindow = 0;
@@ -92,8 +92,8 @@ bool DimWithRender(Window w, const XRectangle& r) {
     XTransform down = Scale(2), up = Scale(0.5);
     XRenderSetPictureTransform(gDisplay, screen, &down);
     XRenderSetPictureFilter(gDisplay, screen, FilterBilinear, nullptr, 0);
-    XRenderComposite(gDisplay, PictOpSrc, screen, None, halfPicture, r.x / 2, r.y / 2, 0, 0, 0,
-                     0, halfW, halfH);
+    XRenderComposite(gDisplay, PictOpSrc, screen, None, halfPicture, r.x / 2, r.y / 2, 0, 0, 0, 0,
+                     halfW, halfH);
     // Darkened at half size: a quarter of the pixels, and the same picture,
     // as the bilinear scaling up mixes the darkened pixels alike.
     const XRenderColor shade{0, 0, 0, 0x6666};
@@ -167,8 +167,7 @@ bool GreyWithRender(Window w, const XRectangle& r) {
     pa.subwindow_mode = IncludeInferiors;
     Picture screen = XRenderCreatePicture(gDisplay, w, format, CPSubwindowMode, &pa);
     const XRenderColor grey{0x8000, 0x8000, 0x8000, 0xffff};
-    XRenderFillRectangle(gDisplay, PictOpHSLSaturation, screen, &grey, r.x, r.y, r.width,
-                         r.height);
+    XRenderFillRectangle(gDisplay, PictOpHSLSaturation, screen, &grey, r.x, r.y, r.width, r.height);
     XRenderFreePicture(gDisplay, screen);
     return true;
 }

@@ -4,9 +4,9 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 void Lumo::GrabButtons() {
     if (!gDisplay || !client || client == gRoot || clientLost) return;

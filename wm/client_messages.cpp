@@ -16,7 +16,6 @@
 #include "core/log.h"
 #include "core/page_grid.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
@@ -27,6 +26,7 @@
 #include "wm/lumo.h"
 #include "wm/move_resize.h"
 #include "wm/startup_messages.h"
+#include "wm/window_query.h"
 
 // The resource-id range of this connection (last: it defines min and max).
 #include <X11/Xlibint.h>

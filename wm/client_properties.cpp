@@ -16,7 +16,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
 #include "wm/atoms.h"
@@ -29,6 +28,7 @@
 #include "wm/property_reader.h"
 #include "wm/window_attributes.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 // The gravity flags of an attribute geometry (-2 far side, 0 given, -1
 // absent) are the codes of a gravity pair.

@@ -4,9 +4,9 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "wm/property_reader.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 
 namespace {
 bool ReadAttributes(Window w, XWindowAttributes* a) { return ReadWindowAttributes(w, a); }

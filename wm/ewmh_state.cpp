@@ -6,10 +6,10 @@
 
 #include "core/globals.h"
 #include "core/x_error_trap.h"
-#include "wm/property_reader.h"
 #include "wm/allowed_actions.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 
 Atom NetWmStateAtom(int bit) {
     switch (bit) {

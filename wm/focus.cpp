@@ -14,7 +14,6 @@
 #include "core/log.h"
 #include "core/page_grid.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "services/keyboard_layout.h"
 #include "wm/atoms.h"
@@ -28,6 +27,7 @@
 #include "wm/property_reader.h"
 #include "wm/stacking.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 FocusMgr gFocusMgr;
 Lumo* gFocusLumo = nullptr;

@@ -11,12 +11,11 @@
 #include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "widgets/font_slots.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
 #include "wm/focus_manager.h"
@@ -24,6 +23,7 @@
 #include "wm/frame_metrics.h"
 #include "wm/gradient.h"
 #include "wm/lumo.h"
+#include "wm/window_title.h"
 #include "zorcore.h"
 
 namespace {

@@ -11,16 +11,16 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/page_grid.h"
-#include "widgets/preset_colors.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "wm/frame_look.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
 #include "wm/stacking_effects.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 namespace {
 constexpr long kFrameEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask |

@@ -5,10 +5,10 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/x_error_trap.h"
 #include "widgets/composite_hints.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "wm/atoms.h"
 

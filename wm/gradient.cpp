@@ -8,8 +8,8 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "widgets/colors.h"
+#include "widgets/preset_colors.h"
 
 namespace {
 

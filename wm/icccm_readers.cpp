@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "wm/property_reader.h"
 #include "wm/atoms.h"
+#include "wm/property_reader.h"
 
 namespace {
 // Lengths Xlib asks for (in 32-bit units).

@@ -11,10 +11,10 @@
 #include "core/command_line.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/icccm_readers.h"
 #include "wm/placement.h"
+#include "wm/window_query.h"
 
 // Window gravity 0 to 10: ForgetGravity, NorthWest, North, NorthEast, West,
 // Center, East, SouthWest, South, SouthEast, Static.

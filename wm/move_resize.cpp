@@ -19,11 +19,10 @@
 #include "core/grabs.h"
 #include "core/modal_wait.h"
 #include "core/page_grid.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
+#include "widgets/preset_colors.h"
 #include "wm/atoms.h"
 #include "wm/client_messages.h"
 #include "wm/desktop.h"
@@ -34,6 +33,7 @@
 #include "wm/resize_increments.h"
 #include "wm/snapping.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 
 XEvent* gDragStartMotion = nullptr;
 

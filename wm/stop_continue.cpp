@@ -12,14 +12,14 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "widgets/preset_colors.h"
 #include "core/timer.h"
 #include "core/x_error_trap.h"
-#include "zorcore.h"
 #include "widgets/font_slots.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "wm/lumo.h"
+#include "zorcore.h"
 
 namespace {
 // The word and the snapshot were drawn over the client's subwindows too:

@@ -6,9 +6,9 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/screens.h"
-#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
 
 namespace {
 // A strut value as a size within 0..limit.

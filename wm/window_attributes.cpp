@@ -19,15 +19,15 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/timer.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "widgets/image_factory.h"
-#include "wm/icccm_readers.h"
-#include "wm/property_reader.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/ewmh_state.h"
+#include "wm/icccm_readers.h"
 #include "wm/lumo.h"
+#include "wm/property_reader.h"
+#include "wm/window_title.h"
 
 namespace {
 // Bits that the client's own properties give; a record never takes them.
@@ -148,8 +148,8 @@ void Lumo::FindWinProps() {
         }
         if (HasFlag(WF_SMALL_IMG)) {
             if (!a->smallImage && a->smallImageName)
-                a->smallImage = LoadIconImage(a->smallImageName, gTimer, IconSizeSmall,
-                                              "Applications", false);
+                a->smallImage =
+                    LoadIconImage(a->smallImageName, gTimer, IconSizeSmall, "Applications", false);
             if (!a->smallImage) {
                 ResetFlags(WF_SMALL_IMG);
             } else {

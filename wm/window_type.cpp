@@ -8,7 +8,6 @@
 #include "core/function_numbers.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
@@ -17,6 +16,7 @@
 #include "wm/icccm_readers.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
+#include "wm/window_query.h"
 
 WindowTypeEffect WindowTypeFlags(Atom type) {
     WindowTypeEffect e;

@@ -83,7 +83,8 @@ bool FindPageLogo(int page, char* out, size_t size) {
     if (out && size) out[0] = '\0';
     if (page < 1 || page > 16 || !out || size == 0) return false;
     std::vector<std::string> folders;
-    if (const char* s = GetZorDir(ZOR_DIR_SYSTEM)) folders.push_back(std::string(s) + "/wallpapers");
+    if (const char* s = GetZorDir(ZOR_DIR_SYSTEM))
+        folders.push_back(std::string(s) + "/wallpapers");
     folders.push_back("/usr/share/wallpapers");
     for (const auto& folder : folders) {
         std::string p = folder + "/desktop_logo/desktop_logo" + std::to_string(page) + ".png";

@@ -24,8 +24,8 @@ CursorImage FontCursorImage(Display* dpy, unsigned shape) {
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.cursor = XCreateFontCursor(dpy, shape);
-    Window w = XCreateWindow(dpy, root, 0, 0, 64, 64, 0, CopyFromParent, InputOnly,
-                             CopyFromParent, CWOverrideRedirect | CWCursor, &a);
+    Window w = XCreateWindow(dpy, root, 0, 0, 64, 64, 0, CopyFromParent, InputOnly, CopyFromParent,
+                             CWOverrideRedirect | CWCursor, &a);
     XMapRaised(dpy, w);
     XWarpPointer(dpy, None, w, 0, 0, 0, 0, 10, 10);
     XSync(dpy, False);

@@ -92,8 +92,7 @@ TestTree::~TestTree() {
     closedir(proc);
     // A dar-od that crashed keeps its session's semaphore; the session was
     // the tree's own.
-    unlink(("/dev/shm/sem.user_" + std::to_string(getuid()) + "_label_" +
-            env("")["ZOR_MAC_LABEL"])
+    unlink(("/dev/shm/sem.user_" + std::to_string(getuid()) + "_label_" + env("")["ZOR_MAC_LABEL"])
                .c_str());
 }
 
@@ -111,11 +110,13 @@ Env TestTree::env(const std::string& display) const {
     // dar-od's own programs (duz-ezavez) live beside the test binary's copy.
     std::string duz = DUZ_EZAVEZ_BINARY;
     e["ZOR_BIN_DIR"] = duz.substr(0, duz.rfind('/'));
-    std::string path = e["ZOR_BIN_DIR"] + ":" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    std::string path =
+        e["ZOR_BIN_DIR"] + ":" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     if (firstStartProgram_) path = std::string(DAROD_BUILD_DIR) + "/platform-bin:" + path;
     e["PATH"] = path;
     e["LANG"] = "C";
-    e["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+    e["ASAN_OPTIONS"] =
+        "detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
     e["UBSAN_OPTIONS"] = "print_stacktrace=1";
     e["SESSION_MANAGER"] = "";
     // No session bus unless a test starts its own: the shipped screen lock
@@ -128,8 +129,7 @@ Env TestTree::env(const std::string& display) const {
     return e;
 }
 
-DarOd::DarOd(const TestTree& tree, const std::string& display)
-    : tree_(tree), display_(display) {
+DarOd::DarOd(const TestTree& tree, const std::string& display) : tree_(tree), display_(display) {
     static int seq = 0;
     ++seq;
     logFile_ = tree.root() + "/darod-" + std::to_string(seq) + ".log";
@@ -219,8 +219,8 @@ bool IsXErrorLine(const std::string& line) {
 
 std::string DarOd::Problems() const {
     std::string log = Log();
-    for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                            "X Error of failed request", "Assertion failed"}) {
+    for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                            "runtime error:", "X Error of failed request", "Assertion failed"}) {
         size_t p = log.find(bad);
         if (p != std::string::npos) return log.substr(p, 2000);
     }
@@ -257,8 +257,8 @@ void WmTest::StartWm(const std::vector<std::string>& args, const Env& extraEnv) 
     // A dar-od that ended before may still hold the root until the server
     // has closed its connection: the new one would be refused, and its claim
     // could not be told from the old one.
-    ASSERT_TRUE(WaitUntil([&] { return !RootIsRedirected(xvfb->display()); },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        WaitUntil([&] { return !RootIsRedirected(xvfb->display()); }, std::chrono::seconds(20)))
         << "the root window is still held by another client";
     ASSERT_TRUE(wm->Start(args, extraEnv));
     ASSERT_TRUE(wm->WaitForRedirect()) << "dar-od did not claim the root window\n" << wm->Log();

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "harness/xvfb.h"
 #include "widgets/imlib_context.h"
+#include "widgets/preset_colors.h"
 
 namespace harness {
 

@@ -35,7 +35,6 @@ void WinOpsTest::TearDown() {
     WmTest::TearDown();
 }
 
-
 void WinOpsTest::WaitKeymapApplied() { WmTest::WaitKeymapApplied(*x); }
 
 void WinOpsTest::StartWithFifo(const std::vector<std::string>& settings, const Env& extraEnv) {

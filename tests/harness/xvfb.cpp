@@ -20,8 +20,8 @@ Xvfb::Xvfb(const std::vector<std::string>& extraArgs) {
     if (pid_ == 0) {
         close(fds[0]);
         setpgid(0, 0);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-nolisten", "tcp",        "-noreset"};
         if (extraArgs.empty()) {
             argv.insert(argv.end(), {"-screen", "0", "1280x1024x24"});
         } else {

@@ -57,8 +57,7 @@ public:
         for (size_t i = 0; i < 3 && i < atoms.size(); ++i) l[2 + i] = atoms[i];
         Send("XdndEnter", target, sendTo, l);
     }
-    void Position(Window target, Window sendTo, int x, int y, const char* action,
-                  Window from = 0) {
+    void Position(Window target, Window sendTo, int x, int y, const char* action, Window from = 0) {
         long l[5] = {static_cast<long>(from ? from : window_), 0, (x << 16) | (y & 0xFFFF),
                      CurrentTime, static_cast<long>(atom(action))};
         Send("XdndPosition", target, sendTo, l);
@@ -73,8 +72,7 @@ public:
     }
 
     // The next answer of that type, serving XdndSelection meanwhile.
-    std::optional<XClientMessageEvent> Wait(const char* type,
-                                            std::chrono::milliseconds timeout) {
+    std::optional<XClientMessageEvent> Wait(const char* type, std::chrono::milliseconds timeout) {
         const Atom want = atom(type);
         const auto end = std::chrono::steady_clock::now() + timeout;
         for (;;) {
@@ -90,8 +88,10 @@ public:
             fd_set set;
             FD_ZERO(&set);
             FD_SET(ConnectionNumber(dpy_), &set);
-            struct timeval tv{static_cast<time_t>(left.count() / 1000000),
-                              static_cast<suseconds_t>(left.count() % 1000000)};
+            struct timeval tv {
+                static_cast<time_t>(left.count() / 1000000),
+                    static_cast<suseconds_t>(left.count() % 1000000)
+            };
             select(ConnectionNumber(dpy_) + 1, &set, nullptr, nullptr, &tv);
         }
     }
@@ -219,7 +219,9 @@ private:
             fd_set set;
             FD_ZERO(&set);
             FD_SET(fd, &set);
-            struct timeval tv{0, 50000};
+            struct timeval tv {
+                0, 50000
+            };
             select(fd + 1, &set, nullptr, nullptr, &tv);
         }
     }

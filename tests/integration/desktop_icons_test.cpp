@@ -380,8 +380,8 @@ TEST_F(DesktopIconsTest, AnIconDraggedOntoAProgramOffersItsFile) {
     genv["GDK_BACKEND"] = "x11";
     genv["ASAN_OPTIONS"] = "";
     pid_t gtk = Spawn({"/usr/bin/python3", script}, genv, out, tree->root() + "/target.err");
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).find("ready") == 0; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(out).find("ready") == 0; }, std::chrono::seconds(20)))
         << ReadFile(tree->root() + "/target.err");
     const Box b = Icons()["with blank.txt"];
     Xdotool({"mousemove", std::to_string(b.x + b.width / 2), std::to_string(b.y + 20)});
@@ -396,8 +396,9 @@ TEST_F(DesktopIconsTest, AnIconDraggedOntoAProgramOffersItsFile) {
         snprintf(h, sizeof h, "%02x", c);
         hex += h;
     }
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(out).find("path " + hex + "\n") != std::string::npos; },
-                          std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(out).find("path " + hex + "\n") != std::string::npos; },
+                  std::chrono::seconds(10)))
         << ReadFile(out) << wm->Log();
     EXPECT_EQ(Icons()["with blank.txt"].x, b.x);
     EXPECT_EQ(Icons()["with blank.txt"].y, b.y);
@@ -429,7 +430,9 @@ TEST_F(DesktopIconsTest, DraggingOverAProgramShowsItsAnswer) {
         const std::vector<std::string> h = target.heard();
         return std::count(h.begin(), h.end(), what);
     };
-    auto move = [&](int px, int py) { Xdotool({"mousemove", std::to_string(px), std::to_string(py)}); };
+    auto move = [&](int px, int py) {
+        Xdotool({"mousemove", std::to_string(px), std::to_string(py)});
+    };
     auto cursorIs = [&](const CursorImage& c) {
         return x->WaitFor([&] { return CurrentCursor(x->dpy()) == c; });
     };

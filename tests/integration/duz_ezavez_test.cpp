@@ -388,9 +388,9 @@ TEST_F(DuzEzavezWithWm, LineReachesTheRunningWindowManager) {
 // user run from cron, su or an ssh login has no or another XDG_RUNTIME_DIR.
 TEST_F(DuzEzavezWithWm, LineReachesTheWindowManagerWhateverTheRuntimeFolder) {
     StartWm();
-    ASSERT_TRUE(harness::WaitUntil(
-        [&] { return access(harness::FifoPath(xvfb->display()).c_str(), F_OK) == 0; }))
-        << wm->Log();
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        return access(harness::FifoPath(xvfb->display()).c_str(), F_OK) == 0;
+    })) << wm->Log();
     harness::TempDir other;
     for (const std::string& runtime : {std::string(), other.path()}) {
         SCOPED_TRACE("XDG_RUNTIME_DIR=" + runtime);

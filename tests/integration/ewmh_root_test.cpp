@@ -168,7 +168,8 @@ TEST_F(EwmhRootTest, FocusHolderIsTheCheckAndDropProxyWindow) {
 TEST_F(EwmhRootTest, OwnsTheSystemTraySelection) {
     // The tray window is the taskbar's.
     const std::string rc = tree->system() + "/en.rar-orud";
-    ASSERT_TRUE(harness::WriteFile(rc, harness::ReadFile(rc) + "\n[Variables]\nUseTaskbar = true\n"));
+    ASSERT_TRUE(
+        harness::WriteFile(rc, harness::ReadFile(rc) + "\n[Variables]\nUseTaskbar = true\n"));
     StartAndWaitForCheck();
     Atom selection = client->atom("_NET_SYSTEM_TRAY_S0");
     Window owner = XGetSelectionOwner(client->dpy(), selection);
@@ -226,8 +227,8 @@ TEST_F(EwmhRootTest, WorkAreaWrittenByAnotherClientIsSetAgain) {
     Window dock = client->CreateWindow(0, 0, 1280, 30, "panel", "panel", "Panel");
     long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0};
     auto setStrut = [&] {
-        XChangeProperty(client->dpy(), dock, client->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL,
-                        32, PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+        XChangeProperty(client->dpy(), dock, client->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
         client->Sync();
     };
     setStrut();

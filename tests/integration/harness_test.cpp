@@ -1,9 +1,9 @@
 // clang-format off
 #include "harness/darod.h"
 // clang-format on
-#include <gtest/gtest-spi.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <gtest/gtest-spi.h>
 
 using harness::WmTest;
 

@@ -30,11 +30,12 @@ protected:
     std::string Recorder(const std::string& name, bool stay = true) {
         std::string path = tree->root() + "/" + name;
         std::string out = path + ".out";
-        WriteFile(path, "#!/bin/sh\n{ echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"; "
-                        "echo \"pid=$$\"; echo \"id=$DESKTOP_STARTUP_ID\"; "
-                        "for a in \"$@\"; do echo \"arg=$a\"; done; } > " +
-                            out + ".tmp; mv " + out + ".tmp " + out + "\n" +
-                            (stay ? "exec sleep 20\n" : ""));
+        WriteFile(path,
+                  "#!/bin/sh\n{ echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"; "
+                  "echo \"pid=$$\"; echo \"id=$DESKTOP_STARTUP_ID\"; "
+                  "for a in \"$@\"; do echo \"arg=$a\"; done; } > " +
+                      out + ".tmp; mv " + out + ".tmp " + out + "\n" +
+                      (stay ? "exec sleep 20\n" : ""));
         chmod(path.c_str(), 0755);
         return path;
     }
@@ -111,8 +112,7 @@ TEST_F(LaunchTest, MissingOrUnexecutableProgramIsReportedNotStarted) {
 TEST_F(LaunchTest, ExecOnlyProgramThatCannotStartEndsTheSession) {
     // The error box that reports it ends by itself after a short countdown.
     const std::string rc = tree->system() + "/en.rar-orud";
-    ASSERT_TRUE(
-        WriteFile(rc, ReadFile(rc) + "\n[Variables]\nDefaultConfirmDialogTimeout = 1\n"));
+    ASSERT_TRUE(WriteFile(rc, ReadFile(rc) + "\n[Variables]\nDefaultConfirmDialogTimeout = 1\n"));
     ASSERT_TRUE(wm->Start({"--execOnly", "/nonexistent/session-program"}));
     EXPECT_EQ(wm->WaitExit(), 0) << wm->Log();
     EXPECT_NE(wm->Log().find("Can't find '/nonexistent/session-program'"), std::string::npos);
@@ -152,14 +152,13 @@ TEST_F(LaunchTest, BusyCursorUntilTheBusyTimeRunsOut) {
 
     RunResult key = harness::Run({"xdotool", "key", "ctrl+alt+b"}, tree->env(xvfb->display()));
     ASSERT_EQ(key.code, 0) << key.err;
-    EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.dpy()) == watch; },
-                          std::chrono::seconds(5)))
+    EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.dpy()) == watch; }, std::chrono::seconds(5)))
         << wm->Log();
     std::string out = Output("keyed");
     const std::string pid = Field(out, "pid");
     ASSERT_FALSE(pid.empty()) << wm->Log();
-    EXPECT_TRUE(WaitUntil([&] { return CurrentCursor(x.dpy()) == normal; },
-                          std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        WaitUntil([&] { return CurrentCursor(x.dpy()) == normal; }, std::chrono::seconds(10)))
         << wm->Log();
     // The time ran out, not the program.
     EXPECT_EQ(kill(std::stoi(pid), 0), 0);

@@ -135,8 +135,8 @@ TEST_F(PagerFunctionsTest, DisablingThePagerBringsEveryWindowToTheFirstPage) {
         return Pager() == 0 && Cardinal(x->root(), "_NET_CURRENT_DESKTOP") == 0 &&
                Cardinal(a, "_NET_WM_DESKTOP") == 0 && Cardinal(b, "_NET_WM_DESKTOP") == 0 &&
                FrameBox(b).x < 1024 && FrameBox(b).y < 768;
-    })) << Cardinal(b, "_NET_WM_DESKTOP") << " " << harness::ToString(FrameBox(b))
-        << wm->Log();
+    })) << Cardinal(b, "_NET_WM_DESKTOP")
+        << " " << harness::ToString(FrameBox(b)) << wm->Log();
 }
 
 TEST_F(PagerFunctionsTest, WithoutThePagerItsFunctionsSaySo) {
@@ -242,7 +242,8 @@ TEST_F(PagerFunctionsTest, ADoubleClickOnTheFreeDesktopTogglesTheFullScreenPager
     EXPECT_TRUE(x->WaitFor([&] {
         Window now = Pager();
         return now && Geometry(now).width >= 1000;
-    })) << harness::ToString(Geometry(Pager())) << wm->Log();
+    })) << harness::ToString(Geometry(Pager()))
+        << wm->Log();
     EXPECT_TRUE(wm->Alive());
 }
 

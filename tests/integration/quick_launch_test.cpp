@@ -201,8 +201,7 @@ protected:
         ASSERT_TRUE(harness::WaitUntil([&] { return ShownMenus().empty(); }));
     }
     static std::vector<std::string> MenuLines() {
-        return {"[ToolbarMenu]",
-                "\"New\" \"\" \"\" ZORWM_ICON_ITEM_CREATE",
+        return {"[ToolbarMenu]", "\"New\" \"\" \"\" ZORWM_ICON_ITEM_CREATE",
                 "\"Delete\" \"\" \"\" ZORWM_DELETE_ICON",
                 "\"Trash\" \"\" \"\" ZORWM_ICON_SEND_TO_TRASH",
                 "\"Send\" \"\" \"\" ZORWM_ICON_SEND_TO_FOLDER"};
@@ -281,7 +280,8 @@ TEST_F(QuickLaunchTest, PageButtonsWearTheirNumberAndTheCurrentOneIsHeldDown) {
     ASSERT_TRUE(harness::WriteFile(Toolbar() + "/.directory",
                                    "[Desktop Entry]\nType=Directory\nName=Quick launch\n"
                                    "SortOrder=page1.desktop;page2.desktop;plain.desktop\n"));
-    Start({"UsePager = true", "PagingSize = 2x2", "PagingSpeed = 1", "ButtonActiveColor = #c02020"});
+    Start(
+        {"UsePager = true", "PagingSize = 2x2", "PagingSpeed = 1", "ButtonActiveColor = #c02020"});
     constexpr unsigned long kGreen = 0x20c040, kNormal = 0x2080c0, kHeld = 0xc02020;
     std::vector<Box> b;
     ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons()).size() == 3; })) << Shot("pages");
@@ -353,8 +353,8 @@ TEST_F(QuickLaunchTest, PageButtonsWearTheirNumberAndTheCurrentOneIsHeldDown) {
     ASSERT_TRUE(heldAre(false, true));
     std::vector<Window> before;
     Buttons(&before);
-    ASSERT_TRUE(harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()),
-                                   "ZORWM_UPDATE_TOOLBAR\n"));
+    ASSERT_TRUE(
+        harness::WriteFifo(harness::FifoPath(*tree, xvfb->display()), "ZORWM_UPDATE_TOOLBAR\n"));
     ASSERT_TRUE(x->WaitFor([&] {
         std::vector<Window> now;
         return Buttons(&now).size() == 3 && now != before;
@@ -382,10 +382,9 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
     Entry("a.desktop", "true");
     Entry("b.desktop", "true");
     Entry("c.desktop", "true");
-    ASSERT_TRUE(harness::WriteFile(
-        Toolbar() + "/.directory",
-        "[Desktop Entry]\nType=Directory\nName=Quick launch\n"
-        "SortOrder=lead*;a.desktop;b.desktop;c.desktop;tail*;later*\n"));
+    ASSERT_TRUE(harness::WriteFile(Toolbar() + "/.directory",
+                                   "[Desktop Entry]\nType=Directory\nName=Quick launch\n"
+                                   "SortOrder=lead*;a.desktop;b.desktop;c.desktop;tail*;later*\n"));
     Start();
     std::vector<Box> b, last;
     // Three buttons in their final places (the bar may still be laid out).
@@ -410,8 +409,8 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
     // server first were seen lost under Xvfb).
     Xdo({"mousemove", from, mid, "mousedown", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
-    Xdo({"mousemove", std::to_string(b[1].x - 8), mid, "mousemove", std::to_string(b[1].x + 4),
-         mid, "mouseup", "1"});
+    Xdo({"mousemove", std::to_string(b[1].x - 8), mid, "mousemove", std::to_string(b[1].x + 4), mid,
+         "mouseup", "1"});
     ASSERT_TRUE(harness::WaitIdle(*x));
     ASSERT_EQ(SortOrder(), order) << wm->Log();
     // Past the last one: it moves to the end.
@@ -419,9 +418,10 @@ TEST_F(QuickLaunchTest, DraggingTheFirstPastTheLastRewritesTheSortOrder) {
     ASSERT_TRUE(harness::WaitIdle(*x));
     Xdo({"mousemove", std::to_string(b[1].x + 12), mid, "mousemove",
          std::to_string(b[2].x + static_cast<int>(b[2].width) + 20), mid, "mouseup", "1"});
-    EXPECT_TRUE(harness::WaitUntil(
-        [&] { return SortOrder() == "lead*;b.desktop;c.desktop;a.desktop;tail*;later*;"; }))
-        << SortOrder() << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return SortOrder() == "lead*;b.desktop;c.desktop;a.desktop;tail*;later*;";
+    })) << SortOrder()
+        << wm->Log();
     // Written to a new file renamed over the old one.
     struct stat after;
     ASSERT_EQ(stat((UserToolbar() + "/.directory").c_str(), &after), 0);
@@ -532,22 +532,20 @@ TEST_F(QuickLaunchTest, MenuHandsHostileNamesToTheFileProgramAsOneArgument) {
     Buttons(&before);
     PickMenuItem(69, kButtonMid, 2);
     ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(log).size() > 0; })) << wm->Log();
-    EXPECT_TRUE(harness::WaitUntil(
-        [&] { return harness::ReadFile(log) == "[--trash]\n[" + path + "]\n"; }))
-        << harness::ReadFile(log);
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ReadFile(log) == "[--trash]\n[" + path + "]\n";
+    })) << harness::ReadFile(log);
     // With Shift the trash item deletes.
     ASSERT_TRUE(rebuilt());
     Buttons(&before);
     PickMenuItem(69, kButtonMid, 2, "shift");
     EXPECT_TRUE(harness::WaitUntil([&] {
-        return harness::ReadFile(log) ==
-               "[--trash]\n[" + path + "]\n[--remove]\n[" + path + "]\n";
+        return harness::ReadFile(log) == "[--trash]\n[" + path + "]\n[--remove]\n[" + path + "]\n";
     })) << harness::ReadFile(log);
     ASSERT_TRUE(rebuilt());
     PickMenuItem(69, kButtonMid, 3);
     EXPECT_TRUE(harness::WaitUntil([&] {
-        return harness::ReadFile(log).find("[-s]\n[--copy]\n[" + path + "]\n") !=
-               std::string::npos;
+        return harness::ReadFile(log).find("[-s]\n[--copy]\n[" + path + "]\n") != std::string::npos;
     })) << harness::ReadFile(log);
 }
 
@@ -567,9 +565,10 @@ TEST_F(QuickLaunchTest, MenuBetweenButtonsPlacesANewEntryAndTrashAsksFirst) {
     ASSERT_TRUE(x->WaitFor([&] { return (b = Buttons(&before)).size() == 2; })) << b.size();
     // Right of the last button: the new entry goes after it.
     PickMenuItem(98, kButtonMid, 0);
-    EXPECT_TRUE(harness::WaitUntil(
-        [&] { return SortOrder() == "a.desktop;b.desktop;shortcut1.desktop;"; }))
-        << SortOrder() << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return SortOrder() == "a.desktop;b.desktop;shortcut1.desktop;";
+    })) << SortOrder()
+        << wm->Log();
     EXPECT_TRUE(harness::WaitUntil([&] {
         return harness::ReadFile(edited).find("[--filePath][" + UserToolbar() +
                                               "/shortcut1.desktop]") != std::string::npos;

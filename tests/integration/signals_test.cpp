@@ -122,8 +122,7 @@ TEST_F(SignalsTest, HangUpRestartOfAnExecSessionKeepsTheProgramsWords) {
     ASSERT_TRUE(harness::WriteFile(program, "#!/bin/sh\necho \"$*\" >> " + record + "\n"));
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     StartReady({"-q", "--exec", program, "one"});
-    ASSERT_TRUE(harness::WaitUntil([&] { return access(record.c_str(), F_OK) == 0; }))
-        << wm->Log();
+    ASSERT_TRUE(harness::WaitUntil([&] { return access(record.c_str(), F_OK) == 0; })) << wm->Log();
     pid_t pid = wm->pid();
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     WaitForRestart(1);

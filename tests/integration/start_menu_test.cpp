@@ -7,8 +7,8 @@
 #include "integration/taskbar_fixture.h"
 // clang-format on
 
-#include "harness/managed.h"
 #include "harness/cursor_probe.h"
+#include "harness/managed.h"
 #include "helpers/xdnd_peer.h"
 
 #include <X11/cursorfont.h>
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, StartMenuPlaceTest,
                          });
 
 TEST_F(StartMenuTest, TheThirdButtonOpensTheStartButtonMenu) {
-    StartWithButton(0, {"[StartButtonMenu]", "\"Gamma\" \"\" \"\" \"true\"",
-                        "\"Delta\" \"\" \"\" \"true\""});
+    StartWithButton(
+        0, {"[StartButtonMenu]", "\"Gamma\" \"\" \"\" \"true\"", "\"Delta\" \"\" \"\" \"true\""});
     const Box button = WaitStartButton();
     ASSERT_EQ(button.width, 48) << wm->Log();
     Click(button.x + 20, button.y + 20, 3);
@@ -157,7 +157,8 @@ TEST_F(StartMenuTest, AnEntryDraggedInItsMenuChangesTheSortOrder) {
         if (at == std::string::npos) return false;
         order = text.substr(at + 10, text.find('\n', at) - at - 10);
         return true;
-    })) << harness::ReadFile(directory) << wm->Log();
+    })) << harness::ReadFile(directory)
+        << wm->Log();
     EXPECT_TRUE(order.rfind("exit.desktop;", 0) == 0 || order.rfind("alpha.desktop;", 0) == 0)
         << order;
     EXPECT_TRUE(x->WaitFor([&] { return Menus().empty(); })) << "the drag closes the menu";
@@ -210,7 +211,8 @@ TEST_F(StartMenuTest, ADragOfAnotherProgramMovesTheMarkerAndOpensSubMenus) {
         EXPECT_TRUE(x->WaitFor([&] {
             const int y = markerY();
             return below ? y >= bottom - 1 && y <= bottom : y == top;
-        })) << row << " " << dy << ": " << markerY() << Shot("drag-marker");
+        })) << row
+            << " " << dy << ": " << markerY() << Shot("drag-marker");
     }
     // Resting on each row in turn: the folder's opens a second menu.
     bool opened = false;
@@ -301,8 +303,9 @@ TEST_F(StartMenuTest, TheLogoColumnBelongsToTheRowsBesideIt) {
     ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; })) << wm->Log();
     const Box m = Geometry(menu);
     // The column's colour at its top (the logo sits at its bottom).
-    EXPECT_TRUE(x->WaitFor([&] { return CountColour(Box{m.x + 4, m.y + 4, 4, 4}, kLogo) == 16; }))
-        << Shot("logo");
+    EXPECT_TRUE(x->WaitFor([&] {
+        return CountColour(Box{m.x + 4, m.y + 4, 4, 4}, kLogo) == 16;
+    })) << Shot("logo");
     // The pointer over the column at the first row's height lights that
     // row up.
     Xdo({"mousemove", std::to_string(m.x + 6), std::to_string(m.y + 12)});
@@ -312,8 +315,8 @@ TEST_F(StartMenuTest, TheLogoColumnBelongsToTheRowsBesideIt) {
 }
 
 TEST_F(StartMenuTest, AnOpenStartMenuKeepsTheAutoHidingBar) {
-    StartWithButton(0, {"TaskbarAutoHide = true", "TaskbarHideDelay = 300",
-                        "GradTaskbarMotionSpeed = 0"});
+    StartWithButton(
+        0, {"TaskbarAutoHide = true", "TaskbarHideDelay = 300", "GradTaskbarMotionSpeed = 0"});
     Window bar = 0;
     ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0; }));
     Xdo({"mousemove", "500", "300"});
@@ -364,7 +367,8 @@ TEST_F(StartMenuTest, TheRightButtonOnAnEntryOpensItsContextMenu) {
         for (Window m : Menus())
             if (m != menu) context = m;
         return context != 0;
-    })) << Shot("context") << wm->Log();
+    })) << Shot("context")
+        << wm->Log();
     const Box c = Geometry(context);
     // Opened at the point (upwards or to the left where it does not fit).
     EXPECT_TRUE(c.x == px || c.x + c.width == px) << harness::ToString(c);
@@ -375,6 +379,7 @@ TEST_F(StartMenuTest, TheRightButtonOnAnEntryOpensItsContextMenu) {
     EXPECT_TRUE(x->WaitFor([&] {
         XQueryPointer(x->dpy(), x->root(), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
         return rx == c.x + 10 && ry == c.y + 10;
-    })) << rx << "," << ry << " " << harness::ToString(c);
+    })) << rx
+        << "," << ry << " " << harness::ToString(c);
     EXPECT_TRUE(wm->Alive());
 }

@@ -81,8 +81,7 @@ TEST(StartupDisplay, NoDisplayMeansZeroAndAClosedDisplayEndsWithOne) {
     EXPECT_NE(noDisplay.Log().find("dar-od: No $DISPLAY set, :0 will be used.\n"),
               std::string::npos)
         << noDisplay.Log();
-    EXPECT_NE(noDisplay.Log().find("Can't open display :0"), std::string::npos)
-        << noDisplay.Log();
+    EXPECT_NE(noDisplay.Log().find("Can't open display :0"), std::string::npos) << noDisplay.Log();
 
     IsolatedDarOd closed(tree, ":37", tree.root() + "/shm", true);
     ASSERT_TRUE(closed.Start({"-d", ":37"}));
@@ -225,8 +224,9 @@ TEST_F(SessionMarkerTest, ConcurrentSessionIsAskedAndTheFirstKeepsItsSemaphore) 
     EXPECT_NE(second.Log().find("Can't create exclusive semaphore /user_"), std::string::npos);
     // Yes goes on.
     ASSERT_TRUE(SendKeys(otherServer.display(), {"Return"}));
-    EXPECT_TRUE(WaitUntil([&] { return second.Alive() && RootIsRedirected(otherServer.display()); }))
-        << second.Log();
+    EXPECT_TRUE(WaitUntil([&] {
+        return second.Alive() && RootIsRedirected(otherServer.display());
+    })) << second.Log();
     EXPECT_EQ(second.Stop(), 0) << second.Log();
     EXPECT_TRUE(SemaphoreExists()) << "the second session removed the first one's semaphore";
     EXPECT_TRUE(first.Alive());

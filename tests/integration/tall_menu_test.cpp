@@ -53,7 +53,8 @@ protected:
     int PicturesLookedFor() {
         const std::string log = wm->Log();
         int n = 0;
-        for (size_t at = 0; (at = log.find("'/nonexistent-pictures/", at)) != std::string::npos; ++at)
+        for (size_t at = 0; (at = log.find("'/nonexistent-pictures/", at)) != std::string::npos;
+             ++at)
             ++n;
         return n;
     }
@@ -173,9 +174,9 @@ TEST_F(TallMenuTest, OnlyTheEntriesShownLookForTheirPictures) {
     EXPECT_EQ(wm->Log().find("e1999.png"), std::string::npos);
     // Up wraps to the last entry, which is drawn with its picture looked for.
     Xdo({"key", "Up"});
-    EXPECT_TRUE(harness::WaitUntil(
-        [&] { return wm->Log().find("'/nonexistent-pictures/e1999.png'") != std::string::npos; }))
-        << Shot("tall-pictures-end");
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return wm->Log().find("'/nonexistent-pictures/e1999.png'") != std::string::npos;
+    })) << Shot("tall-pictures-end");
     EXPECT_LT(PicturesLookedFor(), 200);
 }
 

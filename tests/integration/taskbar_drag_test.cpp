@@ -21,21 +21,23 @@ TEST_F(TaskbarDragTest, TheInnerWindowTakesTheBarToAnotherEdgeAndEscapeCancels) 
     Window bar = 0;
     ASSERT_TRUE(x->WaitFor([&] { return (bar = Bar()) != 0; }));
     // Into the top triangle: bar and work area follow at the release.
-    Xdo({"mousemove", "600", "745", "mousedown", "1", "mousemove", "560", "500", "mousemove",
-         "512", "10", "mouseup", "1"});
-    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 0, 1024, 51}; }))
-        << harness::ToString(Geometry(bar)) << Shot("to-top");
+    Xdo({"mousemove", "600", "745", "mousedown", "1", "mousemove", "560", "500", "mousemove", "512",
+         "10", "mouseup", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Geometry(bar) == Box{0, 0, 1024, 51};
+    })) << harness::ToString(Geometry(bar))
+        << Shot("to-top");
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 51, 1024, 717}; }));
     // Escape ends a drag without a change.
-    Xdo({"mousemove", "600", "25", "mousedown", "1", "mousemove", "600", "300", "mousemove",
-         "512", "760"});
+    Xdo({"mousemove", "600", "25", "mousedown", "1", "mousemove", "600", "300", "mousemove", "512",
+         "760"});
     ASSERT_TRUE(WaitKeyboardHeld());
     Xdo({"key", "Escape", "mouseup", "1"});
     MapWindow(600, 300, 50, 50, "marker");
     EXPECT_EQ(Geometry(bar), (Box{0, 0, 1024, 51})) << Shot("escape");
     // A press on the two outermost rows along the bar's edge starts none.
-    Xdo({"mousemove", "600", "1", "mousedown", "1", "mousemove", "600", "300", "mousemove",
-         "512", "760", "mouseup", "1"});
+    Xdo({"mousemove", "600", "1", "mousedown", "1", "mousemove", "600", "300", "mousemove", "512",
+         "760", "mouseup", "1"});
     MapWindow(650, 300, 50, 50, "marker2");
     EXPECT_EQ(Geometry(bar), (Box{0, 0, 1024, 51}));
     EXPECT_EQ(WorkArea(), (Box{0, 51, 1024, 717}));
@@ -62,15 +64,17 @@ TEST_F(TaskbarDragTest, TheBorderStripGivesWholeRowsAndEscapeKeepsThem) {
     std::vector<Box> buttons;
     ASSERT_TRUE(WaitButtons(3, &buttons));
     // 100 pixels up: 151 high, two rows of 51.
-    Xdo({"mousemove", "500", "718", "mousedown", "1", "mousemove", "500", "680", "mousemove",
-         "500", "618", "mouseup", "1"});
-    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 617, 1024, 151}; }))
-        << harness::ToString(Geometry(bar)) << Shot("rows");
+    Xdo({"mousemove", "500", "718", "mousedown", "1", "mousemove", "500", "680", "mousemove", "500",
+         "618", "mouseup", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Geometry(bar) == Box{0, 617, 1024, 151};
+    })) << harness::ToString(Geometry(bar))
+        << Shot("rows");
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 617}; }));
     EXPECT_TRUE(WaitButtons(3, &buttons)) << Shot("rows");
     // Higher than half the screen is cut to it; Escape keeps what was.
-    Xdo({"mousemove", "500", "618", "mousedown", "1", "mousemove", "500", "400", "mousemove",
-         "500", "100"});
+    Xdo({"mousemove", "500", "618", "mousedown", "1", "mousemove", "500", "400", "mousemove", "500",
+         "100"});
     ASSERT_TRUE(WaitKeyboardHeld());
     Xdo({"key", "Escape", "mouseup", "1"});
     MapWindow(600, 300, 50, 50, "marker");
@@ -85,10 +89,12 @@ TEST_F(TaskbarDragTest, AThickerRowRebuildsTheBarWithEveryButton) {
     ASSERT_TRUE(WaitButtons(2, &buttons));
     // 20 pixels up: still one row, 71 thick; the rebuilt bar has 67-pixel
     // buttons.
-    Xdo({"mousemove", "500", "718", "mousedown", "1", "mousemove", "500", "708", "mousemove",
-         "500", "698", "mouseup", "1"});
-    EXPECT_TRUE(x->WaitFor([&] { return Geometry(Bar()) == Box{0, 697, 1024, 71}; }))
-        << harness::ToString(Geometry(Bar())) << Shot("thicker");
+    Xdo({"mousemove", "500", "718", "mousedown", "1", "mousemove", "500", "708", "mousemove", "500",
+         "698", "mouseup", "1"});
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Geometry(Bar()) == Box{0, 697, 1024, 71};
+    })) << harness::ToString(Geometry(Bar()))
+        << Shot("thicker");
     EXPECT_TRUE(x->WaitFor([&] { return Buttons(67).size() == 2; })) << Shot("thicker");
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 697}; }));
     // The new bar's tray holds the tray selection (the old tray's clear of
@@ -103,8 +109,9 @@ TEST_F(TaskbarDragTest, AThickerRowRebuildsTheBarWithEveryButton) {
     EXPECT_NE(XGetSelectionOwner(x->dpy(), tray), 0u);
     // Set through the FIFO: the same rebuild.
     Send("ZORWM_UPDATE_VAL TaskbarHeight 64");
-    EXPECT_TRUE(x->WaitFor([&] { return Geometry(Bar()) == Box{0, 704, 1024, 64}; }))
-        << harness::ToString(Geometry(Bar()));
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Geometry(Bar()) == Box{0, 704, 1024, 64};
+    })) << harness::ToString(Geometry(Bar()));
     EXPECT_TRUE(x->WaitFor([&] { return Buttons(60).size() == 2; })) << Shot("fifo-height");
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 704}; }));
 }
@@ -133,8 +140,10 @@ TEST_F(TaskbarDragTest, TheTaskbarMenuAndItsItemsThatRebuildTheBar) {
     ASSERT_TRUE(x->WaitFor([&] { return (menu = OneMenu()) != 0; }));
     m = Geometry(menu);
     Click(m.x + 20, m.y + 33);
-    EXPECT_TRUE(x->WaitFor([&] { return Geometry(Bar()) == Box{0, 704, 1024, 64}; }))
-        << harness::ToString(Geometry(Bar())) << Shot("menu-thicker");
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Geometry(Bar()) == Box{0, 704, 1024, 64};
+    })) << harness::ToString(Geometry(Bar()))
+        << Shot("menu-thicker");
     EXPECT_TRUE(x->WaitFor([&] { return Buttons(60).size() == 1; }));
 }
 

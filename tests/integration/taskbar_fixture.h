@@ -31,16 +31,11 @@ protected:
     std::vector<std::string> XvfbArgs() const override { return {"-screen", "0", "1024x768x24"}; }
     void Start(int position, std::vector<std::string> extra = {}, const harness::Env& env = {}) {
         std::vector<std::string> s = {
-            "UseTaskbar = true",
-            "TaskbarHeight = 51",
-            "TaskbarButtonHeight = 45",
-            std::string("TaskbarPosition = ") + kEdgeNames[position],
-            "TaskbarColor = #405060",
-            "ButtonColor = #2080c0",
-            "ButtonActiveColor = #c08020",
-            "UseStartButton = false",
-            "TaskbarAutoHide = false",
-            "GradWindowMapSpeed = 0",
+            "UseTaskbar = true",           "TaskbarHeight = 51",
+            "TaskbarButtonHeight = 45",    std::string("TaskbarPosition = ") + kEdgeNames[position],
+            "TaskbarColor = #405060",      "ButtonColor = #2080c0",
+            "ButtonActiveColor = #c08020", "UseStartButton = false",
+            "TaskbarAutoHide = false",     "GradWindowMapSpeed = 0",
             "DoubleClickTime = 400",
         };
         s.insert(s.end(), extra.begin(), extra.end());
@@ -105,13 +100,12 @@ protected:
             if (c == tray) continue;  // the tray with the clock
             if (!XGetWindowAttributes(x->dpy(), c, &a) || a.map_state != IsViewable) continue;
             if (height >= 0 ? a.height != height : a.height <= 8) continue;  // the drop marker
-            if (a.width <= 8) continue;    // the empty tray
-            if (a.x <= 4 && a.y <= 4) continue;  // the start button
+            if (a.width <= 8) continue;                                      // the empty tray
+            if (a.x <= 4 && a.y <= 4) continue;                              // the start button
             out.push_back(Geometry(c));
         }
-        std::sort(out.begin(), out.end(), [](const Box& a, const Box& b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-        });
+        std::sort(out.begin(), out.end(),
+                  [](const Box& a, const Box& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         return out;
     }
     unsigned long Pixel(int px, int py) { return harness::PixelAt(*x, x->root(), px, py); }
@@ -164,7 +158,8 @@ protected:
     // stamp only fails while another client holds one).
     bool WaitKeyboardHeld() {
         return x->WaitFor([&] {
-            const int r = XGrabKeyboard(x->dpy(), x->root(), False, GrabModeAsync, GrabModeAsync, 1);
+            const int r =
+                XGrabKeyboard(x->dpy(), x->root(), False, GrabModeAsync, GrabModeAsync, 1);
             if (r == GrabSuccess) XUngrabKeyboard(x->dpy(), CurrentTime);
             return r == AlreadyGrabbed;
         });

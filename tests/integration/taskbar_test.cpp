@@ -44,8 +44,9 @@ TEST_P(TaskbarEdgeTest, TheBarReservesItsEdgeAndWindowsStopAtIt) {
 
     // A maximised window fills the work area, a new one is placed inside it.
     Window w = MapWindow(0, 0, 300, 200, "big");
-    harness::Run({"wmctrl", "-i", "-r", std::to_string(w), "-b", "add,maximized_vert,maximized_horz"},
-                 tree->env(xvfb->display()));
+    harness::Run(
+        {"wmctrl", "-i", "-r", std::to_string(w), "-b", "add,maximized_vert,maximized_horz"},
+        tree->env(xvfb->display()));
     EXPECT_TRUE(x->WaitFor([&] {
         Box f = FrameBox(w);
         last = harness::ToString(f);
@@ -62,14 +63,12 @@ TEST_P(TaskbarEdgeTest, TheBarReservesItsEdgeAndWindowsStopAtIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, TaskbarEdgeTest,
-    ::testing::Values(EdgeCase{0, {0, 717, 1024, 51}, {0, 0, 1024, 717},
-                               {0, 0, 0, 51, 0, 0, 0, 0, 0, 0, 0, 1024}},
-                      EdgeCase{1, {0, 0, 1024, 51}, {0, 51, 1024, 717},
-                               {0, 0, 51, 0, 0, 0, 0, 0, 0, 1024, 0, 0}},
-                      EdgeCase{2, {0, 0, 55, 768}, {55, 0, 969, 768},
-                               {55, 0, 0, 0, 0, 768, 0, 0, 0, 0, 0, 0}},
-                      EdgeCase{3, {969, 0, 55, 768}, {0, 0, 969, 768},
-                               {0, 55, 0, 0, 0, 0, 0, 768, 0, 0, 0, 0}}),
+    ::testing::Values(
+        EdgeCase{
+            0, {0, 717, 1024, 51}, {0, 0, 1024, 717}, {0, 0, 0, 51, 0, 0, 0, 0, 0, 0, 0, 1024}},
+        EdgeCase{1, {0, 0, 1024, 51}, {0, 51, 1024, 717}, {0, 0, 51, 0, 0, 0, 0, 0, 0, 1024, 0, 0}},
+        EdgeCase{2, {0, 0, 55, 768}, {55, 0, 969, 768}, {55, 0, 0, 0, 0, 768, 0, 0, 0, 0, 0, 0}},
+        EdgeCase{3, {969, 0, 55, 768}, {0, 0, 969, 768}, {0, 55, 0, 0, 0, 0, 0, 768, 0, 0, 0, 0}}),
     EdgeName);
 
 TEST_F(TaskbarTest, ButtonsFollowTheClientListAndCloseTheirGaps) {
@@ -130,7 +129,8 @@ TEST_F(TaskbarTest, ButtonsShowOnlyTheCurrentPagesWindows) {
             return x->GetCardinals(x->root(), "_NET_CURRENT_DESKTOP") ==
                        std::vector<long>{s.page} &&
                    Buttons() == s.want;
-        })) << "page " << s.page << ": " << Buttons().size() << " buttons\n"
+        })) << "page "
+            << s.page << ": " << Buttons().size() << " buttons\n"
             << Shot("pages-" + std::to_string(s.page));
     }
 }
@@ -145,8 +145,9 @@ TEST_F(TaskbarTest, AClickActivatesTheSecondMinimisesTheThirdRestores) {
     const Box first = buttons[0];
     // The focused window's button is pressed: the active colour with a
     // white line 2 below its top; the other one in the button colour.
-    EXPECT_TRUE(x->WaitFor([&] { return Pixel(buttons[1].x + 150, buttons[1].y + 30) == kButtonActive; }))
-        << Shot("focused");
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Pixel(buttons[1].x + 150, buttons[1].y + 30) == kButtonActive;
+    })) << Shot("focused");
     EXPECT_EQ(Pixel(buttons[1].x + 100, buttons[1].y + 2), kWhite) << Shot("focused");
     EXPECT_EQ(Pixel(first.x + 150, first.y + 30), kButton) << Shot("focused");
     // The bar's top: a grey and a white line, then the bar's colour.
@@ -174,10 +175,10 @@ TEST_F(TaskbarTest, APressHeldPastTheClickTimeDoesNothing) {
     std::vector<Box> buttons;
     ASSERT_TRUE(WaitButtons(2, &buttons));
     const auto env = tree->env(xvfb->display());
-    harness::Run({"xdotool", "mousemove", std::to_string(buttons[0].x + 80),
-                  std::to_string(buttons[0].y + 20), "mousedown", "1", "sleep", "0.7", "mouseup",
-                  "1"},
-                 env);
+    harness::Run(
+        {"xdotool", "mousemove", std::to_string(buttons[0].x + 80),
+         std::to_string(buttons[0].y + 20), "mousedown", "1", "sleep", "0.7", "mouseup", "1"},
+        env);
     // The in-order marker: a window mapped after the release is framed.
     MapWindow(600, 300, 50, 50, "marker");
     EXPECT_NE(ActiveWindow(), a);
@@ -196,16 +197,20 @@ TEST_F(TaskbarTest, AutoHideLeavesAStripAndThePointerBringsTheBarBack) {
         Box b = Geometry(bar);
         last = harness::ToString(b);
         return b == Box{0, 766, 1024, 51};
-    })) << last << "\n" << wm->Log();
-    EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 766}; }))
-        << harness::ToString(WorkArea());
+    })) << last
+        << "\n"
+        << wm->Log();
+    EXPECT_TRUE(x->WaitFor([&] {
+        return WorkArea() == Box{0, 0, 1024, 766};
+    })) << harness::ToString(WorkArea());
     auto strut = x->GetCardinals(bar, "_NET_WM_STRUT_PARTIAL");
     ASSERT_TRUE(strut.has_value());
     EXPECT_EQ((*strut)[3], 2);
     // The pointer on the last row shows it.
     harness::Run({"xdotool", "mousemove", "500", "767"}, env);
-    EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 717, 1024, 51}; }))
-        << harness::ToString(Geometry(bar));
+    EXPECT_TRUE(x->WaitFor([&] {
+        return Geometry(bar) == Box{0, 717, 1024, 51};
+    })) << harness::ToString(Geometry(bar));
     EXPECT_TRUE(x->WaitFor([&] { return WorkArea() == Box{0, 0, 1024, 717}; }));
     // Moving within the bar keeps it; leaving it into the screen hides it.
     harness::Run({"xdotool", "mousemove", "500", "740"}, env);
@@ -219,9 +224,9 @@ TEST_F(TaskbarTest, AutoHideLeavesAStripAndThePointerBringsTheBarBack) {
     harness::Run({"xdotool", "mousemove", "500", "767"}, env);
     ASSERT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 717, 1024, 51}; }));
     Box f = FrameBox(w);
-    harness::Run({"xdotool", "mousemove", std::to_string(f.x + 50), std::to_string(f.y + 50),
-                  "click", "1"},
-                 env);
+    harness::Run(
+        {"xdotool", "mousemove", std::to_string(f.x + 50), std::to_string(f.y + 50), "click", "1"},
+        env);
     EXPECT_TRUE(x->WaitFor([&] { return Geometry(bar) == Box{0, 766, 1024, 51}; }));
 }
 
@@ -255,7 +260,8 @@ TEST_F(TaskbarTest, BadTitlesAndIconsLeaveTheBarLaidOut) {
         {16, 16, 1, 2, 3},
     };
     for (const auto& icon : icons)
-        set(add("icon"), "_NET_WM_ICON", XA_CARDINAL, 32, icon.data(), static_cast<int>(icon.size()));
+        set(add("icon"), "_NET_WM_ICON", XA_CARDINAL, 32, icon.data(),
+            static_cast<int>(icon.size()));
     const char eight[] = "\x10\x00\x00\x00\x10\x00\x00\x00";
     set(add("format8"), "_NET_WM_ICON", XA_CARDINAL, 8, eight, 8);
     // A WM_HINTS icon pixmap that does not exist.
@@ -279,7 +285,8 @@ TEST_F(TaskbarTest, BadTitlesAndIconsLeaveTheBarLaidOut) {
     }
     Window marker = MapWindow(600, 300, 50, 50, "marker");
     EXPECT_TRUE(WaitFramed(marker));
-    EXPECT_TRUE(WaitButtons(windows.size() + 1, &buttons)) << buttons.size() << "\n" << Shot("bad2");
+    EXPECT_TRUE(WaitButtons(windows.size() + 1, &buttons)) << buttons.size() << "\n"
+                                                           << Shot("bad2");
 }
 
 // The button window of a client: the icon window field of its WM_STATE.
@@ -412,7 +419,8 @@ TEST_F(TaskbarTest, RestingOnATaskButtonShowsTheWindowsThumbnail) {
     ASSERT_TRUE(x->WaitFor([&] {
         shown = PreviewsAbove(x->dpy(), x->root(), bar.y);
         return shown.size() == 1;
-    })) << Shot("preview") << wm->Log();
+    })) << Shot("preview")
+        << wm->Log();
     EXPECT_EQ(shown[0].x, b.x);
     EXPECT_EQ(std::max(shown[0].width, shown[0].height), 200) << harness::ToString(shown[0]);
     Xdo({"mousemove", "600", "300"});

@@ -289,10 +289,10 @@ TEST_F(WallPaperTest, EachPageShowsItsOwnFoldersWallPaper) {
     for (int page : {1, 2}) {
         const std::string folder = tree->home() + "/Desktops/Desktop" + std::to_string(page);
         harness::Run({"mkdir", "-p", folder});
-        ASSERT_TRUE(harness::WriteFile(folder + "/.directory",
-                                       std::string("[Desktop Entry]\nType=Directory\n") +
-                                           "X-ZOR-WallPaper=\"" +
-                                           (page == 1 ? "#00ff00" : "#0000ff") + "\"\n"));
+        ASSERT_TRUE(harness::WriteFile(
+            folder + "/.directory", std::string("[Desktop Entry]\nType=Directory\n") +
+                                        "X-ZOR-WallPaper=\"" + (page == 1 ? "#00ff00" : "#0000ff") +
+                                        "\"\n"));
     }
     Start({"WallPaper = #ff0000", "PagerMultiDesktop = true", "PagingSize = 2x2"});
     ASSERT_TRUE(RootShows({{0, 0, kGreen}}));

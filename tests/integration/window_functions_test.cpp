@@ -179,9 +179,9 @@ TEST_F(WindowFunctionsTest, RunOneMoreLeavesFieldCodesInTheWordsAlone) {
     Start();
     harness::TempDir dir;
     const std::string marked = dir / "marked";
-    ChildClient child(xvfb->display(), "codes", true,
-                      {"/bin/sh", "-c", "echo \"$0\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"",
-                       "%u", marked});
+    ChildClient child(
+        xvfb->display(), "codes", true,
+        {"/bin/sh", "-c", "echo \"$0\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"", "%u", marked});
     Window w = WaitClient("codes");
     ASSERT_NE(w, 0u);
     Focus(w);

@@ -225,7 +225,8 @@ TEST_F(WindowIcons, EachWindowShowsItsOwnIcon) {
     };
     for (size_t i = 0; i < windows.size(); ++i)
         EXPECT_TRUE(client->WaitFor([&] { return shows(windows[i], colours[i]); }))
-            << "window " << i << "\n" << wm->Log();
+            << "window " << i << "\n"
+            << wm->Log();
 }
 
 // An animation whose frames show for 0 ms as an attribute's small icon: it
@@ -242,8 +243,8 @@ TEST_F(AnimatedAttributeIcon, ZeroDisplayTimesLeaveTheFifoServed) {
     ASSERT_TRUE(harness::WriteFile(anim, harness::MakeAnim({frame, blue})));
     const std::string dir = tree->home() + "/.zor";
     mkdir(dir.c_str(), 0700);
-    ASSERT_TRUE(harness::WriteFile(dir + "/apprc", "[ApplicationAttributes]\n\"Spinner\" SMALL_IMG=\"" +
-                                                       anim + "\"\n"));
+    ASSERT_TRUE(harness::WriteFile(
+        dir + "/apprc", "[ApplicationAttributes]\n\"Spinner\" SMALL_IMG=\"" + anim + "\"\n"));
     StartWm();
     XClient client(xvfb->display());
     ASSERT_TRUE(client.ok());

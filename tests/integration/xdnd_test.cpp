@@ -236,7 +236,8 @@ TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
     source->Drop(root(), proxy);
     auto finished = source->Wait("XdndFinished", 5s);
     ASSERT_TRUE(finished) << wm->Log();
-    EXPECT_EQ(static_cast<Window>(finished->data.l[0]), root()) << "the window the source addressed";
+    EXPECT_EQ(static_cast<Window>(finished->data.l[0]), root())
+        << "the window the source addressed";
     EXPECT_EQ(finished->data.l[1], 1);
     EXPECT_EQ(static_cast<Atom>(finished->data.l[2]), source->atom("XdndActionCopy"));
     ChooseCopy(400, 300);
@@ -249,7 +250,9 @@ TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
     std::string positions;
     auto yOf = [&](const std::string& name) {
         const size_t at = positions.find("[IconPosition::" + name + "]\nX = 352\nY = ");
-        return at == std::string::npos ? -1 : std::atoi(positions.c_str() + positions.find("Y = ", at) + 4);
+        return at == std::string::npos
+                   ? -1
+                   : std::atoi(positions.c_str() + positions.find("Y = ", at) + 4);
     };
     EXPECT_TRUE(harness::WaitUntil([&] {
         positions = harness::ReadFile(desktop + "/.directory");
@@ -329,8 +332,7 @@ TEST_F(XdndTest, MovingAScriptOntoTheDesktopOffersAShortcutWithTheQuotedPath) {
     EXPECT_NE(text.find("Exec="), std::string::npos) << text;
     // Quoted for Exec ("\$", "\""), then escaped for the file ("\\").
     const std::string quoted = "\"" + tree->root() + R"(/bin dir/it's \\$my \\"tool\\".sh")";
-    EXPECT_NE(text.find(quoted), std::string::npos) << quoted << "\n"
-        << text;
+    EXPECT_NE(text.find(quoted), std::string::npos) << quoted << "\n" << text;
     EXPECT_NE(text.find("Icon=system-run"), std::string::npos) << text;
     // The shortcut stands in for the move: the script stays.
     struct stat st;
@@ -374,9 +376,9 @@ TEST_F(XdndTest, ADropOnAQuickLaunchButtonGoesToTheQuickLaunchFolder) {
     int mx = 0, my = 0;
     unsigned mw = 0, mh = 0;
     ASSERT_TRUE(x->RootGeometry(menu, &mx, &my, &mw, &mh));
-    harness::Run({"xdotool", "mousemove", std::to_string(mx + 20), std::to_string(my + 10),
-                  "click", "1"},
-                 tree->env(xvfb->display()));
+    harness::Run(
+        {"xdotool", "mousemove", std::to_string(mx + 20), std::to_string(my + 10), "click", "1"},
+        tree->env(xvfb->display()));
     const std::string folder = tree->home() + "/.zor/toolbar";
     for (const std::string& n : kFiles)
         EXPECT_TRUE(harness::WaitUntil(
@@ -669,7 +671,8 @@ TEST_F(XdndTest, AGtkDragOntoAFolderIconCopiesIntoIt) {
     auto ends = [&] {
         const std::string t = harness::ReadFile(out);
         size_t n = 0;
-        for (size_t at = t.find("end\n"); at != std::string::npos; at = t.find("end\n", at + 1)) ++n;
+        for (size_t at = t.find("end\n"); at != std::string::npos; at = t.find("end\n", at + 1))
+            ++n;
         return n;
     };
     // A release that GTK sees before our answer to its last position makes

@@ -19,14 +19,14 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
-#include "wm/window_title.h"
 #include "core/x_error_trap.h"
 #include "harness/xclient.h"
 #include "harness/xvfb.h"
 #include "wm/atoms.h"
 #include "wm/desktop.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
+#include "wm/window_title.h"
 
 namespace {
 

@@ -139,7 +139,7 @@ TEST_F(ClockTest, SteppedClockIsReportedAndTheTickStaysQueuedOnce) {
         int step;
         bool reported;
     } cases[] = {{0, false}, {10, false}, {-10, false}, {15, false}, {-15, false},
-                 {16, true},  {20, true},  {-20, true},  {3600, true}};
+                 {16, true}, {20, true},  {-20, true},  {3600, true}};
     for (const Case& c : cases) {
         std::string err;
         // Both ticks within one second of the system clock, so that the

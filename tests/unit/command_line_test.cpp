@@ -80,17 +80,13 @@ TEST(CommandLine, ExecTakesTheRestOfTheLineAsShellWords) {
 TEST(CommandLineDeathTest, UsageAndInformationalOptionsExitZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<std::vector<std::string>> cases = {
-        {"dar-od", "--exec"},           // marker as the last argument
-        {"dar-od", "-d"},               // value option given last
-        {"dar-od", "-c"},
-        {"dar-od", "--display"},
-        {"dar-od", "-q", "--rcfile"},
-        {"dar-od", "--help"},
-        {"dar-od", "--version"},
-        {"dar-od", "-v"},
-        {"dar-od", "--bogus"},          // unrecognised long option
-        {"dar-od", "-x"},               // unrecognised short option
-        {"dar-od", "plain"},            // not an option at all
+        {"dar-od", "--exec"},  // marker as the last argument
+        {"dar-od", "-d"},      // value option given last
+        {"dar-od", "-c"},      {"dar-od", "--display"}, {"dar-od", "-q", "--rcfile"},
+        {"dar-od", "--help"},  {"dar-od", "--version"}, {"dar-od", "-v"},
+        {"dar-od", "--bogus"},  // unrecognised long option
+        {"dar-od", "-x"},       // unrecognised short option
+        {"dar-od", "plain"},    // not an option at all
     };
     for (const auto& c : cases) {
         std::string label;

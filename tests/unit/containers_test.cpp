@@ -167,7 +167,7 @@ TEST(HashTable, SharedChainRemovesTheRightEntry) {
     HashTable<int> t;
     int a = 1, b = 2;
     t.Insert("abc", &a);
-    t.Insert("axbyc", &b);  // head of the chain
+    t.Insert("axbyc", &b);           // head of the chain
     EXPECT_EQ(t.Remove("abc"), &a);  // second in its chain
     EXPECT_EQ(t.Find("axbyc"), &b);
     EXPECT_EQ(t.Find("abc"), nullptr);

@@ -17,12 +17,12 @@
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/x_error_trap.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "widgets/imlib_context.h"
 #include "widgets/mz_image.h"
+#include "widgets/preset_colors.h"
 #include "wm/frame_metrics.h"
 #include "zorcore.h"
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "app/folder_checks.h"
 #include "config/folder_loaders.h"
 #include "core/child_reaper.h"
-#include "app/folder_checks.h"
 #include "harness/folder_fixture.h"
 
 namespace {

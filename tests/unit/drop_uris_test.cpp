@@ -27,8 +27,8 @@
 namespace {
 
 // The awkward names every file operation must keep intact.
-const std::vector<std::string> kNames = {"a b.txt",   "100%.txt", "#hash",  "it's \"q\"",
-                                         "line\nfeed", "\xff.bin",  "plain"};
+const std::vector<std::string> kNames = {"a b.txt",    "100%.txt", "#hash", "it's \"q\"",
+                                         "line\nfeed", "\xff.bin", "plain"};
 
 std::string CaptureLog(const std::function<void()>& f) {
     testing::internal::CaptureStderr();
@@ -71,7 +71,9 @@ TEST(DropPieces, EscapesAndUrisRoundTripEveryName) {
     }
     EXPECT_EQ(FileUri("/a b/%"), "file:///a%20b/%25");
     // Escapes name bytes, UTF-8 or not; a lone '%' stays.
-    EXPECT_EQ(PercentDecode("%FF%41%e2%82%ac"), "\xff" "A\xe2\x82\xac");
+    EXPECT_EQ(PercentDecode("%FF%41%e2%82%ac"),
+              "\xff"
+              "A\xe2\x82\xac");
     EXPECT_EQ(PercentDecode("50% off%4"), "50% off%4");
 }
 
@@ -85,13 +87,13 @@ TEST(DropPieces, APieceBecomesItsPath) {
         const char* locale;
         std::string path;
     } cases[] = {
-        {"file:///a%20b", 0, "C.UTF-8", "/a b"},       // the escaped name does not exist
-        {"file:/a b", 0, "C", "/a b"},                  // one slash, existing as it stands
+        {"file:///a%20b", 0, "C.UTF-8", "/a b"},         // the escaped name does not exist
+        {"file:/a b", 0, "C", "/a b"},                   // one slash, existing as it stands
         {"file:///x%FFy", 0, "en_US.UTF-8", "/x\xffy"},  // not UTF-8 once decoded
         {"/plain", 0, "C", "/plain"},
-        {"file:///a%20b", 3, "C", "file:///a b"},  // URL kinds keep the scheme, decoded
-        {"file:///a b", 4, "C", "file:///a b"},    // ... or whole when it names a file
-        {"file:///%D0%B0", 0, "ru_RU.KOI8-R", "/\xc1"},  // percent-decoded, then KOI8
+        {"file:///a%20b", 3, "C", "file:///a b"},         // URL kinds keep the scheme, decoded
+        {"file:///a b", 4, "C", "file:///a b"},           // ... or whole when it names a file
+        {"file:///%D0%B0", 0, "ru_RU.KOI8-R", "/\xc1"},   // percent-decoded, then KOI8
         {"file:///\xd0\xb0", 0, "ru_RU.koi8r", "/\xc1"},  // UTF-8 converted as it stands
     };
     for (const Case& c : cases)
@@ -156,8 +158,8 @@ TEST(DropPieces, WorkAreaTestCountsFromItsOffset) {
     struct Case {
         int x, y;
         bool inside;
-    } cases[] = {{150, 150, true}, {101, 101, true}, {100, 150}, {899, 699, true}, {900, 650},
-                 {650, 700}, {850, 650, true}};
+    } cases[] = {{150, 150, true}, {101, 101, true}, {100, 150},      {899, 699, true},
+                 {900, 650},       {650, 700},       {850, 650, true}};
     for (const Case& c : cases)
         EXPECT_EQ(InsideWorkArea(c.x, c.y, 100, 100, 800, 600), c.inside) << c.x << "," << c.y;
 }
@@ -393,8 +395,9 @@ TEST_F(DropFiles, RandomListsLeaveTheDestinationWhole) {
 TEST_F(DropFiles, AnEntryWithAFileListGetsEachFileAsOneArgument) {
     const std::string out = dir + "/args";
     const std::string recorder = dir + "/record";
-    Write(recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
-                    "mv \"$0.tmp\" \"$0.out\"\n");
+    Write(recorder,
+          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.tmp\"\n"
+          "mv \"$0.tmp\" \"$0.out\"\n");
     chmod(recorder.c_str(), 0700);
     const std::string entry = dir + "/rec.desktop";
     Write(entry, "[Desktop Entry]\nType=Application\nName=R\nExec=" + recorder + " %F\n");

@@ -1,7 +1,7 @@
 // Launching programs: children, prefixes, field codes, launch scripts and
 // the failures that must not count as started programs.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,10 +46,11 @@ protected:
     std::string Recorder(const std::string& name) {
         std::string path = tmp / name;
         std::string out = tmp / (name + ".out");
-        harness::WriteFile(path, "#!/bin/sh\n{ echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"; "
-                                 "echo \"pid=$$\"; echo \"id=$DESKTOP_STARTUP_ID\"; "
-                                 "for a in \"$@\"; do echo \"arg=$a\"; done; } > " +
-                                     out + ".tmp; mv " + out + ".tmp " + out + "\n");
+        harness::WriteFile(path,
+                           "#!/bin/sh\n{ echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"; "
+                           "echo \"pid=$$\"; echo \"id=$DESKTOP_STARTUP_ID\"; "
+                           "for a in \"$@\"; do echo \"arg=$a\"; done; } > " +
+                               out + ".tmp; mv " + out + ".tmp " + out + "\n");
         chmod(path.c_str(), 0755);
         return path;
     }
@@ -65,8 +66,7 @@ protected:
             [] {
                 ReapFinishedChildren();
                 siginfo_t info{};
-                return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 &&
-                       errno == ECHILD;
+                return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
             },
             std::chrono::seconds(10)))
             << "children left unreaped";
@@ -312,9 +312,9 @@ TEST_F(ExecCommandTest, BusyStateEndsByTimerChildEndOrItsWindow) {
 TEST_F(ExecCommandTest, LaunchHelpers) {
     std::snprintf(gHostName, sizeof gHostName, "box");
     const std::pair<const char*, bool> displays[] = {
-        {nullptr, true},       {"plain", true},    {":0", true},         {":1.0", true},
-        {"localhost:2", true}, {"127.0.0.1:0", true}, {"box:3", true},   {"other:0", false},
-        {":x", false},
+        {nullptr, true}, {"plain", true},       {":0", true},
+        {":1.0", true},  {"localhost:2", true}, {"127.0.0.1:0", true},
+        {"box:3", true}, {"other:0", false},    {":x", false},
     };
     for (const auto& [name, local] : displays)
         EXPECT_EQ(IsDisplayLocal(name), local) << (name ? name : "null");

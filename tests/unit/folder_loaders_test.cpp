@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/folder_checks.h"
 #include "config/autostart_items.h"
 #include "config/folder_menu.h"
 #include "core/command_line.h"
-#include "app/folder_checks.h"
 #include "core/timer.h"
 #include "harness/folder_fixture.h"
 #include "shell/desktop_icon_set.h"

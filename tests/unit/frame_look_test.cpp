@@ -17,21 +17,21 @@
 #include "config/slot_fonts.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "core/x_error_trap.h"
 #include "harness/fontconfig_env.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "widgets/button.h"
 #include "widgets/font_slots.h"
+#include "widgets/preset_colors.h"
 #include "widgets/text_draw.h"
 #include "widgets/tooltip.h"
 #include "widgets/xft_settings.h"
 #include "wm/frame_metrics.h"
 #include "wm/gradient.h"
 #include "wm/lumo.h"
+#include "wm/window_query.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/signals.h"
 #include "config/variables.h"
 #include "core/globals.h"
-#include "app/signals.h"
 #include "core/x_errors.h"
 #include "functions/function.h"
 #include "functions/remote_dispatch.h"

@@ -22,8 +22,8 @@
 #include "core/globals.h"
 #include "core/x_error_trap.h"
 #include "harness/xvfb.h"
-#include "wm/property_reader.h"
 #include "wm/atoms.h"
+#include "wm/property_reader.h"
 
 namespace {
 

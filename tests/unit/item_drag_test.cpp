@@ -5,8 +5,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <sys/select.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -18,7 +18,6 @@
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/screens.h"
-#include "wm/window_query.h"
 #include "harness/process.h"
 #include "harness/xvfb.h"
 #include "shell/drop_uris.h"
@@ -26,6 +25,7 @@
 #include "shell/xdnd.h"
 #include "wm/atoms.h"
 #include "wm/ewmh_root.h"
+#include "wm/window_query.h"
 
 namespace {
 
@@ -118,7 +118,9 @@ private:
             fd_set set;
             FD_ZERO(&set);
             FD_SET(ConnectionNumber(dpy_), &set);
-            struct timeval tv{0, 20000};
+            struct timeval tv {
+                0, 20000
+            };
             select(ConnectionNumber(dpy_) + 1, &set, nullptr, nullptr, &tv);
         }
     }
@@ -157,8 +159,8 @@ protected:
     // Presses at (100, 100) and drives the pointer through the points while
     // the loop runs; the pointer is grabbed as the callers do.
     bool Drag(const std::vector<std::string>& moves, const char* file) {
-        XGrabPointer(gDisplay, gRoot, True, ButtonPressMask | ButtonReleaseMask |
-                                                PointerMotionMask | Button1MotionMask,
+        XGrabPointer(gDisplay, gRoot, True,
+                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | Button1MotionMask,
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         harness::Run({"xdotool", "mousemove", "100", "100", "mousedown", "1"}, env);
         // The loop starts after the press, as in a motion handler.
@@ -184,9 +186,9 @@ protected:
 std::vector<std::string> Path(int x, int y, bool release = true) {
     std::vector<std::string> m;
     for (int i = 1; i <= 6; ++i)
-        for (const std::string& w : {std::string("mousemove"), std::to_string(100 + (x - 100) * i / 6),
-                                     std::to_string(100 + (y - 100) * i / 6), std::string("sleep"),
-                                     std::string("0.1")})
+        for (const std::string& w :
+             {std::string("mousemove"), std::to_string(100 + (x - 100) * i / 6),
+              std::to_string(100 + (y - 100) * i / 6), std::string("sleep"), std::string("0.1")})
             m.push_back(w);
     if (release) m.push_back("mouseup"), m.push_back("1");
     return m;
@@ -273,7 +275,8 @@ TEST_F(ItemDrag, AGtkTargetGetsTheExactPath) {
         hex += h;
     }
     EXPECT_TRUE(harness::WaitUntil(
-        [&] { return harness::ReadFile(out).find("path " + hex + "\n") != std::string::npos; }, 10s))
+        [&] { return harness::ReadFile(out).find("path " + hex + "\n") != std::string::npos; },
+        10s))
         << harness::ReadFile(out) << harness::ReadFile(tmp / "target.err");
     EXPECT_NE(harness::ReadFile(out).find("action <flags GDK_ACTION_COPY"), std::string::npos)
         << harness::ReadFile(out);

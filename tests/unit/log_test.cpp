@@ -13,9 +13,7 @@ std::string Logged(const std::string& text) {
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(LogMessage, AShortLineIsWrittenWhole) {
-    EXPECT_EQ(Logged("hello"), "dar-od: hello\n");
-}
+TEST(LogMessage, AShortLineIsWrittenWhole) { EXPECT_EQ(Logged("hello"), "dar-od: hello\n"); }
 
 TEST(LogMessage, ALongLineIsCutAt255Bytes) {
     std::string out = Logged(std::string(600, 'a'));

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/main_loop.h"
 #include "config/folder_loaders.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
@@ -24,7 +25,6 @@
 #include "core/globals.h"
 #include "core/grabs.h"
 #include "core/inotify_watch.h"
-#include "app/main_loop.h"
 #include "core/timer.h"
 #include "functions/remote_command.h"
 #include "harness/process.h"

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-#include "services/network_home.h"
 #include "core/timer.h"
 #include "harness/process.h"
+#include "services/network_home.h"
 #include "zorcore/dirs.h"
 
 namespace {
@@ -25,7 +25,8 @@ TEST(NetworkHome, ProbeKeepsAlarmStateAndRearms) {
     gTimer = &timer;
     gCifsCheckInterval = 60;
     gCifsCheckTimeout = 2;
-    struct sigaction mine {}, seen {};
+    struct sigaction mine {
+    }, seen{};
     mine.sa_handler = Mine;
     sigemptyset(&mine.sa_mask);
     sigaction(SIGALRM, &mine, nullptr);

@@ -50,7 +50,7 @@ TEST_F(PagingTest, PageOriginsAndNumbers) {
     struct {
         int page;
         Point origin;
-    } cases[] = {{-1, {0, 0}}, {0, {0, 0}},      {1, {1024, 0}},
+    } cases[] = {{-1, {0, 0}},     {0, {0, 0}},      {1, {1024, 0}},
                  {3, {1024, 768}}, {4, {1024, 768}}, {99, {1024, 768}}};
     for (const auto& c : cases) EXPECT_EQ(p.PageOrigin(c.page), c.origin) << c.page;
     // A point is truncated to its page; the origin rounds to the nearest.
@@ -112,8 +112,9 @@ TEST_F(PagingTest, BeltPlaces) {
     PagingBeltSize = 4;
     Paging p(IntPair{0, 0}, IntPair{1, 1});  // no X: the rectangles only
     PagingBeltSize = 4;
-    const Rect expected[] = {{4, 764, 1016, 4}, {4, 0, 1016, 4}, {0, 4, 4, 760}, {1020, 4, 4, 760},
-                             {0, 764, 4, 4},    {1020, 764, 4, 4}, {0, 0, 4, 4}, {1020, 0, 4, 4}};
+    const Rect expected[] = {{4, 764, 1016, 4}, {4, 0, 1016, 4}, {0, 4, 4, 760},
+                             {1020, 4, 4, 760}, {0, 764, 4, 4},  {1020, 764, 4, 4},
+                             {0, 0, 4, 4},      {1020, 0, 4, 4}};
     for (int i = 0; i < Paging::kBeltCount; ++i) {
         EXPECT_EQ(p.GetBeltRect(i), expected[i]) << i;
         const Point corner{expected[i].x, expected[i].y};

@@ -21,8 +21,8 @@
 #include "shell/quick_launch.h"
 #include "shell/toolbar_menu.h"
 #include "shell/toolbar_uri.h"
-#include "zorcore/dirs.h"
 #include "wm/lumo.h"
+#include "zorcore/dirs.h"
 
 namespace {
 
@@ -42,11 +42,23 @@ TEST(ToolbarSortOrder, PatternsNamesAndTheInsertedName) {
          -1,
          0,
          {"a*", "y.desktop", "x.desktop", "b*", "c*"}},
-        {{}, {"a.desktop", "b.desktop"}, "shortcut1.desktop", 0, 1,
+        {{},
+         {"a.desktop", "b.desktop"},
+         "shortcut1.desktop",
+         0,
+         1,
          {"a.desktop", "shortcut1.desktop", "b.desktop"}},
-        {{}, {"a.desktop", "b.desktop"}, "shortcut2.desktop", 0, -1,
+        {{},
+         {"a.desktop", "b.desktop"},
+         "shortcut2.desktop",
+         0,
+         -1,
          {"shortcut2.desktop", "a.desktop", "b.desktop"}},
-        {{"*"}, {"a.desktop", "b.desktop"}, "n.desktop", 1, 1,
+        {{"*"},
+         {"a.desktop", "b.desktop"},
+         "n.desktop",
+         1,
+         1,
          {"*", "a.desktop", "b.desktop", "n.desktop"}},
         // Without an anchor the name has no place.
         {{}, {"a.desktop"}, "n.desktop", -1, 1, {"a.desktop"}},

@@ -9,11 +9,11 @@
 #include <iterator>
 #include <string>
 
+#include "app/folder_checks.h"
 #include "config/folder_loaders.h"
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/callback.h"
-#include "app/folder_checks.h"
 #include "core/timer.h"
 #include "functions/function.h"
 #include "functions/function_numbers.h"

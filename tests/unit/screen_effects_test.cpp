@@ -19,17 +19,17 @@
 
 #include "config/variables.h"
 #include "core/globals.h"
-#include "widgets/preset_colors.h"
 #include "core/screens.h"
 #include "core/timer.h"
-#include "wm/window_query.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 #include "harness/xvfb.h"
 #include "widgets/map_effect.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/preset_colors.h"
 #include "widgets/screen_dim.h"
 #include "wm/atoms.h"
+#include "wm/window_query.h"
 
 namespace {
 
@@ -271,7 +271,8 @@ TEST_F(ScreenEffects, MapEffectsStepTheSize) {
     // The call returns after the first step; the others come from the
     // queue, then the end action.
     bool ended = false;
-    ::AnimateWindowMap(w, r, true, 1, 5, [&] { ended = true; }, &queue);
+    ::AnimateWindowMap(
+        w, r, true, 1, 5, [&] { ended = true; }, &queue);
     XSync(gDisplay, False);
     EXPECT_EQ(Steps(*client, w).size(), 1u);
     EXPECT_FALSE(ended);
@@ -281,7 +282,8 @@ TEST_F(ScreenEffects, MapEffectsStepTheSize) {
     EXPECT_EQ(Steps(*client, w).size(), 4u);
     // Ended early: the last step and the end action at once.
     ended = false;
-    ::AnimateWindowMap(w, r, false, 1, 5, [&] { ended = true; }, &queue);
+    ::AnimateWindowMap(
+        w, r, false, 1, 5, [&] { ended = true; }, &queue);
     EXPECT_TRUE(EndWindowMapEffect(w, true));
     EXPECT_TRUE(ended);
     XSync(gDisplay, False);

@@ -153,8 +153,7 @@ TEST_F(Selections, TheOwnCopyIsServedToOtherPrograms) {
     EXPECT_EQ((*sentinel)[0], gRoot);
     EXPECT_EQ((*sentinel)[1], 0u);
     harness::RunResult r = Serve({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"});
-    EXPECT_EQ(r.out, "x-special/gnome-copied-files\ntext/uri-list\ntext/uri-copy-list\n")
-        << r.err;
+    EXPECT_EQ(r.out, "x-special/gnome-copied-files\ntext/uri-list\ntext/uri-copy-list\n") << r.err;
     r = Serve({"xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list"});
     EXPECT_EQ(r.out, uri + std::string(1, '\0'));
     r = Serve({"xclip", "-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"});
@@ -187,8 +186,8 @@ TEST_F(Selections, ListTargetsAreTypedAndARequestorThatNeverReadsWaitsTwoSeconds
         const char* type;
     } cases[] = {{"text/uri-list", "text/uri-list"}, {"text/uri-copy-list", "text/uri-copy-list"}};
     for (const Case& k : cases) {
-        XConvertSelection(c, client->atom("CLIPBOARD"), client->atom(k.target),
-                          client->atom("P"), w, CurrentTime);
+        XConvertSelection(c, client->atom("CLIPBOARD"), client->atom(k.target), client->atom("P"),
+                          w, CurrentTime);
         client->Sync();
         XEvent e = NextSelectionRequest();
         ASSERT_EQ(e.type, SelectionRequest);
@@ -215,13 +214,13 @@ TEST_F(Selections, MultipleServesEachPairAndMarksTheFailedOne) {
     Display* c = client->dpy();
     Window w = client->CreateWindow(0, 0, 10, 10);
     XSelectInput(c, w, PropertyChangeMask);
-    long pairs[4] = {static_cast<long>(client->atom("TARGETS")), static_cast<long>(client->atom("P1")),
-                     static_cast<long>(client->atom("UTF8_STRING")),
-                     static_cast<long>(client->atom("P2"))};
+    long pairs[4] = {
+        static_cast<long>(client->atom("TARGETS")), static_cast<long>(client->atom("P1")),
+        static_cast<long>(client->atom("UTF8_STRING")), static_cast<long>(client->atom("P2"))};
     XChangeProperty(c, w, client->atom("PAIRS"), client->atom("ATOM_PAIR"), 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(pairs), 4);
-    XConvertSelection(c, client->atom("CLIPBOARD"), client->atom("MULTIPLE"),
-                      client->atom("PAIRS"), w, CurrentTime);
+    XConvertSelection(c, client->atom("CLIPBOARD"), client->atom("MULTIPLE"), client->atom("PAIRS"),
+                      w, CurrentTime);
     client->Sync();
     XEvent e = NextSelectionRequest();
     ASSERT_EQ(e.type, SelectionRequest);
@@ -241,8 +240,8 @@ TEST_F(Selections, MultipleServesEachPairAndMarksTheFailedOne) {
     // A broken pair list is refused.
     XChangeProperty(c, w, client->atom("PAIRS"), XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>("xx"), 2);
-    XConvertSelection(c, client->atom("CLIPBOARD"), client->atom("MULTIPLE"),
-                      client->atom("PAIRS"), w, CurrentTime);
+    XConvertSelection(c, client->atom("CLIPBOARD"), client->atom("MULTIPLE"), client->atom("PAIRS"),
+                      w, CurrentTime);
     client->Sync();
     e = NextSelectionRequest();
     std::string log = CaptureLog([&] { SelectionRequestProc(&e.xselectionrequest); });
@@ -253,17 +252,16 @@ TEST_F(Selections, ConversionsFetchOtherProgramsFilesWithinTheLimit) {
     // xclip serves a URI list: the paste check fetches it.
     pid_t owner = harness::Spawn({"xclip", "-i", "-selection", "clipboard", "-t", "text/uri-list"},
                                  env, "", "", uri);
-    ASSERT_TRUE(harness::WaitUntil([&] {
-        return XGetSelectionOwner(gDisplay, XA_CLIPBOARD) != None;
-    }));
+    ASSERT_TRUE(
+        harness::WaitUntil([&] { return XGetSelectionOwner(gDisplay, XA_CLIPBOARD) != None; }));
     EXPECT_TRUE(CanPasteFiles());
     ASSERT_NE(gPasteData, nullptr);
     EXPECT_EQ(std::string(gPasteData), uri);
     EXPECT_EQ(gPasteAction, XA_XdndActionCopy);
     // The wrong format gives nothing.
     unsigned long n = 0;
-    char* text = ConvertSelectionAndWait(XA_CLIPBOARD, XA_TEXT_URI_LIST, gRoot, CurrentTime, &n,
-                                         32, 2);
+    char* text =
+        ConvertSelectionAndWait(XA_CLIPBOARD, XA_TEXT_URI_LIST, gRoot, CurrentTime, &n, 32, 2);
     EXPECT_EQ(text, nullptr);
     kill(owner, SIGTERM);
     harness::WaitExit(owner, 5s);
@@ -295,7 +293,9 @@ TEST_F(Selections, ShiftTurnsEveryPieceOfACopyIntoAMove) {
         list += FileUri(from + "/" + n) + "\n";
     }
     ASSERT_EQ(harness::Run({"xdotool", "keydown", "shift"}, env).code, 0);
-    CaptureLog([&] { EXPECT_TRUE(DropUris(list, XA_XdndActionCopy, 0, to.c_str(), nullptr, true, false)); });
+    CaptureLog([&] {
+        EXPECT_TRUE(DropUris(list, XA_XdndActionCopy, 0, to.c_str(), nullptr, true, false));
+    });
     harness::Run({"xdotool", "keyup", "shift"}, env);
     for (const char* n : {"one", "two", "three"}) {
         EXPECT_EQ(harness::ReadFile(to + "/" + n), n);

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup_steps.h"
 #include "config/taskbar_base_sizes.h"
 #include "config/variables.h"
 #include "core/globals.h"
 #include "core/inotify_watch.h"
 #include "core/screens.h"
-#include "app/startup_steps.h"
 #include "harness/process.h"
 #include "widgets/composite_hints.h"
 #include "widgets/icon_size.h"

@@ -36,9 +36,9 @@ TEST(TaskbarGeometry, ThicknessKeepsWholeRowsWithinHalfTheScreen) {
         int first, row, rows, screen, want;
     } cases[] = {
         {54, 51, 3, 300, 105},  // 156 > 150: two rows
-        {51, 48, 1, 768, 51},   {51, 48, 3, 768, 147}, {51, 48, 20, 768, 339},
-        {51, 48, 0, 768, 51},   // no rows count as one
-        {51, 48, 1, 40, 40},    // never beyond the screen
+        {51, 48, 1, 768, 51},   {51, 48, 3, 768, 147},
+        {51, 48, 20, 768, 339}, {51, 48, 0, 768, 51},  // no rows count as one
+        {51, 48, 1, 40, 40},                           // never beyond the screen
     };
     for (const auto& c : cases)
         EXPECT_EQ(TaskbarThickness(c.first, c.row, c.rows, c.screen), c.want)
@@ -49,7 +49,8 @@ TEST(TaskbarGeometry, EdgeRectanglesAndTheWorkAreaTheyLeave) {
     Rect r[4];
     TaskbarEdgeRects(1024, 768, 51, 55, r);
     const Rect want[4] = {{0, 717, 1024, 51}, {0, 0, 1024, 51}, {0, 0, 55, 768}, {969, 0, 55, 768}};
-    const Rect area[4] = {{0, 0, 1024, 717}, {0, 51, 1024, 717}, {55, 0, 969, 768}, {0, 0, 969, 768}};
+    const Rect area[4] = {
+        {0, 0, 1024, 717}, {0, 51, 1024, 717}, {55, 0, 969, 768}, {0, 0, 969, 768}};
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(r[p].x, want[p].x) << p;
         EXPECT_EQ(r[p].y, want[p].y) << p;
@@ -76,10 +77,10 @@ TEST(TaskbarGeometry, TaskButtonGrid) {
         int thickness, length, n;
         int rows, perLine, columns, width;
     } cases[] = {
-        {true, 51, 800, 5, 1, 5, 0, 157},   // min(160, 157); 800 / 160
-        {true, 51, 800, 20, 1, 20, 0, 37},  // 800 / 20 - 3
-        {true, 147, 800, 20, 3, 7, 0, 111},  // 3 rows of 7: 800 / 7 - 3
-        {false, 150, 300, 9, 6, 0, 2, 69},  // (150 - 5) / 2 - 3
+        {true, 51, 800, 5, 1, 5, 0, 157},         // min(160, 157); 800 / 160
+        {true, 51, 800, 20, 1, 20, 0, 37},        // 800 / 20 - 3
+        {true, 147, 800, 20, 3, 7, 0, 111},       // 3 rows of 7: 800 / 7 - 3
+        {false, 150, 300, 9, 6, 0, 2, 69},        // (150 - 5) / 2 - 3
         {true, 51, 994, 1000, 1, 994 / 4, 0, 1},  // many windows: 1-pixel buttons
     };
     for (const auto& c : cases) {
@@ -97,7 +98,7 @@ TEST(TaskbarGeometry, TaskButtonGrid) {
 TEST(TaskbarGeometry, TitleRoomAfterTheIcon) {
     EXPECT_EQ(TaskButtonTitleWidth(160, 32), 118);
     EXPECT_EQ(TaskButtonTitleWidth(160, 0), 134);  // no icon counts 16
-    EXPECT_LT(TaskButtonTitleWidth(20, 16), 1);     // no title at all
+    EXPECT_LT(TaskButtonTitleWidth(20, 16), 1);    // no title at all
 }
 
 TEST(TaskbarGeometry, RunTimeThicknessStaysOnTheScreen) {
@@ -136,9 +137,7 @@ TEST(TaskbarHeight, AThicknessWithinRangeSetsTheSizesOutsideItNone) {
     for (int h : {20, 281, -7}) ApplyTaskbarHeight(h);
     EXPECT_EQ(TaskbarHeight, 51);
     EXPECT_FALSE(gTaskbarHeightChanged);
-    const struct {
-        int h, tray;
-    } cases[] = {{21, 16}, {64, 48}, {280, 64}};
+    const struct { int h, tray; } cases[] = {{21, 16}, {64, 48}, {280, 64}};
     for (const auto& c : cases) {
         ApplyTaskbarHeight(c.h);
         EXPECT_EQ(TaskbarHeight, c.h);
@@ -161,9 +160,10 @@ namespace {
 TEST(TaskbarHeight, FontStepFollowsTheIconSize) {
     const struct {
         int from, to, step;
-    } cases[] = {{16, 22, 1}, {22, 16, -1}, {22, 32, 1}, {16, 64, 3}, {32, 32, 0}, {48, 32, -1},
-                 {64, 16, -3}, {32, 48, 1}};
-    for (const auto& c : cases) EXPECT_EQ(TaskbarFontStep(c.from, c.to), c.step) << c.from << "->" << c.to;
+    } cases[] = {{16, 22, 1}, {22, 16, -1}, {22, 32, 1},  {16, 64, 3},
+                 {32, 32, 0}, {48, 32, -1}, {64, 16, -3}, {32, 48, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TaskbarFontStep(c.from, c.to), c.step) << c.from << "->" << c.to;
 }
 
 TEST(TaskbarHeight, SteppedFontNamesAndTheJoinedSetting) {
@@ -188,11 +188,20 @@ TEST(TaskbarGeometry, ScreenTrianglesGiveTheEdgeUnderThePoint) {
     // 1024x768: W' 1023, H' 767; the slopes are multiplied first.
     const struct {
         int x, y, edge;
-    } cases[] = {{512, 760, 0}, {512, 5, 1},    {5, 384, 2},   {1020, 384, 3},
+    } cases[] = {{512, 760, 0},
+                 {512, 5, 1},
+                 {5, 384, 2},
+                 {1020, 384, 3},
                  // At y 100 the diagonals cross x 133 and 890.
-                 {140, 100, 1}, {126, 100, 2},  {883, 100, 1}, {897, 100, 3},
+                 {140, 100, 1},
+                 {126, 100, 2},
+                 {883, 100, 1},
+                 {897, 100, 3},
                  // Corners, the middle and the bottom row count as bottom.
-                 {0, 0, 0},     {1023, 767, 0}, {512, 384, 0}, {0, 767, 0}};
+                 {0, 0, 0},
+                 {1023, 767, 0},
+                 {512, 384, 0},
+                 {0, 767, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ScreenTriangle(c.x, c.y, 1024, 768), c.edge) << c.x << "," << c.y;
     EXPECT_EQ(ScreenTriangle(5, 5, 1, 1), 0);

@@ -39,9 +39,7 @@ protected:
         gUntrapped = gReported = 0;
         gReportedCode = 0;
     }
-    void TearDown() override {
-        display.Close();
-    }
+    void TearDown() override { display.Close(); }
     // A property change on a window that does not exist: BadWindow.
     void Fail() {
         unsigned char zero = 0;
