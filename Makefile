@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RUN_DIR := build/release
 
-.PHONY: all deps run test fuzz bench build clean
+.PHONY: all deps run test fuzz bench build format clean
 
 all: build
 
@@ -33,6 +33,9 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDAROD_TESTS=OFF -DDAROD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	./scripts/run-bench.sh build/bench
+
+format: deps
+	./scripts/check-format.sh -i
 
 clean:
 	rm -rf build

@@ -14,7 +14,7 @@ xvfb xserver-xephyr x11-utils x11-xserver-utils x11-apps xdotool wmctrl xterm
 libpam-wrapper dbus-x11 fontconfig fonts-dejavu-core procps xinput netpbm libuid-wrapper
 desktop-file-utils xdg-utils
 x11-session-utils
-adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev
+adwaita-icon-theme hicolor-icon-theme imagemagick clang libclang-rt-14-dev clang-format-14
 openbox xcompmgr python3-gi gir1.2-gtk-3.0 jwm
 x11-xkb-utils alsa-utils xclip xsel xosd-bin
 yad trayer fonts-urw-base35
