@@ -104,6 +104,12 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds time
     }
 }
 
+unsigned long long MaskWithoutLibcSignals(const std::string& hex) {
+    unsigned long long mask = std::strtoull(hex.c_str(), nullptr, 16);
+    for (int sig = 32; sig < SIGRTMIN; ++sig) mask &= ~(1ULL << (sig - 1));
+    return mask;
+}
+
 bool HoldsFor(const std::function<bool()>& cond, std::chrono::milliseconds time) {
     auto end = std::chrono::steady_clock::now() + time;
     for (;;) {

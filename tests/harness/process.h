@@ -61,6 +61,12 @@ private:
     std::string path_;
 };
 
+// A /proc status signal mask ("SigIgn" and the like, in hex) without the
+// signals 32 to SIGRTMIN - 1: they belong to the C library, which lets no
+// program change them, and whatever started the test may hand them down
+// ignored.
+unsigned long long MaskWithoutLibcSignals(const std::string& hex);
+
 // Copies a folder tree (cp -a).
 bool CopyTree(const std::string& from, const std::string& to);
 

@@ -131,12 +131,8 @@ TEST_F(SoundTest, TheSoundChildHasDefaultSignalHandling) {
     })) << wm->Log();
     EXPECT_EQ(StatusField(child, "SigCgt"), "0000000000000000");
     EXPECT_EQ(StatusField(child, "SigBlk"), "0000000000000000");
-    // Signals 32 to SIGRTMIN - 1 belong to the C library, which lets no
-    // program change them: whatever started the test may hand them down
-    // ignored.
-    unsigned long long ignored = std::stoull(StatusField(child, "SigIgn"), nullptr, 16);
-    for (int sig = 32; sig < SIGRTMIN; ++sig) ignored &= ~(1ULL << (sig - 1));
-    EXPECT_EQ(ignored, 0u) << StatusField(child, "SigIgn");
+    EXPECT_EQ(harness::MaskWithoutLibcSignals(StatusField(child, "SigIgn")), 0u)
+        << StatusField(child, "SigIgn");
     kill(child, SIGTERM);  // with the default handling it ends at once
     EXPECT_TRUE(harness::WaitUntil([&] { return ForkedChildOf(wm->pid()) == 0; }));
 }

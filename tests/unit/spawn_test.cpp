@@ -122,7 +122,8 @@ protected:
     // Every check of a prepared child.
     void ExpectPrepared(pid_t pid, const std::string& input = "/dev/null") {
         EXPECT_EQ(getsid(pid), pid);
-        EXPECT_EQ(ProcLine(pid, "SigIgn"), "0000000000000000");
+        EXPECT_EQ(harness::MaskWithoutLibcSignals(ProcLine(pid, "SigIgn")), 0u)
+            << ProcLine(pid, "SigIgn");
         EXPECT_EQ(ProcLine(pid, "SigBlk"), "0000000000000000");
         EXPECT_EQ(ProcLine(pid, "SigCgt"), "0000000000000000");
         std::vector<std::string> fds = ProcFds(pid);
