@@ -22,11 +22,18 @@
 #include "widgets/preset_colors.h"
 #include "wm/atoms.h"
 
+// Last: for XESetCloseDisplay; its min and max macros are not wanted.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 Window gDimWindow = 0;
 
 namespace {
 
 constexpr unsigned long kMaxEffectPixels = 2772000;
+// Black at 40 %: the darkening of the blurred copy.
+constexpr XRenderColor kShade{0, 0, 0, 0x6666};
 
 void PutCardinal(Window w, Atom property, long value) {
     XChangeProperty(gDisplay, w, property, XA_CARDINAL, 32, PropModeReplace,
@@ -47,17 +54,6 @@ Window CreateDimWindow(Window parent, const XRectangle& r) {
         CWOverrideRedirect | CWBackPixel | CWBackingStore | CWSaveUnder | CWEventMask, &a);
 }
 
-// The dim window's background when the server made it.
-Pixmap gRenderedCopy = 0;
-
-void FreeRenderedCopy() {
-    if (gRenderedCopy && gDisplay) {
-        XErrorTrap trap;
-        XFreePixmap(gDisplay, gRenderedCopy);
-    }
-    gRenderedCopy = 0;
-}
-
 XRenderPictFormat* RenderFormat() {
     int event = 0, error = 0;
     if (!XRenderQueryExtension(gDisplay, &event, &error)) return nullptr;
@@ -72,42 +68,124 @@ XTransform Scale(double factor) {
     return t;
 }
 
+// What the server needs for the darker, blurred copy of one area: made at
+// the first dimming and kept (unmapped) for the next, so that a dimming
+// only draws. Made anew when the area or the window changes.
+struct RenderedDim {
+    Display* display = nullptr;
+    Window parent = 0;
+    XRectangle area{};
+    Window window = 0;
+    Pixmap half = 0, copy = 0;
+    Picture screen = 0, halfPicture = 0, copyPicture = 0, windowPicture = 0;
+    // Shown darkened, the blur still to come.
+    bool blurPending = false;
+};
+RenderedDim gRendered;
+
+void FreeRenderedDim() {
+    RenderedDim& k = gRendered;
+    if (k.display && k.display == gDisplay) {
+        XErrorTrap trap;
+        for (Picture p : {k.screen, k.halfPicture, k.copyPicture, k.windowPicture})
+            if (p) XRenderFreePicture(gDisplay, p);
+        if (k.window) XDestroyWindow(gDisplay, k.window);
+        for (Pixmap p : {k.half, k.copy})
+            if (p) XFreePixmap(gDisplay, p);
+    }
+    k = RenderedDim{};
+}
+
+// The connection that has the close hook below.
+Display* gHookedDisplay = nullptr;
+
+// The connection closes: what it kept goes with it.
+int ForgetRenderedDim(Display* d, XExtCodes*) {
+    if (gRendered.display == d) gRendered = RenderedDim{};
+    if (gHookedDisplay == d) gHookedDisplay = nullptr;
+    return 0;
+}
+
+bool PrepareRenderedDim(Window w, const XRectangle& r, XRenderPictFormat* format) {
+    RenderedDim& k = gRendered;
+    if (k.display == gDisplay && k.parent == w && k.area.x == r.x && k.area.y == r.y &&
+        k.area.width == r.width && k.area.height == r.height && k.window)
+        return true;
+    FreeRenderedDim();
+    // Once per connection: forget the kept ids when it closes.
+    if (gHookedDisplay != gDisplay) {
+        if (XExtCodes* codes = XAddExtension(gDisplay))
+            XESetCloseDisplay(gDisplay, codes->extension, ForgetRenderedDim);
+        gHookedDisplay = gDisplay;
+    }
+    XErrorTrap trap;
+    k.display = gDisplay;
+    k.parent = w;
+    k.area = r;
+    const unsigned depth = static_cast<unsigned>(gDepth);
+    k.half = XCreatePixmap(gDisplay, w, r.width / 2u, r.height / 2u, depth);
+    k.copy = XCreatePixmap(gDisplay, w, r.width, r.height, depth);
+    XRenderPictureAttributes pa{};
+    pa.subwindow_mode = IncludeInferiors;
+    k.screen = XRenderCreatePicture(gDisplay, w, format, CPSubwindowMode, &pa);
+    k.halfPicture = XRenderCreatePicture(gDisplay, k.half, format, 0, nullptr);
+    k.copyPicture = XRenderCreatePicture(gDisplay, k.copy, format, 0, nullptr);
+    XTransform down = Scale(2), up = Scale(0.5);
+    XRenderSetPictureTransform(gDisplay, k.screen, &down);
+    XRenderSetPictureFilter(gDisplay, k.screen, FilterBilinear, nullptr, 0);
+    XRenderSetPictureTransform(gDisplay, k.halfPicture, &up);
+    XRenderSetPictureFilter(gDisplay, k.halfPicture, FilterBilinear, nullptr, 0);
+    k.window = CreateDimWindow(w, r);
+    if (k.window) k.windowPicture = XRenderCreatePicture(gDisplay, k.window, format, 0, nullptr);
+    if (trap.Failed() || !k.window) {
+        FreeRenderedDim();
+        return false;
+    }
+    return true;
+}
+
+// The darker copy as it is blurred: the half-size snapshot darkened and
+// scaled up into the kept copy, which becomes the dim window's background.
+void BlurRenderedDim() {
+    RenderedDim& k = gRendered;
+    k.blurPending = false;
+    XErrorTrap trap;
+    const unsigned halfW = k.area.width / 2u, halfH = k.area.height / 2u;
+    // Darkened at half size: a quarter of the pixels, and the same picture,
+    // as the bilinear scaling up mixes the darkened pixels alike.
+    XRenderFillRectangle(gDisplay, PictOpOver, k.halfPicture, &kShade, 0, 0, halfW, halfH);
+    XRenderComposite(gDisplay, PictOpSrc, k.halfPicture, None, k.copyPicture, 0, 0, 0, 0, 0, 0,
+                     k.area.width, k.area.height);
+    XSetWindowBackgroundPixmap(gDisplay, k.window, k.copy);
+}
+
 // The darker, blurred copy of the area made by the server, without reading
 // the screen back: scaled down by two, darkened by 40 % and scaled up
-// again, both through a bilinear filter (the blur).
-bool DimWithRender(Window w, const XRectangle& r) {
+// again, both through a bilinear filter (the blur). The dim window is
+// mapped raised. With blurLater it first shows the screen it covers
+// darkened in place (one pass), and the blur follows at FinishScreenDim.
+bool DimWithRender(Window w, const XRectangle& r, bool blurLater) {
     XRenderPictFormat* format = RenderFormat();
     if (!format || r.width < 2 || r.height < 2) return false;
     FreeScreenCapture();
-    FreeRenderedCopy();
+    if (!PrepareRenderedDim(w, r, format)) return false;
+    RenderedDim& k = gRendered;
     XErrorTrap trap;
-    const unsigned halfW = r.width / 2u, halfH = r.height / 2u;
-    Pixmap half = XCreatePixmap(gDisplay, w, halfW, halfH, static_cast<unsigned>(gDepth));
-    gRenderedCopy = XCreatePixmap(gDisplay, w, r.width, r.height, static_cast<unsigned>(gDepth));
-    XRenderPictureAttributes pa{};
-    pa.subwindow_mode = IncludeInferiors;
-    Picture screen = XRenderCreatePicture(gDisplay, w, format, CPSubwindowMode, &pa);
-    Picture halfPicture = XRenderCreatePicture(gDisplay, half, format, 0, nullptr);
-    Picture copy = XRenderCreatePicture(gDisplay, gRenderedCopy, format, 0, nullptr);
-    XTransform down = Scale(2), up = Scale(0.5);
-    XRenderSetPictureTransform(gDisplay, screen, &down);
-    XRenderSetPictureFilter(gDisplay, screen, FilterBilinear, nullptr, 0);
-    XRenderComposite(gDisplay, PictOpSrc, screen, None, halfPicture, r.x / 2, r.y / 2, 0, 0, 0, 0,
-                     halfW, halfH);
-    // Darkened at half size: a quarter of the pixels, and the same picture,
-    // as the bilinear scaling up mixes the darkened pixels alike.
-    const XRenderColor shade{0, 0, 0, 0x6666};
-    XRenderFillRectangle(gDisplay, PictOpOver, halfPicture, &shade, 0, 0, halfW, halfH);
-    XRenderSetPictureTransform(gDisplay, halfPicture, &up);
-    XRenderSetPictureFilter(gDisplay, halfPicture, FilterBilinear, nullptr, 0);
-    XRenderComposite(gDisplay, PictOpSrc, halfPicture, None, copy, 0, 0, 0, 0, 0, 0, r.width,
-                     r.height);
-    XRenderFreePicture(gDisplay, screen);
-    XRenderFreePicture(gDisplay, halfPicture);
-    XRenderFreePicture(gDisplay, copy);
-    XFreePixmap(gDisplay, half);
-    gDimWindow = CreateDimWindow(w, r);
-    if (gDimWindow) XSetWindowBackgroundPixmap(gDisplay, gDimWindow, gRenderedCopy);
+    XRenderComposite(gDisplay, PictOpSrc, k.screen, None, k.halfPicture, r.x / 2, r.y / 2, 0, 0, 0,
+                     0, r.width / 2u, r.height / 2u);
+    gDimWindow = k.window;
+    // A compositing manager shows the windows from copies of its own: what
+    // a window without a background shows at first is not known there.
+    if (!blurLater || gCompositorPid > 0) {
+        BlurRenderedDim();
+        XMapRaised(gDisplay, k.window);
+        return true;
+    }
+    // Without a background the window keeps the screen under it when mapped.
+    XSetWindowBackgroundPixmap(gDisplay, k.window, None);
+    XMapRaised(gDisplay, k.window);
+    XRenderFillRectangle(gDisplay, PictOpOver, k.windowPicture, &kShade, 0, 0, r.width, r.height);
+    k.blurPending = true;
     return true;
 }
 
@@ -202,9 +280,23 @@ void Stipple(Window w, const XRectangle& r) {
     XFlush(gDisplay);
 }
 
+// Takes the dim window away: the kept one is unmapped, any other destroyed.
+void UndimWindow() {
+    gRendered.blurPending = false;
+    if (!gDimWindow) return;
+    if (gDisplay) {
+        XErrorTrap trap;
+        if (gDimWindow == gRendered.window && gRendered.display == gDisplay)
+            XUnmapWindow(gDisplay, gDimWindow);
+        else
+            XDestroyWindow(gDisplay, gDimWindow);
+    }
+    gDimWindow = 0;
+}
+
 }  // namespace
 
-bool DimScreen(Window w, int mode, const XRectangle* area) {
+bool DimScreen(Window w, int mode, const XRectangle* area, bool blurLater) {
     const short m = static_cast<short>(mode);
     if (m < 1 || m > 3 || !gDisplay || !w) return false;
     if (RefuseWhileLocked("screen dimming")) return false;
@@ -220,12 +312,12 @@ bool DimScreen(Window w, int mode, const XRectangle* area) {
     while (XCheckTypedEvent(gDisplay, Expose, &ev)) gEvent.DispatchEvent(&ev);
 
     if (effects && (m == 2 || m == 3)) {
-        if (gDimWindow) {
-            XErrorTrap trap;
-            XDestroyWindow(gDisplay, gDimWindow);
-            gDimWindow = 0;
+        UndimWindow();
+        if (m == 3 && DimWithRender(w, r, blurLater)) {
+            XFlush(gDisplay);
+            return true;
         }
-        bool done = m == 3 && (DimWithRender(w, r) || DimWithCapture(w, r));
+        bool done = m == 3 && DimWithCapture(w, r);
         bool ok = true;
         if (!done && gCompositorPid > 0) {
             DimWithCompositor(w, r);
@@ -244,16 +336,22 @@ bool DimScreen(Window w, int mode, const XRectangle* area) {
     return true;
 }
 
+bool FinishScreenDim() {
+    RenderedDim& k = gRendered;
+    if (!k.blurPending || !gDisplay || k.display != gDisplay || gDimWindow != k.window) {
+        k.blurPending = false;
+        return false;
+    }
+    BlurRenderedDim();
+    XErrorTrap trap;
+    XClearWindow(gDisplay, k.window);
+    return true;
+}
+
 void UndimScreen() {
     FreeScreenCapture();
-    if (gDimWindow) {
-        if (gDisplay) {
-            XErrorTrap trap;
-            XDestroyWindow(gDisplay, gDimWindow);
-        }
-        gDimWindow = 0;
-    } else {
+    if (gDimWindow)
+        UndimWindow();
+    else
         RefreshScreen();
-    }
-    FreeRenderedCopy();
 }

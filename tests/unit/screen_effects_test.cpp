@@ -235,6 +235,41 @@ TEST_F(ScreenEffects, ModeThreeShowsADarkerBlurredCopy) {
     EXPECT_EQ(gScreenCapturePixmap, 0u);
 }
 
+TEST_F(ScreenEffects, ModeThreeDarkensAtOnceBlursLaterAndKeepsItsWindow) {
+    Paint(0, 0, 100, 200, 0xFFFFFF);
+    Paint(100, 0, 100, 200, 0x000000);
+    const XRectangle r{0, 0, 200, 200};
+    // Asked to blur later: darkened in place, the edge still sharp.
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r, true));
+    ASSERT_NE(gDimWindow, 0u);
+    const Window dim = gDimWindow;
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>(Pixel(40, 100) & 0xFF), 0x99, 2);
+    EXPECT_NEAR(static_cast<int>(Pixel(99, 100) & 0xFF), 0x99, 2);
+    EXPECT_EQ(Pixel(100, 100), 0u);
+    FinishScreenDim();
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>(Pixel(40, 100) & 0xFF), 0x99, 2);
+    const unsigned long edge = Pixel(100, 100) & 0xFF;
+    EXPECT_GT(edge, 0u);
+    EXPECT_LT(edge, 0x99u);
+    UndimScreen();
+    EXPECT_EQ(gDimWindow, 0u);
+    // The next dimming draws the screen of now into the same window.
+    Paint(0, 0, 100, 200, 0xFF0000);
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r));
+    EXPECT_EQ(gDimWindow, dim);
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>((Pixel(40, 100) >> 16) & 0xFF), 0x99, 2);
+    EXPECT_EQ(Pixel(40, 100) & 0xFFFF, 0u);
+    FinishScreenDim();  // nothing left to do
+    UndimScreen();
+    XSync(gDisplay, False);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(client->dpy(), dim, &a));
+    EXPECT_EQ(a.map_state, IsUnmapped);
+}
+
 // The window's ConfigureNotify events while an effect runs.
 std::vector<XConfigureEvent> Steps(harness::XClient& watcher, Window w) {
     watcher.Sync();
