@@ -3,6 +3,7 @@
 #include <Imlib2.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrender.h>
 
 #include <algorithm>
@@ -80,6 +81,10 @@ struct RenderedDim {
     Picture screen = 0, halfPicture = 0, copyPicture = 0, windowPicture = 0;
     // Shown darkened, the blur still to come.
     bool blurPending = false;
+    // Whether the server keeps the window's whole picture while others
+    // cover it (its parent's subwindows are redirected): asked at the
+    // first dimming, 0 unknown, 1 yes, -1 no.
+    int keepsPicture = 0;
 };
 RenderedDim gRendered;
 
@@ -136,7 +141,12 @@ bool PrepareRenderedDim(Window w, const XRectangle& r, XRenderPictFormat* format
     XRenderSetPictureTransform(gDisplay, k.halfPicture, &up);
     XRenderSetPictureFilter(gDisplay, k.halfPicture, FilterBilinear, nullptr, 0);
     k.window = CreateDimWindow(w, r);
-    if (k.window) k.windowPicture = XRenderCreatePicture(gDisplay, k.window, format, 0, nullptr);
+    if (k.window) {
+        // A destination for the darkening, a source scaled down for the blur.
+        k.windowPicture = XRenderCreatePicture(gDisplay, k.window, format, 0, nullptr);
+        XRenderSetPictureTransform(gDisplay, k.windowPicture, &down);
+        XRenderSetPictureFilter(gDisplay, k.windowPicture, FilterBilinear, nullptr, 0);
+    }
     if (trap.Failed() || !k.window) {
         FreeRenderedDim();
         return false;
@@ -144,19 +154,29 @@ bool PrepareRenderedDim(Window w, const XRectangle& r, XRenderPictFormat* format
     return true;
 }
 
-// The darker copy as it is blurred: the half-size snapshot darkened and
-// scaled up into the kept copy, which becomes the dim window's background.
-void BlurRenderedDim() {
+// The darker copy as it is blurred: the half-size snapshot darkened (unless
+// it was taken of the darkened window) and scaled up into the kept copy,
+// which becomes the dim window's background.
+void BlurRenderedDim(bool darkened) {
     RenderedDim& k = gRendered;
     k.blurPending = false;
     XErrorTrap trap;
     const unsigned halfW = k.area.width / 2u, halfH = k.area.height / 2u;
     // Darkened at half size: a quarter of the pixels, and the same picture,
     // as the bilinear scaling up mixes the darkened pixels alike.
-    XRenderFillRectangle(gDisplay, PictOpOver, k.halfPicture, &kShade, 0, 0, halfW, halfH);
+    if (!darkened)
+        XRenderFillRectangle(gDisplay, PictOpOver, k.halfPicture, &kShade, 0, 0, halfW, halfH);
     XRenderComposite(gDisplay, PictOpSrc, k.halfPicture, None, k.copyPicture, 0, 0, 0, 0, 0, 0,
                      k.area.width, k.area.height);
     XSetWindowBackgroundPixmap(gDisplay, k.window, k.copy);
+}
+
+// The screen of the area at half size, through the bilinear filter.
+void TakeSnapshot(const XRectangle& r) {
+    const RenderedDim& k = gRendered;
+    XErrorTrap trap;
+    XRenderComposite(gDisplay, PictOpSrc, k.screen, None, k.halfPicture, r.x / 2, r.y / 2, 0, 0, 0,
+                     0, r.width / 2u, r.height / 2u);
 }
 
 // The darker, blurred copy of the area made by the server, without reading
@@ -170,20 +190,34 @@ bool DimWithRender(Window w, const XRectangle& r, bool blurLater) {
     FreeScreenCapture();
     if (!PrepareRenderedDim(w, r, format)) return false;
     RenderedDim& k = gRendered;
-    XErrorTrap trap;
-    XRenderComposite(gDisplay, PictOpSrc, k.screen, None, k.halfPicture, r.x / 2, r.y / 2, 0, 0, 0,
-                     0, r.width / 2u, r.height / 2u);
     gDimWindow = k.window;
     // A compositing manager shows the windows from copies of its own: what
     // a window without a background shows at first is not known there.
     if (!blurLater || gCompositorPid > 0) {
-        BlurRenderedDim();
+        TakeSnapshot(r);
+        BlurRenderedDim(false);
+        XErrorTrap trap;
         XMapRaised(gDisplay, k.window);
         return true;
     }
-    // Without a background the window keeps the screen under it when mapped.
-    XSetWindowBackgroundPixmap(gDisplay, k.window, None);
-    XMapRaised(gDisplay, k.window);
+    // Where the server does not keep the window's picture, the screen is
+    // taken before the switcher covers a part of it.
+    if (k.keepsPicture <= 0) TakeSnapshot(r);
+    {
+        // Without a background the window keeps the screen under it when
+        // mapped.
+        XErrorTrap trap;
+        XSetWindowBackgroundPixmap(gDisplay, k.window, None);
+        XMapRaised(gDisplay, k.window);
+    }
+    if (!k.keepsPicture) {
+        // Once per window: the server names a picture of a redirected one.
+        XErrorTrap probe;
+        const Pixmap p = XCompositeNameWindowPixmap(gDisplay, k.window);
+        k.keepsPicture = probe.Failed() ? -1 : 1;
+        if (k.keepsPicture > 0 && p) XFreePixmap(gDisplay, p);
+    }
+    XErrorTrap trap;
     XRenderFillRectangle(gDisplay, PictOpOver, k.windowPicture, &kShade, 0, 0, r.width, r.height);
     k.blurPending = true;
     return true;
@@ -342,7 +376,14 @@ bool FinishScreenDim() {
         k.blurPending = false;
         return false;
     }
-    BlurRenderedDim();
+    const bool fromWindow = k.keepsPicture > 0;
+    if (fromWindow) {
+        // The darkened window itself, whole under the switcher too.
+        XErrorTrap trap;
+        XRenderComposite(gDisplay, PictOpSrc, k.windowPicture, None, k.halfPicture, 0, 0, 0, 0, 0,
+                         0, k.area.width / 2u, k.area.height / 2u);
+    }
+    BlurRenderedDim(fromWindow);
     XErrorTrap trap;
     XClearWindow(gDisplay, k.window);
     return true;
