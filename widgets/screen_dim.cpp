@@ -85,6 +85,9 @@ struct RenderedDim {
     // cover it (its parent's subwindows are redirected): asked at the
     // first dimming, 0 unknown, 1 yes, -1 no.
     int keepsPicture = 0;
+    // A request on the kept ones failed (another client destroyed the
+    // window): they are made anew at the next dimming.
+    bool broken = false;
 };
 RenderedDim gRendered;
 
@@ -113,7 +116,7 @@ int ForgetRenderedDim(Display* d, XExtCodes*) {
 
 bool PrepareRenderedDim(Window w, const XRectangle& r, XRenderPictFormat* format) {
     RenderedDim& k = gRendered;
-    if (k.display == gDisplay && k.parent == w && k.area.x == r.x && k.area.y == r.y &&
+    if (!k.broken && k.display == gDisplay && k.parent == w && k.area.x == r.x && k.area.y == r.y &&
         k.area.width == r.width && k.area.height == r.height && k.window)
         return true;
     FreeRenderedDim();
@@ -171,6 +174,9 @@ void BlurRenderedDim(bool darkened) {
     XSetWindowBackgroundPixmap(gDisplay, k.window, k.copy);
 }
 
+// Runs inside the X error handler: only marks the kept ones.
+void KeptDimFailed(unsigned char) { gRendered.broken = true; }
+
 // The screen of the area at half size, through the bilinear filter.
 void TakeSnapshot(const XRectangle& r) {
     const RenderedDim& k = gRendered;
@@ -197,6 +203,7 @@ bool DimWithRender(Window w, const XRectangle& r, bool blurLater) {
         TakeSnapshot(r);
         BlurRenderedDim(false);
         XErrorTrap trap;
+        trap.ReportLater(KeptDimFailed);
         XMapRaised(gDisplay, k.window);
         return true;
     }
@@ -207,6 +214,7 @@ bool DimWithRender(Window w, const XRectangle& r, bool blurLater) {
         // Without a background the window keeps the screen under it when
         // mapped.
         XErrorTrap trap;
+        trap.ReportLater(KeptDimFailed);
         XSetWindowBackgroundPixmap(gDisplay, k.window, None);
         XMapRaised(gDisplay, k.window);
     }

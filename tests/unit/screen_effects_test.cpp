@@ -304,6 +304,28 @@ TEST_F(ScreenEffects, ModeThreeOverRedirectedWindowsBlursTheWindowItself) {
     DarkensAtOnceBlursLaterAndKeepsItsWindow(true);
 }
 
+// Another client destroys the kept dim window: the dimming after the one
+// that finds it gone makes a new one.
+TEST_F(ScreenEffects, ADestroyedDimWindowIsMadeAnew) {
+    Paint(0, 0, 200, 200, 0xFFFFFF);
+    const XRectangle r{0, 0, 200, 200};
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r));
+    const Window dim = gDimWindow;
+    UndimScreen();
+    XSync(gDisplay, False);
+    XDestroyWindow(client->dpy(), dim);
+    client->Sync();
+    EXPECT_TRUE(DimScreen(gRoot, 3, &r, true));
+    FinishScreenDim();
+    UndimScreen();
+    XSync(gDisplay, False);
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r, true));
+    EXPECT_NE(gDimWindow, dim);
+    FinishScreenDim();
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>(Pixel(40, 100) & 0xFF), 0x99, 2);
+}
+
 // The window's ConfigureNotify events while an effect runs.
 std::vector<XConfigureEvent> Steps(harness::XClient& watcher, Window w) {
     watcher.Sync();
