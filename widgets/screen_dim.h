@@ -15,6 +15,7 @@ extern Window gDimWindow;
 bool DimScreen(Window w, int mode, const XRectangle* area, bool blurLater = false);
 // Blurs a dimming that DimScreen left unblurred (true); nothing otherwise.
 bool FinishScreenDim();
-// Ends the dimming: the capture is freed and the dim window destroyed (the
-// screen redrawn when there was none).
+// Ends the dimming: the capture is freed and the dim window taken away
+// (unmapped and kept for the next dimming when the server made its copy,
+// destroyed otherwise; the screen redrawn when there was none).
 void UndimScreen();
