@@ -58,6 +58,8 @@ MzImage* Switcher::TransparentBackground(int opacity) const {
     Drawable source = gRoot;
     int sx = rect.x, sy = rect.y;
     if (gDimWindow) {
+        // The picture under the switcher is the finished one, blur and all.
+        FinishScreenDim();
         Window child;
         if (XTranslateCoordinates(gDisplay, gRoot, gDimWindow, rect.x, rect.y, &sx, &sy, &child))
             source = gDimWindow;

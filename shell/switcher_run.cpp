@@ -435,10 +435,14 @@ void SwitchTask(Switcher* s, bool forward, uint32_t keycode, uint32_t modifiers,
         Activate(order[0], CurrentTime);
         return;
     }
-    DimScreen(gRoot, OnScreenEffectSwitcher, nullptr);
+    DimScreen(gRoot, OnScreenEffectSwitcher, nullptr, true);
     s->forward = forward;
     s->CreateWindows(atPointer);
     SetFocusWindow(s->window, RevertToParent, CurrentTime, true);
+    // The server has answered since the switcher's map (the windows'
+    // opacities were read), so the switcher is on the screen; the blur of
+    // the dimming follows, and is drawn before the outline goes over it.
+    if (FinishScreenDim()) XSync(gDisplay, False);
     XFlush(gDisplay);
     s->Run(keycode, modifiers, atPointer);
 

@@ -9,8 +9,13 @@ extern Window gDimWindow;
 // stipple of black, 2 a grey copy in place or, with a compositing manager,
 // a dim window it darkens, 3 a darker blurred copy. Areas too large for
 // effects, depths of 16 or less, reduced platforms and remote displays get
-// the stipple. False for another mode.
-bool DimScreen(Window w, int mode, const XRectangle* area);
-// Ends the dimming: the capture is freed and the dim window destroyed (the
-// screen redrawn when there was none).
+// the stipple. False for another mode. With blurLater mode 3 shows the area
+// darkened at once and blurs it at FinishScreenDim, so that what is mapped
+// next is not held back by the blur.
+bool DimScreen(Window w, int mode, const XRectangle* area, bool blurLater = false);
+// Blurs a dimming that DimScreen left unblurred (true); nothing otherwise.
+bool FinishScreenDim();
+// Ends the dimming: the capture is freed and the dim window taken away
+// (unmapped and kept for the next dimming when the server made its copy,
+// destroyed otherwise; the screen redrawn when there was none).
 void UndimScreen();

@@ -178,6 +178,44 @@ const LookCase kLooks[] = {
 INSTANTIATE_TEST_SUITE_P(Looks, SwitcherLookTest, ::testing::ValuesIn(kLooks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Behind the switcher the screen is darkened to 60 %; the dimming window
+// is made once and shows the screen of each new opening.
+TEST_F(SwitcherTest, DimsTheScreenBehindItWithOneKeptWindow) {
+    Start({"SwitcherMapSpeed = 0", "DesktopColor = #c0e0a0", "DesktopColor2 = #c0e0a0"});
+    Window a = Open("left", {}, {}, 0, 20, 20), b = Open("right", {}, {}, 0, 780, 560);
+    Activate(a);
+    Activate(b);
+    // The full-screen override-redirect window mapped over everything.
+    auto dimming = [&] {
+        for (Window w : harness::RootStack(*x)) {
+            XWindowAttributes at;
+            if (XGetWindowAttributes(x->dpy(), w, &at) && at.map_state == IsViewable &&
+                at.override_redirect && at.width == 1024 && at.height == 768)
+                return w;
+        }
+        return Window{0};
+    };
+    const int px = 900, py = 100;  // the desktop, away from windows and switcher
+    ASSERT_EQ(PixelOf(x->root(), px, py), kDesktop);
+    Window first = 0;
+    for (int round = 0; round < 2; ++round) {
+        Xdotool({"keydown", "alt", "key", "Tab"});
+        ASSERT_TRUE(x->WaitFor([&] { return SwitcherShown(); })) << wm->Log();
+        const Window dim = dimming();
+        ASSERT_NE(dim, 0u);
+        if (round == 0) first = dim;
+        EXPECT_EQ(dim, first) << "the dimming window was made again";
+        EXPECT_TRUE(x->WaitFor([&] {
+            return Near(PixelOf(x->root(), px, py), Mix(kDesktop, 0, 60));
+        })) << Hex(PixelOf(x->root(), px, py));
+        Xdotool({"key", "Escape", "keyup", "alt"});
+        EXPECT_TRUE(x->WaitFor([&] { return !SwitcherShown() && !dimming(); }));
+        EXPECT_TRUE(x->WaitFor([&] { return PixelOf(x->root(), px, py) == kDesktop; }))
+            << Hex(PixelOf(x->root(), px, py));
+    }
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 // An animated picture behind the switcher goes on changing while the
 // switcher's loop runs: its frames tick on the switcher's own timer queue.
 TEST_F(SwitcherTest, AnimatedBackgroundTicksWhileOpen) {

@@ -10,9 +10,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "core/globals.h"
 #include "core/screens.h"
 #include "core/timer.h"
+#include "core/x_error_trap.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 #include "harness/xvfb.h"
@@ -57,6 +60,11 @@ protected:
         gRemoteSession = false;
         client = std::make_unique<harness::XClient>(xvfb->display());
         ASSERT_TRUE(client->ok());
+        // dar-od's traps see the errors of their requests.
+        XSetErrorHandler([](Display*, XErrorEvent* e) {
+            XErrorIsTrapped(e);
+            return 0;
+        });
     }
     void TearDown() override {
         UndimScreen();
@@ -104,6 +112,7 @@ protected:
             for (long l : *v) out.push_back(l & 0xFFFFFFFFL);
         return out;
     }
+    void DarkensAtOnceBlursLaterAndKeepsItsWindow(bool redirected);
     std::unique_ptr<harness::Xvfb> xvfb;
     std::unique_ptr<harness::XClient> client;
     pid_t compositor = -1;
@@ -233,6 +242,88 @@ TEST_F(ScreenEffects, ModeThreeShowsADarkerBlurredCopy) {
     EXPECT_EQ(gDimWindow, 0u);
     EXPECT_EQ(gScreenCaptureImage, nullptr);
     EXPECT_EQ(gScreenCapturePixmap, 0u);
+}
+
+// Mode 3 asked to blur later, on a screen whose windows the server keeps
+// off screen (redirected, as for thumbnails) or not.
+void ScreenEffects::DarkensAtOnceBlursLaterAndKeepsItsWindow(bool redirected) {
+    if (redirected) {
+        int event = 0, error = 0;
+        if (!XCompositeQueryExtension(gDisplay, &event, &error)) GTEST_SKIP() << "no Composite";
+        XCompositeRedirectSubwindows(gDisplay, gRoot, CompositeRedirectAutomatic);
+    }
+    Paint(0, 0, 100, 200, 0xFFFFFF);
+    Paint(100, 0, 100, 200, 0x000000);
+    const XRectangle r{0, 0, 200, 200};
+    // Darkened in place at once, the edge still sharp.
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r, true));
+    ASSERT_NE(gDimWindow, 0u);
+    const Window dim = gDimWindow;
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>(Pixel(40, 100) & 0xFF), 0x99, 2);
+    EXPECT_NEAR(static_cast<int>(Pixel(99, 100) & 0xFF), 0x99, 2);
+    EXPECT_EQ(Pixel(100, 100), 0u);
+    // A window over it meanwhile (the switcher) is not part of the blur.
+    const Window cover = Paint(20, 80, 60, 40, 0x00FF00);
+    FinishScreenDim();
+    XSync(gDisplay, False);
+    XDestroyWindow(client->dpy(), cover);
+    client->Sync();
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        const unsigned long p = Pixel(40, 100);
+        return std::abs(static_cast<int>((p >> 8) & 0xFF) - 0x99) <= 2 &&
+               std::abs(static_cast<int>((p >> 16) & 0xFF) - 0x99) <= 2;
+    })) << std::hex
+        << Pixel(40, 100);
+    const unsigned long edge = Pixel(100, 100) & 0xFF;
+    EXPECT_GT(edge, 0u);
+    EXPECT_LT(edge, 0x99u);
+    UndimScreen();
+    EXPECT_EQ(gDimWindow, 0u);
+    // The next dimming draws the screen of now into the same window.
+    Paint(0, 0, 100, 200, 0xFF0000);
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r, true));
+    EXPECT_EQ(gDimWindow, dim);
+    FinishScreenDim();
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>((Pixel(40, 100) >> 16) & 0xFF), 0x99, 2);
+    EXPECT_EQ(Pixel(40, 100) & 0xFFFF, 0u);
+    EXPECT_FALSE(FinishScreenDim());  // nothing left to do
+    UndimScreen();
+    XSync(gDisplay, False);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(client->dpy(), dim, &a));
+    EXPECT_EQ(a.map_state, IsUnmapped);
+}
+
+TEST_F(ScreenEffects, ModeThreeDarkensAtOnceBlursLaterAndKeepsItsWindow) {
+    DarkensAtOnceBlursLaterAndKeepsItsWindow(false);
+}
+
+TEST_F(ScreenEffects, ModeThreeOverRedirectedWindowsBlursTheWindowItself) {
+    DarkensAtOnceBlursLaterAndKeepsItsWindow(true);
+}
+
+// Another client destroys the kept dim window: the dimming after the one
+// that finds it gone makes a new one.
+TEST_F(ScreenEffects, ADestroyedDimWindowIsMadeAnew) {
+    Paint(0, 0, 200, 200, 0xFFFFFF);
+    const XRectangle r{0, 0, 200, 200};
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r));
+    const Window dim = gDimWindow;
+    UndimScreen();
+    XSync(gDisplay, False);
+    XDestroyWindow(client->dpy(), dim);
+    client->Sync();
+    EXPECT_TRUE(DimScreen(gRoot, 3, &r, true));
+    FinishScreenDim();
+    UndimScreen();
+    XSync(gDisplay, False);
+    ASSERT_TRUE(DimScreen(gRoot, 3, &r, true));
+    EXPECT_NE(gDimWindow, dim);
+    FinishScreenDim();
+    XSync(gDisplay, False);
+    EXPECT_NEAR(static_cast<int>(Pixel(40, 100) & 0xFF), 0x99, 2);
 }
 
 // The window's ConfigureNotify events while an effect runs.
