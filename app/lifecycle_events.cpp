@@ -232,7 +232,9 @@ void WmEvent::HandleMapRequest(XMapRequestEvent* ev) {
         SetStackingState(l, 0x400);
         l->LowerWindow();
     }
-    l->UpdateDecoHash(1);
+    // A new frame got both properties while it was configured; writing the
+    // same values again would only repeat their PropertyNotify.
+    l->UpdateDecoHash(!(isNew && l->decoHashWritten));
     PlaySound(OpenSound, false);
 }
 

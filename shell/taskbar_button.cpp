@@ -113,7 +113,14 @@ void TaskbarButton::Map() {
     }
     if (!gTaskbar || Hidden() || owner->HasFlag(WF_NO_TBUTTON)) return;
     gTaskbar->ArrangeButtonsSoon();
-    Button::Map();
+    if (!everMapped_ && window && gDisplay) {
+        // The newest button is the topmost of the bar's children already.
+        XMapWindow(gDisplay, window);
+        mapped = true;
+    } else {
+        Button::Map();
+    }
+    everMapped_ = true;
     SetXdndAware(window);
 }
 

@@ -65,6 +65,7 @@ private:
     // Resized since the last drawing; the drawing under way answers the
     // exposure of that resize (no clearing needed).
     bool resizedSinceDraw_ = false;
+    bool everMapped_ = false;
 
 protected:
     // The window holds nothing but its background (DrawBackground need not

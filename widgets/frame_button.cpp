@@ -166,6 +166,12 @@ void FrameButton::OnPress(XButtonEvent* ev) {
     Button::OnPress(ev);
 }
 
+void FrameButton::PresetLook(bool active) {
+    if (!window || !gDisplay || mapped || !gDecorTheme || !image || !pressedImage) return;
+    XErrorTrap trap;
+    ShowBackground(active ? pressedImage : image);
+}
+
 void FrameButton::Draw() {
     if (!window || !gDisplay) return;
     XErrorTrap trap;

@@ -26,6 +26,9 @@ public:
     static void Release();
 
     void Draw() override;
+    // Before the button is first mapped: gives it the background of the
+    // look it will be exposed in, so that its exposure needs nothing.
+    void PresetLook(bool active);
     void OnPress(XButtonEvent* ev) override;
     void SetHighlight(int value) override;
     virtual void SetKind(int kind);

@@ -181,8 +181,13 @@ void Lumo::SetCornerImages(const Rect* rects, bool created) {
     SelectPartExposures(true);
 }
 
-void Lumo::SetTitleImages() {
+void Lumo::SetTitleImages(bool created) {
     if (!gDisplay || this == gRootLumo) return;
+    if (!created) {
+        // A new look: the control button takes its background again.
+        ctrlBackground = 0;
+        ctrlBackgroundIsPixel = false;
+    }
     if (GradTitlebar) {
         if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);
         if (activeTitleGradient) XFreePixmap(gDisplay, activeTitleGradient);
@@ -191,7 +196,7 @@ void Lumo::SetTitleImages() {
     ReleaseImage(&inactiveTitleImage);
     if (Set(TitlebarImage) && gTitleImage) {
         inactiveTitleImage = gTitleImage->Duplicate();
-        if (inactiveTitleImage && titleBar) inactiveTitleImage->SetBackground(titleBar);
+        if (inactiveTitleImage && titleBar && !created) inactiveTitleImage->SetBackground(titleBar);
     }
     ReleaseImage(&activeTitleImage);
     if (Set(TitlebarActiveImage) && gTitleActiveImage)

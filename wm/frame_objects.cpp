@@ -25,7 +25,7 @@ void Lumo::CreateLookObjects() {
     if (!gDisplay || !frame || this == gRootLumo) return;
     SetSideImages(true);
     SetCornerImages(cornerRects, true);
-    SetTitleImages();
+    SetTitleImages(true);
     if (!titleTooltip) titleTooltip = new Tooltip(nullptr);
     if (titleBar) {
         frameButtons[0] = new FrameButton1(this, titleBar, buttonRects[0]);
@@ -75,6 +75,8 @@ void Lumo::CreateCtrlButton(const Rect& r) {
     ctrlButton =
         XCreateWindow(gDisplay, titleBar, r.x, r.y, r.width ? r.width : 1, r.height ? r.height : 1,
                       0, CopyFromParent, InputOutput, CopyFromParent, mask, &a);
+    ctrlBackground = a.background_pixel;
+    ctrlBackgroundIsPixel = true;
     if (gLumoContext)
         XSaveContext(gDisplay, ctrlButton, gLumoContext, reinterpret_cast<XPointer>(this));
 }

@@ -15,6 +15,7 @@
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "widgets/preset_colors.h"
+#include "wm/frame_geometry.h"
 #include "wm/frame_look.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
@@ -120,6 +121,7 @@ void Lumo::CreateFrame(const Rect& r) {
     XErrorTrap trap;
     frame = XCreateWindow(gDisplay, gRoot, onScreen.x, onScreen.y, onScreen.width, onScreen.height,
                           0, depth, InputOutput, visual, mask, &a);
+    NoteFrameCreated(onScreen);
     Register(frame, this);
 }
 
@@ -193,7 +195,11 @@ void Lumo::CreateEdges(const Rect* rects) {
 void Lumo::CreateTitle(const Rect& r) {
     if (!gDisplay || !frame) return;
     titleRect = r;
-    titleBar = CreatePart(this, frame, r, kTitleEvents, gPresetColors[kColorDarkGray].pixel, true);
+    // With a title picture set, the bar is created with it (SetTitleImages).
+    const Pixmap picture =
+        TitlebarImage && *TitlebarImage && gTitleImage ? gTitleImage->pixmap : None;
+    titleBar = CreatePart(this, frame, r, kTitleEvents, gPresetColors[kColorDarkGray].pixel, true,
+                          None, picture);
     MakeShortTitle();
 }
 

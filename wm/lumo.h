@@ -65,6 +65,14 @@ public:
     // MapBorders and MapTitle have run once: before, their parts are all
     // unmapped, in their order of creation.
     bool bordersShown = false, titleShown = false;
+    // Nothing was drawn on the title bar since it was first mapped: it shows
+    // its background only, and its first drawing needs no clearing.
+    bool titleBlank = true;
+    // The background the control button's window has now (a pixmap, or a
+    // pixel with ctrlBackgroundIsPixel).
+    unsigned long ctrlBackground = 0;
+    bool ctrlBackgroundIsPixel = true;
+    bool exposing = false;  // a part is drawn for its Expose
     Window titleBar = 0;
     WindowTextDraw* titleText = nullptr;  // the title's drawing context, made at the first title
     Window ctrlButton = 0;
@@ -80,6 +88,8 @@ public:
     bool hasOwnOpacity = false;
     bool dragOpacityActive = false;
     uint64_t decoHash = 0;
+    // The decoration hash and opacity were written on the frame at least once.
+    bool decoHashWritten = false;
     uint64_t flags = WF_UNSET;
     uint64_t flagsBeforeMaximize = WF_UNSET;
     uint64_t flagsBeforeFullscreen = WF_UNSET;
@@ -305,7 +315,8 @@ public:
     // created: the parts were just created with their pictures as background.
     void SetSideImages(bool created = false);
     void SetCornerImages(const Rect* rects, bool created = false);
-    void SetTitleImages();
+    // created: right after CreateTitle, which gave the title bar its picture.
+    void SetTitleImages(bool created = false);
     void SetFrameFocusLook();
     // Drawn with the focused look: the focus window, or a frame preset so.
     bool LooksActive() const;

@@ -136,6 +136,7 @@ bool Lumo::InitClient(bool existing) {
             hasAlpha = renderFormat->type == PictTypeDirect && renderFormat->direct.alphaMask != 0;
     }
     origBorderWidth = a.border_width;
+    NoteClientSize(static_cast<uint32_t>(a.width), static_cast<uint32_t>(a.height));
     if (a.border_width != 0) {
         XErrorTrap trap;
         XSetWindowBorderWidth(gDisplay, client, 0);

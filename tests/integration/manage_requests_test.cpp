@@ -1,0 +1,53 @@
+// What managing a window costs dar-od in X requests, counted on its
+// connection through the benchmarks' protocol proxy: a frame is created
+// with what it shows, and nothing is sent that changes nothing (a configure
+// to the place a window was created at, a clearing of a window that shows
+// its background only, a property written twice with the same value).
+// GoogleTest (through the harness) comes before the X headers.
+// clang-format off
+#include "integration/proxy_fixture.h"
+// clang-format on
+
+#include <X11/Xproto.h>
+
+#include <string>
+
+#include "harness/managed.h"
+
+namespace {
+
+class ManageRequestsTest : public ProxiedTaskbarTest {
+protected:
+    // Maps a window and waits until it has the focus and dar-od is idle.
+    Window MapFocused(int at, const char* name) {
+        Window w = MapWindow(100 + at, 100 + at, 300, 200, name);
+        EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == w; })) << wm->Log();
+        EXPECT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+        return w;
+    }
+};
+
+// The second window of the desktop: its frame, its task button, its focus
+// and the first window's look of a window without the focus.
+TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
+    tree->UseShippedTheme();
+    StartOnProxy({});
+    MapFocused(0, "first");
+    proxy_->Reset();
+    MapFocused(80, "second");
+    struct Case {
+        int opcode;
+        const char* name;
+        long most;
+    };
+    const Case cases[] = {
+        {X_ConfigureWindow, "ConfigureWindow", 10},
+        {X_ClearArea, "ClearArea", 19},
+        {X_ChangeWindowAttributes, "ChangeWindowAttributes", 35},
+        {X_ChangeProperty, "ChangeProperty", 12},
+    };
+    for (const Case& c : cases) EXPECT_LE(proxy_->requestsOf(c.opcode), c.most) << c.name;
+    EXPECT_TRUE(wm->Alive());
+}
+
+}  // namespace
