@@ -43,6 +43,8 @@ public:
     // Cuts the title to the button's width.
     void ShortenTitle();
     void SetBlinking(bool on);
+    // Whether the look changes with the button's width (beyond the title).
+    bool LookFollowsWidth() const;
     void OnBlinkTimer();
     // The window beside which a reordering drag dropped this button, with
     // side -1 before or +1 after it (0: the order stays).

@@ -14,7 +14,8 @@ class Tooltip;
 
 class Button {
 public:
-    Button(Window parent, const Rect& r);
+    // bitGravity: where the window's contents stay when it is resized.
+    Button(Window parent, const Rect& r, int bitGravity = ForgetGravity);
     virtual ~Button();
     Button(const Button&) = delete;
     Button& operator=(const Button&) = delete;

@@ -50,4 +50,21 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
     EXPECT_TRUE(wm->Alive());
 }
 
+// Below the width limit of task buttons, every new window narrows the
+// buttons of the others: each is moved and resized once, and one that looks
+// the same narrower (its short title stays whole) is neither exposed nor
+// drawn again.
+TEST_F(ManageRequestsTest, NarrowedTaskButtonsAreNotDrawnAgain) {
+    tree->UseShippedTheme();
+    StartOnProxy({});
+    for (int i = 0; i < 8; ++i) MapFocused(20 * i, "t");
+    proxy_->Reset();
+    MapFocused(200, "t");
+    // The new window's own drawing and the old focus's look, without one
+    // drawing per narrowed button.
+    EXPECT_LE(proxy_->requestsOf(X_CopyArea), 5);
+    EXPECT_LE(proxy_->eventsOf(Expose), 19);
+    EXPECT_TRUE(wm->Alive());
+}
+
 }  // namespace
