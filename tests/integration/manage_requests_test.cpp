@@ -53,7 +53,8 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
 // Below the width limit of task buttons, every new window narrows the
 // buttons of the others: each is moved and resized once, and one that looks
 // the same narrower (its short title stays whole) is neither exposed nor
-// drawn again.
+// drawn again, and what the narrowing uncovers of the bar brings dar-od no
+// exposure either.
 TEST_F(ManageRequestsTest, NarrowedTaskButtonsAreNotDrawnAgain) {
     tree->UseShippedTheme();
     StartOnProxy({});
@@ -63,7 +64,7 @@ TEST_F(ManageRequestsTest, NarrowedTaskButtonsAreNotDrawnAgain) {
     // The new window's own drawing and the old focus's look, without one
     // drawing per narrowed button.
     EXPECT_LE(proxy_->requestsOf(X_CopyArea), 5);
-    EXPECT_LE(proxy_->eventsOf(Expose), 19);
+    EXPECT_LE(proxy_->eventsOf(Expose), 11);
     EXPECT_TRUE(wm->Alive());
 }
 
