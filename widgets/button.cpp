@@ -30,7 +30,8 @@ void Button::Initialize() {
     if (!gButtonContext) gButtonContext = XUniqueContext();
 }
 
-Button::Button(Window parentWindow, const Rect& r, int bitGravity) : parent(parentWindow), rect(r) {
+Button::Button(Window parentWindow, const Rect& r, int bitGravity, Pixmap background)
+    : parent(parentWindow), rect(r) {
     tooltip = new Tooltip(nullptr);
     if (!gDisplay || !parent) return;
     XSetWindowAttributes a{};
@@ -39,6 +40,12 @@ Button::Button(Window parentWindow, const Rect& r, int bitGravity) : parent(pare
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | ExposureMask;
     unsigned long mask = CWBackPixel | CWEventMask;
+    if (background != None) {
+        a.background_pixmap = background;
+        mask = (mask & ~CWBackPixel) | CWBackPixmap;
+        background_ = background;
+        backgroundIsPixel_ = false;
+    }
     if (bitGravity != ForgetGravity) {
         a.bit_gravity = bitGravity;
         mask |= CWBitGravity;

@@ -15,7 +15,9 @@ class Tooltip;
 class Button {
 public:
     // bitGravity: where the window's contents stay when it is resized.
-    Button(Window parent, const Rect& r, int bitGravity = ForgetGravity);
+    // background: a picture the window is created with (else the button
+    // colour).
+    Button(Window parent, const Rect& r, int bitGravity = ForgetGravity, Pixmap background = None);
     virtual ~Button();
     Button(const Button&) = delete;
     Button& operator=(const Button&) = delete;

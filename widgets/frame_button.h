@@ -16,7 +16,9 @@ constexpr int kFrameButtonKinds = 4;
 
 class FrameButton : public Button {
 public:
-    FrameButton(Lumo* owner, Window parent, const Rect& r);
+    // kind: the button's first kind, whose theme picture it is created with
+    // (of the look its frame is created in).
+    FrameButton(Lumo* owner, Window parent, const Rect& r, int kind);
     ~FrameButton() override;
 
     // Fills the shared image tables from the theme or the built-in glyphs

@@ -91,12 +91,16 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
     if (newBackground) {
         MzImage* image = active ? activeTitleImage : inactiveTitleImage;
         const bool imageSet = active ? Set(TitlebarActiveImage) : Set(TitlebarImage);
+        const int8_t look = active ? 1 : 0;
         if (imageSet && image) {
-            image->SetBackground(titleBar);
+            if (titleLook != look) image->SetBackground(titleBar);
+            titleLook = look;
         } else if (!GradTitlebar) {
+            titleLook = -1;
             XSetWindowBackground(gDisplay, titleBar,
                                  active ? TitlebarActiveColor.pixel : TitlebarColor.pixel);
         } else {
+            titleLook = -1;
             if (rebuild) {
                 if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);
                 if (activeTitleGradient) XFreePixmap(gDisplay, activeTitleGradient);

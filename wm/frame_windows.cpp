@@ -46,10 +46,13 @@ bool PartDrawsOnExpose(const Lumo* lumo, const MzImage* picture) {
 bool PartWillDrawOnExpose(const Lumo* lumo, int themePart) {
     return lumo->stopped || !gDecorTheme || !gDecorTheme->GetImage(themePart, 1);
 }
-// The inactive picture a side or corner will take (SetSideImages,
-// SetCornerImages): the theme's, else the FrameImage setting's.
-Pixmap PartPicture(int themePart) {
+// The picture a side or corner will show first: the theme's (the active
+// one for a frame created in the focused look, where the theme has it),
+// else the FrameImage setting's (SetSideImages, SetCornerImages).
+Pixmap PartPicture(const Lumo* lumo, int themePart) {
     const MzImage* p = gDecorTheme ? gDecorTheme->GetImage(themePart, 1) : gFrameImage;
+    if (gDecorTheme && lumo->createdActive)
+        if (const MzImage* a = gDecorTheme->GetImage(themePart, 0)) p = a;
     return p ? p->pixmap : None;
 }
 
@@ -144,6 +147,7 @@ void Lumo::CreateContainer(const Rect& r) {
 
 void Lumo::CreateSides(const Rect* rects) {
     if (!gDisplay || !frame) return;
+    partsLook = gDecorTheme ? (createdActive ? 1 : 0) : -1;
     // The resize cursors come with the windows (as SetSideCursors sets them).
     const bool height = IsHeightResizable(), width = IsWidthResizable();
     for (int i = 0; i < 4; ++i) {
@@ -152,7 +156,7 @@ void Lumo::CreateSides(const Rect* rects) {
         const bool exposures = PartWillDrawOnExpose(this, DECOR_LEFT + i);
         sides[i] = CreatePart(this, frame, rects[i],
                               exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
-                              FrameColor.pixel, true, c, PartPicture(DECOR_LEFT + i));
+                              FrameColor.pixel, true, c, PartPicture(this, DECOR_LEFT + i));
         if (exposures) partExposures |= static_cast<uint8_t>(1u << i);
     }
 }
@@ -166,7 +170,7 @@ void Lumo::CreateCorners(const Rect* rects) {
         corners[i] = CreatePart(this, frame, rects[i],
                                 exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
                                 FrameColor.pixel, true, both ? gCursors[kTopLeftCursor + i] : None,
-                                PartPicture(DECOR_TOP_LEFT + i));
+                                PartPicture(this, DECOR_TOP_LEFT + i));
         if (exposures) partExposures |= static_cast<uint8_t>(1u << (4 + i));
     }
 }
@@ -195,9 +199,17 @@ void Lumo::CreateEdges(const Rect* rects) {
 void Lumo::CreateTitle(const Rect& r) {
     if (!gDisplay || !frame) return;
     titleRect = r;
-    // With a title picture set, the bar is created with it (SetTitleImages).
-    const Pixmap picture =
-        TitlebarImage && *TitlebarImage && gTitleImage ? gTitleImage->pixmap : None;
+    // With a title picture set, the bar is created with it (SetTitleImages),
+    // or with the active one for a frame created in the focused look.
+    auto set = [](const char* s) { return s && *s; };
+    Pixmap picture = None;
+    titleLook = -1;
+    if (createdActive) {
+        if (set(TitlebarActiveImage) && gTitleActiveImage)
+            picture = gTitleActiveImage->pixmap, titleLook = 1;
+    } else if (set(TitlebarImage) && gTitleImage) {
+        picture = gTitleImage->pixmap, titleLook = 0;
+    }
     titleBar = CreatePart(this, frame, r, kTitleEvents, gPresetColors[kColorDarkGray].pixel, true,
                           None, picture);
     MakeShortTitle();

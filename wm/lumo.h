@@ -138,6 +138,12 @@ public:
     // The parts of a frame not yet mapped carry the focused look already:
     // the window takes the focus as it is mapped (PresetFocusLook).
     bool focusLookPreset = false;
+    // The frame's parts were created in the focused look: a new window that
+    // will be shown with the focus (WillMapFocused).
+    bool createdActive = false;
+    // The look whose theme pictures the sides and corners, and the title
+    // bar, have as their backgrounds now: 0 inactive, 1 active, -1 not known.
+    int8_t partsLook = -1, titleLook = -1;
     // WM_STATE was last set to Withdrawn: the window is being released, the
     // client already unmapped by the window manager.
     bool withdrawn = false;
@@ -317,6 +323,9 @@ public:
     void SetCornerImages(const Rect* rects, bool created = false);
     // created: right after CreateTitle, which gave the title bar its picture.
     void SetTitleImages(bool created = false);
+    // Whether a new window, mapped now, is shown with the focused look
+    // before its map (as the map request does with focusOnMap).
+    bool WillMapFocused(bool focusOnMap) const;
     void SetFrameFocusLook();
     // Drawn with the focused look: the focus window, or a frame preset so.
     bool LooksActive() const;

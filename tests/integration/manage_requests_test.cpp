@@ -43,7 +43,7 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
     const Case cases[] = {
         {X_ConfigureWindow, "ConfigureWindow", 10},
         {X_ClearArea, "ClearArea", 19},
-        {X_ChangeWindowAttributes, "ChangeWindowAttributes", 35},
+        {X_ChangeWindowAttributes, "ChangeWindowAttributes", 22},
         {X_ChangeProperty, "ChangeProperty", 12},
     };
     for (const Case& c : cases) EXPECT_LE(proxy_->requestsOf(c.opcode), c.most) << c.name;
