@@ -264,7 +264,7 @@ void Lumo::MapBorders() {
 // At the first showing the title bar is the frame's topmost child and the
 // buttons stand in its order of creation, so that nothing needs raising;
 // when all of the title bar's children are shown, one request maps them.
-void Lumo::MapTitle() {
+void Lumo::MapTitle(bool barMapped) {
     if (!gDisplay || !titleBar) return;
     const bool first = !titleShown;
     titleShown = true;
@@ -274,7 +274,7 @@ void Lumo::MapTitle() {
     }
     const uint32_t buttonFlags[3] = {WF_BUTTON1, WF_BUTTON2, WF_BUTTON3};
     if (first) {
-        XMapWindow(gDisplay, titleBar);
+        if (!barMapped) XMapWindow(gDisplay, titleBar);
         bool all = !ctrlButton || HasFlag(WF_CTRLBTN);
         for (int i = 0; i < 3; ++i) all = all && frameButtons[i] && HasFlag(buttonFlags[i]);
         if (all) {

@@ -218,7 +218,8 @@ public:
     // PartDrawsOnExpose); called when their images or the stopped state
     // change.
     void SelectPartExposures(bool ofCorners);
-    void MapTitle();
+    // barMapped: the title bar itself was mapped with the frame's parts.
+    void MapTitle(bool barMapped = false);
     void UnmapFrame(bool withTransients);
     void UnmapFrameWindow();
     void AnimateFrame(const Rect& from, const Rect& to);

@@ -45,6 +45,7 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
         {X_ClearArea, "ClearArea", 19},
         {X_ChangeWindowAttributes, "ChangeWindowAttributes", 22},
         {X_ChangeProperty, "ChangeProperty", 12},
+        {X_MapWindow, "MapWindow", 4},
     };
     for (const Case& c : cases) EXPECT_LE(proxy_->requestsOf(c.opcode), c.most) << c.name;
     EXPECT_TRUE(wm->Alive());
