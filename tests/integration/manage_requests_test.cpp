@@ -51,6 +51,19 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
     EXPECT_TRUE(wm->Alive());
 }
 
+// The desktop's first window: its properties come in one batch, as every
+// later window's do, not in a round trip each.
+TEST_F(ManageRequestsTest, TheFirstWindowIsReadInOneBatch) {
+    StartOnProxy({});
+    EXPECT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+    proxy_->Reset();
+    Window w = MapWindow(100, 100, 300, 200, "first");
+    EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == w; })) << wm->Log();
+    EXPECT_LE(proxy_->requestsOf(X_GetProperty), 28);
+    EXPECT_LE(proxy_->replies(), 5);  // round trips
+    EXPECT_TRUE(wm->Alive());
+}
+
 // Below the width limit of task buttons, every new window narrows the
 // buttons of the others: each is moved and resized once, and one that looks
 // the same narrower (its short title stays whole) is neither exposed nor
