@@ -41,9 +41,9 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
         long most;
     };
     const Case cases[] = {
-        {X_ConfigureWindow, "ConfigureWindow", 10},
-        {X_ClearArea, "ClearArea", 19},
-        {X_ChangeWindowAttributes, "ChangeWindowAttributes", 22},
+        {X_ConfigureWindow, "ConfigureWindow", 9},
+        {X_ClearArea, "ClearArea", 18},
+        {X_ChangeWindowAttributes, "ChangeWindowAttributes", 21},
         {X_ChangeProperty, "ChangeProperty", 12},
         {X_MapWindow, "MapWindow", 4},
     };
