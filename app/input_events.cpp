@@ -119,7 +119,7 @@ void WmEvent::HandleExpose(XExposeEvent* ev) {
         found = true;
     } else if (Miniature* m = MiniatureOf(w)) {
         if (ev->count > 0) return;
-        m->UpdateThumbnail();
+        m->UpdateThumbnail(true);
         found = true;
     } else if (Icon* i = IconOfWindow(w)) {
         if (ev->count > 0) return;

@@ -145,7 +145,7 @@ void ShowNewWindow(Lumo* l, bool focusOnMap) {
     if (l->state & WS_MINIMIZED) {
         if (!l->RestoreWindow(false, false, true)) l->ShowWindow(false);
     } else {
-        if (focusOnMap && !l->HasFlag(WF_NO_FOCUS)) l->PresetFocusLook();
+        if (l->WillMapFocused(focusOnMap)) l->PresetFocusLook();
         l->ShowWindow(false);
     }
 }
@@ -220,6 +220,12 @@ void WmEvent::HandleMapRequest(XMapRequestEvent* ev) {
     } else if (focusOnMap) {
         l->SetFocus(true);
     }
+    if (l->createdActive && !l->focusLookPreset && !l->LooksActive()) {
+        // Created in the focused look, shown without it.
+        l->DrawTitle(true, false);
+        l->SetFrameFocusLook();
+    }
+    l->createdActive = false;
     if (l->focusLookPreset) {
         // The focus went elsewhere: the frame takes the look it has.
         l->focusLookPreset = false;
@@ -232,7 +238,9 @@ void WmEvent::HandleMapRequest(XMapRequestEvent* ev) {
         SetStackingState(l, 0x400);
         l->LowerWindow();
     }
-    l->UpdateDecoHash(1);
+    // A new frame got both properties while it was configured; writing the
+    // same values again would only repeat their PropertyNotify.
+    l->UpdateDecoHash(!(isNew && l->decoHashWritten));
     PlaySound(OpenSound, false);
 }
 

@@ -27,7 +27,9 @@ void Doze(Display* d, long us) {
     FD_ZERO(&fds);
     FD_SET(ConnectionNumber(d), &fds);
     struct timeval tv = {0, us};
-    XFlush(d);
+    // XPending flushes and takes in what the library already read from the
+    // socket while writing: such events no longer wake the select.
+    if (XPending(d)) return;
     select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
 }
 }  // namespace

@@ -47,15 +47,26 @@ void CountUngrab(int& counter, const DebugSwitch& sw, const char* kind) {
 
 }  // namespace
 
+namespace {
+// The server grab is held now (sent and not released since): a nested
+// grab adds nothing to it, and after the release that ended it a further
+// release has nothing to end. Both are no-ops in the server and are not
+// sent. Without a counted grab the requests always go.
+bool gServerGrabHeld = false;
+}  // namespace
+
 int GrabServer(Display* dpy) {
     gServerSwitch.Read();
-    int r = XGrabServer(dpy);
+    int r = 1;
+    if (!(gServerGrabHeld && gServerGrabCount > 0)) r = XGrabServer(dpy);
+    gServerGrabHeld = true;
     CountGrab(gServerGrabCount, gServerSwitch, "x server");
     return r;
 }
 
 void UngrabServer(Display* dpy) {
-    XUngrabServer(dpy);
+    if (gServerGrabHeld || gServerGrabCount <= 0) XUngrabServer(dpy);
+    gServerGrabHeld = false;
     XFlush(dpy);
     CountUngrab(gServerGrabCount, gServerSwitch, "x server");
 }

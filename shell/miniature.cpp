@@ -63,6 +63,7 @@ Miniature::Miniature(Lumo* l, const Rect& r) : owner(l) {
     Initialize();
     XSetWindowAttributes a{};
     a.background_pixel = MiniatureColor.pixel;
+    background_ = a.background_pixel;
     a.border_pixel = gPresetColors[kColorDarkGray].pixel;
     a.event_mask = kMiniatureEvents;
     XErrorTrap trap;
@@ -117,7 +118,7 @@ void Miniature::FreePicture() {
     picture = 0;
 }
 
-void Miniature::UpdateThumbnail() {
+void Miniature::UpdateThumbnail(bool exposed) {
     if (!gDisplay || !window) return;
     XErrorTrap trap;
     // The owner's thumbnail may have come after the miniature.
@@ -142,9 +143,13 @@ void Miniature::UpdateThumbnail() {
         owner->RenderThumbnail(picture, true);
         return;
     }
-    XSetWindowBackground(gDisplay, window,
-                         active ? MiniatureActiveColor.pixel : MiniatureColor.pixel);
-    XClearWindow(gDisplay, window);
+    // The icon is copied opaque over the background: an exposure of a
+    // window that keeps its colour needs the icon only.
+    const unsigned long pixel = active ? MiniatureActiveColor.pixel : MiniatureColor.pixel;
+    const bool changed = pixel != background_;
+    if (changed) XSetWindowBackground(gDisplay, window, pixel);
+    background_ = pixel;
+    if (changed || !exposed) XClearWindow(gDisplay, window);
     if (!owner) return;
     MzImage* icon = owner->largeImage;
     if (!icon || icon->width > static_cast<int>(rect.width) ||
@@ -196,9 +201,11 @@ void Miniature::Move(const Point& p) {
 }
 
 void Miniature::MoveResize(const Rect& r) {
+    const Rect before = rect;
     rect = r;
     if (rect.width < 1) rect.width = 1;
     if (rect.height < 1) rect.height = 1;
+    if (rect == before && !closeButton) return;  // where it is already
     if (gDisplay && window) {
         XErrorTrap trap;
         const Rect c = ClampXRect(rect.x, rect.y, rect.width, rect.height);

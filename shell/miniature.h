@@ -38,7 +38,8 @@ public:
     void Raise();
     void Move(const Point& p);
     void MoveResize(const Rect& r);
-    void UpdateThumbnail();
+    // exposed: drawn for an Expose (the server painted the background).
+    void UpdateThumbnail(bool exposed = false);
     void CreatePicture();
     void FreePicture();
 
@@ -54,6 +55,8 @@ public:
     void HideCloseButton();
 
 private:
+    // The background colour the window has now.
+    unsigned long background_ = 0;
     // Drags the miniature (button 1 or 2) until the release; whether it moved.
     bool DragLoop(XButtonEvent* ev, unsigned int button, bool threshold);
     void PlaceOwnerAt(const Point& pagerPoint);

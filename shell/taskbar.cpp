@@ -101,7 +101,9 @@ Taskbar::Taskbar(int rows) {
                           TaskbarFadeShow, TaskbarFadeHide);
         XSetWindowAttributes ia{};
         ia.background_pixel = TaskbarColor.pixel;
-        ia.event_mask = ExposureMask | Button1MotionMask | ButtonPressMask | ButtonReleaseMask;
+        // No exposures: the inner area shows its background only, which
+        // the server paints where a task button moved away or narrowed.
+        ia.event_mask = Button1MotionMask | ButtonPressMask | ButtonReleaseMask;
         ia.cursor = gCursors[kArrowCursor];
         inner = XCreateWindow(gDisplay, frame, 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
                               CopyFromParent, CWBackPixel | CWEventMask | CWCursor, &ia);
@@ -407,8 +409,7 @@ void Taskbar::RedrawBackground(bool reset) {
 }
 
 void Taskbar::OnExpose(Window w) {
-    // The inner area holds only its background colour, which the server
-    // paints into what a moved or resized task button uncovered.
+    // The inner area asks for no exposures (it shows its background only).
     if (w == frame)
         DrawFrame(false);
     else if (w == tray)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/decor_theme.h"
 #include "config/variables.h"
@@ -35,8 +36,13 @@ int TaskButtonTitleWidth(int w, int iconWidth) {
     return w - 8 - (iconWidth > 0 ? iconWidth : 16) - 2;
 }
 
+// A window's button keeps its contents at the left when it is resized: its
+// icon and title stand there, and a narrower button often looks the same.
 TaskbarButton::TaskbarButton(Lumo* o, const Rect& r, MzImage* i, bool shapedButton)
-    : Button(gTaskbar && gTaskbar->inner ? gTaskbar->inner : gRoot, r), icon(i), owner(o) {
+    : Button(gTaskbar && gTaskbar->inner ? gTaskbar->inner : gRoot, r,
+             o && o != gRootLumo ? NorthWestGravity : ForgetGravity),
+      icon(i),
+      owner(o) {
     themePart = DECOR_TASK_BUTTON;
     if (owner != gRootLumo) UpdateTitle();
     if (shapedButton) ApplyShape();
@@ -99,11 +105,45 @@ void TaskbarButton::UpdateIcon() {
     ShortenTitle();
 }
 
+bool TaskbarButton::LookFollowsWidth() const {
+    if (owner == gRootLumo) return true;  // the start button's icon is centred
+    // The bevel of the built-in look, and the line of a pressed button
+    // without pictures, run to the right edge.
+    if (gDecorTheme) {
+        MzImage* a = gDecorTheme->GetImage(themePart, 0);
+        MzImage* n = gDecorTheme->GetImage(themePart, 1);
+        if (!(a && n && a->width > 156)) return true;
+    } else {
+        return true;
+    }
+    if (pressed == 1 && active) {
+        const bool themed = highlight && gDecorTheme->GetImage(themePart, 2);
+        if (!themed && !(image && pressedImage)) return true;
+    }
+    return false;
+}
+
 void TaskbarButton::MoveResize(const Rect& r) {
     const bool resized = r.width != rect.width || r.height != rect.height;
+    const bool grows = r.width > rect.width || r.height > rect.height;
+    const std::string before = shortTitle ? shortTitle : "";
+    const bool hadTitle = shortTitle != nullptr;
     Button::MoveResize(r);
-    if (resized) resizedSinceDraw_ = true;
     if (resized || !shortTitle) ShortenTitle();
+    if (!resized || owner == gRootLumo) {
+        // The start button's window forgets its contents: it is exposed
+        // whole and redraws then.
+        if (resized) resizedSinceDraw_ = true;
+        return;
+    }
+    // A window's button keeps its contents where it does not grow. Grown,
+    // the new part is exposed: the drawing then clears the button first.
+    // Narrower, it is redrawn only when what it shows depends on its width.
+    resizedSinceDraw_ = false;
+    if (grows || !mapped) return;
+    const bool sameTitle =
+        hadTitle == (shortTitle != nullptr) && before == (shortTitle ? shortTitle : "");
+    if (!sameTitle || LookFollowsWidth()) Draw();
 }
 
 void TaskbarButton::Map() {
@@ -113,7 +153,14 @@ void TaskbarButton::Map() {
     }
     if (!gTaskbar || Hidden() || owner->HasFlag(WF_NO_TBUTTON)) return;
     gTaskbar->ArrangeButtonsSoon();
-    Button::Map();
+    if (!everMapped_ && window && gDisplay) {
+        // The newest button is the topmost of the bar's children already.
+        XMapWindow(gDisplay, window);
+        mapped = true;
+    } else {
+        Button::Map();
+    }
+    everMapped_ = true;
     SetXdndAware(window);
 }
 

@@ -43,6 +43,8 @@ public:
     // Cuts the title to the button's width.
     void ShortenTitle();
     void SetBlinking(bool on);
+    // Whether the look changes with the button's width (beyond the title).
+    bool LookFollowsWidth() const;
     void OnBlinkTimer();
     // The window beside which a reordering drag dropped this button, with
     // side -1 before or +1 after it (0: the order stays).
@@ -65,6 +67,7 @@ private:
     // Resized since the last drawing; the drawing under way answers the
     // exposure of that resize (no clearing needed).
     bool resizedSinceDraw_ = false;
+    bool everMapped_ = false;
 
 protected:
     // The window holds nothing but its background (DrawBackground need not

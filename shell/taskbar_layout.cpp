@@ -141,9 +141,10 @@ void Taskbar::ArrangeButtons(bool tasks, bool start, bool quickLaunch) {
         if (!moved) continue;  // an unchanged button is neither moved nor redrawn
         b->MoveResize(place);
         SetButtonImages(b, normalImage, activeImage, frameBackground, x + ox, y + oy);
-        // A resized window is exposed and redraws then; a moved one keeps
-        // its contents, unless the bar's picture behind it shifted.
-        if (!resized && TaskbarImage) b->Draw();
+        // A button keeps its contents where it is moved or narrowed (a
+        // grown one is exposed and redraws then), unless the bar's picture
+        // behind it shifted.
+        if (TaskbarImage && !(resized && normalImage)) b->Draw();
     }
 }
 

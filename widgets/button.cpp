@@ -30,7 +30,8 @@ void Button::Initialize() {
     if (!gButtonContext) gButtonContext = XUniqueContext();
 }
 
-Button::Button(Window parentWindow, const Rect& r) : parent(parentWindow), rect(r) {
+Button::Button(Window parentWindow, const Rect& r, int bitGravity, Pixmap background)
+    : parent(parentWindow), rect(r) {
     tooltip = new Tooltip(nullptr);
     if (!gDisplay || !parent) return;
     XSetWindowAttributes a{};
@@ -38,9 +39,20 @@ Button::Button(Window parentWindow, const Rect& r) : parent(parentWindow), rect(
     background_ = a.background_pixel;
     a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                    EnterWindowMask | LeaveWindowMask | PointerMotionMask | ExposureMask;
+    unsigned long mask = CWBackPixel | CWEventMask;
+    if (background != None) {
+        a.background_pixmap = background;
+        mask = (mask & ~CWBackPixel) | CWBackPixmap;
+        background_ = background;
+        backgroundIsPixel_ = false;
+    }
+    if (bitGravity != ForgetGravity) {
+        a.bit_gravity = bitGravity;
+        mask |= CWBitGravity;
+    }
     window =
         XCreateWindow(gDisplay, parent, r.x, r.y, r.width ? r.width : 1, r.height ? r.height : 1, 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
+                      CopyFromParent, InputOutput, CopyFromParent, mask, &a);
     if (window && gButtonContext)
         XSaveContext(gDisplay, window, gButtonContext, reinterpret_cast<XPointer>(this));
 }

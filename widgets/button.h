@@ -14,7 +14,10 @@ class Tooltip;
 
 class Button {
 public:
-    Button(Window parent, const Rect& r);
+    // bitGravity: where the window's contents stay when it is resized.
+    // background: a picture the window is created with (else the button
+    // colour).
+    Button(Window parent, const Rect& r, int bitGravity = ForgetGravity, Pixmap background = None);
     virtual ~Button();
     Button(const Button&) = delete;
     Button& operator=(const Button&) = delete;

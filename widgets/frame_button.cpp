@@ -81,8 +81,16 @@ void FrameButton::Initialize() {
         if (!gImages[kActive][k]) gImages[kActive][k] = new PixmapImage(kGlyphs[k], -1);
 }
 
-FrameButton::FrameButton(Lumo* lumo, Window parentWindow, const Rect& r)
-    : Button(parentWindow, r), owner(lumo) {
+namespace {
+Pixmap FirstPicture(const Lumo* lumo, int kind) {
+    if (!gDecorTheme || kind < 0 || kind >= kFrameButtonKinds) return None;
+    const MzImage* m = gImages[lumo && lumo->createdActive ? kActive : kInactive][kind];
+    return m ? m->pixmap : None;
+}
+}  // namespace
+
+FrameButton::FrameButton(Lumo* lumo, Window parentWindow, const Rect& r, int kind)
+    : Button(parentWindow, r, ForgetGravity, FirstPicture(lumo, kind)), owner(lumo) {
     if (!gDecorTheme && Set(TitlebarImage) && lumo) {
         SetImage(lumo->inactiveTitleImage, r.x, r.y);
         SetPressedImage(lumo->activeTitleImage, r.x, r.y);
@@ -166,6 +174,12 @@ void FrameButton::OnPress(XButtonEvent* ev) {
     Button::OnPress(ev);
 }
 
+void FrameButton::PresetLook(bool active) {
+    if (!window || !gDisplay || mapped || !gDecorTheme || !image || !pressedImage) return;
+    XErrorTrap trap;
+    ShowBackground(active ? pressedImage : image);
+}
+
 void FrameButton::Draw() {
     if (!window || !gDisplay) return;
     XErrorTrap trap;
@@ -194,7 +208,8 @@ void FrameButton::Draw() {
     if (kindImage) kindImage->Display(window, pressed ? ImagePoint{3, 3} : ImagePoint{2, 2});
 }
 
-FrameButton1::FrameButton1(Lumo* lumo, Window p, const Rect& r) : FrameButton(lumo, p, r) {
+FrameButton1::FrameButton1(Lumo* lumo, Window p, const Rect& r)
+    : FrameButton(lumo, p, r, FB_MINIMIZE) {
     themePart = DECOR_MINIMIZE;
     if (gDecorTheme) {
         SetImage(gImages[kInactive][FB_MINIMIZE], 0, 0);
@@ -206,7 +221,8 @@ void FrameButton1::OnClick(int value) {
     if (value == 1 && owner) owner->MinimizeWindow(true, true, true);
 }
 
-FrameButton2::FrameButton2(Lumo* lumo, Window p, const Rect& r) : FrameButton(lumo, p, r) {
+FrameButton2::FrameButton2(Lumo* lumo, Window p, const Rect& r)
+    : FrameButton(lumo, p, r, FB_MAXIMIZE) {
     themePart = DECOR_MAXIMIZE;
     if (gDecorTheme) {
         SetImage(gImages[kInactive][FB_MAXIMIZE], 0, 0);
@@ -228,7 +244,8 @@ void FrameButton2::OnClick(int value) {
     }
 }
 
-FrameButton3::FrameButton3(Lumo* lumo, Window p, const Rect& r) : FrameButton(lumo, p, r) {
+FrameButton3::FrameButton3(Lumo* lumo, Window p, const Rect& r)
+    : FrameButton(lumo, p, r, FB_CLOSE) {
     themePart = DECOR_CLOSE;
     if (gDecorTheme) {
         SetImage(gImages[kInactive][FB_CLOSE], 0, 0);

@@ -16,7 +16,9 @@ constexpr int kFrameButtonKinds = 4;
 
 class FrameButton : public Button {
 public:
-    FrameButton(Lumo* owner, Window parent, const Rect& r);
+    // kind: the button's first kind, whose theme picture it is created with
+    // (of the look its frame is created in).
+    FrameButton(Lumo* owner, Window parent, const Rect& r, int kind);
     ~FrameButton() override;
 
     // Fills the shared image tables from the theme or the built-in glyphs
@@ -26,6 +28,9 @@ public:
     static void Release();
 
     void Draw() override;
+    // Before the button is first mapped: gives it the background of the
+    // look it will be exposed in, so that its exposure needs nothing.
+    void PresetLook(bool active);
     void OnPress(XButtonEvent* ev) override;
     void SetHighlight(int value) override;
     virtual void SetKind(int kind);

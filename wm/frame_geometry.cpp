@@ -49,6 +49,9 @@ Point VisibleOrigin() { return ShownPageOrigin(); }
 struct CreatedParts {
     const Lumo* lumo = nullptr;
     Rect container, title, ctrlButton, corners[4], sides[4], edges[4];
+    // The frame as created on the screen, and the client's size then.
+    Rect frame;
+    uint32_t clientWidth = 0, clientHeight = 0;
 };
 CreatedParts gCreated;
 
@@ -57,10 +60,21 @@ bool SameRect(const Rect& a, const Rect& b) {
 }
 }  // namespace
 
+void NoteClientSize(uint32_t width, uint32_t height) {
+    gCreated.clientWidth = width;
+    gCreated.clientHeight = height;
+}
+
+void NoteFrameCreated(const Rect& onScreen) { gCreated.frame = onScreen; }
+
 void NoteFramePartsCreated(const Lumo* lumo) {
+    const CreatedParts before = gCreated;
     gCreated = CreatedParts{};
     if (!lumo) return;
     gCreated.lumo = lumo;
+    gCreated.frame = before.frame;
+    gCreated.clientWidth = before.clientWidth;
+    gCreated.clientHeight = before.clientHeight;
     gCreated.container = lumo->containerRect;
     gCreated.title = lumo->titleRect;
     gCreated.ctrlButton = lumo->ctrlButtonRect;
@@ -220,24 +234,26 @@ void Lumo::ConfigureFrame(bool withClient) {
     const Rect onScreen =
         ClampXRect(static_cast<int64_t>(frameRect.x) - o.x, static_cast<int64_t>(frameRect.y) - o.y,
                    frameRect.width, frameRect.height);
-    {
+    // Right after the frame was created it and its parts are where they were
+    // created: only the ones the layout puts elsewhere move.
+    const CreatedParts created = gCreated;
+    const bool fresh = created.lumo == this;
+    gCreated = CreatedParts{};
+    if (!(fresh && SameRect(onScreen, created.frame))) {
         // A server that cannot back a frame of the size a client asked for
         // (a redirected window needs a pixmap of its size) refuses it with
         // BadAlloc; the frame then keeps its former size.
         XErrorTrap trap;
         XMoveResizeWindow(gDisplay, frame, onScreen.x, onScreen.y, onScreen.width, onScreen.height);
     }
-    // Right after the frame was created its parts are where they were
-    // created: only the ones the layout puts elsewhere move.
-    const CreatedParts created = gCreated;
-    const bool fresh = created.lumo == this;
-    gCreated = CreatedParts{};
     auto place = [fresh](Window w, const Rect& r, const Rect& created) {
         if (w && !(fresh && SameRect(r, created)))
             XMoveResizeWindow(gDisplay, w, r.x, r.y, r.width, r.height);
     };
     place(container, containerRect, created.container);
-    if (withClient && client && !clientLost) {
+    const bool clientSized = fresh && created.clientWidth == containerRect.width &&
+                             created.clientHeight == containerRect.height;
+    if (withClient && client && !clientLost && !clientSized) {
         XErrorTrap trap;
         XResizeWindow(gDisplay, client, containerRect.width, containerRect.height);
     }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/rect.h"
+
 class Lumo;
 
 // Keeps the window's frame rectangle on its screen and page; a frame that
@@ -14,3 +16,7 @@ void ConstrainFrameRect(Lumo* lumo, uint32_t clientWidth, uint32_t clientHeight)
 // next ConfigureFrame of that window moves only the parts that its layout
 // puts elsewhere.
 void NoteFramePartsCreated(const Lumo* lumo);
+// Record, before the parts, the size a client about to be framed has and
+// where its new frame was created on the screen.
+void NoteClientSize(uint32_t width, uint32_t height);
+void NoteFrameCreated(const Rect& onScreen);

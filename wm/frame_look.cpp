@@ -146,6 +146,7 @@ void Lumo::CreateTitleGradients() {
 
 void Lumo::SetSideImages(bool created) {
     if (!gDisplay || this == gRootLumo) return;
+    if (!created) partsLook = -1;
     for (int i = 0; i < 4; ++i)
         TakePartImages(sides[i], DECOR_LEFT + i, &inactiveSideImages[i], &activeSideImages[i],
                        created);
@@ -160,6 +161,7 @@ void Lumo::SetCornerImages(const Rect* rects, bool created) {
         CalcFramePos(frameRect, &c, &t, computed, s, e, &cb, b);
         rects = computed;
     }
+    if (!created) partsLook = -1;
     // The corners' shapes go into the frame's.
     shapeParts.clear();
     for (int i = 0; i < 4; ++i) {
@@ -181,8 +183,14 @@ void Lumo::SetCornerImages(const Rect* rects, bool created) {
     SelectPartExposures(true);
 }
 
-void Lumo::SetTitleImages() {
+void Lumo::SetTitleImages(bool created) {
     if (!gDisplay || this == gRootLumo) return;
+    if (!created) {
+        // A new look: the parts take their backgrounds again.
+        ctrlBackground = 0;
+        ctrlBackgroundIsPixel = false;
+        partsLook = titleLook = -1;
+    }
     if (GradTitlebar) {
         if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);
         if (activeTitleGradient) XFreePixmap(gDisplay, activeTitleGradient);
@@ -191,7 +199,7 @@ void Lumo::SetTitleImages() {
     ReleaseImage(&inactiveTitleImage);
     if (Set(TitlebarImage) && gTitleImage) {
         inactiveTitleImage = gTitleImage->Duplicate();
-        if (inactiveTitleImage && titleBar) inactiveTitleImage->SetBackground(titleBar);
+        if (inactiveTitleImage && titleBar && !created) inactiveTitleImage->SetBackground(titleBar);
     }
     ReleaseImage(&activeTitleImage);
     if (Set(TitlebarActiveImage) && gTitleActiveImage)
@@ -219,6 +227,10 @@ void Lumo::SetFrameFocusLook() {
     };
     XErrorTrap trap;
     if (gDecorTheme) {
+        // The pictures are the parts' backgrounds, with nothing drawn over
+        // them: parts that have this look's already need nothing.
+        if (partsLook == (active ? 1 : 0)) return;
+        partsLook = active ? 1 : 0;
         for (int i = 0; i < 4; ++i) {
             MzImage* side = active ? activeSideImages[i] : inactiveSideImages[i];
             MzImage* corner = active ? activeCornerImages[i] : inactiveCornerImages[i];

@@ -3,6 +3,7 @@
 // button at the left of the title bar, with its press.
 #include <X11/Xlib.h>
 
+#include "config/decor_theme.h"
 #include "config/variables.h"
 #include "core/function_numbers.h"
 #include "core/geometry.h"
@@ -16,6 +17,7 @@
 #include "widgets/tooltip.h"
 #include "wm/control_menu.h"
 #include "wm/focus_manager.h"
+#include "wm/frame_look.h"
 #include "wm/function_hooks.h"
 #include "wm/lumo.h"
 
@@ -25,7 +27,7 @@ void Lumo::CreateLookObjects() {
     if (!gDisplay || !frame || this == gRootLumo) return;
     SetSideImages(true);
     SetCornerImages(cornerRects, true);
-    SetTitleImages();
+    SetTitleImages(true);
     if (!titleTooltip) titleTooltip = new Tooltip(nullptr);
     if (titleBar) {
         frameButtons[0] = new FrameButton1(this, titleBar, buttonRects[0]);
@@ -72,9 +74,23 @@ void Lumo::CreateCtrlButton(const Rect& r) {
         a.colormap = gColormap;
         mask |= CWBorderPixel | CWColormap;
     }
+    // The picture it shows first (as DrawCtrlButton takes it) comes with it.
+    const MzImage* picture = nullptr;
+    if (gDecorTheme)
+        picture = gDecorTheme->GetImage(DECOR_MENU_BUTTON, createdActive ? 0 : 1);
+    else if (createdActive && TitlebarActiveImage && *TitlebarActiveImage)
+        picture = gTitleActiveImage;
+    else if (!createdActive && TitlebarImage && *TitlebarImage)
+        picture = gTitleImage;
+    if (picture && picture->pixmap) {
+        a.background_pixmap = picture->pixmap;
+        mask = (mask & ~CWBackPixel) | CWBackPixmap;
+    }
     ctrlButton =
         XCreateWindow(gDisplay, titleBar, r.x, r.y, r.width ? r.width : 1, r.height ? r.height : 1,
                       0, CopyFromParent, InputOutput, CopyFromParent, mask, &a);
+    ctrlBackgroundIsPixel = !(mask & CWBackPixmap);
+    ctrlBackground = ctrlBackgroundIsPixel ? a.background_pixel : a.background_pixmap;
     if (gLumoContext)
         XSaveContext(gDisplay, ctrlButton, gLumoContext, reinterpret_cast<XPointer>(this));
 }

@@ -91,12 +91,16 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
     if (newBackground) {
         MzImage* image = active ? activeTitleImage : inactiveTitleImage;
         const bool imageSet = active ? Set(TitlebarActiveImage) : Set(TitlebarImage);
+        const int8_t look = active ? 1 : 0;
         if (imageSet && image) {
-            image->SetBackground(titleBar);
+            if (titleLook != look) image->SetBackground(titleBar);
+            titleLook = look;
         } else if (!GradTitlebar) {
+            titleLook = -1;
             XSetWindowBackground(gDisplay, titleBar,
                                  active ? TitlebarActiveColor.pixel : TitlebarColor.pixel);
         } else {
+            titleLook = -1;
             if (rebuild) {
                 if (inactiveTitleGradient) XFreePixmap(gDisplay, inactiveTitleGradient);
                 if (activeTitleGradient) XFreePixmap(gDisplay, activeTitleGradient);
@@ -105,8 +109,12 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
             }
             if (Pixmap p = TitleGradient(active)) XSetWindowBackgroundPixmap(gDisplay, titleBar, p);
         }
-        for (FrameButton* b : frameButtons)
-            if (b && b->mapped) b->Draw();
+        for (FrameButton* b : frameButtons) {
+            if (b && b->mapped)
+                b->Draw();
+            else if (b && Presetting())
+                b->PresetLook(active);
+        }
         // The control button takes the new look too. Clearing the title
         // leaves it (a child window) alone: an exposed one redraws on its
         // own Expose.
@@ -114,7 +122,10 @@ void Lumo::DrawTitle(bool newBackground, bool rebuild) {
     }
     // The text of a preset frame is drawn on the Expose of its map.
     if (Presetting()) return;
-    XClearWindow(gDisplay, titleBar);
+    // A title bar that shows nothing but its background since it was
+    // mapped is drawn on as it is.
+    if (!titleBlank || !mapped || newBackground) XClearWindow(gDisplay, titleBar);
+    titleBlank = false;
 
     const char* text = shortName ? shortName : "";
     const int len = static_cast<int>(std::strlen(text));
@@ -138,22 +149,35 @@ void Lumo::DrawCtrlButton() {
     if (!gDisplay || !HasFlag(WF_CTRLBTN) || !ctrlButton) return;
     const bool active = LooksActive();
     XErrorTrap trap;
+    // The background of this look: a picture, else a colour (a theme
+    // without the picture leaves the one the button has).
+    const MzImage* picture = nullptr;
+    bool keep = false;
+    unsigned long pixel = active ? TitlebarActiveColor.pixel : TitlebarColor.pixel;
     if (gDecorTheme) {
-        if (MzImage* mine = gDecorTheme->GetImage(DECOR_MENU_BUTTON, active ? 0 : 1))
-            mine->SetBackground(ctrlButton);
+        picture = gDecorTheme->GetImage(DECOR_MENU_BUTTON, active ? 0 : 1);
+        keep = !picture;
     } else if (active) {
-        if (Set(TitlebarActiveImage) && gTitleActiveImage)
-            gTitleActiveImage->SetBackground(ctrlButton);
-        else
-            XSetWindowBackground(gDisplay, ctrlButton, TitlebarActiveColor.pixel);
+        if (Set(TitlebarActiveImage) && gTitleActiveImage) picture = gTitleActiveImage;
     } else {
-        if (Set(TitlebarImage) && gTitleImage)
-            gTitleImage->SetBackground(ctrlButton);
-        else
-            XSetWindowBackground(gDisplay, ctrlButton, TitlebarColor.pixel);
+        if (Set(TitlebarImage) && gTitleImage) picture = gTitleImage;
+    }
+    // Set only when it changes: the server paints it on every exposure, and
+    // a window that was shown with it only needs the icon drawn again.
+    bool changed = false;
+    if (picture && (ctrlBackgroundIsPixel || ctrlBackground != picture->pixmap)) {
+        XSetWindowBackgroundPixmap(gDisplay, ctrlButton, picture->pixmap);
+        ctrlBackground = picture->pixmap;
+        ctrlBackgroundIsPixel = false;
+        changed = true;
+    } else if (!picture && !keep && (!ctrlBackgroundIsPixel || ctrlBackground != pixel)) {
+        XSetWindowBackground(gDisplay, ctrlButton, pixel);
+        ctrlBackground = pixel;
+        ctrlBackgroundIsPixel = true;
+        changed = true;
     }
     if (Presetting()) return;
-    XClearWindow(gDisplay, ctrlButton);
+    if (changed || !exposing) XClearWindow(gDisplay, ctrlButton);
     MzImage* icon = largeImage;
     if (!icon || icon->width > gMenuButtonWidth || icon->height > gMenuButtonHeight)
         icon = smallImage;
@@ -168,11 +192,14 @@ void Lumo::OnExpose(Window w) {
         RenderThumbnail(previewPicture, false);
         return;
     }
-    if (w == ctrlButton)
+    if (w == ctrlButton) {
+        // An exposed part shows its background already.
+        exposing = true;
         DrawCtrlButton();
-    else if (w == titleBar)
+        exposing = false;
+    } else if (w == titleBar) {
         DrawTitle(false, false);
-    else
+    } else
         DrawFrame(w);
     if (stopped) DrawStopped();
 }

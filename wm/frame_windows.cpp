@@ -15,6 +15,7 @@
 #include "widgets/frame_button.h"
 #include "widgets/mz_image.h"
 #include "widgets/preset_colors.h"
+#include "wm/frame_geometry.h"
 #include "wm/frame_look.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
@@ -45,10 +46,13 @@ bool PartDrawsOnExpose(const Lumo* lumo, const MzImage* picture) {
 bool PartWillDrawOnExpose(const Lumo* lumo, int themePart) {
     return lumo->stopped || !gDecorTheme || !gDecorTheme->GetImage(themePart, 1);
 }
-// The inactive picture a side or corner will take (SetSideImages,
-// SetCornerImages): the theme's, else the FrameImage setting's.
-Pixmap PartPicture(int themePart) {
+// The picture a side or corner will show first: the theme's (the active
+// one for a frame created in the focused look, where the theme has it),
+// else the FrameImage setting's (SetSideImages, SetCornerImages).
+Pixmap PartPicture(const Lumo* lumo, int themePart) {
     const MzImage* p = gDecorTheme ? gDecorTheme->GetImage(themePart, 1) : gFrameImage;
+    if (gDecorTheme && lumo->createdActive)
+        if (const MzImage* a = gDecorTheme->GetImage(themePart, 0)) p = a;
     return p ? p->pixmap : None;
 }
 
@@ -120,6 +124,7 @@ void Lumo::CreateFrame(const Rect& r) {
     XErrorTrap trap;
     frame = XCreateWindow(gDisplay, gRoot, onScreen.x, onScreen.y, onScreen.width, onScreen.height,
                           0, depth, InputOutput, visual, mask, &a);
+    NoteFrameCreated(onScreen);
     Register(frame, this);
 }
 
@@ -142,6 +147,7 @@ void Lumo::CreateContainer(const Rect& r) {
 
 void Lumo::CreateSides(const Rect* rects) {
     if (!gDisplay || !frame) return;
+    partsLook = gDecorTheme ? (createdActive ? 1 : 0) : -1;
     // The resize cursors come with the windows (as SetSideCursors sets them).
     const bool height = IsHeightResizable(), width = IsWidthResizable();
     for (int i = 0; i < 4; ++i) {
@@ -150,7 +156,7 @@ void Lumo::CreateSides(const Rect* rects) {
         const bool exposures = PartWillDrawOnExpose(this, DECOR_LEFT + i);
         sides[i] = CreatePart(this, frame, rects[i],
                               exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
-                              FrameColor.pixel, true, c, PartPicture(DECOR_LEFT + i));
+                              FrameColor.pixel, true, c, PartPicture(this, DECOR_LEFT + i));
         if (exposures) partExposures |= static_cast<uint8_t>(1u << i);
     }
 }
@@ -164,7 +170,7 @@ void Lumo::CreateCorners(const Rect* rects) {
         corners[i] = CreatePart(this, frame, rects[i],
                                 exposures ? kBorderEvents : kBorderEvents & ~ExposureMask,
                                 FrameColor.pixel, true, both ? gCursors[kTopLeftCursor + i] : None,
-                                PartPicture(DECOR_TOP_LEFT + i));
+                                PartPicture(this, DECOR_TOP_LEFT + i));
         if (exposures) partExposures |= static_cast<uint8_t>(1u << (4 + i));
     }
 }
@@ -193,7 +199,19 @@ void Lumo::CreateEdges(const Rect* rects) {
 void Lumo::CreateTitle(const Rect& r) {
     if (!gDisplay || !frame) return;
     titleRect = r;
-    titleBar = CreatePart(this, frame, r, kTitleEvents, gPresetColors[kColorDarkGray].pixel, true);
+    // With a title picture set, the bar is created with it (SetTitleImages),
+    // or with the active one for a frame created in the focused look.
+    auto set = [](const char* s) { return s && *s; };
+    Pixmap picture = None;
+    titleLook = -1;
+    if (createdActive) {
+        if (set(TitlebarActiveImage) && gTitleActiveImage)
+            picture = gTitleActiveImage->pixmap, titleLook = 1;
+    } else if (set(TitlebarImage) && gTitleImage) {
+        picture = gTitleImage->pixmap, titleLook = 0;
+    }
+    titleBar = CreatePart(this, frame, r, kTitleEvents, gPresetColors[kColorDarkGray].pixel, true,
+                          None, picture);
     MakeShortTitle();
 }
 
@@ -246,7 +264,7 @@ void Lumo::MapBorders() {
 // At the first showing the title bar is the frame's topmost child and the
 // buttons stand in its order of creation, so that nothing needs raising;
 // when all of the title bar's children are shown, one request maps them.
-void Lumo::MapTitle() {
+void Lumo::MapTitle(bool barMapped) {
     if (!gDisplay || !titleBar) return;
     const bool first = !titleShown;
     titleShown = true;
@@ -256,7 +274,7 @@ void Lumo::MapTitle() {
     }
     const uint32_t buttonFlags[3] = {WF_BUTTON1, WF_BUTTON2, WF_BUTTON3};
     if (first) {
-        XMapWindow(gDisplay, titleBar);
+        if (!barMapped) XMapWindow(gDisplay, titleBar);
         bool all = !ctrlButton || HasFlag(WF_CTRLBTN);
         for (int i = 0; i < 3; ++i) all = all && frameButtons[i] && HasFlag(buttonFlags[i]);
         if (all) {

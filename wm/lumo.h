@@ -65,6 +65,14 @@ public:
     // MapBorders and MapTitle have run once: before, their parts are all
     // unmapped, in their order of creation.
     bool bordersShown = false, titleShown = false;
+    // Nothing was drawn on the title bar since it was first mapped: it shows
+    // its background only, and its first drawing needs no clearing.
+    bool titleBlank = true;
+    // The background the control button's window has now (a pixmap, or a
+    // pixel with ctrlBackgroundIsPixel).
+    unsigned long ctrlBackground = 0;
+    bool ctrlBackgroundIsPixel = true;
+    bool exposing = false;  // a part is drawn for its Expose
     Window titleBar = 0;
     WindowTextDraw* titleText = nullptr;  // the title's drawing context, made at the first title
     Window ctrlButton = 0;
@@ -80,6 +88,8 @@ public:
     bool hasOwnOpacity = false;
     bool dragOpacityActive = false;
     uint64_t decoHash = 0;
+    // The decoration hash and opacity were written on the frame at least once.
+    bool decoHashWritten = false;
     uint64_t flags = WF_UNSET;
     uint64_t flagsBeforeMaximize = WF_UNSET;
     uint64_t flagsBeforeFullscreen = WF_UNSET;
@@ -128,6 +138,12 @@ public:
     // The parts of a frame not yet mapped carry the focused look already:
     // the window takes the focus as it is mapped (PresetFocusLook).
     bool focusLookPreset = false;
+    // The frame's parts were created in the focused look: a new window that
+    // will be shown with the focus (WillMapFocused).
+    bool createdActive = false;
+    // The look whose theme pictures the sides and corners, and the title
+    // bar, have as their backgrounds now: 0 inactive, 1 active, -1 not known.
+    int8_t partsLook = -1, titleLook = -1;
     // WM_STATE was last set to Withdrawn: the window is being released, the
     // client already unmapped by the window manager.
     bool withdrawn = false;
@@ -202,7 +218,8 @@ public:
     // PartDrawsOnExpose); called when their images or the stopped state
     // change.
     void SelectPartExposures(bool ofCorners);
-    void MapTitle();
+    // barMapped: the title bar itself was mapped with the frame's parts.
+    void MapTitle(bool barMapped = false);
     void UnmapFrame(bool withTransients);
     void UnmapFrameWindow();
     void AnimateFrame(const Rect& from, const Rect& to);
@@ -305,7 +322,11 @@ public:
     // created: the parts were just created with their pictures as background.
     void SetSideImages(bool created = false);
     void SetCornerImages(const Rect* rects, bool created = false);
-    void SetTitleImages();
+    // created: right after CreateTitle, which gave the title bar its picture.
+    void SetTitleImages(bool created = false);
+    // Whether a new window, mapped now, is shown with the focused look
+    // before its map (as the map request does with focusOnMap).
+    bool WillMapFocused(bool focusOnMap) const;
     void SetFrameFocusLook();
     // Drawn with the focused look: the focus window, or a frame preset so.
     bool LooksActive() const;

@@ -33,9 +33,11 @@
 #include "wm/function_hooks.h"
 #include "wm/icccm_readers.h"
 #include "wm/lumo.h"
+#include "wm/lumo_flags.h"
 #include "wm/property_reader.h"
 #include "wm/window_gravity.h"
 #include "wm/window_observer.h"
+#include "wm/window_query.h"
 #include "wm/window_type.h"
 
 namespace {
@@ -66,6 +68,14 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
         return;
     }
     if (state & WS_FULLSCREEN) ResetFlags(0xFF);
+    // A new window that will be shown with the focus gets its parts in the
+    // focused look at once (the theme's pictures), rather than changed
+    // before its map.
+    if (!existing && gDecorTheme) {
+        Time t = 1;
+        createdActive =
+            WillMapFocused((ClickToFocus || FocusOnMap) && (!GetUserTime(client, &t) || t != 0));
+    }
 
     Rect c, t, cr[4], s[4], e[4], cb, b[3];
     CalcFramePos(frameRect, &c, &t, cr, s, e, &cb, b);
@@ -119,6 +129,16 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
     SendConfigureNotify();
 }
 
+bool Lumo::WillMapFocused(bool focusOnMap) const {
+    if (!focusOnMap || HasFlag(WF_NO_FOCUS) || (state & WS_MINIMIZED)) return false;
+    if (wmHints) {
+        if (!HasFlag(WF_FOCUS_ON_CLICK) && (wmHints->flags & InputHint) && !wmHints->input)
+            return false;
+        if ((wmHints->flags & StateHint) && wmHints->initial_state == IconicState) return false;
+    }
+    return !HasFlag(WF_INIT_MINIMIZE) && !HasFlag(WF_FULLSCREEN) && !HasFlag(WF_INIT_MAXIMIZE);
+}
+
 bool Lumo::InitClient(bool existing) {
     GetClientMachine();
     remote = !IsLocalClient();
@@ -136,6 +156,7 @@ bool Lumo::InitClient(bool existing) {
             hasAlpha = renderFormat->type == PictTypeDirect && renderFormat->direct.alphaMask != 0;
     }
     origBorderWidth = a.border_width;
+    NoteClientSize(static_cast<uint32_t>(a.width), static_cast<uint32_t>(a.height));
     if (a.border_width != 0) {
         XErrorTrap trap;
         XSetWindowBorderWidth(gDisplay, client, 0);

@@ -80,6 +80,7 @@ void Lumo::UpdateDecoHash(bool force) {
     const uint32_t hash = CalcDecoHash();
     if (!force && hash == decoHash) return;
     decoHash = hash;
+    decoHashWritten = true;
     PutCardinal(frame, XA_KDE_WM_WINDOW_DECOHASH, hash);
     const bool translucent =
         hash != 0 &&

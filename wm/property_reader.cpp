@@ -220,11 +220,51 @@ bool BatchHoldsWhole(Window w, Atom property) {
 }
 }  // namespace
 
+namespace {
+// The properties that managing any window reads, asked for from the first
+// window on (the first window would otherwise wait for one round trip per
+// property while the batch learns them). Others are learned as they come.
+void SeedLearnedAtoms() {
+    const Atom managed[] = {
+        XA_NET_WM_PID,
+        XA_NET_WM_NAME,
+        XA_WM_NAME,
+        XA_WM_CLASS,
+        XA_ZOR_QT5_TRAY_ICON,
+        XA_KDE_NET_WM_SYSTEM_TRAY_WINDOW_FOR,
+        XA_WM_TRANSIENT_FOR,
+        XA_WM_COMMAND,
+        XA_NET_WM_STRUT_PARTIAL,
+        XA_NET_WM_STRUT,
+        XA_WM_HINTS,
+        XA_WM_NORMAL_HINTS,
+        XA_MOTIF_WM_HINTS,
+        XA_NET_WM_WINDOW_TYPE,
+        XA_NET_WM_STATE,
+        XA_ZOR_WM_PID,
+        XA_NET_WM_DESKTOP,
+        XA_WM_PROTOCOLS,
+        XA_WM_CLIENT_MACHINE,
+        XA_WM_CLIENT_LEADER,
+        XA_WM_WINDOW_ROLE,
+        XA_NET_WM_ICON_NAME,
+        XA_WM_ICON_NAME,
+        XA_NET_WM_WINDOW_OPACITY,
+        XA_NET_WM_USER_TIME_WINDOW,
+        XA_NET_WM_USER_TIME,
+    };
+    for (Atom a : managed)
+        if (a != None) gLearnedAtoms.push_back(a);
+    gLearnedIcon = true;
+}
+}  // namespace
+
 PropertyPrefetch::PropertyPrefetch(Window w) {
     if (!gDisplay || !w || gPrefetchWindow) return;
     xcb_connection_t* c = XGetXCBConnection(gDisplay);
     if (!c) return;
     active_ = true;
+    if (gLearnedAtoms.empty() && !gLearnedIcon) SeedLearnedAtoms();
     gPrefetchWindow = w;
     const auto xw = static_cast<xcb_window_t>(w);
     xcb_get_window_attributes_cookie_t attrCookie = xcb_get_window_attributes(c, xw);

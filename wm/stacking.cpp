@@ -197,14 +197,29 @@ void Lumo::MapWindow(bool withTransients) {
                           HasFlag(WF_BORDER_EDGE) && HasFlag(WF_TITLE) &&
                           (!ctrlButton || HasFlag(WF_CTRLBTN)) && !previewWindow &&
                           !frameButtons[0] && !frameButtons[1] && !frameButtons[2];
+    // At the first showing the frame is not mapped yet and holds its parts
+    // only: one request maps them all, and the edges that a frame without
+    // them does not show go again before anything is seen.
+    const bool firstWithBorder = !allParts && !bordersShown && !titleShown && frame &&
+                                 frame != gRoot && this != gRootLumo && HasFlag(WF_BORDER) &&
+                                 HasFlag(WF_TITLE) && titleBar && container;
     if (allParts) {
         XMapSubwindows(gDisplay, frame);
+        bordersShown = true;
+    } else if (firstWithBorder) {
+        XMapSubwindows(gDisplay, frame);
+        if (!HasFlag(WF_BORDER_EDGE))
+            for (Window e : edges)
+                if (e) XUnmapWindow(gDisplay, e);
         bordersShown = true;
     } else {
         MapBorders();
     }
-    MapTitle();
-    if (container) XMapRaised(gDisplay, container);
+    MapTitle(firstWithBorder);
+    if (container && firstWithBorder)
+        XRaiseWindow(gDisplay, container);
+    else if (container)
+        XMapRaised(gDisplay, container);
     XWindowAttributes a;
     bool ok;
     {

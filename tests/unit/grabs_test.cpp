@@ -91,6 +91,26 @@ TEST_F(GrabsTest, EveryReleaseEndsTheServerGrab) {
     EXPECT_EQ(gServerGrabCount, 0);
 }
 
+// A nested grab, and a release after the one that ended the grab, are
+// no-ops in the server: no request goes for them.
+TEST_F(GrabsTest, NestedGrabAndReleaseOfAnEndedGrabSendNothing) {
+    GrabServer(dpy);
+    const unsigned long held = NextRequest(dpy);
+    GrabServer(dpy);
+    EXPECT_EQ(NextRequest(dpy), held);
+    UngrabServer(dpy);
+    const unsigned long released = NextRequest(dpy);
+    EXPECT_EQ(released, held + 1);
+    UngrabServer(dpy);
+    EXPECT_EQ(NextRequest(dpy), released);
+    EXPECT_EQ(gServerGrabCount, 0);
+    // A grab after that is sent again.
+    GrabServer(dpy);
+    EXPECT_EQ(NextRequest(dpy), released + 1);
+    UngrabServer(dpy);
+    EXPECT_TRUE(OtherClientServed(std::chrono::seconds(10)));
+}
+
 TEST_F(GrabsTest, SilentWithoutSwitchAndSwitchReadOnlyAtFirstGrab) {
     testing::internal::CaptureStderr();
     UngrabKeyboard(dpy, CurrentTime);  // before any grab: no line, counter back to 0
