@@ -316,10 +316,23 @@ TEST_F(PagesTest, ABurstOfPageMovesLeavesDarOdAnswering) {
     Idle();
     harness::XClient driver(xvfb->display()), probe(xvfb->display());
     for (Window w : windows) harness::SendToRoot(driver, w, "_NET_WM_DESKTOP", 1, 2);
+    // Meanwhile every seventh goes on to the third page (its top-left corner
+    // at 0, 768) and every tenth goes away.
+    std::vector<Window> third, second;
+    for (int i = 0; i < kWindows; ++i) {
+        if (i % 10 == 5)
+            XDestroyWindow(x->dpy(), windows[i]);
+        else
+            (i % 7 == 0 ? third : second).push_back(windows[i]);
+    }
+    for (Window w : third) harness::SendToRoot(driver, w, "_NET_WM_DESKTOP", 2, 2);
     XFlush(driver.dpy());
-    auto moved = [&](Window w) {
-        int fx = 0, fy = 0;
-        return FrameAt(w, &fx, &fy) && fx == 1024 && fy == 0;
+    x->Sync();
+    auto at = [&](int px, int py) {
+        return [&, px, py](Window w) {
+            int fx = 0, fy = 0;
+            return FrameAt(w, &fx, &fy) && fx == px && fy == py;
+        };
     };
     long longest = 0;
     do {
@@ -328,15 +341,18 @@ TEST_F(PagesTest, ABurstOfPageMovesLeavesDarOdAnswering) {
         longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::steady_clock::now() - sent)
                                               .count());
-    } while (!std::all_of(windows.begin(), windows.end(), moved));
+    } while (!std::all_of(second.begin(), second.end(), at(1024, 0)) ||
+             !std::all_of(third.begin(), third.end(), at(0, 768)));
     // Sent away with the requests, 400 frames held the answer 260 ms and more;
     // in slices it comes within a few frames (under 20 ms unloaded).
     EXPECT_LT(longest, 100);
-    for (Window w : windows) {
-        EXPECT_EQ(Cardinal(w, "_NET_WM_DESKTOP"), 1);
-        XWindowAttributes a;
-        EXPECT_TRUE(XGetWindowAttributes(x->dpy(), harness::TopLevelOf(*x, w), &a) &&
-                    a.map_state == IsViewable);
+    for (const auto& [list, page] : {std::pair{&second, 1L}, std::pair{&third, 2L}}) {
+        for (Window w : *list) {
+            EXPECT_EQ(Cardinal(w, "_NET_WM_DESKTOP"), page);
+            XWindowAttributes a;
+            EXPECT_TRUE(XGetWindowAttributes(x->dpy(), harness::TopLevelOf(*x, w), &a) &&
+                        a.map_state == IsViewable);
+        }
     }
     EXPECT_EQ(wm->Problems(), "");
 }
