@@ -5,21 +5,24 @@
 // still (no structure event on the root for 150 ms; the time is that of the
 // last one), and meanwhile how long the window manager takes at most to
 // answer a probe (a _NET_REQUEST_FRAME_EXTENTS for a fresh window, sent
-// again as soon as the last one was answered): the longest its loop was
-// held. dar-od with the shipped configuration (its page moves are animated)
-// against jwm in the same run, five rounds each. DAROD_BENCH_DEBUG prints
-// each round, with dar-od behind a counting proxy: its requests by name.
+// again as soon as the last one was answered, from a thread of its own):
+// the longest its loop was held. dar-od with the shipped configuration (its page moves are
+// animated) against jwm in the same run, five rounds each. DAROD_BENCH_DEBUG prints each round,
+// with dar-od behind a counting proxy: its requests by name.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_setup.h"
@@ -81,48 +84,113 @@ Window Subject(const XEvent& ev) {
     }
 }
 
-// The probe: a fresh unmapped window whose frame extents are asked for.
-struct Probe {
-    Display* d;
-    Window w = 0;
-    Clock::time_point sent;
-    std::set<Window> made;  // the observer leaves these out
-    double longest = 0;
-    bool answered = true;
-    bool supported = true;
-
-    void Send() {
-        if (w) XDestroyWindow(d, w);
-        w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
-        made.insert(w);
-        XSelectInput(d, w, PropertyChangeMask);
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
-        ev.xclient.format = 32;
-        XSendEvent(d, DefaultRootWindow(d), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-        XFlush(d);
-        sent = Clock::now();
-        answered = false;
+// The probe, on a thread and a connection of its own so that nothing the
+// bench itself waits for delays it: a fresh unmapped window whose frame
+// extents are asked for, again as soon as the last one was answered.
+class Probe {
+public:
+    explicit Probe(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+    ~Probe() {
+        Stop();
+        if (d_) XCloseDisplay(d_);
     }
-    // Reads the probe's events; sends the next probe once answered.
-    void Pump() {
-        const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-        XEvent ev;
-        while (XPending(d)) {
-            XNextEvent(d, &ev);
-            if (ev.type == PropertyNotify && ev.xproperty.window == w &&
-                ev.xproperty.atom == extents && !answered) {
-                answered = true;
-                longest = std::max(longest, Ms(Clock::now() - sent));
-            }
+    bool ok() const { return d_ != nullptr; }
+    void Start() {
+        longest_ = 0;
+        supported_ = true;
+        stop_ = false;
+        thread_ = std::thread([this] { Run(); });
+    }
+    // The longest wait, an unanswered probe counted with its wait so far.
+    double Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
         }
-        if (answered) Send();
-        if (!answered && Ms(Clock::now() - sent) > 2000) supported = false;
+        return longest_;
     }
+    bool supported() const { return supported_; }
+    // The probe's own windows, which the observer leaves out.
+    bool Made(Window w) {
+        std::lock_guard<std::mutex> lock(madeMutex_);
+        return made_.count(w) > 0;
+    }
+
+private:
+    void Run() {
+        const Atom request = XInternAtom(d_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        const Atom extents = XInternAtom(d_, "_NET_FRAME_EXTENTS", False);
+        Window w = 0;
+        auto sent = Clock::now();
+        bool answered = true;
+        while (!stop_) {
+            if (answered) {
+                if (w) XDestroyWindow(d_, w);
+                w = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 50, 50, 0, 0, 0);
+                {
+                    std::lock_guard<std::mutex> lock(madeMutex_);
+                    made_.insert(w);
+                }
+                XSelectInput(d_, w, PropertyChangeMask);
+                XEvent ev{};
+                ev.xclient.type = ClientMessage;
+                ev.xclient.window = w;
+                ev.xclient.message_type = request;
+                ev.xclient.format = 32;
+                XSendEvent(d_, DefaultRootWindow(d_), False,
+                           SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+                XFlush(d_);
+                sent = Clock::now();
+                answered = false;
+            }
+            fd_set fds;
+            FD_ZERO(&fds);
+            FD_SET(ConnectionNumber(d_), &fds);
+            struct timeval tv = {0, 1000};
+            select(ConnectionNumber(d_) + 1, &fds, nullptr, nullptr, &tv);
+            while (XPending(d_)) {
+                XEvent ev;
+                XNextEvent(d_, &ev);
+                if (ev.type == PropertyNotify && ev.xproperty.window == w &&
+                    ev.xproperty.atom == extents && !answered) {
+                    answered = true;
+                    longest_ = std::max(longest_.load(), Ms(Clock::now() - sent));
+                }
+            }
+            if (!answered && Ms(Clock::now() - sent) > 2000) supported_ = false;
+        }
+        if (!answered) longest_ = std::max(longest_.load(), Ms(Clock::now() - sent));
+        if (w) XDestroyWindow(d_, w);
+        XSync(d_, False);
+    }
+    Display* d_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> longest_{0};
+    std::atomic<bool> supported_{true};
+    std::mutex madeMutex_;
+    std::set<Window> made_;
 };
+
+// The counted connection's requests and events since the last reset.
+std::string ProxyCounts(const XProxy& proxy) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  requests %ld, replies %ld:", proxy.requests(),
+                  proxy.replies());
+    std::string out = line;
+    for (int op = 0; op < 256; ++op) {
+        if (proxy.requestsOf(op) <= 10) continue;
+        std::snprintf(line, sizeof line, " %s %ld", RequestName(op).c_str(), proxy.requestsOf(op));
+        out += line;
+    }
+    for (int code = 0; code < 128; ++code) {
+        if (proxy.eventsOf(code) <= 0) continue;
+        std::snprintf(line, sizeof line, " <%s %ld", EventName(code).c_str(), proxy.eventsOf(code));
+        out += line;
+    }
+    out += '\n';
+    return out;
+}
 
 struct Row {
     double done = 0, longest = 0;
@@ -135,16 +203,14 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
     Display* driver = XOpenDisplay(display.c_str());
     Display* observer = XOpenDisplay(display.c_str());
     Display* client = XOpenDisplay(display.c_str());
-    Display* probeDisplay = XOpenDisplay(display.c_str());
-    if (!driver || !observer || !client || !probeDisplay) return row;
+    Probe probe(display);
+    if (!driver || !observer || !client || !probe.ok()) return row;
     const pid_t wm = bench::StartWm(driver, argv, env, log);
     if (wm < 0) return row;
     XSelectInput(observer, DefaultRootWindow(observer), SubstructureNotifyMask);
     XSync(observer, False);
     const Atom desktop = XInternAtom(client, "_NET_WM_DESKTOP", False);
     std::vector<double> done, longest;
-    Probe probe;
-    probe.d = probeDisplay;
     for (int round = 0; round < kRounds; ++round) {
         // Fresh windows each round, all on the first page.
         std::vector<Window> windows;
@@ -164,13 +230,11 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
         while (XPending(client)) XNextEvent(client, &ev);
         XSync(observer, False);
         while (XPending(observer)) XNextEvent(observer, &ev);
-        probe.longest = 0;
-        probe.answered = true;
         if (proxy) proxy->Reset();
         const auto t0 = Clock::now();
         for (Window w : windows) SendDesktop(driver, w, 1);
         XFlush(driver);
-        probe.Send();
+        probe.Start();
         auto lastEvent = t0;
         double propertiesAt = -1;
         std::set<Window> moved;
@@ -179,10 +243,9 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
         const bool ok = WaitOn(
             observer,
             [&] {
-                probe.Pump();
                 while (XPending(observer)) {
                     XNextEvent(observer, &ev);
-                    if (!probe.made.count(Subject(ev))) {
+                    if (!probe.Made(Subject(ev))) {
                         lastEvent = Clock::now();
                         ++rootEvents[ev.type];
                     }
@@ -201,8 +264,9 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
                 return propertiesAt >= 0 && Ms(Clock::now() - lastEvent) > 150;
             },
             30);
-        // A probe still unanswered counts with its wait so far.
-        if (!probe.answered) probe.longest = std::max(probe.longest, Ms(Clock::now() - probe.sent));
+        const double held = probe.Stop();
+        // The burst's own requests, before the windows are released.
+        const std::string counts = proxy ? ProxyCounts(*proxy) : std::string();
         for (Window w : windows) XDestroyWindow(client, w);
         XSync(client, False);
         if (!ok) {
@@ -211,36 +275,22 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
             continue;
         }
         done.push_back(std::max(propertiesAt, Ms(lastEvent - t0)));
-        longest.push_back(probe.longest);
-        if (std::getenv("DAROD_BENCH_DEBUG"))
+        longest.push_back(held);
+        if (std::getenv("DAROD_BENCH_DEBUG")) {
             std::fprintf(stderr,
                          "bench: %s round %d: properties %.1f, last event %.1f, probe %.1f\n",
-                         argv[0].c_str(), round, propertiesAt, Ms(lastEvent - t0), probe.longest);
-        if (std::getenv("DAROD_BENCH_DEBUG")) {
+                         argv[0].c_str(), round, propertiesAt, Ms(lastEvent - t0), held);
             std::fprintf(stderr, "  first property %.1f; root events:", firstAt);
-            for (auto [t, n] : rootEvents) std::fprintf(stderr, " %d x%d", t, n);
-            std::fprintf(stderr, "\n");
-            if (proxy) {
-                std::fprintf(stderr, "  requests %ld, replies %ld:", proxy->requests(),
-                             proxy->replies());
-                for (int op = 0; op < 256; ++op)
-                    if (proxy->requestsOf(op) > 10)
-                        std::fprintf(stderr, " %s %ld", RequestName(op).c_str(),
-                                     proxy->requestsOf(op));
-                for (int code = 0; code < 128; ++code)
-                    if (proxy->eventsOf(code) > 0)
-                        std::fprintf(stderr, " <%s %ld", EventName(code).c_str(),
-                                     proxy->eventsOf(code));
-                std::fprintf(stderr, "\n");
-            }
+            for (auto [t, n] : rootEvents) std::fprintf(stderr, " %s x%d", EventName(t).c_str(), n);
+            std::fprintf(stderr, "\n%s", counts.c_str());
         }
-        if (!probe.supported) row.probed = false;
+        if (!probe.supported()) row.probed = false;
         // The window manager releases this round's windows before the next.
         usleep(1500000);
     }
     kill(wm, SIGTERM);
     harness::WaitExit(wm, std::chrono::seconds(10));
-    for (Display* d : {driver, observer, client, probeDisplay}) XCloseDisplay(d);
+    for (Display* d : {driver, observer, client}) XCloseDisplay(d);
     if (!done.empty()) {
         std::sort(done.begin(), done.end());
         std::sort(longest.begin(), longest.end());
@@ -254,6 +304,8 @@ Row RunWm(const std::string& display, const std::vector<std::string>& argv, cons
 }  // namespace
 
 int main() {
+    // The probe runs on a thread of its own, with a connection of its own.
+    XInitThreads();
     auto xvfb = bench::StartXvfb("1280x1024", false);
     if (!xvfb) return 1;
     XSetErrorHandler(IgnoreErrors);

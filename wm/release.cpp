@@ -19,6 +19,7 @@
 #include "wm/focus_manager.h"
 #include "wm/function_hooks.h"
 #include "wm/lumo.h"
+#include "wm/page_moves.h"
 #include "wm/stacking_effects.h"
 #include "wm/window_observer.h"
 
@@ -44,6 +45,7 @@ Lumo::~Lumo() {
     for (Timer* t : {gTimer, gSwitcherTimer, gDialogTimer})
         if (t) t->CancelBoundTo<Lumo>(this);
     StopFrameEffectsOf(this);
+    DropPageMove(this);
 
     if (!OnTopTaskbar && taskbarHiddenForFullscreen) RunFunction(ZORWM_ENABLE_ONTOP_TASKBAR);
     if (colormapWindowCount != 0 && colormapWindows) XFree(colormapWindows);

@@ -159,6 +159,39 @@ TEST_F(PagerTest, FreePagerShowsTheVisibleAreaAndAMiniaturePerWindow) {
     SUCCEED() << shot;
 }
 
+// A burst of page moves ends with every miniature in the cell of its page,
+// and the first page's cell empty where they were.
+TEST_F(PagerTest, ABurstOfPageMovesTakesTheMiniaturesToTheirPage) {
+    Start({"ArrangeWindowSpeed = 10"});
+    ASSERT_TRUE(x->WaitFor([&] { return Viewable(Frame()); })) << wm->Log();
+    std::vector<Window> windows;
+    for (int i = 0; i < 12; ++i)
+        windows.push_back(MapWindow(100 + 40 * i, 100 + 20 * i, 200, 150, "burst"));
+    ASSERT_TRUE(x->WaitFor([&] { return Miniatures().size() == windows.size(); }));
+    const Box before = Scaled(FrameBox(windows[0]));
+    for (Window w : windows) harness::SendToRoot(*x, w, "_NET_WM_DESKTOP", 1, 2);
+    // Each at its frame's new place scaled into the second cell.
+    auto placed = [&] {
+        std::vector<int> want, got;
+        for (Window w : windows) {
+            const Box b = Scaled(FrameBox(w));
+            if (b.x < 51) return false;
+            want.push_back(b.x * 1000 + b.y);
+        }
+        for (Window m : Miniatures()) got.push_back(Local(m).x * 1000 + Local(m).y);
+        std::sort(got.begin(), got.end());
+        return got == want;
+    };
+    EXPECT_TRUE(x->WaitFor(placed)) << Shot("burst");
+    const int ax = 916 + 3, ay = 673 + 16;
+    EXPECT_EQ(Pixel(ax + before.x + 3, ay + before.y + 3), kActive) << Shot("burst");
+    const Box after = Scaled(FrameBox(windows[0]));
+    const unsigned long there = Pixel(ax + after.x + 3, ay + after.y + 3);
+    EXPECT_TRUE(there == kMini || there == kMiniActive) << std::hex << there << Shot("burst");
+    std::string shot = Shot("burst-end");
+    SUCCEED() << shot;
+}
+
 TEST_F(PagerTest, SizeFunctionsStepTheAreaAndMaximiseGrabsTheKeyboard) {
     Start({"PagerGeometry = 25x25-0-0", "PagerOpacity = 50"});
     Window frame = 0;

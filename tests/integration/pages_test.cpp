@@ -298,6 +298,65 @@ TEST_F(PagesTest, ABurstOfPageMovesRunsTogetherWhileDarOdAnswers) {
     EXPECT_EQ(wm->Problems(), "");
 }
 
+// A burst of page moves as a pager or a script sends it: every window names
+// its new page at once, and dar-od answers another client within a few
+// frames while the frames go to their page, the miniatures with them.
+TEST_F(PagesTest, ABurstOfPageMovesLeavesDarOdAnswering) {
+    Start({"ArrangeWindowSpeed = 10"});
+    constexpr int kWindows = 400;
+    std::vector<Window> windows;
+    for (int i = 0; i < kWindows; ++i) {
+        windows.push_back(XCreateSimpleWindow(x->dpy(), x->root(), 20 + (i % 20) * 45,
+                                              60 + (i / 20) * 30, 120, 80, 0, 0, 0xffffff));
+        XStoreName(x->dpy(), windows.back(), "burst");
+        XMapWindow(x->dpy(), windows.back());
+    }
+    auto framed = [&](Window w) { return harness::TopLevelOf(*x, w) != w; };
+    ASSERT_TRUE(x->WaitFor([&] { return std::all_of(windows.begin(), windows.end(), framed); }));
+    Idle();
+    harness::XClient driver(xvfb->display()), probe(xvfb->display());
+    for (Window w : windows) harness::SendToRoot(driver, w, "_NET_WM_DESKTOP", 1, 2);
+    // Meanwhile every seventh goes on to the third page (its top-left corner
+    // at 0, 768) and every tenth goes away.
+    std::vector<Window> third, second;
+    for (int i = 0; i < kWindows; ++i) {
+        if (i % 10 == 5)
+            XDestroyWindow(x->dpy(), windows[i]);
+        else
+            (i % 7 == 0 ? third : second).push_back(windows[i]);
+    }
+    for (Window w : third) harness::SendToRoot(driver, w, "_NET_WM_DESKTOP", 2, 2);
+    XFlush(driver.dpy());
+    x->Sync();
+    auto at = [&](int px, int py) {
+        return [&, px, py](Window w) {
+            int fx = 0, fy = 0;
+            return FrameAt(w, &fx, &fy) && fx == px && fy == py;
+        };
+    };
+    long longest = 0;
+    do {
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(harness::WaitIdle(probe));
+        longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - sent)
+                                              .count());
+    } while (!std::all_of(second.begin(), second.end(), at(1024, 0)) ||
+             !std::all_of(third.begin(), third.end(), at(0, 768)));
+    // Sent away with the requests, 400 frames held the answer 260 ms and more;
+    // in slices it comes within a few frames (under 20 ms unloaded).
+    EXPECT_LT(longest, 100);
+    for (const auto& [list, page] : {std::pair{&second, 1L}, std::pair{&third, 2L}}) {
+        for (Window w : *list) {
+            EXPECT_EQ(Cardinal(w, "_NET_WM_DESKTOP"), page);
+            XWindowAttributes a;
+            EXPECT_TRUE(XGetWindowAttributes(x->dpy(), harness::TopLevelOf(*x, w), &a) &&
+                        a.map_state == IsViewable);
+        }
+    }
+    EXPECT_EQ(wm->Problems(), "");
+}
+
 TEST_F(PagesTest, BeltsPageAfterTheResistance) {
     Start({"PagingBeltSize = 4"});
     // Eight InputOnly override-redirect belts at their places.

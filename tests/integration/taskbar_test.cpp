@@ -135,6 +135,24 @@ TEST_F(TaskbarTest, ButtonsShowOnlyTheCurrentPagesWindows) {
     }
 }
 
+// A burst of page moves leaves the bar with the buttons of the windows that
+// stayed, and the page they went to shows theirs.
+TEST_F(TaskbarTest, ABurstOfPageMovesLeavesTheButtonsOfThePage) {
+    Start(0, {"UsePager = true", "EmbeddedPager = true", "ArrangeWindowSpeed = 10"});
+    std::vector<Window> windows;
+    for (int i = 0; i < 10; ++i)
+        windows.push_back(MapWindow(40 + 30 * i, 100 + 10 * i, 200, 100, "w"));
+    std::vector<Box> buttons;
+    ASSERT_TRUE(WaitButtons(10, &buttons)) << Shot("burst-start");
+    for (size_t i = 3; i < windows.size(); ++i)
+        harness::SendToRoot(*x, windows[i], "_NET_WM_DESKTOP", 1, 2);
+    EXPECT_TRUE(WaitButtons(3, &buttons)) << buttons.size() << Shot("burst-stayed");
+    for (size_t i = 3; i < windows.size(); ++i)
+        EXPECT_EQ(x->GetCardinals(windows[i], "_NET_WM_DESKTOP"), std::vector<long>{1});
+    harness::SendToRoot(*x, x->root(), "_NET_CURRENT_DESKTOP", 1);
+    EXPECT_TRUE(WaitButtons(7, &buttons)) << buttons.size() << Shot("burst-went");
+}
+
 TEST_F(TaskbarTest, AClickActivatesTheSecondMinimisesTheThirdRestores) {
     Start(0);
     Window a = MapWindow(100, 100, 200, 100, "one");
