@@ -21,7 +21,7 @@ TEST_F(StartupOrderTest, MenuPicturesAndTheKeymapComeAfterTheRootObjects) {
     ASSERT_TRUE(harness::WriteFile(broken, "not a picture\n"));
     Start({}, {"[DesktopMenu]", "\"Broken\" \"" + broken + "\" \"\" \"true\""});
     ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
-    for (const std::string& later : {broken}) {
+    for (const std::string& later : {broken, std::string("'setxkbmap' called")}) {
         ASSERT_TRUE(wm->WaitForLog(later)) << later << "\n" << wm->Log();
         const std::string log = wm->Log();
         EXPECT_LT(log.find("Session management started"), log.find(later)) << later << "\n" << log;
