@@ -2,14 +2,22 @@
 // drawn: the menus' item pictures (looked up from the main loop) and the
 // keymap that setxkbmap makes the server compile. Both come in dar-od's
 // log after "Session management started", which is written while the root
-// objects are made, before the taskbar maps.
+// objects are made, before the taskbar maps. iceauth, which installs the
+// session manager's entries, runs beside the start: the desktop shows
+// before it ends, and a program dar-od starts waits for its end.
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "harness/ewmh_client.h"
 #include "harness/process.h"
+#include "harness/xclient.h"
 
 namespace {
 
@@ -26,6 +34,57 @@ TEST_F(StartupOrderTest, MenuPicturesAndTheKeymapComeAfterTheRootObjects) {
         const std::string log = wm->Log();
         EXPECT_LT(log.find("Session management started"), log.find(later)) << later << "\n" << log;
     }
+}
+
+class IceAuthStartTest : public harness::WmTest {
+protected:
+    std::string Mark(const char* what) const { return tree->root() + "/iceauth." + what; }
+    bool Exists(const std::string& path) const { return access(path.c_str(), F_OK) == 0; }
+    // PATH with an iceauth that takes 2 s over its first run and marks
+    // when it has installed the entries.
+    harness::Env SlowIceAuth() {
+        const std::string bin = tree->root() + "/slow-bin";
+        EXPECT_EQ(mkdir(bin.c_str(), 0755), 0);
+        EXPECT_TRUE(harness::WriteFile(
+            bin + "/iceauth", "#!/bin/sh\nif [ ! -e '" + Mark("started") + "' ]; then : > '" +
+                                  Mark("started") + "'; sleep 2; fi\n/usr/bin/iceauth \"$@\"\n" +
+                                  "s=$?\n: > '" + Mark("done") + "'\nexit $s\n"));
+        EXPECT_EQ(chmod((bin + "/iceauth").c_str(), 0755), 0);
+        const char* path = std::getenv("PATH");
+        return {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+    }
+};
+
+TEST_F(IceAuthStartTest, TheDesktopShowsWhileIceauthRuns) {
+    StartWm({}, SlowIceAuth());
+    harness::XClient x(xvfb->display());
+    ASSERT_TRUE(x.ok());
+    // The wallpaper is published after the taskbar and frames are drawn.
+    const Atom wallpaper = x.atom("_XROOTPMAP_ID");
+    auto Published = [&] {
+        int count = 0;
+        Atom* props = XListProperties(x.dpy(), x.root(), &count);
+        bool found = false;
+        for (int i = 0; i < count; ++i) found = found || props[i] == wallpaper;
+        if (props) XFree(props);
+        return found;
+    };
+    ASSERT_TRUE(x.WaitFor(Published)) << wm->Log();
+    EXPECT_TRUE(Exists(Mark("started"))) << wm->Log();
+    EXPECT_FALSE(Exists(Mark("done"))) << "the start waited for iceauth\n" << wm->Log();
+    EXPECT_TRUE(harness::WaitUntil([&] { return Exists(Mark("done")); })) << wm->Log();
+}
+
+TEST_F(IceAuthStartTest, AProgramStartedMeanwhileFindsTheEntries) {
+    const std::string probe = tree->root() + "/probe", seen = tree->root() + "/probe.out";
+    ASSERT_TRUE(harness::WriteFile(probe, "#!/bin/sh\nif [ -e '" + Mark("done") +
+                                              "' ]; then echo yes; else echo no; fi > '" + seen +
+                                              "'\n"));
+    ASSERT_EQ(chmod(probe.c_str(), 0755), 0);
+    StartWm({"--exec", probe}, SlowIceAuth());
+    ASSERT_TRUE(harness::WaitUntil([&] { return harness::ReadFile(seen).size() > 0; }))
+        << wm->Log();
+    EXPECT_EQ(harness::ReadFile(seen), "yes\n");
 }
 
 }  // namespace
