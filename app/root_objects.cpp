@@ -166,7 +166,7 @@ void StartSessionManagement() {
 }  // namespace
 
 void InitWm() {
-    // The menus built here look their pictures up once the desktop shows.
+    // The menus built here look their pictures up when first shown.
     DeferMenuIcons menuPicturesLater;
     const Window lastActive = ReadActiveWindow();
     BuildBuiltinMenus();

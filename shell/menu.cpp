@@ -179,7 +179,7 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     // at the icon size they are scaled to meanwhile.
     const bool iconsWhenDrawn =
         gDisplay && TallerThanScreen(list, std::max(16, iconSize + 2 * verticalMargin));
-    // Built during start-up: the pictures come once the desktop is drawn.
+    // Built during start-up: the pictures come when the menu first shows.
     const bool iconsLater = gDisplay && !iconsWhenDrawn && DeferMenuIcons::Active();
     MenuItem* item = list;
     for (int i = 0; i < itemCount && item; ++i, item = item->next) {
@@ -220,7 +220,6 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
 
     widestLabel = widest;
     SizeForIcons(anyIcon, widestIcon, tallestIcon);
-    if (iconsDeferred) WaitForMenuIcons(this);
 
     if (!gDisplay) return;
     XSetWindowAttributes a{};
@@ -284,7 +283,6 @@ void Menu::SizeForIcons(bool anyIcon, int widestIcon, int tallestIcon) {
 void Menu::LoadDeferredIcons() {
     if (!iconsDeferred) return;
     iconsDeferred = false;
-    StopWaitingForMenuIcons(this);
     bool anyIcon = false;
     int widestIcon = 0, tallestIcon = 0;
     // SVG and PNG pictures are still decoded only when they are drawn.
@@ -331,7 +329,6 @@ void Menu::LoadPendingIcon(int index) {
 
 Menu::~Menu() {
     if (gTimer) gTimer->CancelBoundTo(this);
-    if (iconsDeferred) StopWaitingForMenuIcons(this);
     if (parent && parent->openChild == this) parent->openChild = nullptr;
     for (int i = 0; i < itemCount; ++i) {
         MenuItemSlot& s = items[i];

@@ -1,13 +1,9 @@
 #include "shell/menu_icons.h"
 
-#include <algorithm>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "core/callback.h"
 #include "core/timer.h"
-#include "shell/menu.h"
 #include "widgets/anim_image.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
@@ -30,41 +26,15 @@ std::string KeyOf(const char* name, int size, const char* context) {
     return key;
 }
 
-std::vector<Menu*>& Waiting() {
-    static std::vector<Menu*> waiting;
-    return waiting;
-}
 int gDeferDepth = 0;
-
-// One menu per call, so that clients and input are served between them
-// (a delay of 0 would run at once, inside SetTimeout).
-void LoadNextWaitingMenu() {
-    if (Waiting().empty()) return;
-    Waiting().front()->LoadDeferredIcons();  // takes it off the list
-    if (!Waiting().empty() && gTimer)
-        gTimer->SetTimeout(1, new GlobalCallback(LoadNextWaitingMenu));
-}
 
 }  // namespace
 
 DeferMenuIcons::DeferMenuIcons() { ++gDeferDepth; }
 
-DeferMenuIcons::~DeferMenuIcons() {
-    if (--gDeferDepth > 0 || Waiting().empty() || !gTimer) return;
-    gTimer->ResetTimeout(new GlobalCallback(LoadNextWaitingMenu));
-    gTimer->SetTimeout(1, new GlobalCallback(LoadNextWaitingMenu));
-}
+DeferMenuIcons::~DeferMenuIcons() { --gDeferDepth; }
 
 bool DeferMenuIcons::Active() { return gDeferDepth > 0; }
-
-void WaitForMenuIcons(Menu* menu) { Waiting().push_back(menu); }
-
-void StopWaitingForMenuIcons(Menu* menu) {
-    auto& w = Waiting();
-    w.erase(std::remove(w.begin(), w.end(), menu), w.end());
-}
-
-int MenusWaitingForIcons() { return static_cast<int>(Waiting().size()); }
 
 MzImage* MenuItemIcon(const char* name, int size, const char* context) {
     if (!name || !*name) return nullptr;

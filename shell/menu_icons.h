@@ -14,22 +14,13 @@ void ForgetMenuItemIcons();
 // The number of pictures and failed names kept (tests).
 int KeptMenuItemIcons();
 
-class Menu;
-
 // While one is in scope (start-up), the menus built look up none of their
-// items' pictures: each menu loads them from the main loop once the desktop
-// is drawn, one menu per turn of the loop, or when it is first shown,
-// whichever comes first.
+// items' pictures: each menu loads them when it is first shown.
 class DeferMenuIcons {
 public:
     DeferMenuIcons();
-    // The last one queues the loading of the waiting menus.
     ~DeferMenuIcons();
     DeferMenuIcons(const DeferMenuIcons&) = delete;
     DeferMenuIcons& operator=(const DeferMenuIcons&) = delete;
     static bool Active();
 };
-// The menus whose pictures wait (Menu keeps the list up to date).
-void WaitForMenuIcons(Menu* menu);
-void StopWaitingForMenuIcons(Menu* menu);
-int MenusWaitingForIcons();

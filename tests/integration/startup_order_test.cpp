@@ -1,10 +1,10 @@
-// What the start leaves until the root objects are made and the desktop is
-// drawn: the menus' item pictures (looked up from the main loop) and the
-// keymap that setxkbmap makes the server compile. Both come in dar-od's
-// log after "Session management started", which is written while the root
-// objects are made, before the taskbar maps. iceauth, which installs the
-// session manager's entries, runs beside the start: the desktop shows
-// before it ends, and a program dar-od starts waits for its end.
+// What the start leaves until it is needed: the menus' item pictures, looked
+// up when a menu is first shown; the keymap that setxkbmap makes the server
+// compile, applied once the desktop is drawn (after "Session management
+// started", which is written while the root objects are made, before the
+// taskbar maps); iceauth, which installs the session manager's entries,
+// runs beside the start: the desktop shows before it ends, and a program
+// dar-od starts waits for its end.
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
@@ -14,8 +14,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "harness/ewmh_client.h"
+#include "harness/managed.h"
 #include "harness/process.h"
 #include "harness/xclient.h"
 
@@ -23,17 +25,26 @@ namespace {
 
 class StartupOrderTest : public harness::EwmhTest {};
 
-TEST_F(StartupOrderTest, MenuPicturesAndTheKeymapComeAfterTheRootObjects) {
+TEST_F(StartupOrderTest, AMenuLooksItsPicturesUpWhenFirstShown) {
     // A picture that does not load logs its path when it is looked up.
     const std::string broken = tree->home() + "/broken-picture.xpm";
     ASSERT_TRUE(harness::WriteFile(broken, "not a picture\n"));
     Start({}, {"[DesktopMenu]", "\"Broken\" \"" + broken + "\" \"\" \"true\""});
-    ASSERT_TRUE(wm->WaitForLog("Session management started")) << wm->Log();
-    for (const std::string& later : {broken, std::string("'setxkbmap' called")}) {
-        ASSERT_TRUE(wm->WaitForLog(later)) << later << "\n" << wm->Log();
-        const std::string log = wm->Log();
-        EXPECT_LT(log.find("Session management started"), log.find(later)) << later << "\n" << log;
-    }
+    Idle();
+    EXPECT_EQ(wm->Log().find(broken), std::string::npos) << "looked up at start\n" << wm->Log();
+    harness::Run({"xdotool", "mousemove", "300", "200", "click", "3"}, tree->env(xvfb->display()));
+    EXPECT_TRUE(x->WaitFor([&] {
+        return !harness::ShownOfType(*x, "_NET_WM_WINDOW_TYPE_POPUP_MENU").empty();
+    })) << wm->Log();
+    EXPECT_TRUE(wm->WaitForLog(broken)) << wm->Log();
+    harness::Run({"xdotool", "key", "Escape"}, tree->env(xvfb->display()));
+}
+
+TEST_F(StartupOrderTest, TheKeymapIsAppliedAfterTheRootObjects) {
+    Start();
+    ASSERT_TRUE(wm->WaitForLog("'setxkbmap' called")) << wm->Log();
+    const std::string log = wm->Log();
+    EXPECT_LT(log.find("Session management started"), log.find("'setxkbmap' called")) << log;
 }
 
 class IceAuthStartTest : public harness::WmTest {
