@@ -409,11 +409,12 @@ int DarOdMain(int argc, char** argv) {
     // wallpaper is decoded; every request of other clients is served
     // after it, as before.
     DrawStartupExposes();
+    // setxkbmap makes the server compile the keymap (it answers nobody
+    // meanwhile): started once the desktop is drawn, while the wallpaper
+    // is decoded.
+    if (gKeyboardLayout) gKeyboardLayout->ApplyLayoutNames();
     ConnectHeldServices();
     gDesktop.FinishPendingWallPaper();
-    // setxkbmap makes the server compile the keymap (it answers nobody
-    // meanwhile): started once the desktop shows.
-    if (gKeyboardLayout) gKeyboardLayout->ApplyLayoutNames();
     // The lock handed over by a restart waits for the password here.
     RunHandedOverLock();
     gEvent.MainLoop();

@@ -8,6 +8,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,20 +68,32 @@ protected:
 };
 
 TEST_F(IceAuthStartTest, TheDesktopShowsWhileIceauthRuns) {
-    StartWm({}, SlowIceAuth());
     harness::XClient x(xvfb->display());
     ASSERT_TRUE(x.ok());
-    // The wallpaper is published after the taskbar and frames are drawn.
-    const Atom wallpaper = x.atom("_XROOTPMAP_ID");
-    auto Published = [&] {
-        int count = 0;
-        Atom* props = XListProperties(x.dpy(), x.root(), &count);
-        bool found = false;
-        for (int i = 0; i < count; ++i) found = found || props[i] == wallpaper;
-        if (props) XFree(props);
-        return found;
-    };
-    ASSERT_TRUE(x.WaitFor(Published)) << wm->Log();
+    XSelectInput(x.dpy(), x.root(), SubstructureNotifyMask);
+    x.Sync();
+    ASSERT_TRUE(harness::SetRcVariable(tree->system() + "/en.rar-orud", "UseTaskbar", "true"));
+    StartWm({}, SlowIceAuth());
+    // The taskbar maps once the root objects are made, and is drawn next.
+    const Atom type = x.atom("_NET_WM_WINDOW_TYPE"), dock = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    bool barMapped = false;
+    ASSERT_TRUE(harness::WaitUntil([&] {
+        while (!barMapped && XPending(x.dpy())) {
+            XEvent ev;
+            XNextEvent(x.dpy(), &ev);
+            if (ev.type != MapNotify || !ev.xmap.override_redirect) continue;
+            Atom got = 0;
+            int format = 0;
+            unsigned long n = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x.dpy(), ev.xmap.window, type, 0, 1, False, XA_ATOM, &got,
+                                   &format, &n, &after, &data) == Success &&
+                data && n == 1 && *reinterpret_cast<Atom*>(data) == dock)
+                barMapped = true;
+            if (data) XFree(data);
+        }
+        return barMapped;
+    })) << wm->Log();
     EXPECT_TRUE(Exists(Mark("started"))) << wm->Log();
     EXPECT_FALSE(Exists(Mark("done"))) << "the start waited for iceauth\n" << wm->Log();
     EXPECT_TRUE(harness::WaitUntil([&] { return Exists(Mark("done")); })) << wm->Log();
