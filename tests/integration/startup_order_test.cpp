@@ -8,7 +8,6 @@
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,22 +74,13 @@ TEST_F(IceAuthStartTest, TheDesktopShowsWhileIceauthRuns) {
     ASSERT_TRUE(harness::SetRcVariable(tree->system() + "/en.rar-orud", "UseTaskbar", "true"));
     StartWm({}, SlowIceAuth());
     // The taskbar maps once the root objects are made, and is drawn next.
-    const Atom type = x.atom("_NET_WM_WINDOW_TYPE"), dock = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
     bool barMapped = false;
     ASSERT_TRUE(harness::WaitUntil([&] {
         while (!barMapped && XPending(x.dpy())) {
             XEvent ev;
             XNextEvent(x.dpy(), &ev);
-            if (ev.type != MapNotify || !ev.xmap.override_redirect) continue;
-            Atom got = 0;
-            int format = 0;
-            unsigned long n = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(x.dpy(), ev.xmap.window, type, 0, 1, False, XA_ATOM, &got,
-                                   &format, &n, &after, &data) == Success &&
-                data && n == 1 && *reinterpret_cast<Atom*>(data) == dock)
-                barMapped = true;
-            if (data) XFree(data);
+            barMapped = ev.type == MapNotify && ev.xmap.override_redirect &&
+                        harness::IsDock(x.dpy(), ev.xmap.window);
         }
         return barMapped;
     })) << wm->Log();
