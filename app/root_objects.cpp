@@ -28,6 +28,7 @@
 #include "services/sound.h"
 #include "shell/desktop_icon.h"
 #include "shell/menu_builders.h"
+#include "shell/menu_icons.h"
 #include "shell/pager.h"
 #include "shell/paging.h"
 #include "shell/recreate_menus.h"
@@ -165,6 +166,8 @@ void StartSessionManagement() {
 }  // namespace
 
 void InitWm() {
+    // The menus built here look their pictures up when first shown.
+    DeferMenuIcons menuPicturesLater;
     const Window lastActive = ReadActiveWindow();
     BuildBuiltinMenus();
     LoadDefaultIcons(false);

@@ -50,6 +50,7 @@
 #include "functions/modifier_masks.h"
 #include "functions/shortcut_keys.h"
 #include "services/clipboard_manager.h"
+#include "services/keyboard_layout.h"
 #include "services/ksm_server.h"
 #include "services/network_home.h"
 #include "services/power_capabilities.h"
@@ -408,6 +409,10 @@ int DarOdMain(int argc, char** argv) {
     // wallpaper is decoded; every request of other clients is served
     // after it, as before.
     DrawStartupExposes();
+    // setxkbmap makes the server compile the keymap (it answers nobody
+    // meanwhile): started once the desktop is drawn, while the wallpaper
+    // is decoded.
+    if (gKeyboardLayout) gKeyboardLayout->ApplyLayoutNames();
     ConnectHeldServices();
     gDesktop.FinishPendingWallPaper();
     // The lock handed over by a restart waits for the password here.

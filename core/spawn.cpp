@@ -152,9 +152,12 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void PrepareChild
         for (unsigned fd = from; fd < 65536; ++fd) close(static_cast<int>(fd));
 }
 
+void (*gBeforeSpawn)() = nullptr;
+
 pid_t SpawnProgram(const char* const argv[], const ChildSetup& setup, int* execError) {
     if (execError) *execError = 0;
     if (!argv || !argv[0] || !argv[0][0]) return -1;
+    if (gBeforeSpawn) gBeforeSpawn();
     SpawnPlan plan;
     plan.file = setup.program && *setup.program ? setup.program : argv[0];
     plan.isPath = std::strchr(plan.file, '/') != nullptr;

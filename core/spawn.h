@@ -25,6 +25,10 @@ struct ChildSetup {
     const char* program = nullptr;
 };
 
+// Runs before every program is started when set (the session manager waits
+// there for what its clients need to find).
+extern void (*gBeforeSpawn)();
+
 // Starts argv with each element reaching the program unchanged. The
 // child's pid when its program runs; -1 when no program runs. When a child
 // was created but its program could not be executed, the child is reaped

@@ -92,16 +92,20 @@ KeyboardLayout::KeyboardLayout() {
         } else {
             XkbGetNames(dpy, XkbVirtualModNamesMask, xkb);
             if (numLockOn) SetNumLock(xkb, true);
-            if (ReadLayoutNames()) {
-                ExecCommand("setxkbmap", nullptr, true, false);
-                fprintf(stderr, "dar-od: 'setxkbmap' called to apply layout for der-urav, etc.\n");
-            }
+            layoutNamesToApply = ReadLayoutNames();
             SetGroup(currentGroup);
         }
         if (useXkb) return;
     }
 
     StartColumnMode();
+}
+
+void KeyboardLayout::ApplyLayoutNames() {
+    if (!layoutNamesToApply) return;
+    layoutNamesToApply = false;
+    ExecCommand("setxkbmap", nullptr, true, false);
+    fprintf(stderr, "dar-od: 'setxkbmap' called to apply layout for der-urav, etc.\n");
 }
 
 void KeyboardLayout::StartColumnMode() {

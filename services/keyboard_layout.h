@@ -61,6 +61,10 @@ public:
     // Reads the layout names again from _XKB_RULES_NAMES.
     bool ReadLayoutNames();
     bool UsesXkb() const { return useXkb; }
+    // Applies the layout names with setxkbmap when the start found them
+    // (once the desktop is drawn: the server is busy while it compiles
+    // the keymap).
+    void ApplyLayoutNames();
     // The number of groups that can be made current.
     int GroupCount() const;
     // Column mode: whether the installed map has national columns.
@@ -77,6 +81,7 @@ public:
     int32_t baseLayout = 0;
     int32_t altLayout = 1;
     bool useXkb = false;
+    bool layoutNamesToApply = false;
     int xkbEventBase = 0;
     char* names[4] = {nullptr, nullptr, nullptr, nullptr};
     int nameCount = 0;

@@ -2,6 +2,7 @@
 // libICE and in the user's ICE authority file through iceauth.
 #include <X11/ICE/ICElib.h>
 #include <X11/ICE/ICEutil.h>
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/child_reaper.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/spawn.h"
 #include "services/ksm_server.h"
@@ -44,18 +47,46 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// iceauth reads the file; its exit status is not used, but it is waited for
-// so that the entries exist before anybody connects.
-void RunIceAuthSource(const std::string& file) {
+// The iceauth that installs the entries, until its end is collected.
+pid_t gIceAuthPid = 0;
+
+void WaitForIceAuth(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// iceauth has read the entries: their file goes.
+void IceAuthEnded() {
+    if (gAddFile.empty()) return;
+    unlink(gAddFile.c_str());
+    gAddFile.clear();
+}
+
+// The entries exist once iceauth has ended: every program dar-od starts
+// waits for that first, so that a client of the session finds them.
+void FinishIceAuth() {
+    const pid_t pid = gIceAuthPid;
+    if (pid <= 0) return;
+    gIceAuthPid = 0;
+    UnwatchChild(pid);
+    // What was drawn reaches the server before the wait.
+    if (gDisplay) XFlush(gDisplay);
+    WaitForIceAuth(pid);
+    IceAuthEnded();
+}
+
+// iceauth reads the file; its exit status is not used. With wait false it
+// runs beside the start (until the next program dar-od starts).
+pid_t RunIceAuthSource(const std::string& file, bool wait) {
     const char* argv[] = {"iceauth", "source", file.c_str(), nullptr};
     pid_t pid = SpawnProgram(argv);
     if (pid <= 0) {
         LogMessage("SMServer: cannot run iceauth");
-        return;
+        return 0;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (wait) WaitForIceAuth(pid);
+    return wait ? 0 : pid;
 }
 
 void FreeEntries() {
@@ -138,16 +169,27 @@ bool SetupAuthentication(int count, IceListenObj* listenObjs) {
         FreeEntries();
         return false;
     }
-    RunIceAuthSource(gAddFile);
-    unlink(gAddFile.c_str());
-    gAddFile.clear();
+    // The file goes once iceauth has read it (when its end is collected).
+    FinishIceAuth();
+    gIceAuthPid = RunIceAuthSource(gAddFile, false);
+    if (gIceAuthPid <= 0) {
+        IceAuthEnded();
+        return true;
+    }
+    auto ended = [](pid_t, int, void*) {
+        gIceAuthPid = 0;
+        IceAuthEnded();
+    };
+    WatchChild(gIceAuthPid, ended, nullptr);
+    gBeforeSpawn = FinishIceAuth;
     return true;
 }
 
 void RemoveAuthentication() {
+    FinishIceAuth();
     FreeEntries();
     if (gRemoveFile.empty()) return;
-    RunIceAuthSource(gRemoveFile);
+    RunIceAuthSource(gRemoveFile, true);
     unlink(gRemoveFile.c_str());
     gRemoveFile.clear();
 }

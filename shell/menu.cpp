@@ -22,6 +22,7 @@
 #include "shell/taskbar.h"
 #include "shell/toolbar_menu.h"
 #include "widgets/default_icons.h"
+#include "widgets/deferred_picture.h"
 #include "widgets/image_factory.h"
 #include "widgets/mz_image.h"
 #include "widgets/popup_hooks.h"
@@ -178,6 +179,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     // at the icon size they are scaled to meanwhile.
     const bool iconsWhenDrawn =
         gDisplay && TallerThanScreen(list, std::max(16, iconSize + 2 * verticalMargin));
+    // Built during start-up: the pictures come when the menu first shows.
+    const bool iconsLater = gDisplay && !iconsWhenDrawn && DeferMenuIcons::Active();
     MenuItem* item = list;
     for (int i = 0; i < itemCount && item; ++i, item = item->next) {
         MenuItemSlot& s = items[i];
@@ -189,8 +192,10 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
         if (item->function == ZORWM_SEPARATOR) ++separatorCount;
         if (item->function == kMenuItemSubmenu) s.children = item->children;
         const char* context = item->iconContext && *item->iconContext ? item->iconContext : nullptr;
-        if (gDisplay && item->function != ZORWM_SEPARATOR && HasOwnIcon(item) && iconsWhenDrawn) {
+        if (gDisplay && item->function != ZORWM_SEPARATOR && HasOwnIcon(item) &&
+            (iconsWhenDrawn || iconsLater)) {
             s.iconPending = true;
+            if (iconsLater) iconsDeferred = true;
             s.pendingIcon = item->icon;
             s.pendingContext = context ? context : "";
             anyIcon = true;
@@ -213,23 +218,8 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
     defaultFolderImage = folderImage && folderImage->height <= iconSize + 2 ? folderImage : nullptr;
     defaultItemImage = itemImage && itemImage->height <= iconSize + 2 ? itemImage : nullptr;
 
-    labelOffset = anyIcon ? std::max(14, widestIcon + leftMargin + rightMargin)
-                          : leftMargin + rightMargin + 14;
-    int iconPart = std::max(iconSize, tallestIcon);
-    if (iconPart == 0) iconPart = MenuIconSize >= 1 ? MenuIconSize : 16;
-    itemHeight = std::max(16, iconPart + 2 * verticalMargin);
-    // Labels wider than the screen are cut to it by the frame.
-    int width = widest + labelOffset + 30;
-    const char* empty = GetZorWMMessage(98, "Empty");
-    if (itemCount == 0 && gDisplay) width += GetTextWidth(fontSlot, empty);
-    if (gDisplay && width > static_cast<int>(gScreenRect.width) && gScreenRect.width > 0)
-        width = static_cast<int>(gScreenRect.width);
-    rect.width = static_cast<uint32_t>(std::max(width, 7));
-    height = itemCount == 0 ? static_cast<uint32_t>(itemHeight + 6)
-                            : static_cast<uint32_t>((itemCount - separatorCount) * itemHeight +
-                                                    separatorCount * kSeparatorHeight + 6);
-    // The frame is sized again when it shows, no taller than its screen.
-    rect.height = std::min<uint32_t>(height, kMaxXSize);
+    widestLabel = widest;
+    SizeForIcons(anyIcon, widestIcon, tallestIcon);
 
     if (!gDisplay) return;
     XSetWindowAttributes a{};
@@ -268,6 +258,61 @@ Menu::Menu(int iconSizeArg, MenuItem* list, int slot, Menu* parentMenu, Lumo* ow
                                CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &da);
     XSaveContext(gDisplay, frame, gMenuContext, reinterpret_cast<XPointer>(this));
     if (parent && parent->frame) XUndefineCursor(gDisplay, parent->frame);
+}
+
+void Menu::SizeForIcons(bool anyIcon, int widestIcon, int tallestIcon) {
+    labelOffset = anyIcon ? std::max(14, widestIcon + leftMargin + rightMargin)
+                          : leftMargin + rightMargin + 14;
+    int iconPart = std::max(iconSize, tallestIcon);
+    if (iconPart == 0) iconPart = MenuIconSize >= 1 ? MenuIconSize : 16;
+    itemHeight = std::max(16, iconPart + 2 * verticalMargin);
+    // Labels wider than the screen are cut to it by the frame.
+    int width = widestLabel + labelOffset + 30;
+    const char* empty = GetZorWMMessage(98, "Empty");
+    if (itemCount == 0 && gDisplay) width += GetTextWidth(fontSlot, empty);
+    if (gDisplay && width > static_cast<int>(gScreenRect.width) && gScreenRect.width > 0)
+        width = static_cast<int>(gScreenRect.width);
+    rect.width = static_cast<uint32_t>(std::max(width, 7));
+    height = itemCount == 0 ? static_cast<uint32_t>(itemHeight + 6)
+                            : static_cast<uint32_t>((itemCount - separatorCount) * itemHeight +
+                                                    separatorCount * kSeparatorHeight + 6);
+    // The frame is sized again when it shows, no taller than its screen.
+    rect.height = std::min<uint32_t>(height, kMaxXSize);
+}
+
+void Menu::LoadDeferredIcons() {
+    if (!iconsDeferred) return;
+    iconsDeferred = false;
+    bool anyIcon = false;
+    int widestIcon = 0, tallestIcon = 0;
+    // SVG and PNG pictures are still decoded only when they are drawn.
+    DeferScalablePictures decodeWhenDrawn;
+    for (int i = 0; i < itemCount; ++i) {
+        LoadPendingIcon(i);
+        const MenuItemSlot& s = items[i];
+        if (!s.icon || s.function == ZORWM_SEPARATOR) continue;
+        anyIcon = true;
+        widestIcon = std::max(widestIcon, s.icon->width);
+        tallestIcon = std::max(tallestIcon, s.icon->height);
+    }
+    const int32_t oldOffset = labelOffset, oldItemHeight = itemHeight;
+    const uint32_t oldWidth = rect.width;
+    SizeForIcons(anyIcon, widestIcon, tallestIcon);
+    if (!gDisplay || !frame ||
+        (labelOffset == oldOffset && itemHeight == oldItemHeight && rect.width == oldWidth))
+        return;
+    // Pictures of another size than counted: the windows follow; the items
+    // are placed when the menu shows.
+    XResizeWindow(gDisplay, frame, rect.width, std::max<uint32_t>(1, rect.height));
+    int column = 3;
+    for (int i = 0; i < itemCount; ++i) {
+        const bool sep = items[i].function == ZORWM_SEPARATOR;
+        items[i].contentY = column;
+        column += sep ? kSeparatorHeight : itemHeight;
+        XResizeWindow(gDisplay, items[i].window, std::max<int>(1, rect.width - 6),
+                      sep ? 8 : itemHeight - 1);
+    }
+    XResizeWindow(gDisplay, dropMarker, std::max<int>(1, rect.width - 6), 1);
 }
 
 void Menu::LoadPendingIcon(int index) {

@@ -96,6 +96,9 @@ public:
 
     // Loads an item's own picture that waited for its first drawing.
     void LoadPendingIcon(int index);
+    // Loads the pictures a menu built during start-up left for later and
+    // sizes the menu for them, as if they had been there from the start.
+    void LoadDeferredIcons();
 
     int ItemY(int index) const;
     // A menu taller than its screen shows part of its column of items in a
@@ -176,6 +179,10 @@ public:
     int32_t leftMargin = 1, rightMargin = 4, verticalMargin = 2;
     int32_t fontSlot = 4;
     int32_t iconSize = 16;
+    // The widest label, measured once.
+    int32_t widestLabel = 0;
+    // Every own picture waits for LoadDeferredIcons.
+    bool iconsDeferred = false;
     // Height of the whole column of items; rect.height is the frame's.
     uint32_t height = 0;
     // Pixels of the column scrolled above the part shown.
@@ -214,6 +221,8 @@ public:
     bool backgroundRecorded = false;
 
 protected:
+    // The label offset, item height and sizes for pictures of these extents.
+    void SizeForIcons(bool anyIcon, int widestIcon, int tallestIcon);
     // Windows of a subclass that follow the items (after LayOutItems).
     virtual void PlaceExtraWindows() {}
     void DrawScrollArea(int which);

@@ -26,7 +26,15 @@ std::string KeyOf(const char* name, int size, const char* context) {
     return key;
 }
 
+int gDeferDepth = 0;
+
 }  // namespace
+
+DeferMenuIcons::DeferMenuIcons() { ++gDeferDepth; }
+
+DeferMenuIcons::~DeferMenuIcons() { --gDeferDepth; }
+
+bool DeferMenuIcons::Active() { return gDeferDepth > 0; }
 
 MzImage* MenuItemIcon(const char* name, int size, const char* context) {
     if (!name || !*name) return nullptr;

@@ -13,3 +13,14 @@ MzImage* MenuItemIcon(const char* name, int size, const char* context);
 void ForgetMenuItemIcons();
 // The number of pictures and failed names kept (tests).
 int KeptMenuItemIcons();
+
+// While one is in scope (start-up), the menus built look up none of their
+// items' pictures: each menu loads them when it is first shown.
+class DeferMenuIcons {
+public:
+    DeferMenuIcons();
+    ~DeferMenuIcons();
+    DeferMenuIcons(const DeferMenuIcons&) = delete;
+    DeferMenuIcons& operator=(const DeferMenuIcons&) = delete;
+    static bool Active();
+};

@@ -45,6 +45,7 @@ void CancelSlideTimer(Menu* m) {
 }  // namespace
 
 void Menu::CalcPopupPosition(Point* out, const Point& p, int* gravity) {
+    LoadDeferredIcons();
     requested = p;
     int sw = 0, sh = 0;
     ScreenSize(p, &sw, &sh);
@@ -71,6 +72,7 @@ void Menu::CalcPopupPosition(Point* out, const Point& p, int* gravity) {
 }
 
 void Menu::Show(int x, int y, int gravity) {
+    LoadDeferredIcons();
     if (!HasShowableItems() || !gDisplay || !frame) return;
     if (RefuseWhileLocked("menu")) return;
     // Items the menu leaves out take no room: the shown ones close up.

@@ -124,6 +124,8 @@ void RenewStartMenu() {
 StartMenu::StartMenu(MenuItem* list, int size)
     : Menu(size, list, 5, nullptr, gRootLumo, LogoWidth() ? LogoWidth() + 5 : 0, 2, -1,
            gLargeFolderImage, gLargeItemImage) {
+    // The logo and the input windows follow the items' final sizes.
+    LoadDeferredIcons();
     if (!gDisplay || !frame) return;
     XErrorTrap trap;
     if (gLogoImage) {

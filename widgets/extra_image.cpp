@@ -14,6 +14,7 @@
 #include "widgets/image_file.h"
 #include "widgets/picture_decode.h"
 #include "widgets/pixmap_ops.h"
+#include "widgets/pixmap_upload.h"
 
 namespace {
 
@@ -180,6 +181,12 @@ void ExtraImage::RenderPixmaps() {
     imlib_context_set_image(Img(imlibImage));
     width = imlib_image_get_width();
     height = imlib_image_get_height();
+    // Imlib2 makes a mask for every picture marked as having alpha; one
+    // without a transparent pixel needs none.
+    const uint32_t threshold = static_cast<uint32_t>(imlib_context_get_mask_alpha_threshold());
+    if (UploadSmallPicture(imlib_image_get_data_for_reading_only(), width, height,
+                           imlib_image_has_alpha(), threshold, &pixmap, &mask))
+        return;
     imlib_context_set_drawable(gRoot);
     // Blending would mix in the new pixmap's undefined contents.
     char blend = imlib_context_get_blend();
@@ -195,12 +202,9 @@ void ExtraImage::RenderPixmaps() {
                   static_cast<unsigned>(height), 0, 0);
         XFreeGC(gDisplay, g);
     }
-    // Imlib2 makes a mask for every picture marked as having alpha; one
-    // without a transparent pixel needs none.
     bool transparent = false;
     if (tm) {
         const uint32_t* data = imlib_image_get_data_for_reading_only();
-        const uint32_t threshold = static_cast<uint32_t>(imlib_context_get_mask_alpha_threshold());
         size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
         for (size_t i = 0; data && i < n && !transparent; ++i)
             transparent = (data[i] >> 24) < threshold;

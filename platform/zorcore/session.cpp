@@ -5,10 +5,12 @@
 #include <alsa/asoundlib.h>
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utmpx.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/atomic_file.h"
@@ -107,38 +110,79 @@ const char* GetSystemLocale() {
 
 namespace {
 
-// True when a process named Xephyr or Xnest serves display number n (its
-// command line holds ":n").
-bool NestedServerServes(int n) {
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    std::string want = ":" + std::to_string(n);
+std::string ReadProcComm(const std::string& dir) {
+    char comm[64] = "";
+    if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+        if (!std::fgets(comm, sizeof comm, f)) comm[0] = '\0';
+        std::fclose(f);
+    }
+    comm[std::strcspn(comm, "\n")] = '\0';
+    return comm;
+}
+
+bool IsNestedServerName(const std::string& comm) { return comm == "Xephyr" || comm == "Xnest"; }
+
+// The process's command line holds the argument `want`.
+bool CommandLineHolds(const std::string& dir, const std::string& want) {
+    FILE* f = std::fopen((dir + "/cmdline").c_str(), "r");
+    if (!f) return false;
     bool found = false;
+    std::string arg;
+    int c;
+    while (!found && (c = std::fgetc(f)) != EOF) {
+        if (c == '\0') {
+            found = arg == want;
+            arg.clear();
+        } else {
+            arg += (char)c;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+// The process named in the server's lock file of display n (the server
+// writes its id there), 0 when there is none or it has ended.
+pid_t LockFileServer(int n) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/tmp/.X%d-lock", n);
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    char text[32] = "";
+    ssize_t got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, text, sizeof text - 1) : -1;
+    close(fd);
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(text, &end, 10);
+    if (errno || end == text || pid <= 0 || pid > INT_MAX) return 0;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? static_cast<pid_t>(pid) : 0;
+}
+
+// True when a process named Xephyr or Xnest serves display number n: the
+// one the display's lock file names, else one whose command line holds
+// ":n" (a server started without a lock file). Asked once per display: a
+// display keeps its server while dar-od runs, and the search reads every
+// process.
+bool NestedServerServes(int n) {
+    static std::map<int, bool> answers;
+    if (auto it = answers.find(n); it != answers.end()) return it->second;
+    bool& found = answers[n];
+    if (pid_t server = LockFileServer(n)) {
+        const std::string comm = ReadProcComm("/proc/" + std::to_string(server));
+        if (!comm.empty()) return found = IsNestedServerName(comm);
+    }
+    DIR* proc = opendir("/proc");
+    if (!proc) return found = false;
+    const std::string want = ":" + std::to_string(n);
     while (!found) {
         struct dirent* e = readdir(proc);
         if (!e) break;
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        std::string dir = std::string("/proc/") + e->d_name;
-        char comm[64] = "";
-        if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
-            if (!std::fgets(comm, sizeof comm, f)) comm[0] = '\0';
-            std::fclose(f);
-        }
-        comm[std::strcspn(comm, "\n")] = '\0';
-        if (std::strcmp(comm, "Xephyr") != 0 && std::strcmp(comm, "Xnest") != 0) continue;
-        FILE* f = std::fopen((dir + "/cmdline").c_str(), "r");
-        if (!f) continue;
-        std::string arg;
-        int c;
-        while (!found && (c = std::fgetc(f)) != EOF) {
-            if (c == '\0') {
-                found = arg == want;
-                arg.clear();
-            } else {
-                arg += (char)c;
-            }
-        }
-        std::fclose(f);
+        const std::string dir = std::string("/proc/") + e->d_name;
+        found = IsNestedServerName(ReadProcComm(dir)) && CommandLineHolds(dir, want);
     }
     closedir(proc);
     return found;

@@ -122,6 +122,20 @@ std::string StopGivesClientsBack(DarOd& wm, XClient& c, const std::vector<Window
     return "";
 }
 
+bool IsDock(Display* d, Window w) {
+    Atom got = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool dock =
+        XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 1, False, XA_ATOM,
+                           &got, &format, &n, &after, &data) == Success &&
+        data && n == 1 && format == 32 &&
+        *reinterpret_cast<Atom*>(data) == XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    if (data) XFree(data);
+    return dock;
+}
+
 std::vector<Window> ShownOfType(XClient& c, const char* type) {
     std::vector<Window> out;
     Window root, parent, *kids = nullptr;

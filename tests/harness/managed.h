@@ -36,6 +36,8 @@ bool LocalGeometry(XClient& c, Window w, int* x, int* y, unsigned* width, unsign
 // The mapped override-redirect children of the root whose first window
 // type is type (such as "_NET_WM_WINDOW_TYPE_POPUP_MENU"), bottom first.
 std::vector<Window> ShownOfType(XClient& c, const char* type);
+// The window's _NET_WM_WINDOW_TYPE is _NET_WM_WINDOW_TYPE_DOCK (the taskbar).
+bool IsDock(Display* d, Window w);
 // Waits until dar-od has announced itself (_NET_SUPPORTING_WM_CHECK).
 bool WaitForWmCheck(XClient& c);
 // Waits until dar-od has handled everything sent before: asks for the frame

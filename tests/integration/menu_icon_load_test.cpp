@@ -62,18 +62,21 @@ TEST_F(MenuIconLoadTest, AnSvgIconIsDecodedWhenTheMenuShowsIt) {
     harness::Run({"xdotool", "key", "Escape"}, tree->env(xvfb->display()));
 }
 
-// PNG icons: one close to the item size keeps its own size, one far from
-// it is scaled to the item size; each is drawn whole at the first opening
-// and the items are laid out as with pictures decoded at start.
+// PNG icons: those close to the item size keep their own size (one a bit
+// taller makes every item taller), one far from it is scaled to the item
+// size; each is drawn whole at the first opening and the items are laid
+// out as with pictures decoded at start.
 TEST_F(MenuIconLoadTest, PngIconsAreDrawnAtTheirSizeWhenTheMenuFirstShowsThem) {
     const std::string small = tree->home() + "/small.png", large = tree->home() + "/large.png";
-    for (auto [path, side] : {std::pair{small, 14}, std::pair{large, 40}}) {
+    const std::string taller = tree->home() + "/taller.png";
+    for (auto [path, side] : {std::pair{small, 14}, std::pair{large, 40}, std::pair{taller, 19}}) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
         harness::RunResult r = harness::Run({"convert", "-size", size, "xc:#ff0000", path});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     Start({"MenuColor = #c0c0c0"}, {"[DesktopMenu]", "\"Small\" \"" + small + "\" \"\" \"true\"",
-                                    "\"Large\" \"" + large + "\" \"\" \"true\""});
+                                    "\"Large\" \"" + large + "\" \"\" \"true\"",
+                                    "\"Taller\" \"" + taller + "\" \"\" \"true\""});
     Idle();
     const Window menu = OpenDesktopMenu();
     ASSERT_NE(menu, 0u);
@@ -81,7 +84,7 @@ TEST_F(MenuIconLoadTest, PngIconsAreDrawnAtTheirSizeWhenTheMenuFirstShowsThem) {
     auto Boxes = [&] {
         std::vector<std::pair<int, int>> boxes;
         int rows = 0, widest = 0;
-        for (int py = 0; py < 64; ++py) {
+        for (int py = 0; py < 96; ++py) {
             int red = 0;
             for (int px = 0; px < 40; ++px) {
                 // Scaling leaves a solid red a step off (#fe0101).
@@ -93,7 +96,7 @@ TEST_F(MenuIconLoadTest, PngIconsAreDrawnAtTheirSizeWhenTheMenuFirstShowsThem) {
         }
         return boxes;
     };
-    const std::vector<std::pair<int, int>> expected = {{14, 14}, {16, 16}};
+    const std::vector<std::pair<int, int>> expected = {{14, 14}, {16, 16}, {19, 19}};
     std::vector<std::pair<int, int>> seen;
     EXPECT_TRUE(x->WaitFor([&] { return (seen = Boxes()) == expected; }))
         << seen.size() << " boxes, the first " << (seen.empty() ? 0 : seen[0].first) << "x"

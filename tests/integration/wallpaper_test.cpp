@@ -164,8 +164,6 @@ TEST_F(WallPaperTest, TheTaskbarShowsBeforeTheWallPaperIsDecoded) {
     Start({"WallPaper = " + picture, "WallPaperPos = Stretch", "UseTaskbar = true",
            "TaskbarAutoHide = false"});
     const Atom rootPixmap = XInternAtom(watch, "_XROOTPMAP_ID", False);
-    const Atom type = XInternAtom(watch, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dock = XInternAtom(watch, "_NET_WM_WINDOW_TYPE_DOCK", False);
     bool barMapped = false, published = false, barFirst = false;
     ASSERT_TRUE(WaitUntil([&] {
         while (XPending(watch) && !published) {
@@ -174,16 +172,9 @@ TEST_F(WallPaperTest, TheTaskbarShowsBeforeTheWallPaperIsDecoded) {
             if (ev.type == PropertyNotify && ev.xproperty.atom == rootPixmap) {
                 published = true;
                 barFirst = barMapped;
-            } else if (ev.type == MapNotify && ev.xmap.override_redirect) {
-                Atom got = None;
-                int format;
-                unsigned long n = 0, after;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(watch, ev.xmap.window, type, 0, 1, False, XA_ATOM, &got,
-                                       &format, &n, &after, &data) == Success &&
-                    data && n == 1 && *reinterpret_cast<Atom*>(data) == dock)
-                    barMapped = true;
-                if (data) XFree(data);
+            } else if (ev.type == MapNotify && ev.xmap.override_redirect &&
+                       harness::IsDock(watch, ev.xmap.window)) {
+                barMapped = true;
             }
         }
         return published;

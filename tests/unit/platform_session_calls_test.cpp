@@ -3,10 +3,13 @@
 // whether a program listens on a Unix socket.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -80,6 +83,36 @@ TEST(GetDisplayNumberByName, NoNameAndNoDisplayIsNone) {
         ScopedDisplay env(display);
         EXPECT_EQ(GetDisplayNumberByName(nullptr, nullptr), -1);
         EXPECT_EQ(GetDisplayNumberByName("", nullptr), -1);
+    }
+}
+
+// The server of a display is the process its lock file names: a nested
+// server started with -displayfd has no ":n" on its command line.
+TEST(isSessionNested, TheServerNamedInTheLockFile) {
+    unsetenv("ZOR_NESTED_SESSION");
+    harness::TempDir dir;
+    // A display number no server holds; each case its own (the answer is
+    // kept per display).
+    int n = 900;
+    for (const char* name : {"Xephyr", "Xvfb"}) {
+        const std::string program = dir / name;
+        ASSERT_EQ(symlink("/bin/sleep", program.c_str()), 0);
+        const pid_t server = harness::Spawn({program, "30"}, {}, "", "");
+        ASSERT_GT(server, 0);
+        auto Lock = [&] { return "/tmp/.X" + std::to_string(n) + "-lock"; };
+        while (access(Lock().c_str(), F_OK) == 0 ||
+               access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
+            ++n;
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(server));
+        ASSERT_TRUE(harness::WriteFile(Lock(), text));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(isSessionNested((":" + std::to_string(n)).c_str(), nullptr),
+                  std::string(name) == "Xephyr");
+        unlink(Lock().c_str());
+        kill(server, SIGKILL);
+        harness::WaitExit(server, std::chrono::seconds(5));
+        ++n;
     }
 }
 
