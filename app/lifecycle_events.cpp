@@ -16,6 +16,7 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/command_line.h"
+#include "core/event_queue.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -85,7 +86,7 @@ Bool NoteDestroyOf(Display*, XEvent* ev, XPointer arg) {
 bool DestroyQueued(Window w) {
     std::pair<Window, bool> match{w, false};
     XEvent unused;
-    XCheckIfEvent(gDisplay, &unused, NoteDestroyOf, reinterpret_cast<XPointer>(&match));
+    TakeQueuedEvent(gDisplay, NoteDestroyOf, reinterpret_cast<XPointer>(&match), &unused);
     return match.second;
 }
 
