@@ -39,6 +39,8 @@ bool TakeQueuedEvent(Display* d, QueuedEventPredicate pred, XPointer arg, XEvent
     Look look{pred, arg, queued, false};
     XEvent peeked;
     XPeekIfEvent(d, &peeked, MatchOrLast, reinterpret_cast<XPointer>(&look));
+    // A peeked extension event carries a copy of its data.
+    if (peeked.type == GenericEvent) XFreeEventData(d, &peeked.xcookie);
     // The match is queued: taking it reads nothing.
     return look.found && XCheckIfEvent(d, out, pred, arg);
 }
