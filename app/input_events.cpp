@@ -15,6 +15,7 @@
 #include "config/menu_item.h"
 #include "config/variables.h"
 #include "core/child_reaper.h"
+#include "core/event_queue.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/x_error_trap.h"
@@ -127,12 +128,13 @@ void WmEvent::HandleExpose(XExposeEvent* ev) {
         found = true;
     }
     if (!found) return;
-    // Later exposures of the window are dropped, unless a flood of events is
-    // queued (many windows mapped at once): scanning the whole queue for
-    // each exposure would then cost far more than the redraws it saves.
+    // Later exposures of the window already queued are dropped, unless a
+    // flood of events is queued (many windows mapped at once): scanning the
+    // whole queue for each exposure would then cost far more than the
+    // redraws it saves. The look reads and flushes nothing.
     if (XQLength(gDisplay) > kExposeScanLimit) return;
     XEvent drop;
-    while (XCheckWindowEvent(gDisplay, w, ExposureMask, &drop)) {
+    while (TakeQueuedTypedWindowEvent(gDisplay, w, Expose, &drop)) {
     }
 }
 

@@ -16,6 +16,7 @@
 #include "config/variables.h"
 #include "core/busy_state.h"
 #include "core/command_line.h"
+#include "core/event_queue.h"
 #include "core/exec_command.h"
 #include "core/globals.h"
 #include "core/grabs.h"
@@ -38,6 +39,7 @@
 #include "wm/ewmh_root.h"
 #include "wm/ewmh_state.h"
 #include "wm/focus_manager.h"
+#include "wm/function_hooks.h"
 #include "wm/icccm_readers.h"
 #include "wm/lumo.h"
 #include "wm/property_reader.h"
@@ -85,7 +87,7 @@ Bool NoteDestroyOf(Display*, XEvent* ev, XPointer arg) {
 bool DestroyQueued(Window w) {
     std::pair<Window, bool> match{w, false};
     XEvent unused;
-    XCheckIfEvent(gDisplay, &unused, NoteDestroyOf, reinterpret_cast<XPointer>(&match));
+    TakeQueuedEvent(gDisplay, NoteDestroyOf, reinterpret_cast<XPointer>(&match), &unused);
     return match.second;
 }
 
@@ -212,6 +214,12 @@ void WmEvent::HandleMapRequest(XMapRequestEvent* ev) {
     const bool focusOnMap =
         (ClickToFocus || FocusOnMap) && (!isNew || !GetUserTime(w, &t) || t != 0);
     ShowNewWindow(l, focusOnMap && !(l->state & WS_MINIMIZED));
+    // The shortcut keys of a new window follow its map, so that the server
+    // handles the map first (the client may be gone by now).
+    if (isNew) {
+        XErrorTrap trap;
+        GrabShortcutKeys(w, true);
+    }
     if (l->taskbarButton) l->taskbarButton->Map();
 
     if (l->state & WS_MINIMIZED) {

@@ -323,13 +323,18 @@ bool WmEvent::MainLoop() {
     for (;;) {
         TakeClockReading(time(nullptr));
         HandlePendingXEvents();
-        ReapFinishedChildren();
+        bool served = ReapNotifiedChildren() > 0;
         // A modal loop may have taken the pipe's byte of a recorded signal.
-        if (SignalsRecorded()) HandlePendingSignals();
+        if (SignalsRecorded()) {
+            HandlePendingSignals();
+            served = true;
+        }
         // A key, a timer or a finished child may have ended the locker's
         // input: the nested run returns before it would wait.
         if (LockerInputDone()) return true;
-        if (XPending(gDisplay)) continue;
+        // The connection was read to its end just above; only what a child's
+        // end or a signal did may have brought more.
+        if (served ? XPending(gDisplay) > 0 : XQLength(gDisplay) > 0) continue;
 
         struct timeval next = {0, 0};
         struct timeval* timeout = nullptr;

@@ -51,9 +51,11 @@ void PollBusyChild() {
 }
 
 void CheckBusyPid(pid_t pid) {
-    const pid_t self = getpid();
     const pid_t last = gLastLaunchPid;
-    if (last < 1 || pid < 1 || pid == self) return;
+    // Without a launch being waited for there is nothing to end.
+    if (last < 1 || pid < 1) return;
+    const pid_t self = getpid();
+    if (pid == self) return;
     if (pid == last) {
         ClearBusyState();
         return;

@@ -16,6 +16,9 @@
 namespace {
 
 int gChildPipe[2] = {-1, -1};
+// Set by NotifyChildExited, cleared by ReapNotifiedChildren. Children that
+// ended before the handler was installed are collected at the first call.
+volatile sig_atomic_t gChildExitNoted = 1;
 
 struct ChildWatch {
     pid_t pid;
@@ -102,6 +105,7 @@ bool InitChildReaper() {
 
 void NotifyChildExited() {
     int saved = errno;
+    gChildExitNoted = 1;
     int fd = gChildPipe[1];
     if (fd >= 0) {
         char c = 1;
@@ -140,11 +144,14 @@ bool UnwatchChild(pid_t pid) {
     return true;
 }
 
-int ReapFinishedChildren() {
+// Also tells whether children of ours still run.
+static int ReapAll(bool* childrenLeft) {
     int n = 0;
+    *childrenLeft = false;
     for (;;) {
         int status = 0;
         pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid == 0) *childrenLeft = true;
         if (pid <= 0) break;  // none left finished, no children, or an error
         ++n;
         if (ChildWatch* w = FindWatch(pid)) {
@@ -158,6 +165,23 @@ int ReapFinishedChildren() {
         }
         ClearRemembered(pid);
     }
+    return n;
+}
+
+int ReapFinishedChildren() {
+    bool childrenLeft = false;
+    return ReapAll(&childrenLeft);
+}
+
+int ReapNotifiedChildren() {
+    if (!gChildExitNoted) return 0;
+    // Cleared before the wait: a child ending meanwhile sets it again.
+    gChildExitNoted = 0;
+    bool childrenLeft = false;
+    const int n = ReapAll(&childrenLeft);
+    // A note that found nothing to collect while children run is kept for
+    // the next call.
+    if (n == 0 && childrenLeft) gChildExitNoted = 1;
     return n;
 }
 

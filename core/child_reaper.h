@@ -28,6 +28,11 @@ bool UnwatchChild(pid_t pid);
 // Reaps every finished child without blocking and dispatches each;
 // returns how many were reaped.
 int ReapFinishedChildren();
+// The same, only when a child may have ended since the last call (a
+// SIGCHLD was noted, or this is the first call): the main loop's turn
+// costs no wait call while no child ends. A note that finds no finished
+// child while children run stays for the next call.
+int ReapNotifiedChildren();
 
 // Owners of children they do not watch one by one (the screen saver's
 // programs, the tray's indicators, the --execOnly program) claim them

@@ -114,7 +114,9 @@ Lumo::Lumo(Window clientWindow, bool existing, int32_t clientPid) {
 
     ReparentClient();
     NotifyWindowChanged(this, WindowChange::Framed);
-    if (client) GrabShortcutKeys(client, true);
+    // A new window's keys are grabbed by the map handler once its map has
+    // been sent: the client's map does not wait behind them.
+    if (client && existing) GrabShortcutKeys(client, true);
     AdoptTransients();
     if (gKeyboardLayout && gKeyboardLayout->keyEventsOnAllWindows) {
         SelectKeyEventsOnTree(client, false);

@@ -10,7 +10,9 @@
 
 #include <X11/Xproto.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "harness/managed.h"
 
@@ -61,6 +63,24 @@ TEST_F(ManageRequestsTest, TheFirstWindowIsReadInOneBatch) {
     EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == w; })) << wm->Log();
     EXPECT_LE(proxy_->requestsOf(X_GetProperty), 28);
     EXPECT_LE(proxy_->replies(), 5);  // round trips
+    EXPECT_TRUE(wm->Alive());
+}
+
+// The server handles a new window's map before its shortcut keys are
+// grabbed: no key grab goes ahead of the first map dar-od sends for it.
+TEST_F(ManageRequestsTest, ANewWindowIsMappedBeforeItsKeysAreGrabbed) {
+    StartOnProxy({});
+    EXPECT_TRUE(harness::WaitIdle(*x)) << wm->Log();
+    proxy_->Trace(true);
+    Window w = MapWindow(100, 100, 300, 200, "first");
+    EXPECT_TRUE(x->WaitFor([&] { return ActiveWindow() == w; })) << wm->Log();
+    proxy_->Trace(false);
+    const std::vector<int> trace = proxy_->TakeTrace();
+    const auto map = std::find(trace.begin(), trace.end(), X_MapWindow);
+    const auto key = std::find(trace.begin(), trace.end(), X_GrabKey);
+    ASSERT_NE(map, trace.end());
+    ASSERT_NE(key, trace.end()) << "no shortcut key was grabbed";
+    EXPECT_LT(map - trace.begin(), key - trace.begin());
     EXPECT_TRUE(wm->Alive());
 }
 

@@ -166,4 +166,26 @@ TEST(ChildClaimers, UnwatchedChildrenGoToTheClaimersWatchedOnesOnlyToThoseAsking
     ForgetChildPid(&slot);
 }
 
+// The loop's reaper waits for nothing until a SIGCHLD was noted: an ended
+// child stays uncollected until then, and is collected and handed to its
+// watch at the first call after the notice.
+TEST(NotifiedReaper, WaitsOnlyAfterAChildExitWasNoted) {
+    ASSERT_TRUE(InitChildReaper());
+    ReapNotifiedChildren();  // takes what start-up left
+    static pid_t gSaw = 0;
+    const pid_t pid = StartChild(false);
+    ASSERT_GT(pid, 1);
+    ASSERT_TRUE(WatchChild(
+        pid, [](pid_t p, int, void*) { gSaw = p; }, nullptr));
+    kill(pid, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(ReapNotifiedChildren(), 0);
+    EXPECT_EQ(gSaw, 0);
+    NotifyChildExited();
+    EXPECT_EQ(ReapNotifiedChildren(), 1);
+    EXPECT_EQ(gSaw, pid);
+    EXPECT_EQ(ReapNotifiedChildren(), 0);
+}
+
 }  // namespace

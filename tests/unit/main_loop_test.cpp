@@ -157,8 +157,9 @@ int Unread(int fd);
 
 // A reload asked for by inotify waits for a later second; it must not wait
 // for the next event when nothing else is due. The end of a child is
-// noticed only when the loop makes a pass (SIGCHLD does not wake it here),
-// so the moment the child is reaped shows when the loop woke up.
+// noticed only when the loop makes a pass (SIGCHLD does not wake it here;
+// its end is noted ahead, while it runs, and the note is kept until it
+// ends), so the moment the child is reaped shows when the loop woke up.
 Clock::time_point gReapedAt;
 
 TEST_F(MainLoopTest, PendingReloadWakesTheLoopWithNothingElseDue) {
@@ -179,6 +180,8 @@ TEST_F(MainLoopTest, PendingReloadWakesTheLoopWithNothingElseDue) {
     gReapedAt = Clock::time_point{};
     ASSERT_TRUE(WatchChild(
         child, [](pid_t, int, void*) { gReapedAt = Clock::now(); }, nullptr));
+    NotifyChildExited();
+    DrainChildReaperPipe();
     std::string file = std::string(dir) + "/new-icon.desktop";
     ASSERT_TRUE(harness::WriteFile(file, "[Desktop Entry]\n"));
 
