@@ -56,26 +56,6 @@ inline void SetVars(const TestTree& tree,
     for (const auto& [key, value] : vars) SetRcVariable(tree.system() + "/en.rar-orud", key, value);
 }
 
-// The children of a process by program name (zombies included).
-inline std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& comm) {
-    std::vector<pid_t> out;
-    DIR* proc = opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = readdir(proc)) {
-        char* end = nullptr;
-        long pid = strtol(e->d_name, &end, 10);
-        if (pid <= 1 || *end) continue;
-        std::string status = ReadFile(std::string("/proc/") + e->d_name + "/status");
-        size_t n = status.find("Name:\t"), pp = status.find("PPid:\t");
-        if (n == std::string::npos || pp == std::string::npos) continue;
-        std::string name = status.substr(n + 6, status.find('\n', n) - n - 6);
-        long ppid = strtol(status.c_str() + pp + 6, nullptr, 10);
-        if (ppid == parent && name == comm) out.push_back(static_cast<pid_t>(pid));
-    }
-    closedir(proc);
-    return out;
-}
-
 // The state letter of a process ('R', 'S', 'T' for stopped, ...), 0 when
 // it is gone.
 inline char ProcessState(pid_t pid) {

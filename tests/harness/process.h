@@ -45,6 +45,9 @@ bool WaitUntil(const std::function<bool()>& cond,
 bool HoldsFor(const std::function<bool()>& cond, std::chrono::milliseconds time);
 
 std::string ReadFile(const std::string& path);
+
+// The children of a process by program name (zombies included).
+std::vector<pid_t> ChildrenNamed(pid_t parent, const std::string& comm);
 bool WriteFile(const std::string& path, const std::string& text);
 
 // A temporary folder removed with everything in it at the end of the test.

@@ -57,6 +57,11 @@ TEST_F(ManageRequestsTest, ASecondWindowCostsNoRequestThatChangesNothing) {
 // later window's do, not in a round trip each.
 TEST_F(ManageRequestsTest, TheFirstWindowIsReadInOneBatch) {
     StartOnProxy({});
+    // The keymap that setxkbmap sets after the first draw brings dar-od a
+    // keyboard mapping to read: it is not the window's.
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        return harness::ChildrenNamed(wm->pid(), "setxkbmap").empty();
+    })) << wm->Log();
     EXPECT_TRUE(harness::WaitIdle(*x)) << wm->Log();
     proxy_->Reset();
     Window w = MapWindow(100, 100, 300, 200, "first");

@@ -48,13 +48,18 @@ std::string FileUri(const std::string& path) {
 
 class XdndTest : public harness::WmTest {
 protected:
-    void Start(const std::vector<std::string>& settings = {}) {
+    // With `directoryFile` the desktop folder has its .directory before
+    // dar-od starts: written later, the desktop's reload that the change
+    // brings would close a drop menu open at that moment.
+    void Start(const std::vector<std::string>& settings = {}, bool directoryFile = false) {
         const std::string rc = tree->system() + "/en.rar-orud";
         std::string text = harness::ReadFile(rc) + "\n[Variables]\n";
         for (const std::string& s : settings) text += s + "\n";
         ASSERT_TRUE(harness::WriteFile(rc, text));
         desktop = tree->home() + "/Desktop";
         mkdir(desktop.c_str(), 0700);
+        if (directoryFile)
+            ASSERT_TRUE(harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n"));
         StartWm();
         x = std::make_unique<harness::XClient>(xvfb->display());
         ASSERT_TRUE(x->ok());
@@ -226,8 +231,7 @@ TEST_F(XdndTest, EveryPositionIsAnsweredWithExactFields) {
 }
 
 TEST_F(XdndTest, ADropOnTheDesktopAsksThenCopiesEveryNameIntact) {
-    Start({"DesktopIconSize = 48", "IconVerticalSpacing = 20"});
-    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
+    Start({"DesktopIconSize = 48", "IconVerticalSpacing = 20"}, true);
     const std::string list = MakeFiles();
     source->Offer(list);
     source->Enter(root(), proxy, {"text/uri-list"});
@@ -422,6 +426,8 @@ TEST_F(XdndTest, AFolderThatIsThereKeepsItsMode) {
     harness::WriteFile(from + "/inside", "inside");
     ASSERT_EQ(chmod(from.c_str(), 0755), 0);
     ASSERT_EQ(chmod((desktop + "/shared").c_str(), 0700), 0);
+    // The desktop's reload for the new folder would close the drop menu.
+    ASSERT_TRUE(harness::WaitUntil([&] { return IconNamed("shared") != 0; })) << wm->Log();
     DropAndCopy(FileUri(from) + "\r\n");
     ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
     harness::SendKeys(xvfb->display(), {"Return"});
@@ -437,8 +443,7 @@ TEST_F(XdndTest, AFolderThatIsThereKeepsItsMode) {
 // The icon of a dropped file comes as soon as its copy ends, where the
 // file was dropped.
 TEST_F(XdndTest, ADroppedFileGetsItsIconAtTheDropPoint) {
-    Start({"DesktopIconSize = 48", "IconVerticalSpacing = 20"});
-    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
+    Start({"DesktopIconSize = 48", "IconVerticalSpacing = 20"}, true);
     const std::string from = tree->root() + "/from";
     mkdir(from.c_str(), 0700);
     harness::WriteFile(from + "/dropped.txt", "dropped");
@@ -461,8 +466,7 @@ TEST_F(XdndTest, ADroppedFileGetsItsIconAtTheDropPoint) {
 // a request is answered at once. A folder of 200 MB goes first; then a
 // named pipe, whose copy lasts until the test closes the pipe.
 TEST_F(XdndTest, TheDesktopAnswersWhileADropIsCopied) {
-    Start({"DesktopIconSize = 48"});
-    harness::WriteFile(desktop + "/.directory", "[Desktop Entry]\n");
+    Start({"DesktopIconSize = 48"}, true);
     const std::string big = tree->root() + "/big";
     mkdir(big.c_str(), 0700);
     for (int i = 0; i < 4; ++i)
@@ -563,6 +567,10 @@ TEST_F(XdndTest, NamesThatAreThereAreAskedForOnce) {
         harness::WriteFile(desktop + "/" + n, std::string("old ") + n);
         list += FileUri(from + "/" + n) + "\r\n";
     }
+    // The desktop's reload for the new names would close the drop menu:
+    // the drop waits until their icons are there.
+    for (const char* n : {"one", "two", "three"})
+        ASSERT_TRUE(harness::WaitUntil([&] { return IconNamed(n) != 0; })) << n << wm->Log();
     DropAndCopy(list);
     ASSERT_NE(harness::WaitDialog(x->dpy(), "").body, 0u) << wm->Log();
     harness::SendKeys(xvfb->display(), {"Return"});
