@@ -420,10 +420,12 @@ TEST_F(MenusTest, ControlMenuGreysWhatTheWindowCannotAndHoldsItsButtons) {
     auto band = [&](int i, unsigned long c) {
         return watch->CountColour(m, kItemTop + 20 * i, kItemTop + 20 * i + 19, c);
     };
-    EXPECT_GT(band(2, dark), 10);
+    // The items are drawn at their first exposure, which may follow the map.
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return band(2, dark) > 10 && band(4, dark) > 10 && band(1, black) > 10; },
+        std::chrono::seconds(2)))
+        << band(2, dark) << " " << band(4, dark) << " " << band(1, black);
     EXPECT_EQ(band(2, black), 0);
-    EXPECT_GT(band(4, dark), 10);
-    EXPECT_GT(band(1, black), 10);
     // While it is shown, another client cannot grab the window's buttons.
     {
         harness::XClient other(xvfb->display());
