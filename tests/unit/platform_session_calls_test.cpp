@@ -99,6 +99,11 @@ TEST(isSessionNested, TheServerNamedInTheLockFile) {
         ASSERT_EQ(symlink("/bin/sleep", program.c_str()), 0);
         const pid_t server = harness::Spawn({program, "30"}, {}, "", "");
         ASSERT_GT(server, 0);
+        // The server is known by its program's name once it has started it.
+        ASSERT_TRUE(harness::WaitUntil([&] {
+            return harness::ReadFile("/proc/" + std::to_string(server) + "/comm") ==
+                   std::string(name) + "\n";
+        }));
         auto Lock = [&] { return "/tmp/.X" + std::to_string(n) + "-lock"; };
         while (access(Lock().c_str(), F_OK) == 0 ||
                access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
