@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -243,16 +245,37 @@ bool RestrictImlibLoaders(const char* systemLoaders, const char* privateDir) {
         (st.st_mode & 077))
         return false;
     const std::string dir = privateDir;
+    // Where the link of a name should point, empty for a name not wanted.
+    auto wanted = [&](const std::string& entry) {
+        for (const char* name : kLoaders)
+            if (entry == std::string(name) + ".so") return std::string(systemLoaders) + "/" + entry;
+        return std::string();
+    };
+    // Another dar-od of the user may be reading the folder at this moment
+    // (Imlib2 lists it in two passes): links that are right stay, only
+    // others go.
     if (DIR* d = opendir(privateDir)) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') unlink((dir + "/" + e->d_name).c_str());
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string path = dir + "/" + e->d_name, to = wanted(e->d_name);
+            char target[PATH_MAX];
+            const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+            if (to.empty() || n < 0 || std::string(target, static_cast<size_t>(n)) != to ||
+                access(to.c_str(), R_OK) != 0)
+                unlink(path.c_str());
+        }
         closedir(d);
     }
     int linked = 0;
     for (const char* name : kLoaders) {
         const std::string from = std::string(systemLoaders) + "/" + name + ".so";
-        if (access(from.c_str(), R_OK) == 0 &&
-            symlink(from.c_str(), (dir + "/" + name + ".so").c_str()) == 0)
+        if (access(from.c_str(), R_OK) != 0) continue;
+        const std::string link = dir + "/" + name + ".so";
+        char target[PATH_MAX];
+        ssize_t n = -1;
+        if (symlink(from.c_str(), link.c_str()) == 0 ||
+            (errno == EEXIST && (n = readlink(link.c_str(), target, sizeof target - 1)) >= 0 &&
+             std::string(target, static_cast<size_t>(n)) == from))
             ++linked;
     }
     if (linked == 0) return false;

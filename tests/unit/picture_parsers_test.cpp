@@ -7,6 +7,7 @@
 #include <Imlib2.h>
 // clang-format on
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -177,6 +178,29 @@ TEST(PictureDecode, ImlibKnowsOnlyTheLoadersOfTheDecodedFormats) {
     ASSERT_EQ(mkdir((dir / "open").c_str(), 0777), 0);
     chmod((dir / "open").c_str(), 0777);
     EXPECT_FALSE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, (dir / "open").c_str()));
+}
+
+// Another dar-od of the user may list the loader folder while this one
+// prepares it: a link that is right stays where it is, a stranger goes.
+TEST(PictureDecode, TheLoaderFolderKeepsTheLinksThatAreRight) {
+    harness::TempDir dir;
+    const std::string loaders = dir / "loaders";
+    ASSERT_TRUE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, loaders.c_str()));
+    // The right link is marked by an old time: made again, it would be new.
+    const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (loaders + "/png.so").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_TRUE(harness::WriteFile(loaders + "/xpm.so", "not a loader"));
+    unlink((loaders + "/gif.so").c_str());
+    ASSERT_EQ(symlink("/nonexistent/jpeg.so", (loaders + "/gif.so").c_str()), 0);
+    ASSERT_TRUE(RestrictImlibLoaders(DAROD_IMLIB2_LOADERS, loaders.c_str()));
+    struct stat after {};
+    ASSERT_EQ(lstat((loaders + "/png.so").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, 946684800) << "the right link was made again";
+    EXPECT_NE(access((loaders + "/xpm.so").c_str(), F_OK), 0);
+    char target[PATH_MAX];
+    const ssize_t n = readlink((loaders + "/gif.so").c_str(), target, sizeof target - 1);
+    if (n >= 0)
+        EXPECT_EQ(std::string(target, static_cast<size_t>(n)), DAROD_IMLIB2_LOADERS "/gif.so");
 }
 
 TEST(AnimFormat, SectionsPaddingAndReferences) {
