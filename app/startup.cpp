@@ -415,6 +415,8 @@ int DarOdMain(int argc, char** argv) {
     if (gKeyboardLayout) gKeyboardLayout->ApplyLayoutNames();
     ConnectHeldServices();
     gDesktop.FinishPendingWallPaper();
+    // iceauth ran beside the drawing; no handler waits on it later.
+    FinishAuthentication();
     // The lock handed over by a restart waits for the password here.
     RunHandedOverLock();
     gEvent.MainLoop();

@@ -64,7 +64,8 @@ void IceAuthEnded() {
 }
 
 // The entries exist once iceauth has ended: every program dar-od starts
-// waits for that first, so that a client of the session finds them.
+// during the start waits for that first, so that a client of the session
+// finds them; the start itself waits before its loops run.
 void FinishIceAuth() {
     const pid_t pid = gIceAuthPid;
     if (pid <= 0) return;
@@ -184,6 +185,8 @@ bool SetupAuthentication(int count, IceListenObj* listenObjs) {
     gBeforeSpawn = FinishIceAuth;
     return true;
 }
+
+void FinishAuthentication() { FinishIceAuth(); }
 
 void RemoveAuthentication() {
     FinishIceAuth();

@@ -155,6 +155,8 @@ std::vector<std::string> ExcludeAppsList(const char* value);
 
 // Authentication entries of the listeners (ksm_auth.cpp).
 bool SetupAuthentication(int count, IceListenObj* listenObjs);
+// Waits for the iceauth that installs the entries, when it still runs.
+void FinishAuthentication();
 void RemoveAuthentication();
 // One line of iceauth input that adds, and one that removes, an entry.
 std::string IceAuthAddLine(const char* protocol, const char* networkId, const char* authName,
